@@ -1,0 +1,5 @@
+#include "di/injector.h"
+
+void Injector::registerProd()
+{
+}

@@ -1,0 +1,45 @@
+#include "main.h"
+
+#include "app.h"
+#include "di/injector.h"
+#include "platform/core/window_manager.h"
+#include "sip/desktop/desktop_incoming_call_notifier.h"
+#include "startup_sequence.h"
+#include "utils/desktop/desktop_app_window.h"
+#include "utils/first_frame.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+void appMain(QWidget* mainWindow, PlatformServices services)
+{
+    PlatformServices::install(std::move(services));
+
+    StartupSequence::Steps steps;
+    steps.holdFirstFrame = [](StartupSequence::Done done) {
+        FirstFrame::hold([] {
+            if (const auto& wm = PlatformServices::current().windowManager) wm->show();
+        });
+        done();
+    };
+    steps.initWindow = [](StartupSequence::Done done) {
+        DesktopAppWindow::instance().init();
+        done();
+    };
+    steps.initNotifier = [](StartupSequence::Done done) {
+        if (DesktopIncomingCallNotifier* notifier = DesktopIncomingCallNotifier::instance()) notifier->init(done);
+        else done();
+    };
+    steps.initInjector = [](StartupSequence::Done done) {
+        Injector::initProd();
+        done();
+    };
+    steps.runRoot = [mainWindow](StartupSequence::Done done) {
+        auto* root = new QuorvixApp(mainWindow);
+        auto* layout = new QVBoxLayout(mainWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(root);
+        done();
+    };
+    StartupSequence::run(steps);
+}

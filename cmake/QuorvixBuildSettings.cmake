@@ -1,0 +1,12 @@
+# Settings of the build: service addresses compiled into the client.
+# A development configuration file named by QUORVIX_CONFIG may override
+# them at run time (see README).
+set(QUORVIX_API_BASE_URL "https://api.quorvix.example" CACHE STRING "Main REST API base address")
+set(QUORVIX_AUTH_BASE_URL "https://auth.quorvix.example" CACHE STRING "Authentication and users API base address")
+set(QUORVIX_CALLS_BASE_URL "https://calls.quorvix.example" CACHE STRING "Calls gateway base address")
+set(QUORVIX_CONVERSATIONS_BASE_URL "https://conversations.quorvix.example" CACHE STRING "Conversations gateway base address")
+set(QUORVIX_TURN_SERVERS "turn:turn.quorvix.example:3478?transport=udp;turns:turn.quorvix.example:443?transport=tcp" CACHE STRING "TURN relay entries, ';'-separated")
+set(QUORVIX_TURN_USERNAME "" CACHE STRING "TURN relay user name")
+set(QUORVIX_TURN_CREDENTIAL "" CACHE STRING "TURN relay credential")
+set(QUORVIX_CONNECTIVITY_CHECK_URLS "https://check1.quorvix.example/generate_204;https://check2.quorvix.example/generate_204" CACHE STRING "Connectivity-check addresses answering 204, ';'-separated")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

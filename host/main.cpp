@@ -1,0 +1,23 @@
+#include "main_window.h"
+
+#include "main.h"
+#include "platform/core/desktop_platform.h"
+#include "build_settings.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvix"));
+    QApplication::setApplicationName(QStringLiteral("Quorvix"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVIX_VERSION));
+    // The window only minimises on close; the program ends when the
+    // application destroys it (tray quit).
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    auto* window = new MainWindow();
+    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
+    appMain(window, createDesktopPlatformServices(window));
+    return app.exec();
+}
