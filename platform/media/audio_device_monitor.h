@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/media/audio_device.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstDeviceMonitor GstDeviceMonitor;
+
+// Audio inputs and outputs of the system, on GstDeviceMonitor. Each list
+// starts with the synthesised "default" entry. Ids are stable for as long as
+// the sound server keeps the device name. `devicesChanged` fires on the Qt
+// event loop whenever a device comes, goes or changes.
+class AudioDeviceMonitor : public QObject {
+    Q_OBJECT
+public:
+    static AudioDeviceMonitor& instance();
+
+    // Enumerates afresh.
+    QList<AudioDevice> devices(AudioDevice::Kind kind);
+
+    // A capture or playback element for the device with that id; the system
+    // default when the id is empty, "default" or no longer present (logged as
+    // "[AudioDevices] ... gone, using the default"). Never null while
+    // GStreamer has any audio source or sink.
+    GstElement* createElement(AudioDevice::Kind kind, const QString& id);
+
+signals:
+    void devicesChanged();
+
+private:
+    AudioDeviceMonitor();
+    ~AudioDeviceMonitor() override;
+    void ensureStarted();
+
+    QMutex mutex_;
+    GstDeviceMonitor* monitor_ = nullptr;
+};

@@ -1,0 +1,1189 @@
+#include "platform/media/media_session_impl.h"
+
+#include "platform/media/audio_device_monitor.h"
+#include "platform/media/gst_runtime.h"
+#include "platform/media/sip_sdp_rewriter.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
+#include <atomic>
+#include <cmath>
+
+// Shared between the session (Qt thread) and GStreamer's threads. The
+// session pointer is only touched on the Qt thread; the counters are atomic.
+class MediaSessionHub : public QObject {
+public:
+    MediaSessionImpl* session = nullptr;
+    std::atomic<quint64> packets{0};
+    std::atomic<qint64> lastPacketMs{-1};
+    std::atomic<double> receivedLevel{0.0};
+    std::atomic<double> sentLevel{0.0};
+    QString recvLevelName;
+    QString sendLevelName;
+    QString dtmfDepayName;
+    // Elements built on streaming threads; read on teardown only.
+    bool testMode = false;
+    QString outputDeviceId;
+    QString probeName;
+
+    static qint64 nowMs()
+    {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return clock.elapsed();
+    }
+
+    // Runs `fn` on the Qt thread while the session is alive.
+    void post(std::function<void(MediaSessionImpl*)> fn)
+    {
+        QMetaObject::invokeMethod(
+            this, [this, fn = std::move(fn)] {
+                if (session) fn(session);
+            },
+            Qt::QueuedConnection);
+    }
+
+    static void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data)
+    {
+        auto* hub = static_cast<MediaSessionHub*>(data);
+        const QString text = QString::fromUtf8(candidate);
+        hub->post([mline, text](MediaSessionImpl* s) { s->onIceCandidate(int(mline), text); });
+    }
+
+    static void onIceConnectionNotify(GObject* object, GParamSpec*, gpointer data)
+    {
+        auto* hub = static_cast<MediaSessionHub*>(data);
+        GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+        g_object_get(object, "ice-connection-state", &state, nullptr);
+        hub->post([state](MediaSessionImpl* s) { s->onIceConnectionState(int(state)); });
+    }
+
+    static void onGatheringNotify(GObject* object, GParamSpec*, gpointer data)
+    {
+        auto* hub = static_cast<MediaSessionHub*>(data);
+        GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
+        g_object_get(object, "ice-gathering-state", &state, nullptr);
+        const bool complete = state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE;
+        hub->post([complete](MediaSessionImpl* s) { s->onGatheringStateChanged(complete); });
+    }
+
+    static void onDtmf(MediaSessionImpl* s, QChar tone)
+    {
+        if (s->dtmfListener_ && !tone.isNull()) s->dtmfListener_(tone);
+    }
+};
+
+namespace {
+
+std::atomic<int> g_sessionSerial{0};
+
+struct PromiseData {
+    std::shared_ptr<MediaSessionHub> hub;
+    std::function<void(MediaSessionHub*, GstPromise*)> handle;
+};
+
+// A promise whose reply is read on webrtcbin's thread and handed over with
+// hub->post; nothing ever waits on it.
+GstPromise* makePromise(const std::shared_ptr<MediaSessionHub>& hub,
+                        std::function<void(MediaSessionHub*, GstPromise*)> handle)
+{
+    auto* data = new PromiseData{hub, std::move(handle)};
+    return gst_promise_new_with_change_func(
+        [](GstPromise* promise, gpointer user) {
+            auto* d = static_cast<PromiseData*>(user);
+            d->handle(d->hub.get(), promise);
+        },
+        data, [](gpointer user) { delete static_cast<PromiseData*>(user); });
+}
+
+QString promiseError(GstPromise* promise)
+{
+    if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED) return QStringLiteral("media engine did not answer");
+    const GstStructure* reply = gst_promise_get_reply(promise);
+    if (!reply) return {};
+    if (gst_structure_has_field(reply, "error")) {
+        GError* error = nullptr;
+        gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+        const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
+        if (error) g_error_free(error);
+        return text;
+    }
+    return {};
+}
+
+QString directionAttribute(const QString& sdp)
+{
+    static const QRegularExpression re(QStringLiteral("^a=(sendrecv|sendonly|recvonly|inactive)\\s*$"),
+                                       QRegularExpression::MultilineOption);
+    const auto match = re.match(sdp);
+    return match.hasMatch() ? match.captured(1) : QStringLiteral("sendrecv");
+}
+
+QString descriptionText(GstElement* webrtc, const char* property)
+{
+    GstWebRTCSessionDescription* desc = nullptr;
+    g_object_get(webrtc, property, &desc, nullptr);
+    if (!desc) return {};
+    gchar* text = gst_sdp_message_as_text(desc->sdp);
+    const QString out = QString::fromUtf8(text);
+    g_free(text);
+    gst_webrtc_session_description_free(desc);
+    return out;
+}
+
+// webrtcbin 1.22 refuses any change of a transceiver's direction once
+// negotiated ("not implemented"), so hold and resume could never be
+// renegotiated through it. webrtcbin is therefore always shown sendrecv; the
+// direction the peer sees is written into the SDP here and enforced by the
+// session itself (sending valve, watchdog).
+QString withDirection(const QString& sdp, const QString& direction)
+{
+    static const QRegularExpression re(QStringLiteral("^a=(sendrecv|sendonly|recvonly|inactive)(\r?)$"),
+                                       QRegularExpression::MultilineOption);
+    QString out = sdp;
+    out.replace(re, QStringLiteral("a=") + direction + QStringLiteral("\\2"));
+    return out;
+}
+
+// Adds telephone-event (payload type pt) to the first audio section when it
+// is not listed there yet.
+QString withTelephoneEvent(const QString& sdp, int pt, int clockRate)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
+    QStringList lines = sdp.split(lineBreak);
+    int mIndex = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(QLatin1String("m=audio "))) {
+            mIndex = i;
+            break;
+        }
+    }
+    if (mIndex < 0) return sdp;
+    QStringList tokens = lines.at(mIndex).split(QLatin1Char(' '));
+    if (tokens.mid(3).contains(QString::number(pt))) return sdp;
+    tokens.append(QString::number(pt));
+    lines[mIndex] = tokens.join(QLatin1Char(' '));
+    int insertAt = mIndex + 1;
+    for (int i = mIndex + 1; i < lines.size() && !lines.at(i).startsWith(QLatin1String("m=")); ++i) {
+        if (lines.at(i).startsWith(QLatin1String("a=rtpmap:")) || lines.at(i).startsWith(QLatin1String("a=fmtp:"))
+            || lines.at(i).startsWith(QLatin1String("a=rtcp-fb:")))
+            insertAt = i + 1;
+    }
+    lines.insert(insertAt, QStringLiteral("a=fmtp:%1 0-16").arg(pt));
+    lines.insert(insertAt, QStringLiteral("a=rtpmap:%1 telephone-event/%2").arg(pt).arg(clockRate));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString directionName(bool send, bool recv)
+{
+    if (send && recv) return QStringLiteral("sendrecv");
+    if (send) return QStringLiteral("sendonly");
+    if (recv) return QStringLiteral("recvonly");
+    return QStringLiteral("inactive");
+}
+
+bool dirSends(const QString& d)
+{
+    return d == QLatin1String("sendrecv") || d == QLatin1String("sendonly");
+}
+
+bool dirReceives(const QString& d)
+{
+    return d == QLatin1String("sendrecv") || d == QLatin1String("recvonly");
+}
+
+QString toName(MediaSession::Direction direction)
+{
+    switch (direction) {
+    case MediaSession::Direction::SendRecv: return QStringLiteral("sendrecv");
+    case MediaSession::Direction::SendOnly: return QStringLiteral("sendonly");
+    case MediaSession::Direction::RecvOnly: return QStringLiteral("recvonly");
+    case MediaSession::Direction::Inactive: return QStringLiteral("inactive");
+    }
+    return QStringLiteral("sendrecv");
+}
+
+GstWebRTCRTPTransceiverDirection toGst(MediaSession::Direction direction)
+{
+    switch (direction) {
+    case MediaSession::Direction::SendRecv: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV;
+    case MediaSession::Direction::SendOnly: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY;
+    case MediaSession::Direction::RecvOnly: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY;
+    case MediaSession::Direction::Inactive: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE;
+    }
+    return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV;
+}
+
+// What we offer, in this order, and accept in answers.
+const char* kCodecPreferences =
+    "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,payload=111,encoding-params=(string)2;"
+    "application/x-rtp,media=audio,encoding-name=G722,clock-rate=8000,payload=9;"
+    "application/x-rtp,media=audio,encoding-name=PCMU,clock-rate=8000,payload=0;"
+    "application/x-rtp,media=audio,encoding-name=PCMA,clock-rate=8000,payload=8;"
+    "application/x-rtp,media=audio,encoding-name=TELEPHONE-EVENT,clock-rate=8000,payload=101;"
+    "application/x-rtp,media=audio,encoding-name=TELEPHONE-EVENT,clock-rate=48000,payload=110";
+
+struct Rtpmap {
+    QString name;
+    int clockRate = 0;
+};
+
+// Payload type → codec of the first audio section.
+QList<QPair<int, Rtpmap>> audioFormats(const QString& sdp)
+{
+    QList<QPair<int, Rtpmap>> out;
+    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
+    const QStringList lines = sdp.split(lineBreak);
+    QList<int> order;
+    QHash<int, Rtpmap> maps;
+    bool inAudio = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("m="))) {
+            if (inAudio) break;
+            inAudio = line.startsWith(QLatin1String("m=audio "));
+            if (!inAudio) continue;
+            const QStringList tokens = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (int i = 3; i < tokens.size(); ++i) order.append(tokens.at(i).toInt());
+        } else if (inAudio && line.startsWith(QLatin1String("a=rtpmap:"))) {
+            const int space = line.indexOf(QLatin1Char(' '));
+            if (space < 0) continue;
+            const int pt = line.mid(9, space - 9).toInt();
+            const QStringList parts = line.mid(space + 1).trimmed().split(QLatin1Char('/'));
+            maps.insert(pt, Rtpmap{parts.value(0).toUpper(), parts.value(1).toInt()});
+        }
+    }
+    for (int pt : order) {
+        Rtpmap map = maps.value(pt);
+        if (map.name.isEmpty()) {
+            if (pt == 0) map = {QStringLiteral("PCMU"), 8000};
+            else if (pt == 8) map = {QStringLiteral("PCMA"), 8000};
+            else if (pt == 9) map = {QStringLiteral("G722"), 8000};
+        }
+        out.append({pt, map});
+    }
+    return out;
+}
+
+double levelFromMessage(const GstStructure* s)
+{
+    const GValue* rms = gst_structure_get_value(s, "rms");
+    if (!rms) return 0.0;
+    double best = -200.0;
+    if (G_VALUE_HOLDS_BOXED(rms)) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        GValueArray* arr = static_cast<GValueArray*>(g_value_get_boxed(rms));
+        for (guint i = 0; arr && i < arr->n_values; ++i) best = std::max(best, g_value_get_double(&arr->values[i]));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    } else if (GST_VALUE_HOLDS_LIST(rms) || GST_VALUE_HOLDS_ARRAY(rms)) {
+        const guint n = GST_VALUE_HOLDS_LIST(rms) ? gst_value_list_get_size(rms) : gst_value_array_get_size(rms);
+        for (guint i = 0; i < n; ++i) {
+            const GValue* v = GST_VALUE_HOLDS_LIST(rms) ? gst_value_list_get_value(rms, i) : gst_value_array_get_value(rms, i);
+            best = std::max(best, g_value_get_double(v));
+        }
+    }
+    return std::clamp(std::pow(10.0, best / 20.0), 0.0, 1.0);
+}
+
+QChar dtmfChar(int event)
+{
+    static const char* table = "0123456789*#ABCD";
+    return (event >= 0 && event < 16) ? QChar::fromLatin1(table[event]) : QChar();
+}
+
+int dtmfEvent(QChar tone)
+{
+    const QString table = QStringLiteral("0123456789*#ABCD");
+    return table.indexOf(tone.toUpper());
+}
+
+GstElement* make(const char* factory, const QString& name = {})
+{
+    return gst_element_factory_make(factory, name.isEmpty() ? nullptr : name.toUtf8().constData());
+}
+
+// Bus messages, on whatever thread posted them.
+GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
+{
+    auto* hub = static_cast<MediaSessionHub*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ELEMENT: {
+        const GstStructure* s = gst_message_get_structure(message);
+        if (!s) break;
+        const QString source = QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)));
+        if (gst_structure_has_name(s, "level")) {
+            const double level = levelFromMessage(s);
+            if (source == hub->recvLevelName) hub->receivedLevel = level;
+            else if (source == hub->sendLevelName) hub->sentLevel = level;
+        } else if (gst_structure_has_name(s, "dtmf-event")) {
+            gint number = -1;
+            gboolean start = FALSE;
+            gst_structure_get_int(s, "number", &number);
+            gst_structure_get_boolean(s, "start", &start);
+            if (start) {
+                const QChar tone = dtmfChar(number);
+                hub->post([tone](MediaSessionImpl* session) { MediaSessionHub::onDtmf(session, tone); });
+            }
+        }
+        break;
+    }
+    case GST_MESSAGE_ERROR: {
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        qWarning().noquote() << "[Media] pipeline error from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ":"
+                             << (error ? error->message : "") << (debug ? debug : "");
+        if (error) g_error_free(error);
+        g_free(debug);
+        break;
+    }
+    case GST_MESSAGE_WARNING: {
+        GError* error = nullptr;
+        gst_message_parse_warning(message, &error, nullptr);
+        qDebug().noquote() << "[Media] warning from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ":"
+                           << (error ? error->message : "");
+        if (error) g_error_free(error);
+        break;
+    }
+    default:
+        break;
+    }
+    // A sync handler that drops a message owns it.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+GstPadProbeReturn countRtp(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto* hub = static_cast<MediaSessionHub*>(data);
+    guint count = 1;
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST)
+        count = gst_buffer_list_length(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
+    hub->packets += count;
+    hub->lastPacketMs = MediaSessionHub::nowMs();
+    return GST_PAD_PROBE_OK;
+}
+
+bool linkAll(const QList<GstElement*>& chain)
+{
+    for (int i = 0; i + 1 < chain.size(); ++i) {
+        if (!gst_element_link(chain.at(i), chain.at(i + 1))) {
+            qWarning().noquote() << "[Media] cannot link" << GST_OBJECT_NAME(chain.at(i)) << "to"
+                                 << GST_OBJECT_NAME(chain.at(i + 1));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A remote stream appeared on webrtcbin: decode and play it (or meter it in
+// test mode), or read RFC 4733 events from it. Runs on a streaming thread.
+void onPadAdded(GstElement* webrtc, GstPad* pad, gpointer data)
+{
+    auto* hub = static_cast<MediaSessionHub*>(data);
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+    const GstStructure* s = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+    const QString name = s && gst_structure_get_string(s, "encoding-name")
+                             ? QString::fromUtf8(gst_structure_get_string(s, "encoding-name")).toUpper()
+                             : QString();
+    if (caps) gst_caps_unref(caps);
+    GstElement* bin = GST_ELEMENT(gst_element_get_parent(webrtc));
+    if (!bin) return;
+
+    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST), countRtp, hub,
+                      nullptr);
+
+    QList<GstElement*> added;  // elements this function adds to the bin
+    QList<GstElement*> chain;  // the whole chain to link, in order
+    added << make("queue");
+    bool audio = true;
+    if (name == QLatin1String("TELEPHONE-EVENT")) {
+        added << make("rtpdtmfdepay", hub->dtmfDepayName) << make("fakesink");
+        audio = false;
+    } else if (name == QLatin1String("OPUS")) {
+        added << make("rtpopusdepay") << make("opusdec");
+    } else if (name == QLatin1String("G722")) {
+        added << make("rtpg722depay") << make("avdec_g722");
+    } else if (name == QLatin1String("PCMU")) {
+        added << make("rtppcmudepay") << make("mulawdec");
+    } else if (name == QLatin1String("PCMA")) {
+        added << make("rtppcmadepay") << make("alawdec");
+    } else {
+        qWarning().noquote() << "[Media] unexpected remote stream" << name << "- discarded";
+        added << make("fakesink");
+        audio = false;
+    }
+    chain = added;
+    GstElement* probe = nullptr;
+    if (audio) {
+        GstElement* level = make("level", hub->recvLevelName);
+        g_object_set(level, "interval", guint64(100 * GST_MSECOND), "post-messages", TRUE, nullptr);
+        GstElement* sink = nullptr;
+        if (hub->testMode) {
+            sink = make("fakesink");
+            g_object_set(sink, "sync", TRUE, nullptr);
+        } else {
+            sink = AudioDeviceMonitor::instance().createElement(AudioDevice::Kind::Output, hub->outputDeviceId);
+        }
+        GstElement* convert1 = make("audioconvert");
+        GstElement* resample1 = make("audioresample");
+        GstElement* convert2 = make("audioconvert");
+        GstElement* resample2 = make("audioresample");
+        added << convert1 << resample1 << level << convert2 << resample2 << sink;
+        chain << convert1 << resample1 << level;
+        // The echo probe was added with the pipeline (webrtcdsp looks it up by
+        // name when it starts); here it is only linked in.
+        probe = gst_bin_get_by_name(GST_BIN(bin), hub->probeName.toUtf8().constData());
+        if (probe) chain << probe;
+        chain << convert2 << resample2 << sink;
+    }
+    for (GstElement* e : added) gst_bin_add(GST_BIN(bin), e);
+    GstPad* sinkPad = gst_element_get_static_pad(chain.first(), "sink");
+    const bool ok = gst_pad_link(pad, sinkPad) == GST_PAD_LINK_OK && linkAll(chain);
+    gst_object_unref(sinkPad);
+    for (GstElement* e : chain) gst_element_sync_state_with_parent(e);
+    if (probe) gst_object_unref(probe);
+    if (!ok) qWarning().noquote() << "[Media] cannot take the remote stream" << name;
+    gst_object_unref(bin);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+MediaSessionImpl::MediaSessionImpl(MediaConfig config, QObject* parent)
+    : QObject(parent), config_(std::move(config))
+{
+    GstRuntime::ensureInitialised();
+    const int serial = ++g_sessionSerial;
+    hub_ = std::shared_ptr<MediaSessionHub>(new MediaSessionHub, [](MediaSessionHub* h) { h->deleteLater(); });
+    hub_->session = this;
+    hub_->testMode = config_.testMode;
+    hub_->outputDeviceId = config_.outputDeviceId;
+    hub_->recvLevelName = QStringLiteral("recv_level_%1").arg(serial);
+    hub_->sendLevelName = QStringLiteral("send_level_%1").arg(serial);
+    hub_->dtmfDepayName = QStringLiteral("dtmf_depay_%1").arg(serial);
+    hub_->probeName = QStringLiteral("echo_probe_%1").arg(serial);
+
+    gatherTimer_.setSingleShot(true);
+    connect(&gatherTimer_, &QTimer::timeout, this, [this] {
+        qDebug() << "[Media] gathering wait over; sending what was gathered";
+        finishLocalSdp();
+    });
+    watchdog_.setInterval(250);
+    connect(&watchdog_, &QTimer::timeout, this, &MediaSessionImpl::tickWatchdog);
+}
+
+MediaSessionImpl::~MediaSessionImpl()
+{
+    dispose();
+}
+
+bool MediaSessionImpl::ensurePipeline(QString* error)
+{
+    if (disposed_) {
+        *error = QStringLiteral("media session already ended");
+        return false;
+    }
+    if (pipeline_) return true;
+    pipeline_ = gst_pipeline_new(nullptr);
+    webrtc_ = make("webrtcbin");
+    echoProbe_ = make("webrtcechoprobe", hub_->probeName);
+    if (!webrtc_ || !echoProbe_) {
+        *error = QStringLiteral("the WebRTC elements of GStreamer are not installed");
+        if (webrtc_) gst_object_unref(webrtc_);
+        if (echoProbe_) gst_object_unref(echoProbe_);
+        gst_object_unref(pipeline_);
+        pipeline_ = webrtc_ = echoProbe_ = nullptr;
+        return false;
+    }
+    gst_bin_add_many(GST_BIN(pipeline_), webrtc_, echoProbe_, nullptr);
+    g_object_set(webrtc_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", 60u, nullptr);
+    if (config_.relayOnly) g_object_set(webrtc_, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
+
+    for (const IceServer& server : config_.iceServers) {
+        // turn:host:port?transport=x → turn://user:pass@host:port?transport=x
+        const int colon = server.url.indexOf(QLatin1Char(':'));
+        if (colon < 0) continue;
+        const QString scheme = server.url.left(colon).toLower();
+        if (scheme != QLatin1String("turn") && scheme != QLatin1String("turns")) continue;
+        const QString rest = server.url.mid(colon + 1);
+        const QString user = QString::fromUtf8(QUrl::toPercentEncoding(server.username));
+        const QString pass = QString::fromUtf8(QUrl::toPercentEncoding(server.credential));
+        const QString uri = QStringLiteral("%1://%2:%3@%4").arg(scheme, user, pass, rest);
+        gboolean added = FALSE;
+        g_signal_emit_by_name(webrtc_, "add-turn-server", uri.toUtf8().constData(), &added);
+        // Credentials stay out of the log.
+        qDebug().noquote() << "[Media] relay" << server.url << (added ? "added" : "refused");
+    }
+
+    if (config_.addLoopbackAddress) {
+        GObject* agent = nullptr;
+        g_object_get(webrtc_, "ice-agent", &agent, nullptr);
+        if (agent) {
+            gboolean ok = FALSE;
+            g_signal_emit_by_name(agent, "add-local-ip-address", "127.0.0.1", &ok);
+            if (!ok) qWarning() << "[Media] the ICE agent refused the loopback address";
+            g_object_unref(agent);
+        }
+    }
+
+    g_signal_connect(webrtc_, "on-ice-candidate", G_CALLBACK(MediaSessionHub::onIceCandidate), hub_.get());
+    g_signal_connect(webrtc_, "notify::ice-connection-state", G_CALLBACK(MediaSessionHub::onIceConnectionNotify),
+                     hub_.get());
+    g_signal_connect(webrtc_, "notify::ice-gathering-state", G_CALLBACK(MediaSessionHub::onGatheringNotify),
+                     hub_.get());
+    g_signal_connect(webrtc_, "pad-added", G_CALLBACK(onPadAdded), hub_.get());
+
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
+    gst_bus_set_sync_handler(bus, onBusMessage, hub_.get(), nullptr);
+    gst_object_unref(bus);
+
+    GstCaps* caps = gst_caps_from_string(kCodecPreferences);
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_signal_emit_by_name(webrtc_, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, caps,
+                          &transceiver);
+    gst_caps_unref(caps);
+    if (transceiver) gst_object_unref(transceiver);
+
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        *error = QStringLiteral("the media pipeline did not start");
+        return false;
+    }
+    return true;
+}
+
+void MediaSessionImpl::failPending(const QString& error)
+{
+    gatherTimer_.stop();
+    const Pending was = pending_;
+    pending_ = Pending::None;
+    auto sdpDone = std::move(sdpDone_);
+    auto doneDone = std::move(doneDone_);
+    sdpDone_ = nullptr;
+    doneDone_ = nullptr;
+    qWarning().noquote() << "[Media]" << error;
+    if ((was == Pending::Offer || was == Pending::Answer) && sdpDone) sdpDone(std::nullopt, error);
+    else if (was == Pending::RemoteAnswer && doneDone) doneDone(error);
+}
+
+void MediaSessionImpl::createOffer(Direction direction, SdpCallback done)
+{
+    QString error;
+    if (pending_ != Pending::None) {
+        done(std::nullopt, QStringLiteral("another negotiation is under way"));
+        return;
+    }
+    if (!ensurePipeline(&error)) {
+        done(std::nullopt, error);
+        return;
+    }
+    pending_ = Pending::Offer;
+    sdpDone_ = std::move(done);
+    offerer_ = true;
+    offeredDirection_ = toName(direction);
+    GstPromise* promise = makePromise(hub_, [](MediaSessionHub* hub, GstPromise* p) {
+        QString err = promiseError(p);
+        QString sdp;
+        if (err.isEmpty()) {
+            GstWebRTCSessionDescription* offer = nullptr;
+            gst_structure_get(gst_promise_get_reply(p), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+            if (offer) {
+                gchar* text = gst_sdp_message_as_text(offer->sdp);
+                sdp = QString::fromUtf8(text);
+                g_free(text);
+                gst_webrtc_session_description_free(offer);
+            } else {
+                err = QStringLiteral("no offer");
+            }
+        }
+        hub->post([err, sdp](MediaSessionImpl* s) {
+            if (!err.isEmpty()) s->failPending(QStringLiteral("offer failed: ") + err);
+            else s->onDescriptionCreated(sdp, true);
+        });
+    });
+    g_signal_emit_by_name(webrtc_, "create-offer", nullptr, promise);
+    gst_promise_unref(promise);
+}
+
+void MediaSessionImpl::createAnswer(const QString& remoteOffer, SdpCallback done)
+{
+    QString error;
+    if (pending_ != Pending::None) {
+        done(std::nullopt, QStringLiteral("another negotiation is under way"));
+        return;
+    }
+    if (!ensurePipeline(&error)) {
+        done(std::nullopt, error);
+        return;
+    }
+    pending_ = Pending::Answer;
+    sdpDone_ = std::move(done);
+    offerer_ = false;
+    const QString remoteDirection = directionAttribute(remoteOffer);
+    localDirection_ = directionName(dirReceives(remoteDirection), dirSends(remoteDirection));
+    setRemoteDescription(withDirection(remoteOffer, QStringLiteral("sendrecv")), true);
+}
+
+void MediaSessionImpl::setRemoteAnswer(const QString& remoteAnswer, DoneCallback done)
+{
+    if (pending_ != Pending::None) {
+        done(QStringLiteral("another negotiation is under way"));
+        return;
+    }
+    if (disposed_ || !pipeline_) {
+        done(QStringLiteral("no offer was made"));
+        return;
+    }
+    pending_ = Pending::RemoteAnswer;
+    doneDone_ = std::move(done);
+    const QString remoteDirection = directionAttribute(remoteAnswer);
+    localDirection_ = directionName(dirSends(offeredDirection_) && dirReceives(remoteDirection),
+                                    dirReceives(offeredDirection_) && dirSends(remoteDirection));
+    setRemoteDescription(withDirection(remoteAnswer, QStringLiteral("sendrecv")), false);
+}
+
+void MediaSessionImpl::setRemoteDescription(const QString& sdp, bool isOffer)
+{
+    GstSDPMessage* message = nullptr;
+    const QByteArray text = sdp.toUtf8();
+    if (gst_sdp_message_new_from_text(text.constData(), &message) != GST_SDP_OK || !message
+        || gst_sdp_message_medias_len(message) == 0) {
+        if (message) gst_sdp_message_free(message);
+        failPending(QStringLiteral("the remote description is not valid SDP"));
+        return;
+    }
+    GstWebRTCSessionDescription* desc =
+        gst_webrtc_session_description_new(isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
+    GstPromise* promise = makePromise(hub_, [isOffer](MediaSessionHub* hub, GstPromise* p) {
+        const QString err = promiseError(p);
+        hub->post([err, isOffer](MediaSessionImpl* s) {
+            if (!err.isEmpty()) s->failPending(QStringLiteral("remote description refused: ") + err);
+            else s->onRemoteDescriptionSet(isOffer);
+        });
+    });
+    g_signal_emit_by_name(webrtc_, "set-remote-description", desc, promise);
+    gst_promise_unref(promise);
+    gst_webrtc_session_description_free(desc);
+}
+
+void MediaSessionImpl::onRemoteDescriptionSet(bool forAnswer)
+{
+    if (!forAnswer) {
+        pending_ = Pending::None;
+        auto done = std::move(doneDone_);
+        doneDone_ = nullptr;
+        applyNegotiation();
+        if (done) done(QString());
+        return;
+    }
+    GstPromise* promise = makePromise(hub_, [](MediaSessionHub* hub, GstPromise* p) {
+        QString err = promiseError(p);
+        QString sdp;
+        if (err.isEmpty()) {
+            GstWebRTCSessionDescription* answer = nullptr;
+            gst_structure_get(gst_promise_get_reply(p), "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer,
+                              nullptr);
+            if (answer) {
+                gchar* text = gst_sdp_message_as_text(answer->sdp);
+                sdp = QString::fromUtf8(text);
+                g_free(text);
+                gst_webrtc_session_description_free(answer);
+            } else {
+                err = QStringLiteral("no answer");
+            }
+        }
+        hub->post([err, sdp](MediaSessionImpl* s) {
+            if (!err.isEmpty()) s->failPending(QStringLiteral("answer failed: ") + err);
+            else s->onDescriptionCreated(sdp, false);
+        });
+    });
+    g_signal_emit_by_name(webrtc_, "create-answer", nullptr, promise);
+    gst_promise_unref(promise);
+}
+
+void MediaSessionImpl::onDescriptionCreated(const QString& sdp, bool isOffer)
+{
+    GstSDPMessage* message = nullptr;
+    const QByteArray text = sdp.toUtf8();
+    gst_sdp_message_new_from_text(text.constData(), &message);
+    GstWebRTCSessionDescription* desc =
+        gst_webrtc_session_description_new(isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
+    GstPromise* promise = makePromise(hub_, [](MediaSessionHub* hub, GstPromise* p) {
+        const QString err = promiseError(p);
+        hub->post([err](MediaSessionImpl* s) {
+            if (!err.isEmpty()) s->failPending(QStringLiteral("local description refused: ") + err);
+            else s->onLocalDescriptionSet();
+        });
+    });
+    g_signal_emit_by_name(webrtc_, "set-local-description", desc, promise);
+    gst_promise_unref(promise);
+    gst_webrtc_session_description_free(desc);
+}
+
+void MediaSessionImpl::onLocalDescriptionSet()
+{
+    if (pending_ == Pending::Answer) applyNegotiation();
+    localSdpSent_ = false;
+    GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
+    g_object_get(webrtc_, "ice-gathering-state", &state, nullptr);
+    // webrtcbin may call gathering complete before the first relay candidate
+    // is known; without a candidate the wait goes on until the timeout.
+    if ((state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE || gatheringComplete_) && !candidates_.isEmpty()) {
+        finishLocalSdp();
+        return;
+    }
+    gatherTimer_.start(config_.gatheringTimeoutMs);
+}
+
+void MediaSessionImpl::onGatheringStateChanged(bool complete)
+{
+    if (!complete) return;
+    gatheringComplete_ = true;
+    if (gatherTimer_.isActive() && !candidates_.isEmpty()) {
+        gatherTimer_.stop();
+        finishLocalSdp();
+    }
+}
+
+void MediaSessionImpl::onIceCandidate(int mline, const QString& candidate)
+{
+    if (candidate.isEmpty()) return;
+    candidates_.append({mline, candidate});
+    if (gatheringComplete_ && gatherTimer_.isActive()) {
+        gatherTimer_.stop();
+        finishLocalSdp();
+    }
+}
+
+void MediaSessionImpl::finishLocalSdp()
+{
+    if (pending_ != Pending::Offer && pending_ != Pending::Answer) return;
+    gatherTimer_.stop();
+    const QString local = descriptionText(webrtc_, "local-description");
+    QList<SipSdpRewriter::Candidate> gathered;
+    for (const auto& c : std::as_const(candidates_)) gathered.append({c.first, c.second});
+    QString full = withDirection(SipSdpRewriter::toFullSdp(local, gathered),
+                                 pending_ == Pending::Offer ? offeredDirection_ : localDirection_);
+    if (pending_ == Pending::Answer && dtmfPt_ >= 0) full = withTelephoneEvent(full, dtmfPt_, dtmfClockRate_);
+    const Pending was = pending_;
+    pending_ = Pending::None;
+    auto done = std::move(sdpDone_);
+    sdpDone_ = nullptr;
+    if (gathered.isEmpty()) {
+        qWarning() << "[Media] no relay candidate was gathered; the relay is unreachable";
+        if (done) done(std::nullopt, QStringLiteral("no relay candidate: the TURN server is unreachable"));
+        return;
+    }
+    qDebug().noquote() << "[Media]" << (was == Pending::Offer ? "offer" : "answer") << "ready with"
+                       << gathered.size() << "candidate(s)";
+    if (done) done(full, QString());
+}
+
+void MediaSessionImpl::applyNegotiation()
+{
+    const QString local = descriptionText(webrtc_, "local-description");
+    const QString remote = descriptionText(webrtc_, "remote-description");
+    if (local.isEmpty() || remote.isEmpty()) return;
+    const QString direction = localDirection_;
+    sending_ = dirSends(direction);
+    const bool wasReceiving = receiving_;
+    receiving_ = dirReceives(direction);
+    if (receiving_ && !wasReceiving) {
+        watchdogArmedMs_ = MediaSessionHub::nowMs();
+        silenceDisconnected_ = false;
+    }
+
+    // The answer decides the codec: the first one it lists that we speak.
+    const QString answer = offerer_ ? remote : local;
+    QString codec;
+    int pt = -1, clockRate = 0, dtmfPt = -1;
+    const auto formats = audioFormats(answer);
+    for (const auto& f : formats) {
+        const QString& name = f.second.name;
+        if (name == QLatin1String("OPUS") || name == QLatin1String("G722") || name == QLatin1String("PCMU")
+            || name == QLatin1String("PCMA")) {
+            codec = name;
+            pt = f.first;
+            clockRate = f.second.clockRate;
+            break;
+        }
+    }
+    for (const auto& f : formats) {
+        if (f.second.name == QLatin1String("TELEPHONE-EVENT") && f.second.clockRate == clockRate) dtmfPt = f.first;
+    }
+    // webrtcbin keeps only the first common codec in its answers; the
+    // offer's telephone-event of the same clock rate is added back to the
+    // answer we hand over (finishLocalSdp), so it counts here too.
+    if (dtmfPt < 0 && !offerer_) {
+        for (const auto& f : audioFormats(remote)) {
+            if (f.second.name == QLatin1String("TELEPHONE-EVENT") && f.second.clockRate == clockRate) dtmfPt = f.first;
+        }
+    }
+    dtmfPt_ = dtmfPt;
+    dtmfClockRate_ = clockRate;
+    if (codec.isEmpty()) {
+        qWarning() << "[Media] no common audio codec with the peer";
+        return;
+    }
+    if (codec != sendCodec_ || pt != sendPt_) {
+        teardownSendBranch();
+        QString error;
+        if (!buildSendBranch(codec, pt, clockRate, dtmfPt, &error)) qWarning().noquote() << "[Media]" << error;
+    }
+    if (sendValve_) g_object_set(sendValve_, "drop", sending_ ? FALSE : TRUE, nullptr);
+    qDebug().noquote() << "[Media] negotiated" << codec << "pt" << pt << "direction" << direction;
+    if (!watchdog_.isActive()) watchdog_.start();
+}
+
+bool MediaSessionImpl::buildSendBranch(const QString& codec, int pt, int clockRate, int dtmfPt, QString* error)
+{
+    GstElement* source = nullptr;
+    if (config_.testMode) {
+        source = make("audiotestsrc");
+        g_object_set(source, "is-live", TRUE, "freq", config_.testToneHz, "volume", 0.4, nullptr);
+        g_object_set(source, "samplesperbuffer", 320, nullptr);
+    } else {
+        source = AudioDeviceMonitor::instance().createElement(AudioDevice::Kind::Input, config_.inputDeviceId);
+    }
+    GstElement* convert = make("audioconvert");
+    GstElement* resample = make("audioresample");
+    GstElement* captureCaps = make("capsfilter");
+    GstCaps* cc = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT,
+                                      config_.sampleRate == 8000 ? 8000 : 16000, "channels", G_TYPE_INT, 1, nullptr);
+    g_object_set(captureCaps, "caps", cc, nullptr);
+    gst_caps_unref(cc);
+    GstElement* dsp = make("webrtcdsp");
+    if (dsp) {
+        const gboolean real = config_.testMode ? FALSE : TRUE;
+        g_object_set(dsp, "probe", hub_->probeName.toUtf8().constData(), "echo-cancel", real, "noise-suppression",
+                     real, "gain-control", real, nullptr);
+    }
+    GstElement* level = make("level", hub_->sendLevelName);
+    g_object_set(level, "interval", guint64(100 * GST_MSECOND), "post-messages", TRUE, nullptr);
+    GstElement* volume = make("volume");
+    g_object_set(volume, "mute", muted_ ? TRUE : FALSE, nullptr);
+    GstElement* convert2 = make("audioconvert");
+    GstElement* resample2 = make("audioresample");
+    GstElement* encCaps = make("capsfilter");
+    GstElement* encoder = nullptr;
+    GstElement* payloader = nullptr;
+    int encRate = 8000;
+    if (codec == QLatin1String("OPUS")) {
+        encoder = make("opusenc");
+        payloader = make("rtpopuspay");
+        encRate = 48000;
+    } else if (codec == QLatin1String("G722")) {
+        encoder = make("avenc_g722");
+        payloader = make("rtpg722pay");
+        encRate = 16000;
+    } else if (codec == QLatin1String("PCMU")) {
+        encoder = make("mulawenc");
+        payloader = make("rtppcmupay");
+    } else {
+        encoder = make("alawenc");
+        payloader = make("rtppcmapay");
+    }
+    GstCaps* ec = gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, encRate, "channels", G_TYPE_INT, 1, nullptr);
+    g_object_set(encCaps, "caps", ec, nullptr);
+    gst_caps_unref(ec);
+    GstElement* mux = make("rtpdtmfmux");
+    GstElement* valve = make("valve");
+    dtmfSrc_ = dtmfPt >= 0 ? make("rtpdtmfsrc") : nullptr;
+
+    QList<GstElement*> all{source, convert, resample, captureCaps, dsp, level, volume, convert2, resample2, encCaps,
+                           encoder, payloader, mux, valve};
+    for (GstElement* e : all) {
+        if (!e) {
+            for (GstElement* x : all)
+                if (x) gst_object_unref(x);
+            if (dtmfSrc_) gst_object_unref(dtmfSrc_);
+            dtmfSrc_ = nullptr;
+            *error = QStringLiteral("a GStreamer element for %1 is missing").arg(codec);
+            return false;
+        }
+    }
+    g_object_set(payloader, "pt", guint(pt), nullptr);
+    if (dtmfSrc_) {
+        g_object_set(dtmfSrc_, "pt", guint(dtmfPt), "clock-rate", guint(clockRate), nullptr);
+        all << dtmfSrc_;
+    }
+    for (GstElement* e : all) gst_bin_add(GST_BIN(pipeline_), e);
+    sendElements_ = all;
+
+    bool ok = linkAll({source, convert, resample, captureCaps, dsp, level, volume, convert2, resample2, encCaps, encoder,
+                       payloader});
+    ok = ok && gst_element_link_pads(payloader, "src", mux, "sink_%u");
+    if (dtmfSrc_) ok = ok && gst_element_link_pads(dtmfSrc_, "src", mux, "priority_sink_%u");
+    ok = ok && gst_element_link(mux, valve);
+    // webrtcbin adds the transceiver's sink pad itself once a description that
+    // sends is applied; its number follows webrtcbin's own pad count.
+    webrtcSinkPad_ = nullptr;
+    GstIterator* pads = gst_element_iterate_sink_pads(webrtc_);
+    GValue item = G_VALUE_INIT;
+    while (!webrtcSinkPad_ && gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
+        auto* pad = GST_PAD(g_value_get_object(&item));
+        if (!gst_pad_is_linked(pad)) webrtcSinkPad_ = GST_PAD(gst_object_ref(pad));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(pads);
+    if (!webrtcSinkPad_) {
+        GstPadTemplate* templ = gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(webrtc_), "sink_%u");
+        webrtcSinkPad_ = gst_element_request_pad(webrtc_, templ, "sink_0", nullptr);
+    }
+    GstPad* valveSrc = gst_element_get_static_pad(valve, "src");
+    ok = ok && webrtcSinkPad_ && gst_pad_link(valveSrc, webrtcSinkPad_) == GST_PAD_LINK_OK;
+    gst_object_unref(valveSrc);
+    sendVolume_ = volume;
+    sendValve_ = valve;
+    sendCodec_ = codec;
+    sendPt_ = pt;
+    for (GstElement* e : all) gst_element_sync_state_with_parent(e);
+    if (!ok) *error = QStringLiteral("cannot build the %1 sending path").arg(codec);
+    return ok;
+}
+
+void MediaSessionImpl::teardownSendBranch()
+{
+    if (sendElements_.isEmpty()) return;
+    for (GstElement* e : std::as_const(sendElements_)) {
+        gst_element_set_state(e, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(pipeline_), e);
+    }
+    sendElements_.clear();
+    if (webrtcSinkPad_) {
+        gst_element_release_request_pad(webrtc_, webrtcSinkPad_);
+        gst_object_unref(webrtcSinkPad_);
+        webrtcSinkPad_ = nullptr;
+    }
+    sendVolume_ = sendValve_ = dtmfSrc_ = nullptr;
+    sendCodec_.clear();
+    sendPt_ = -1;
+}
+
+void MediaSessionImpl::onIceConnectionState(int state)
+{
+    switch (GstWebRTCICEConnectionState(state)) {
+    case GST_WEBRTC_ICE_CONNECTION_STATE_NEW: ice_ = IceState::New; break;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING: ice_ = IceState::Checking; break;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED: ice_ = IceState::Connected; break;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED: ice_ = IceState::Completed; break;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED: ice_ = IceState::Failed; break;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED: ice_ = IceState::Disconnected; break;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED: ice_ = IceState::Closed; break;
+    }
+    if ((ice_ == IceState::Connected || ice_ == IceState::Completed) && watchdogArmedMs_ < 0)
+        watchdogArmedMs_ = MediaSessionHub::nowMs();
+    updateReported();
+}
+
+void MediaSessionImpl::tickWatchdog()
+{
+    if (disposed_) return;
+    const bool up = ice_ == IceState::Connected || ice_ == IceState::Completed;
+    if (!up || !receiving_) {
+        // Held, or not connected yet: silence means nothing; start afresh later.
+        watchdogArmedMs_ = -1;
+        if (silenceDisconnected_ && !silenceFailed_) {
+            silenceDisconnected_ = false;
+            updateReported();
+        }
+        return;
+    }
+    const qint64 now = MediaSessionHub::nowMs();
+    if (watchdogArmedMs_ < 0) watchdogArmedMs_ = now;
+    const qint64 last = std::max<qint64>(hub_->lastPacketMs.load(), watchdogArmedMs_);
+    const qint64 silent = now - last;
+    const bool wasDisconnected = silenceDisconnected_, wasFailed = silenceFailed_;
+    if (silent >= config_.rtpFailMs) silenceFailed_ = true;
+    silenceDisconnected_ = silent >= config_.rtpSilenceMs;
+    if (silenceDisconnected_ != wasDisconnected || silenceFailed_ != wasFailed) {
+        if (silenceDisconnected_ && !wasDisconnected)
+            qWarning().noquote() << "[Media] no RTP for" << silent << "ms: media path lost";
+        updateReported();
+    }
+}
+
+void MediaSessionImpl::updateReported()
+{
+    IceState next = ice_;
+    if (silenceFailed_) next = IceState::Failed;
+    else if (silenceDisconnected_ && (ice_ == IceState::Connected || ice_ == IceState::Completed))
+        next = IceState::Disconnected;
+    if (next == reported_) return;
+    reported_ = next;
+    if (iceListener_) iceListener_(next);
+}
+
+void MediaSessionImpl::setIceStateListener(std::function<void(IceState)> listener)
+{
+    iceListener_ = std::move(listener);
+}
+
+void MediaSessionImpl::setMuted(bool muted)
+{
+    muted_ = muted;
+    if (sendVolume_) g_object_set(sendVolume_, "mute", muted ? TRUE : FALSE, nullptr);
+}
+
+void MediaSessionImpl::sendDtmf(QChar tone, int durationMs)
+{
+    const int event = dtmfEvent(tone);
+    if (event < 0 || disposed_) return;
+    dtmfQueue_.append({event, std::clamp(durationMs, 40, 2000)});
+    if (!dtmfBusy_) runNextDtmf();
+}
+
+void MediaSessionImpl::runNextDtmf()
+{
+    if (dtmfQueue_.isEmpty() || disposed_) {
+        dtmfBusy_ = false;
+        return;
+    }
+    const DtmfTone tone = dtmfQueue_.takeFirst();
+    if (!dtmfSrc_) {
+        qWarning() << "[Media] the peer did not accept telephone-event; DTMF not sent";
+        dtmfQueue_.clear();
+        dtmfBusy_ = false;
+        return;
+    }
+    dtmfBusy_ = true;
+    GstStructure* start = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "number", G_TYPE_INT, tone.event,
+                                            "volume", G_TYPE_INT, 10, "start", G_TYPE_BOOLEAN, TRUE, nullptr);
+    gst_element_send_event(dtmfSrc_, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, start));
+    QTimer::singleShot(tone.durationMs, this, [this] {
+        if (dtmfSrc_) {
+            GstStructure* stop = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE,
+                                                   nullptr);
+            gst_element_send_event(dtmfSrc_, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, stop));
+        }
+        // A short gap between tones.
+        QTimer::singleShot(60, this, [this] { runNextDtmf(); });
+    });
+}
+
+double MediaSessionImpl::receivedLevel() const
+{
+    return hub_->receivedLevel.load();
+}
+
+double MediaSessionImpl::sentLevel() const
+{
+    return hub_->sentLevel.load();
+}
+
+void MediaSessionImpl::setDtmfListener(std::function<void(QChar)> listener)
+{
+    dtmfListener_ = std::move(listener);
+}
+
+quint64 MediaSessionImpl::receivedPackets() const
+{
+    return hub_->packets.load();
+}
+
+void MediaSessionImpl::readSelectedPair(std::function<void(CandidatePair)> done)
+{
+    if (disposed_ || !webrtc_) {
+        done({});
+        return;
+    }
+    auto callback = std::make_shared<std::function<void(CandidatePair)>>(std::move(done));
+    GstPromise* promise = makePromise(hub_, [callback](MediaSessionHub* hub, GstPromise* p) {
+        CandidatePair pair;
+        if (promiseError(p).isEmpty()) {
+            const GstStructure* stats = gst_promise_get_reply(p);
+            // candidate-pair entries name their local and remote candidates by id;
+            // read the candidate entries by those ids.
+            QString localId, remoteId;
+            QHash<QString, QPair<QString, QString>> candidates;  // id → (type, address:port)
+            using Ctx = std::tuple<QString*, QString*, QHash<QString, QPair<QString, QString>>*>;
+            Ctx ctxData(&localId, &remoteId, &candidates);
+            gst_structure_foreach(
+                stats,
+                [](GQuark, const GValue* value, gpointer user) -> gboolean {
+                    auto* ctx = static_cast<Ctx*>(user);
+                    if (!GST_VALUE_HOLDS_STRUCTURE(value)) return TRUE;
+                    const GstStructure* s = gst_value_get_structure(value);
+                    GstWebRTCStatsType type;
+                    if (!gst_structure_get(s, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr)) return TRUE;
+                    const gchar* id = gst_structure_get_string(s, "id");
+                    if (type == GST_WEBRTC_STATS_CANDIDATE_PAIR) {
+                        const gchar* l = gst_structure_get_string(s, "local-candidate-id");
+                        const gchar* r = gst_structure_get_string(s, "remote-candidate-id");
+                        if (l && r) {
+                            *std::get<0>(*ctx) = QString::fromUtf8(l);
+                            *std::get<1>(*ctx) = QString::fromUtf8(r);
+                        }
+                    } else if (type == GST_WEBRTC_STATS_LOCAL_CANDIDATE || type == GST_WEBRTC_STATS_REMOTE_CANDIDATE) {
+                        const gchar* ctype = gst_structure_get_string(s, "candidate-type");
+                        const gchar* addr = gst_structure_get_string(s, "address");
+                        guint port = 0;
+                        gst_structure_get_uint(s, "port", &port);
+                        if (id)
+                            std::get<2>(*ctx)->insert(
+                                QString::fromUtf8(id),
+                                {QString::fromUtf8(ctype ? ctype : ""),
+                                 QStringLiteral("%1:%2").arg(QString::fromUtf8(addr ? addr : "")).arg(port)});
+                    }
+                    return TRUE;
+                },
+                &ctxData);
+            if (!localId.isEmpty() && candidates.contains(localId) && candidates.contains(remoteId)) {
+                pair.valid = true;
+                pair.localType = candidates.value(localId).first;
+                pair.localAddress = candidates.value(localId).second;
+                pair.remoteType = candidates.value(remoteId).first;
+                pair.remoteAddress = candidates.value(remoteId).second;
+            }
+        }
+        hub->post([callback, pair](MediaSessionImpl*) { (*callback)(pair); });
+    });
+    g_signal_emit_by_name(webrtc_, "get-stats", nullptr, promise);
+    gst_promise_unref(promise);
+}
+
+void MediaSessionImpl::dispose()
+{
+    if (disposed_) return;
+    disposed_ = true;
+    hub_->session = nullptr;
+    gatherTimer_.stop();
+    watchdog_.stop();
+    pending_ = Pending::None;
+    sdpDone_ = nullptr;
+    doneDone_ = nullptr;
+    iceListener_ = nullptr;
+    dtmfListener_ = nullptr;
+    dtmfQueue_.clear();
+    if (pipeline_) {
+        g_signal_handlers_disconnect_by_data(webrtc_, hub_.get());
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        if (webrtcSinkPad_) {
+            gst_object_unref(webrtcSinkPad_);
+            webrtcSinkPad_ = nullptr;
+        }
+        sendElements_.clear();
+        gst_object_unref(pipeline_);
+        pipeline_ = webrtc_ = echoProbe_ = nullptr;
+        sendVolume_ = sendValve_ = dtmfSrc_ = nullptr;
+    }
+    ice_ = reported_ = IceState::Closed;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "platform/media/media_config.h"
+#include "platform/sip/media_session.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
+
+class MediaSessionHub;
+
+// A media session on one GStreamer pipeline around webrtcbin: relay-only
+// ICE, one audio transceiver offering Opus, G722, PCMU, PCMA and
+// telephone-event, capture through webrtcdsp, playout on the chosen output,
+// RFC 4733 DTMF, and an RTP watchdog that notices a dead relay long before
+// the ICE agent does. Lives on the thread that created it; every callback
+// arrives there.
+class MediaSessionImpl : public QObject, public MediaSession {
+    Q_OBJECT
+public:
+    // The selected ICE candidate pair as the statistics report it.
+    struct CandidatePair {
+        bool valid = false;
+        QString localType;
+        QString remoteType;
+        QString localAddress;
+        QString remoteAddress;
+    };
+
+    explicit MediaSessionImpl(MediaConfig config, QObject* parent = nullptr);
+    ~MediaSessionImpl() override;
+
+    void createOffer(Direction direction, SdpCallback done) override;
+    void createAnswer(const QString& remoteOffer, SdpCallback done) override;
+    void setRemoteAnswer(const QString& remoteAnswer, DoneCallback done) override;
+    IceState iceState() const override { return reported_; }
+    void setIceStateListener(std::function<void(IceState)> listener) override;
+    void setMuted(bool muted) override;
+    bool isMuted() const override { return muted_; }
+    void sendDtmf(QChar tone, int durationMs) override;
+    void dispose() override;
+
+    // Peak-free RMS level (0..1) of the audio last heard from the peer and of
+    // the audio last captured, over the last 100 ms.
+    double receivedLevel() const;
+    double sentLevel() const;
+    // RFC 4733 events received from the peer.
+    void setDtmfListener(std::function<void(QChar)> listener);
+    // RTP packets received so far.
+    quint64 receivedPackets() const;
+    // The codec in use for sending ("OPUS", "G722", "PCMU", "PCMA"), empty
+    // before negotiation.
+    QString sendCodec() const { return sendCodec_; }
+    // Reads the selected candidate pair from the statistics.
+    void readSelectedPair(std::function<void(CandidatePair)> done);
+    bool isDisposed() const { return disposed_; }
+
+private:
+    friend class MediaSessionHub;
+    enum class Pending { None, Offer, Answer, RemoteAnswer };
+
+    bool ensurePipeline(QString* error);
+    void failPending(const QString& error);
+    void onDescriptionCreated(const QString& sdp, bool isOffer);
+    void onLocalDescriptionSet();
+    void onRemoteDescriptionSet(bool forAnswer);
+    void onGatheringStateChanged(bool complete);
+    void finishLocalSdp();
+    void onIceCandidate(int mline, const QString& candidate);
+    void onIceConnectionState(int state);
+    void applyNegotiation();
+    bool buildSendBranch(const QString& codec, int pt, int clockRate, int dtmfPt, QString* error);
+    void teardownSendBranch();
+    void tickWatchdog();
+    void updateReported();
+    void runNextDtmf();
+    void setRemoteDescription(const QString& sdp, bool isOffer);
+
+    MediaConfig config_;
+    std::shared_ptr<MediaSessionHub> hub_;
+    GstElement* pipeline_ = nullptr;
+    GstElement* webrtc_ = nullptr;
+    GstElement* echoProbe_ = nullptr;
+    QList<GstElement*> sendElements_;
+    GstElement* sendVolume_ = nullptr;
+    GstElement* sendValve_ = nullptr;
+    GstElement* dtmfSrc_ = nullptr;
+    GstPad* webrtcSinkPad_ = nullptr;
+    QString sendCodec_;
+    int sendPt_ = -1;
+    int dtmfPt_ = -1;
+    int dtmfClockRate_ = 8000;
+
+    Pending pending_ = Pending::None;
+    SdpCallback sdpDone_;
+    DoneCallback doneDone_;
+    bool offerer_ = false;
+    // Directions as the peer sees them: what we last offered, and what this
+    // side does after the last exchange.
+    QString offeredDirection_ = QStringLiteral("sendrecv");
+    QString localDirection_ = QStringLiteral("sendrecv");
+    bool localSdpSent_ = false;
+    QTimer gatherTimer_;
+    QList<QPair<int, QString>> candidates_;
+    bool gatheringComplete_ = false;
+
+    bool sending_ = false;
+    bool receiving_ = false;
+    bool muted_ = false;
+    bool disposed_ = false;
+
+    IceState ice_ = IceState::New;
+    IceState reported_ = IceState::New;
+    std::function<void(IceState)> iceListener_;
+    std::function<void(QChar)> dtmfListener_;
+
+    QTimer watchdog_;
+    qint64 watchdogArmedMs_ = -1;
+    bool silenceDisconnected_ = false;
+    bool silenceFailed_ = false;
+
+    struct DtmfTone { int event; int durationMs; };
+    QList<DtmfTone> dtmfQueue_;
+    bool dtmfBusy_ = false;
+};

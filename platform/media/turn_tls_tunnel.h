@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+// libnice treats a turns: entry as plain TCP (no TLS handshake, no
+// certificate check). This tunnel listens on a loopback port; each
+// connection the ICE agent makes is carried over TLS, with the relay's
+// certificate verified against the system roots (plus any extra anchors), to
+// the real relay host and port. The ICE agent is given a turn: entry with
+// transport=tcp on 127.0.0.1 and the tunnel's port.
+class TurnTlsTunnel : public QObject {
+    Q_OBJECT
+public:
+    TurnTlsTunnel(QString host, quint16 port, QList<QSslCertificate> extraCa, QObject* parent = nullptr);
+    ~TurnTlsTunnel() override;
+
+    bool start();
+    quint16 localPort() const;
+    // Connections currently carried.
+    int activeConnections() const { return active_; }
+
+private:
+    void onNewConnection();
+
+    QString host_;
+    quint16 port_;
+    QList<QSslCertificate> extraCa_;
+    QTcpServer* server_ = nullptr;
+    int active_ = 0;
+};

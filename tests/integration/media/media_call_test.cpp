@@ -1,0 +1,189 @@
+#include "media_test_env.h"
+#include "support/wait.h"
+
+#include "platform/media/media_session_factory_impl.h"
+#include "platform/media/media_session_impl.h"
+#include "platform/media/sip_sdp_rewriter.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using IceState = MediaSession::IceState;
+
+bool isUp(IceState s)
+{
+    return s == IceState::Connected || s == IceState::Completed;
+}
+
+MediaSessionImpl* impl(const std::unique_ptr<MediaSession>& s)
+{
+    return static_cast<MediaSessionImpl*>(s.get());
+}
+
+// Offer from a, answer from b, answer back to a; answers whether all three
+// steps succeeded. The SDPs handed over are kept for inspection.
+struct Exchange {
+    QString offer;
+    QString answer;
+    QString error;
+};
+
+Exchange negotiate(MediaSession& a, MediaSession& b, MediaSession::Direction direction)
+{
+    Exchange ex;
+    bool offered = false, answered = false, applied = false;
+    a.createOffer(direction, [&](const std::optional<QString>& sdp, const QString& error) {
+        offered = true;
+        if (!sdp) {
+            ex.error = QStringLiteral("offer: ") + error;
+            return;
+        }
+        ex.offer = *sdp;
+        b.createAnswer(*sdp, [&](const std::optional<QString>& answer, const QString& error2) {
+            answered = true;
+            if (!answer) {
+                ex.error = QStringLiteral("answer: ") + error2;
+                return;
+            }
+            ex.answer = *answer;
+            a.setRemoteAnswer(*answer, [&](const QString& error3) {
+                applied = true;
+                if (!error3.isEmpty()) ex.error = QStringLiteral("remote answer: ") + error3;
+            });
+        });
+    });
+    const bool finished = waitUntil([&] { return !ex.error.isEmpty() || applied; }, 15000);
+    if (!finished && ex.error.isEmpty())
+        ex.error = QStringLiteral("negotiation did not finish (offered %1, answered %2)").arg(offered).arg(answered);
+    return ex;
+}
+
+int countEntries(const QString& path)
+{
+    return int(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+class RelayCallTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        env = MediaTestEnv::read();
+        if (!env.missing.isEmpty()) GTEST_FAIL() << env.missing.toStdString();
+    }
+    MediaTestEnv env;
+};
+
+// A full call between two sessions in one process, every packet through the
+// loopback coturn: UDP relay, or the turns: entry through the TLS tunnel to
+// coturn's TLS-only listener.
+TEST_P(RelayCallTest, CallFlowsThroughTheRelayWithDtmfHoldAndCleanRelease)
+{
+    const bool overTls = GetParam();
+    const QString url = overTls ? env.tlsUrl() : env.udpUrl();
+    MediaSessionFactoryImpl factoryA(env.config(url, 440.0));
+    MediaSessionFactoryImpl factoryB(env.config(url, 880.0));
+    if (overTls) {
+        ASSERT_EQ(factoryA.effectiveIceServers().size(), 1);
+        EXPECT_TRUE(factoryA.effectiveIceServers().first().url.startsWith(QStringLiteral("turn:127.0.0.1:")));
+        EXPECT_TRUE(factoryA.effectiveIceServers().first().url.endsWith(QStringLiteral("?transport=tcp")));
+    }
+
+    const int threadsBefore = countEntries(QStringLiteral("/proc/self/task"));
+    const int fdsBefore = countEntries(QStringLiteral("/proc/self/fd"));
+    {
+        auto a = factoryA.create();
+        auto b = factoryB.create();
+        QList<IceState> statesA;
+        a->setIceStateListener([&](IceState s) { statesA << s; });
+        QString digits;
+        impl(b)->setDtmfListener([&](QChar c) { digits += c; });
+
+        const Exchange ex = negotiate(*a, *b, MediaSession::Direction::SendRecv);
+        ASSERT_TRUE(ex.error.isEmpty()) << ex.error.toStdString();
+        // Full offers for a SIP peer: relay address in c= and m=, no trickle.
+        for (const QString& sdp : {ex.offer, ex.answer}) {
+            EXPECT_FALSE(sdp.contains(QStringLiteral("a=ice-options:trickle"))) << sdp.toStdString();
+            EXPECT_TRUE(sdp.contains(QStringLiteral("a=end-of-candidates"))) << sdp.toStdString();
+            EXPECT_TRUE(sdp.contains(QStringLiteral("c=IN IP4 127.0.0.1"))) << sdp.toStdString();
+            EXPECT_NE(SipSdpRewriter::audioPort(sdp), 9) << sdp.toStdString();
+            EXPECT_TRUE(sdp.contains(QStringLiteral(" typ relay"))) << sdp.toStdString();
+            EXPECT_FALSE(sdp.contains(QStringLiteral(" typ host"))) << sdp.toStdString();
+        }
+        EXPECT_TRUE(ex.offer.contains(QStringLiteral("OPUS/48000"), Qt::CaseInsensitive));
+        EXPECT_TRUE(ex.offer.contains(QStringLiteral("G722/8000")));
+        EXPECT_TRUE(ex.offer.contains(QStringLiteral("PCMU/8000")));
+        EXPECT_TRUE(ex.offer.contains(QStringLiteral("PCMA/8000")));
+        EXPECT_TRUE(ex.offer.contains(QStringLiteral("telephone-event/8000"), Qt::CaseInsensitive));
+
+        ASSERT_TRUE(waitUntil([&] { return isUp(a->iceState()) && isUp(b->iceState()); }, 20000))
+            << "ICE states " << int(a->iceState()) << " " << int(b->iceState());
+        EXPECT_TRUE(statesA.contains(IceState::Checking));
+
+        // Each side hears the other's tone.
+        ASSERT_TRUE(waitUntil([&] { return impl(a)->receivedLevel() > 0.05 && impl(b)->receivedLevel() > 0.05; },
+                              15000))
+            << "levels " << impl(a)->receivedLevel() << " " << impl(b)->receivedLevel();
+
+        // Relay on both ends of the selected pair, on both sides.
+        for (MediaSessionImpl* s : {impl(a), impl(b)}) {
+            MediaSessionImpl::CandidatePair pair;
+            bool read = false;
+            s->readSelectedPair([&](MediaSessionImpl::CandidatePair p) {
+                pair = p;
+                read = true;
+            });
+            ASSERT_TRUE(waitUntil([&] { return read; }, 5000));
+            ASSERT_TRUE(pair.valid);
+            EXPECT_EQ(pair.localType, QStringLiteral("relay")) << pair.localAddress.toStdString();
+            EXPECT_EQ(pair.remoteType, QStringLiteral("relay")) << pair.remoteAddress.toStdString();
+        }
+
+        // Mute silences what A sends, without stopping the packets.
+        a->setMuted(true);
+        EXPECT_TRUE(waitUntil([&] { return impl(b)->receivedLevel() < 0.01; }, 5000)) << impl(b)->receivedLevel();
+        a->setMuted(false);
+        EXPECT_TRUE(waitUntil([&] { return impl(b)->receivedLevel() > 0.05; }, 5000));
+
+        // RFC 4733 digit from A reaches B.
+        a->sendDtmf(QLatin1Char('5'), 160);
+        EXPECT_TRUE(waitUntil([&] { return digits.contains(QLatin1Char('5')); }, 5000))
+            << digits.toStdString() << ex.offer.toStdString() << ex.answer.toStdString();
+
+        // Hold: A offers sendonly, B answers recvonly and stops sending.
+        const Exchange hold = negotiate(*a, *b, MediaSession::Direction::SendOnly);
+        ASSERT_TRUE(hold.error.isEmpty()) << hold.error.toStdString();
+        EXPECT_TRUE(hold.answer.contains(QStringLiteral("a=recvonly"))) << hold.answer.toStdString();
+        spinFor(500);
+        const quint64 heldPackets = impl(a)->receivedPackets();
+        spinFor(1000);
+        EXPECT_LE(impl(a)->receivedPackets(), heldPackets + 2) << "B still sends while held";
+        EXPECT_TRUE(isUp(a->iceState())) << "a held call is not a lost call";
+
+        // Resume: the flow comes back.
+        const Exchange resume = negotiate(*a, *b, MediaSession::Direction::SendRecv);
+        ASSERT_TRUE(resume.error.isEmpty()) << resume.error.toStdString();
+        const quint64 resumedFrom = impl(a)->receivedPackets();
+        EXPECT_TRUE(waitUntil([&] { return impl(a)->receivedPackets() > resumedFrom + 20; }, 5000));
+
+        a->dispose();
+        b->dispose();
+        EXPECT_EQ(a->iceState(), IceState::Closed);
+    }
+    // Every pipeline thread and socket is gone (GStreamer's few process-wide
+    // threads may stay from the first call).
+    spinFor(300);
+    EXPECT_LE(countEntries(QStringLiteral("/proc/self/fd")), fdsBefore + 2);
+    EXPECT_LE(countEntries(QStringLiteral("/proc/self/task")), threadsBefore + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, RelayCallTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TurnsThroughTlsTunnel" : "UdpRelay"; });
+
+}  // namespace

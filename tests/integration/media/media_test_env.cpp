@@ -1,0 +1,53 @@
+#include "media_test_env.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace {
+QString need(const char* name, QStringList& missing)
+{
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty()) missing << QString::fromLatin1(name);
+    return value;
+}
+}
+
+MediaTestEnv MediaTestEnv::read()
+{
+    MediaTestEnv env;
+    QStringList missing;
+    env.host = need("QUORVIX_TURN_HOST", missing);
+    env.udpPort = need("QUORVIX_TURN_PORT", missing).toInt();
+    env.tlsPort = need("QUORVIX_TURN_TLS_PORT", missing).toInt();
+    env.user = need("QUORVIX_TURN_USER", missing);
+    env.password = need("QUORVIX_TURN_PASSWORD", missing);
+    env.caFile = need("QUORVIX_TEST_CA_CERT", missing);
+    if (!missing.isEmpty())
+        env.missing = missing.join(QStringLiteral(", ")) + QStringLiteral(" not set: run the tests through scripts/test "
+                                                                        "(tests/peers/with-peers starts coturn)");
+    return env;
+}
+
+QString MediaTestEnv::udpUrl() const
+{
+    return QStringLiteral("turn:%1:%2?transport=udp").arg(host).arg(udpPort);
+}
+
+QString MediaTestEnv::tlsUrl() const
+{
+    // The certificate names "localhost" and 127.0.0.1.
+    return QStringLiteral("turns:localhost:%1?transport=tcp").arg(tlsPort);
+}
+
+MediaConfig MediaTestEnv::config(const QString& turnUrl, double toneHz) const
+{
+    MediaConfig config;
+    config.iceServers = {IceServer{turnUrl, user, password}};
+    config.relayOnly = true;
+    config.addLoopbackAddress = true;
+    config.testMode = true;
+    config.testToneHz = toneHz;
+    QFile ca(caFile);
+    if (ca.open(QIODevice::ReadOnly)) config.extraCaCertificates = QSslCertificate::fromData(ca.readAll());
+    return config;
+}

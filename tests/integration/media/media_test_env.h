@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/media/media_config.h"
+
+#include <QString>
+
+// The loopback TURN relay the test peers started (tests/peers/coturn.peer.sh).
+struct MediaTestEnv {
+    QString host;
+    int udpPort = 0;
+    int tlsPort = 0;
+    QString user;
+    QString password;
+    QString caFile;
+    QString missing;  // names of the variables that are not set
+
+    static MediaTestEnv read();
+    // Relay-only, loopback address added, test mode with the given tone.
+    MediaConfig config(const QString& turnUrl, double toneHz) const;
+    QString udpUrl() const;
+    QString tlsUrl() const;
+};
