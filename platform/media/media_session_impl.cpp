@@ -186,6 +186,32 @@ QString withTelephoneEvent(const QString& sdp, int pt, int clockRate)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+QString sdpAttribute(const QString& sdp, const QString& name)
+{
+    const QRegularExpression re(QStringLiteral("^a=%1:(\\S+)").arg(name), QRegularExpression::MultilineOption);
+    const auto match = re.match(sdp);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The same description again with its origin version raised by one and the
+// given DTLS role.
+QString nextVersion(const QString& sdp, const QString& setup)
+{
+    static const QRegularExpression origin(QStringLiteral("^o=(\\S+) (\\S+) (\\d+) (.*)$"),
+                                           QRegularExpression::MultilineOption);
+    QString out = sdp;
+    const auto match = origin.match(out);
+    if (match.hasMatch()) {
+        const QString line = QStringLiteral("o=%1 %2 %3 %4")
+                                 .arg(match.captured(1), match.captured(2),
+                                      QString::number(match.captured(3).toULongLong() + 1), match.captured(4));
+        out.replace(match.capturedStart(0), match.capturedLength(0), line);
+    }
+    static const QRegularExpression role(QStringLiteral("^a=setup:\\w+"), QRegularExpression::MultilineOption);
+    out.replace(role, QStringLiteral("a=setup:") + setup);
+    return out;
+}
+
 QString directionName(bool send, bool recv)
 {
     if (send && recv) return QStringLiteral("sendrecv");
@@ -296,6 +322,14 @@ double levelFromMessage(const GstStructure* s)
     return std::clamp(std::pow(10.0, best / 20.0), 0.0, 1.0);
 }
 
+// rtpdtmfsrc reads its events from its own source pad.
+void sendDtmfEvent(GstElement* source, GstStructure* structure)
+{
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    gst_pad_send_event(pad, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, structure));
+    gst_object_unref(pad);
+}
+
 QChar dtmfChar(int event)
 {
     static const char* table = "0123456789*#ABCD";
@@ -328,9 +362,10 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
             else if (source == hub->sendLevelName) hub->sentLevel = level;
         } else if (gst_structure_has_name(s, "dtmf-event")) {
             gint number = -1;
-            gboolean start = FALSE;
+            // rtpdtmfdepay posts one message when an event begins, without "start".
+            gboolean start = TRUE;
             gst_structure_get_int(s, "number", &number);
-            gst_structure_get_boolean(s, "start", &start);
+            if (gst_structure_has_field(s, "start")) gst_structure_get_boolean(s, "start", &start);
             if (start) {
                 const QChar tone = dtmfChar(number);
                 hub->post([tone](MediaSessionImpl* session) { MediaSessionHub::onDtmf(session, tone); });
@@ -400,6 +435,7 @@ void onPadAdded(GstElement* webrtc, GstPad* pad, gpointer data)
                              ? QString::fromUtf8(gst_structure_get_string(s, "encoding-name")).toUpper()
                              : QString();
     if (caps) gst_caps_unref(caps);
+    qDebug().noquote() << "[Media] remote stream" << name;
     GstElement* bin = GST_ELEMENT(gst_element_get_parent(webrtc));
     if (!bin) return;
 
@@ -587,6 +623,18 @@ void MediaSessionImpl::createOffer(Direction direction, SdpCallback done)
         done(std::nullopt, QStringLiteral("another negotiation is under way"));
         return;
     }
+    if (negotiated_ && !disposed_) {
+        // A re-offer (hold, resume) keeps transport and codec and changes
+        // only the direction; webrtcbin is not asked again (see withDirection).
+        offeredDirection_ = toName(direction);
+        localReoffer_ = true;
+        lastLocalSdp_ = withDirection(nextVersion(lastLocalSdp_, QStringLiteral("actpass")), offeredDirection_);
+        const QString sdp = lastLocalSdp_;
+        QTimer::singleShot(0, this, [this, sdp, done = std::move(done)] {
+            if (!disposed_) done(sdp, QString());
+        });
+        return;
+    }
     if (!ensurePipeline(&error)) {
         done(std::nullopt, error);
         return;
@@ -630,6 +678,24 @@ void MediaSessionImpl::createAnswer(const QString& remoteOffer, SdpCallback done
         done(std::nullopt, error);
         return;
     }
+    if (negotiated_) {
+        // A re-offer of the peer on the same transport: answer with the
+        // direction it asks for.
+        if (sdpAttribute(remoteOffer, QStringLiteral("ice-ufrag")) != remoteUfrag_) {
+            done(std::nullopt, QStringLiteral("a re-offer that restarts ICE is not supported"));
+            return;
+        }
+        const QString remoteDirection = directionAttribute(remoteOffer);
+        localDirection_ = directionName(dirReceives(remoteDirection), dirSends(remoteDirection));
+        localReoffer_ = false;
+        lastLocalSdp_ = withDirection(nextVersion(lastLocalSdp_, dtlsRole_), localDirection_);
+        applyNegotiation();
+        const QString sdp = lastLocalSdp_;
+        QTimer::singleShot(0, this, [this, sdp, done = std::move(done)] {
+            if (!disposed_) done(sdp, QString());
+        });
+        return;
+    }
     pending_ = Pending::Answer;
     sdpDone_ = std::move(done);
     offerer_ = false;
@@ -646,6 +712,18 @@ void MediaSessionImpl::setRemoteAnswer(const QString& remoteAnswer, DoneCallback
     }
     if (disposed_ || !pipeline_) {
         done(QStringLiteral("no offer was made"));
+        return;
+    }
+    if (localReoffer_) {
+        localReoffer_ = false;
+        const QString remoteDirection = directionAttribute(remoteAnswer);
+        localDirection_ = directionName(dirSends(offeredDirection_) && dirReceives(remoteDirection),
+                                        dirReceives(offeredDirection_) && dirSends(remoteDirection));
+        lastLocalSdp_ = nextVersion(lastLocalSdp_, dtlsRole_);
+        applyNegotiation();
+        QTimer::singleShot(0, this, [this, done = std::move(done)] {
+            if (!disposed_) done(QString());
+        });
         return;
     }
     pending_ = Pending::RemoteAnswer;
@@ -683,6 +761,11 @@ void MediaSessionImpl::setRemoteDescription(const QString& sdp, bool isOffer)
 void MediaSessionImpl::onRemoteDescriptionSet(bool forAnswer)
 {
     if (!forAnswer) {
+        const QString remote = descriptionText(webrtc_, "remote-description");
+        remoteUfrag_ = sdpAttribute(remote, QStringLiteral("ice-ufrag"));
+        dtlsRole_ = sdpAttribute(remote, QStringLiteral("setup")) == QLatin1String("passive") ? QStringLiteral("active")
+                                                                                              : QStringLiteral("passive");
+        negotiated_ = true;
         pending_ = Pending::None;
         auto done = std::move(doneDone_);
         doneDone_ = nullptr;
@@ -715,8 +798,22 @@ void MediaSessionImpl::onRemoteDescriptionSet(bool forAnswer)
     gst_promise_unref(promise);
 }
 
-void MediaSessionImpl::onDescriptionCreated(const QString& sdp, bool isOffer)
+void MediaSessionImpl::onDescriptionCreated(const QString& created, bool isOffer)
 {
+    QString sdp = created;
+    if (!isOffer) {
+        // webrtcbin keeps only the first common codec in its answers and drops
+        // telephone-event; it goes back in before the answer is applied, so
+        // the receiving side knows its payload type too.
+        const auto answered = audioFormats(sdp);
+        const int clockRate = answered.isEmpty() ? 0 : answered.first().second.clockRate;
+        for (const auto& f : audioFormats(descriptionText(webrtc_, "remote-description"))) {
+            if (f.second.name == QLatin1String("TELEPHONE-EVENT") && f.second.clockRate == clockRate) {
+                sdp = withTelephoneEvent(sdp, f.first, clockRate);
+                break;
+            }
+        }
+    }
     GstSDPMessage* message = nullptr;
     const QByteArray text = sdp.toUtf8();
     gst_sdp_message_new_from_text(text.constData(), &message);
@@ -790,6 +887,13 @@ void MediaSessionImpl::finishLocalSdp()
     }
     qDebug().noquote() << "[Media]" << (was == Pending::Offer ? "offer" : "answer") << "ready with"
                        << gathered.size() << "candidate(s)";
+    lastLocalSdp_ = full;
+    if (was == Pending::Answer) {
+        remoteUfrag_ = sdpAttribute(descriptionText(webrtc_, "remote-description"), QStringLiteral("ice-ufrag"));
+        dtlsRole_ = sdpAttribute(full, QStringLiteral("setup"));
+        if (dtlsRole_.isEmpty()) dtlsRole_ = QStringLiteral("active");
+        negotiated_ = true;
+    }
     if (done) done(full, QString());
 }
 
@@ -1064,12 +1168,12 @@ void MediaSessionImpl::runNextDtmf()
     dtmfBusy_ = true;
     GstStructure* start = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "number", G_TYPE_INT, tone.event,
                                             "volume", G_TYPE_INT, 10, "start", G_TYPE_BOOLEAN, TRUE, nullptr);
-    gst_element_send_event(dtmfSrc_, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, start));
+    sendDtmfEvent(dtmfSrc_, start);
     QTimer::singleShot(tone.durationMs, this, [this] {
         if (dtmfSrc_) {
             GstStructure* stop = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE,
                                                    nullptr);
-            gst_element_send_event(dtmfSrc_, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, stop));
+            sendDtmfEvent(dtmfSrc_, stop);
         }
         // A short gap between tones.
         QTimer::singleShot(60, this, [this] { runNextDtmf(); });

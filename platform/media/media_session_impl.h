@@ -106,6 +106,12 @@ private:
     // side does after the last exchange.
     QString offeredDirection_ = QStringLiteral("sendrecv");
     QString localDirection_ = QStringLiteral("sendrecv");
+    // After the first exchange, re-offers change only the direction.
+    bool negotiated_ = false;
+    bool localReoffer_ = false;
+    QString lastLocalSdp_;
+    QString remoteUfrag_;
+    QString dtlsRole_;
     bool localSdpSent_ = false;
     QTimer gatherTimer_;
     QList<QPair<int, QString>> candidates_;

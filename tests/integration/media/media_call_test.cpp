@@ -95,6 +95,16 @@ TEST_P(RelayCallTest, CallFlowsThroughTheRelayWithDtmfHoldAndCleanRelease)
         EXPECT_TRUE(factoryA.effectiveIceServers().first().url.endsWith(QStringLiteral("?transport=tcp")));
     }
 
+    // GStreamer starts a few process-wide threads on first use; one gathered
+    // offer brings them up before the count is taken.
+    {
+        auto warmUp = factoryA.create();
+        bool offered = false;
+        warmUp->createOffer(MediaSession::Direction::SendRecv, [&](const auto&, const auto&) { offered = true; });
+        ASSERT_TRUE(waitUntil([&] { return offered; }, 10000));
+        warmUp->dispose();
+    }
+    spinFor(100);
     const int threadsBefore = countEntries(QStringLiteral("/proc/self/task"));
     const int fdsBefore = countEntries(QStringLiteral("/proc/self/fd"));
     {
@@ -154,7 +164,7 @@ TEST_P(RelayCallTest, CallFlowsThroughTheRelayWithDtmfHoldAndCleanRelease)
         // RFC 4733 digit from A reaches B.
         a->sendDtmf(QLatin1Char('5'), 160);
         EXPECT_TRUE(waitUntil([&] { return digits.contains(QLatin1Char('5')); }, 5000))
-            << digits.toStdString() << ex.offer.toStdString() << ex.answer.toStdString();
+            << digits.toStdString();
 
         // Hold: A offers sendonly, B answers recvonly and stops sending.
         const Exchange hold = negotiate(*a, *b, MediaSession::Direction::SendOnly);
@@ -176,11 +186,11 @@ TEST_P(RelayCallTest, CallFlowsThroughTheRelayWithDtmfHoldAndCleanRelease)
         b->dispose();
         EXPECT_EQ(a->iceState(), IceState::Closed);
     }
-    // Every pipeline thread and socket is gone (GStreamer's few process-wide
-    // threads may stay from the first call).
-    spinFor(300);
-    EXPECT_LE(countEntries(QStringLiteral("/proc/self/fd")), fdsBefore + 2);
-    EXPECT_LE(countEntries(QStringLiteral("/proc/self/task")), threadsBefore + 4);
+    // Every pipeline thread and socket is gone.
+    EXPECT_TRUE(waitUntil([&] { return countEntries(QStringLiteral("/proc/self/fd")) <= fdsBefore; }, 5000))
+        << countEntries(QStringLiteral("/proc/self/fd")) << " descriptors, " << fdsBefore << " before";
+    EXPECT_TRUE(waitUntil([&] { return countEntries(QStringLiteral("/proc/self/task")) <= threadsBefore; }, 5000))
+        << countEntries(QStringLiteral("/proc/self/task")) << " threads, " << threadsBefore << " before";
 }
 
 INSTANTIATE_TEST_SUITE_P(Relay, RelayCallTest, ::testing::Values(false, true),
