@@ -6,6 +6,8 @@
 #include "platform/media/sip_sdp_rewriter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -195,5 +197,96 @@ TEST_P(RelayCallTest, CallFlowsThroughTheRelayWithDtmfHoldAndCleanRelease)
 
 INSTANTIATE_TEST_SUITE_P(Relay, RelayCallTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "TurnsThroughTlsTunnel" : "UdpRelay"; });
+
+}  // namespace
+
+namespace {
+
+// A coturn of the test's own, so it can be killed mid-call without
+// disturbing the shared relay.
+class PrivateCoturn {
+public:
+    bool start(const QString& user, const QString& password)
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) return false;
+        port_ = probe.serverPort();
+        probe.close();
+        const int base = 30000 + int(port_ % 200) * 100;
+        process_.setProgram(QStringLiteral("turnserver"));
+        process_.setArguments({QStringLiteral("-n"), QStringLiteral("--no-cli"), QStringLiteral("--log-file"),
+                               QStringLiteral("stdout"), QStringLiteral("--listening-ip"), QStringLiteral("127.0.0.1"),
+                               QStringLiteral("--relay-ip"), QStringLiteral("127.0.0.1"),
+                               QStringLiteral("--listening-port"), QString::number(port_),
+                               QStringLiteral("--min-port"), QString::number(base), QStringLiteral("--max-port"),
+                               QString::number(base + 99), QStringLiteral("--lt-cred-mech"), QStringLiteral("--realm"),
+                               QStringLiteral("quorvix.test"), QStringLiteral("--user"), user + QLatin1Char(':') + password,
+                               QStringLiteral("--userdb"), dir_.filePath(QStringLiteral("turndb.sqlite")),
+                               QStringLiteral("--pidfile"), dir_.filePath(QStringLiteral("turn.pid")),
+                               QStringLiteral("--no-tls"), QStringLiteral("--no-dtls"),
+                               QStringLiteral("--allow-loopback-peers")});
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start();
+        if (!process_.waitForStarted(5000)) return false;
+        return waitUntil([&] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port_);
+            return socket.waitForConnected(100);
+        }, 10000);
+    }
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    ~PrivateCoturn() { kill(); }
+    quint16 port() const { return port_; }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+TEST(RelayLossTest, KilledRelayIsReportedDisconnectedThenFailed)
+{
+    const MediaTestEnv env = MediaTestEnv::read();
+    PrivateCoturn turn;
+    ASSERT_TRUE(turn.start(env.user.isEmpty() ? QStringLiteral("quorvix") : env.user,
+                           env.password.isEmpty() ? QStringLiteral("secret") : env.password))
+        << "turnserver did not start";
+    const QString url = QStringLiteral("turn:127.0.0.1:%1?transport=udp").arg(turn.port());
+    MediaConfig configA = env.config(url, 440.0);
+    MediaConfig configB = env.config(url, 880.0);
+    for (MediaConfig* c : {&configA, &configB}) {
+        c->iceServers.first().username = env.user.isEmpty() ? QStringLiteral("quorvix") : env.user;
+        c->iceServers.first().credential = env.password.isEmpty() ? QStringLiteral("secret") : env.password;
+        c->rtpFailMs = 8000;
+    }
+    MediaSessionImpl a(configA);
+    MediaSessionImpl b(configB);
+    QList<IceState> states;
+    QElapsedTimer sinceKill;
+    qint64 disconnectedAfter = -1, failedAfter = -1;
+    a.setIceStateListener([&](IceState s) {
+        states << s;
+        if (!sinceKill.isValid()) return;
+        if (s == IceState::Disconnected && disconnectedAfter < 0) disconnectedAfter = sinceKill.elapsed();
+        if (s == IceState::Failed && failedAfter < 0) failedAfter = sinceKill.elapsed();
+    });
+    const Exchange ex = negotiate(a, b, MediaSession::Direction::SendRecv);
+    ASSERT_TRUE(ex.error.isEmpty()) << ex.error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return a.receivedLevel() > 0.05 && b.receivedLevel() > 0.05; }, 20000));
+
+    turn.kill();
+    sinceKill.start();
+    ASSERT_TRUE(waitUntil([&] { return disconnectedAfter >= 0; }, 6000)) << "no disconnected report";
+    EXPECT_LE(disconnectedAfter, 5000);
+    ASSERT_TRUE(waitUntil([&] { return failedAfter >= 0; }, 15000)) << "no failed report";
+    EXPECT_GT(failedAfter, disconnectedAfter);
+    EXPECT_EQ(a.iceState(), IceState::Failed);
+    a.dispose();
+    b.dispose();
+}
 
 }  // namespace
