@@ -42,11 +42,16 @@ void SipTransport::stop()
     setState(State::Disconnected);
 }
 
+int SipTransport::backoffMs(int failures, int minMs, int maxMs)
+{
+    qint64 d = minMs;
+    for (int i = 1; i < failures && d < maxMs; ++i) d *= 2;
+    return int(qMin<qint64>(d, maxMs));
+}
+
 int SipTransport::nextBackoffMs() const
 {
-    qint64 d = m_settings.minBackoffMs;
-    for (int i = 1; i < m_failures && d < m_settings.maxBackoffMs; ++i) d *= 2;
-    return int(qMin<qint64>(d, m_settings.maxBackoffMs));
+    return backoffMs(m_failures, m_settings.minBackoffMs, m_settings.maxBackoffMs);
 }
 
 bool SipTransport::send(const QByteArray& message)

@@ -43,6 +43,8 @@ public:
     bool send(const QByteArray& message);
     // The next reconnection delay (for tests and diagnostics).
     int nextBackoffMs() const;
+    // The delay after `failures` failed attempts in a row (1 = first).
+    static int backoffMs(int failures, int minMs, int maxMs);
 
 signals:
     void stateChanged(SipTransport::State state);
