@@ -105,7 +105,7 @@ void SipUserAgent::stop()
     // (or after a short grace period). Nothing is delivered any more.
     for (SipCall* c : std::as_const(m_calls)) c->hangUp(c->direction() == SipCall::Direction::Incoming ? 480 : 603);
     for (SipSubscription* s : std::as_const(m_subscriptions)) s->unsubscribe();
-    const bool unregister = isConnected() && m_regState != RegistrationState::Unregistered;
+    const bool unregister = isConnected() && (m_regState == RegistrationState::Registered || m_regState == RegistrationState::Registering);
     m_started = false;
     ++m_epoch;
     m_wantRegistered = false;
@@ -197,8 +197,10 @@ void SipUserAgent::onRegisterResponse(const SipMessage& resp, bool unregistering
 {
     m_registerInFlight = false;
     const int code = resp.statusCode();
-    if (!m_started) { // the un-REGISTER of stop() is answered: close now
-        hardStop();
+    if (!m_started) { // the un-REGISTER of stop() is answered: close now (not from inside the transaction)
+        QTimer::singleShot(0, this, [this, epoch = m_epoch] {
+            if (epoch == m_epoch && !m_started) hardStop();
+        });
         return;
     }
     if (code == 423 && !unregistering) { // Interval Too Brief
