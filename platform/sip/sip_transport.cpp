@@ -57,6 +57,7 @@ int SipTransport::nextBackoffMs() const
 bool SipTransport::send(const QByteArray& message)
 {
     if (m_state != State::Connected || !m_socket) return false;
+    emit traffic(true, message);
     return m_socket->sendTextMessage(QString::fromUtf8(message)) >= 0;
 }
 
@@ -86,7 +87,11 @@ void SipTransport::connectNow()
     });
     connect(m_socket.get(), &QWebSocket::disconnected, this, &SipTransport::onClosed);
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this,
-            [this](const QString& m) { emit messageReceived(m.toUtf8()); });
+            [this](const QString& m) {
+                const QByteArray data = m.toUtf8();
+                emit traffic(false, data);
+                emit messageReceived(data);
+            });
     connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this,
             [this](const QByteArray& m) { emit messageReceived(m); });
     connect(m_socket.get(), QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,

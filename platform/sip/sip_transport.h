@@ -50,6 +50,8 @@ signals:
     void stateChanged(SipTransport::State state);
     void messageReceived(const QByteArray& message);
     void error(const QString& text);
+    // Every message sent or received, for diagnostics.
+    void traffic(bool outgoing, const QByteArray& message);
 
 private:
     void connectNow();

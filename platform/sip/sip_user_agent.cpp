@@ -59,6 +59,7 @@ void SipUserAgent::start(const SipUserAgentSettings& settings)
     m_transport = std::make_unique<SipTransport>();
     m_transactions = std::make_unique<SipTransactionLayer>(m_transport.get(), m_viaHost);
     connect(m_transport.get(), &SipTransport::stateChanged, this, &SipUserAgent::onTransportState);
+    connect(m_transport.get(), &SipTransport::traffic, this, &SipUserAgent::trace);
     connect(m_transport.get(), &SipTransport::error, this, [this](const QString& text) {
         post([this, text] { emit transportError(text); });
     });

@@ -29,7 +29,9 @@ int main(int argc, char** argv)
     const QCommandLineOption ca(QStringLiteral("ca"), QStringLiteral("Extra CA certificate file (PEM) trusted for TLS."), QStringLiteral("file"));
     const QCommandLineOption dnd(QStringLiteral("dnd"), QStringLiteral("Do-not-disturb flag sent on REGISTER (0 or 1)."), QStringLiteral("flag"), QStringLiteral("0"));
     const QCommandLineOption noRegister(QStringLiteral("no-register"), QStringLiteral("Connect without registering."));
-    p.addOptions({ws, domain, user, authUser, password, passwordEnv, display, ca, dnd, noRegister});
+    const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Print every SIP message sent and received to stderr."));
+    const QCommandLineOption expires(QStringLiteral("expires"), QStringLiteral("Registration expiry in seconds (default 60)."), QStringLiteral("seconds"), QStringLiteral("60"));
+    p.addOptions({expires, ws, domain, user, authUser, password, passwordEnv, display, ca, dnd, noRegister, trace});
     p.process(app);
 
     if (!p.isSet(domain) || !p.isSet(user)) {
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
     SipProbe::Options o;
     o.domain = p.value(domain);
     o.dnd = p.value(dnd) == QLatin1String("1");
+    o.trace = p.isSet(trace);
     SipUserAgentSettings& s = o.settings;
     s.webSocketUrl = QUrl(p.isSet(ws) ? p.value(ws) : QStringLiteral("wss://%1:7443").arg(o.domain));
     if (!s.webSocketUrl.isValid() || (s.webSocketUrl.scheme() != QLatin1String("wss") && s.webSocketUrl.scheme() != QLatin1String("ws"))) {
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
     s.password = p.isSet(passwordEnv) ? qEnvironmentVariable(p.value(passwordEnv).toLocal8Bit().constData()) : p.value(password);
     s.displayName = p.value(display);
     s.registerOnStart = !p.isSet(noRegister);
+    s.registerExpires = qMax(1, p.value(expires).toInt());
     if (p.isSet(ca)) {
         QFile f(p.value(ca));
         if (!f.open(QIODevice::ReadOnly)) {

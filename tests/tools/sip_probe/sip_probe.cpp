@@ -46,6 +46,12 @@ SipProbe::SipProbe(const Options& options, QObject* parent)
                     : s == SipUserAgent::RegistrationState::Registering ? "registering" : "unregistered";
                 print(QStringLiteral("%1 code=%2 reason=%3").arg(QLatin1String(name)).arg(code).arg(quoted(reason)));
             });
+    if (options.trace) {
+        connect(&m_ua, &SipUserAgent::trace, this, [](bool out, const QByteArray& m) {
+            std::fprintf(stderr, "%s %s\n%s\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)),
+                         out ? ">>>>" : "<<<<", m.constData());
+        });
+    }
     connect(&m_ua, &SipUserAgent::newCall, this, [this](SipCall* c) { numberOf(c); });
     connect(&m_ua, &SipUserAgent::callEvent, this, [this](SipCall* c, const SipCallEvent& e) {
         const int n = numberOf(c);

@@ -20,6 +20,7 @@ public:
         SipUserAgentSettings settings;
         QString domain;
         bool dnd = false;
+        bool trace = false;
     };
 
     explicit SipProbe(const Options& options, QObject* parent = nullptr);
