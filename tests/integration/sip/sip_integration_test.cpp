@@ -153,6 +153,7 @@ TEST_F(SipAgainstKamailio, OutgoingCallAnsweredThenFarEndHangsUp)
 struct RefusalCase {
     int code;
     const char* cause;
+    const char* scenario;
 };
 
 class SipRefusedCall : public SipAgainstKamailio, public ::testing::WithParamInterface<RefusalCase> {};
@@ -162,7 +163,7 @@ TEST_P(SipRefusedCall, FailsWithTheFarEndsCause)
     ProbeProcess& p = probe;
     ASSERT_NO_FATAL_FAILURE(registerProbe(p));
     SippProcess sipp;
-    ASSERT_TRUE(sipp.start(QStringLiteral("uas_reject"), {QStringLiteral("-key"), QStringLiteral("code"), QString::number(GetParam().code)}));
+    ASSERT_TRUE(sipp.start(QLatin1String(GetParam().scenario)));
     p.send(QStringLiteral("call ") + sippTarget(sipp));
     EXPECT_GE(p.waitFor({QStringLiteral("call #1 failed originator=remote code=%1").arg(GetParam().code),
                          QStringLiteral("cause=") + QLatin1String(GetParam().cause)}),
@@ -173,7 +174,7 @@ TEST_P(SipRefusedCall, FailsWithTheFarEndsCause)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SipRefusedCall,
-                         ::testing::Values(RefusalCase{486, "busy"}, RefusalCase{603, "rejected"}),
+                         ::testing::Values(RefusalCase{486, "busy", "uas_busy"}, RefusalCase{603, "rejected", "uas_decline"}),
                          [](const auto& info) { return std::to_string(info.param.code); });
 
 TEST_F(SipAgainstKamailio, CancelBeforeAnswer)
