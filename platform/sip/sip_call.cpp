@@ -33,7 +33,7 @@ SipCall::SipCall(SipUserAgent* ua, Direction direction, QObject* parent)
 
 SipCall::~SipCall()
 {
-    if (m_media) m_media->dispose();
+    disposeMedia();
 }
 
 QString SipCall::remoteUser() const
@@ -49,6 +49,14 @@ QString SipCall::remoteDisplayName() const
 QString SipCall::remoteUri() const
 {
     return SipAddress::parse(m_remoteAddressText).uriText();
+}
+
+void SipCall::disposeMedia()
+{
+    if (m_media && !m_mediaDisposed) {
+        m_mediaDisposed = true;
+        m_media->dispose();
+    }
 }
 
 bool SipCall::isMuted() const
@@ -80,7 +88,7 @@ void SipCall::terminate(Type type, Orig originator, Cause cause, int code, const
     if (m_state == State::Terminated) return;
     m_state = State::Terminated;
     m_ackTimer.stop();
-    if (m_media) m_media->dispose();
+    disposeMedia();
     m_ua->forgetCall(this);
     SipCallEvent e;
     e.type = type;

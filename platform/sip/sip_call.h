@@ -77,6 +77,7 @@ private:
     static SipCallEvent::Cause causeFor(int code);
     void setRemoteHold(bool hold);
     void maybeDelete();
+    void disposeMedia();
 
     SipUserAgent* m_ua;
     Direction m_direction;
@@ -95,6 +96,7 @@ private:
     QString m_remoteSdp;
     QString m_pendingReferTarget;
     QTimer m_ackTimer;
+    bool m_mediaDisposed = false;
     bool m_inviteOpen = false;     // our INVITE transaction still runs
     bool m_finalDelivered = false; // the Ended/Failed event reached the listeners
     bool m_offerInAck = false;     // we offered in a 2xx; the answer comes in the ACK

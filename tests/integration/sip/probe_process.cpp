@@ -17,8 +17,8 @@ bool ProbeProcess::start(const QString& wsUrl, const QString& user, const QStrin
     QStringList args = {QStringLiteral("--ws"), wsUrl,
                         QStringLiteral("--domain"), qEnvironmentVariable("QUORVIX_SIP_DOMAIN"),
                         QStringLiteral("--user"), user,
-                        QStringLiteral("--password-env"), QStringLiteral("SIP_PROBE_PASSWORD"),
-                        QStringLiteral("--ca"), qEnvironmentVariable("QUORVIX_TEST_CA_CERT")};
+                        QStringLiteral("--password-env"), QStringLiteral("SIP_PROBE_PASSWORD")};
+    if (trustTestCa) args << QStringLiteral("--ca") << qEnvironmentVariable("QUORVIX_TEST_CA_CERT");
     args << QStringLiteral("--trace"); // the SIP traffic goes into the transcript of a failure
     args += extra;
     m_process.start(QStringLiteral(QUORVIX_SIP_PROBE), args);

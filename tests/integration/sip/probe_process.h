@@ -23,6 +23,8 @@ public:
     void drain();
     QString transcript() const { return m_lines.join(QLatin1Char('\n')) + QStringLiteral("\n--- stderr ---\n") + m_stderr; }
     void quit();
+    // Whether the probe trusts the tests' CA (--ca).
+    bool trustTestCa = true;
 
 private:
     void read();

@@ -111,6 +111,19 @@ TEST_F(SipAgainstKamailio, WrongPasswordFailsTheRegistration)
     EXPECT_FALSE(p.seen({QStringLiteral(" registered code=200")}));
 }
 
+TEST_F(SipAgainstKamailio, ServerCertificateNotFromATrustedCaIsRefused)
+{
+    ProbeProcess& p = probe;
+    // No --ca: the tests' CA is unknown, so TLS must fail and nothing registers.
+    p.trustTestCa = false;
+    ASSERT_TRUE(p.start(env("QUORVIX_KAMAILIO_WSS_URL"), user, env("QUORVIX_SIP_PASSWORD")));
+    EXPECT_GE(p.waitFor({QStringLiteral("transport-error"), QStringLiteral("TLS")}), 0) << p.transcript().toStdString();
+    spinFor(300);
+    p.drain();
+    EXPECT_FALSE(p.seen({QStringLiteral("transport connected")}));
+    EXPECT_FALSE(p.seen({QStringLiteral(" registered")}));
+}
+
 TEST_F(SipAgainstKamailio, DndChangeRegistersAgainAtOnceWithTheNewHeader)
 {
     ProbeProcess& p = probe;

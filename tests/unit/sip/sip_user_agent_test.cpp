@@ -67,6 +67,33 @@ protected:
         return inv;
     }
 
+    // An incoming call answered and confirmed; answers the 200 we sent.
+    SipMessage establishIncoming(const QString& callId)
+    {
+        incomingInvite(callId, QStringLiteral("z9hG4bK") + callId);
+        EXPECT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+        events.first().call->answer();
+        const int ok = server.waitFor(isResponse(200, QStringLiteral("INVITE")));
+        EXPECT_GE(ok, 0);
+        if (ok < 0) return {};
+        const SipMessage answer = server.received.at(ok);
+        server.send(farRequest(QStringLiteral("ACK"), answer, 1));
+        EXPECT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Confirmed); }));
+        return answer;
+    }
+
+    // A request of the far end inside the dialog our 200 set up.
+    static SipMessage farRequest(const QString& method, const SipMessage& ourAnswer, int cseq)
+    {
+        SipMessage r = SipMessage::request(method, QStringLiteral("sip:x@y.invalid;transport=ws"));
+        r.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bK%1%2").arg(method).arg(cseq));
+        r.addHeader(QStringLiteral("From"), ourAnswer.header(QStringLiteral("From")));
+        r.addHeader(QStringLiteral("To"), ourAnswer.header(QStringLiteral("To")));
+        r.addHeader(QStringLiteral("Call-ID"), ourAnswer.callId());
+        r.addHeader(QStringLiteral("CSeq"), QStringLiteral("%1 %2").arg(cseq).arg(method));
+        return r;
+    }
+
     bool hasEvent(SipCallEvent::Type t) const
     {
         for (const Recorded& r : events)
@@ -270,4 +297,39 @@ TEST_F(SipUserAgentTest, CallIsRefusedAtOnceWithoutTransport)
     EXPECT_TRUE(media.logs.isEmpty());
     spinFor(50);
     EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(SipUserAgentTest, RemoteHoldByReInviteAndResumeByUpdateAreReportedAsRemote)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const SipMessage answer = establishIncoming(QStringLiteral("call-d"));
+    TestMediaSession far;
+
+    SipMessage hold = farRequest(QStringLiteral("INVITE"), answer, 2);
+    hold.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(hold);
+    const int ok = server.waitFor([](const SipMessage& m) { return !m.isRequest() && m.statusCode() == 200 && m.cseq() == 2; });
+    ASSERT_GE(ok, 0);
+    EXPECT_TRUE(server.received.at(ok).body().contains("a=recvonly")); // answered by the call's media session
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Hold); }));
+    EXPECT_EQ(events.last().event.originator, SipCallEvent::Originator::Remote);
+    EXPECT_FALSE(events.last().call->isLocalHold());
+
+    SipMessage resume = farRequest(QStringLiteral("UPDATE"), answer, 3);
+    resume.setBody(far.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(resume);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Unhold); }));
+    EXPECT_EQ(events.last().event.originator, SipCallEvent::Originator::Remote);
+
+    // A new request with an old CSeq is refused and changes nothing (the
+    // same request again would be a retransmission, answered as before).
+    SipMessage stale = farRequest(QStringLiteral("UPDATE"), answer, 3);
+    stale.setHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKstale"));
+    server.send(stale);
+    EXPECT_GE(server.waitFor([](const SipMessage& m) { return !m.isRequest() && m.statusCode() == 500; }), 0);
+
+    server.send(farRequest(QStringLiteral("BYE"), answer, 4));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    EXPECT_EQ(events.last().event.originator, SipCallEvent::Originator::Remote);
+    EXPECT_TRUE(media.logs.first()->disposed);
 }
