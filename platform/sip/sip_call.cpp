@@ -4,6 +4,8 @@
 #include "platform/sip/sip_transaction_layer.h"
 #include "platform/sip/sip_user_agent.h"
 
+#include <QRandomGenerator>
+
 namespace {
 
 const QString kAllow = QStringLiteral("INVITE, ACK, CANCEL, BYE, UPDATE, REFER, NOTIFY, MESSAGE, OPTIONS, INFO");
@@ -26,7 +28,9 @@ SipCall::SipCall(SipUserAgent* ua, Direction direction, QObject* parent)
     m_ackTimer.setSingleShot(true);
     connect(&m_ackTimer, &QTimer::timeout, this, [this] {
         // No ACK for our 2xx (RFC 3261 section 13.3.1.4): end the session.
+        m_byeAfterAck = false;
         sendBye();
+        maybeDelete();
         terminate(Type::Failed, Orig::System, Cause::RequestTimeout, 408, QStringLiteral("no ACK"));
     });
 }
@@ -87,7 +91,7 @@ void SipCall::terminate(Type type, Orig originator, Cause cause, int code, const
 {
     if (m_state == State::Terminated) return;
     m_state = State::Terminated;
-    m_ackTimer.stop();
+    if (!m_byeAfterAck) m_ackTimer.stop();
     disposeMedia();
     m_ua->forgetCall(this);
     SipCallEvent e;
@@ -101,7 +105,7 @@ void SipCall::terminate(Type type, Orig originator, Cause cause, int code, const
 
 void SipCall::maybeDelete()
 {
-    if (m_finalDelivered && !m_inviteOpen && m_state == State::Terminated) deleteLater();
+    if (m_finalDelivered && !m_inviteOpen && !m_byeAfterAck && m_state == State::Terminated) deleteLater();
 }
 
 SipCallEvent::Cause SipCall::causeFor(int code)
@@ -321,6 +325,10 @@ void SipCall::hangUp(int code)
         }
         return;
     case State::Answering:
+        // Our 2xx is not acknowledged yet: the BYE waits for the ACK (or its timeout).
+        m_byeAfterAck = true;
+        terminate(Type::Ended, Orig::Local, Cause::Bye, 0, QString());
+        return;
     case State::Established:
         sendBye();
         terminate(Type::Ended, Orig::Local, Cause::Bye, 0, QString());
@@ -336,6 +344,12 @@ void SipCall::onRequest(const SipMessage& req)
         tl->sendResponse(req, code, QString(), m_localTag, fill);
     };
     if (method == QLatin1String("ACK")) {
+        if (m_byeAfterAck && req.cseq() == m_invite.cseq()) {
+            m_byeAfterAck = false;
+            sendBye();
+            maybeDelete();
+            return;
+        }
         if (m_state == State::Answering && req.cseq() == m_invite.cseq()) {
             m_ackTimer.stop();
             m_state = State::Established;
@@ -498,6 +512,12 @@ void SipCall::sendReInvite(MediaSession::Direction direction)
                     self->m_localHold = hold;
                     self->emitEvent(hold ? Type::Hold : Type::Unhold, Orig::Local);
                 }
+            } else if (code == 491) {
+                // Glare (RFC 3261 section 14.1): try again after 2.1 to 4 s.
+                const int delay = 2100 + int(QRandomGenerator::global()->bounded(1900));
+                QTimer::singleShot(delay, self, [self, direction] {
+                    if (self) self->sendReInvite(direction);
+                });
             } else if (code == 481 || code == 408) {
                 // The dialog is gone (RFC 3261 section 14.1).
                 self->sendBye();

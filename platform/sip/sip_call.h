@@ -97,6 +97,7 @@ private:
     QString m_pendingReferTarget;
     QTimer m_ackTimer;
     bool m_mediaDisposed = false;
+    bool m_byeAfterAck = false;    // hung up before the ACK of our 2xx arrived
     bool m_inviteOpen = false;     // our INVITE transaction still runs
     bool m_finalDelivered = false; // the Ended/Failed event reached the listeners
     bool m_offerInAck = false;     // we offered in a 2xx; the answer comes in the ACK

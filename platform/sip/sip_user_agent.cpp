@@ -86,12 +86,12 @@ void SipUserAgent::hardStop()
     m_started = false;
     ++m_epoch;
     m_registerRefresh.stop();
-    const QList<SipCall*> calls = m_calls;
+    // Every call and subscription of this run, also those already ended
+    // that still wait for a last answer.
     m_calls.clear();
-    qDeleteAll(calls);
-    const QList<SipSubscription*> subs = m_subscriptions;
+    qDeleteAll(findChildren<SipCall*>(QString(), Qt::FindDirectChildrenOnly));
     m_subscriptions.clear();
-    qDeleteAll(subs);
+    qDeleteAll(findChildren<SipSubscription*>(QString(), Qt::FindDirectChildrenOnly));
     m_transactions.reset();
     m_transport.reset();
     m_regState = RegistrationState::Unregistered;
@@ -104,8 +104,10 @@ void SipUserAgent::stop()
     if (!m_started) return;
     // Let the far ends know, then close once the un-REGISTER is answered
     // (or after a short grace period). Nothing is delivered any more.
-    for (SipCall* c : std::as_const(m_calls)) c->hangUp(c->direction() == SipCall::Direction::Incoming ? 480 : 603);
-    for (SipSubscription* s : std::as_const(m_subscriptions)) s->unsubscribe();
+    const QList<SipCall*> calls = m_calls; // hanging up removes them from m_calls
+    for (SipCall* c : calls) c->hangUp(c->direction() == SipCall::Direction::Incoming ? 480 : 603);
+    const QList<SipSubscription*> subs = m_subscriptions;
+    for (SipSubscription* s : subs) s->unsubscribe();
     const bool unregister = isConnected() && (m_regState == RegistrationState::Registered || m_regState == RegistrationState::Registering);
     m_started = false;
     ++m_epoch;
@@ -428,7 +430,16 @@ void SipUserAgent::onRequest(const SipMessage& req)
         c->startIncoming(req);
         return;
     }
-    if (method == QLatin1String("ACK")) return; // for no known dialog
+    if (method == QLatin1String("ACK")) {
+        // A call hung up before the ACK of its 2xx still takes it (then sends BYE).
+        for (SipCall* c : findChildren<SipCall*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (c->matches(req)) {
+                c->onRequest(req);
+                return;
+            }
+        }
+        return;
+    }
     if (method == QLatin1String("INVITE") || method == QLatin1String("BYE") || method == QLatin1String("CANCEL") ||
         method == QLatin1String("UPDATE") || method == QLatin1String("REFER") || method == QLatin1String("INFO")) {
         reply(481);

@@ -333,3 +333,20 @@ TEST_F(SipUserAgentTest, RemoteHoldByReInviteAndResumeByUpdateAreReportedAsRemot
     EXPECT_EQ(events.last().event.originator, SipCallEvent::Originator::Remote);
     EXPECT_TRUE(media.logs.first()->disposed);
 }
+
+TEST_F(SipUserAgentTest, HangingUpBeforeTheAckSendsTheByeOnceTheAckArrives)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    incomingInvite(QStringLiteral("call-e"), QStringLiteral("z9hG4bKe"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    events.first().call->answer();
+    const int ok = server.waitFor(isResponse(200, QStringLiteral("INVITE")));
+    ASSERT_GE(ok, 0);
+    events.first().call->hangUp();
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    spinFor(50);
+    EXPECT_LT(server.find(isRequest(QStringLiteral("BYE"))), 0);
+    server.send(farRequest(QStringLiteral("ACK"), server.received.at(ok), 1));
+    EXPECT_GE(server.waitFor(isRequest(QStringLiteral("BYE"))), 0);
+    EXPECT_FALSE(hasEvent(SipCallEvent::Type::Confirmed));
+}
