@@ -2,14 +2,12 @@
 
 #include "res/strings/strings_base.h"
 
-class StringsEn : public StringsBase {
+extern const StringsTable kStringsTableEn;
+
+// The English strings table. Holds no state: every instance reads the same
+// constant table.
+class StringsEn final : public StringsBase {
 public:
-    QString appName() const override { return QStringLiteral("Quorvix"); }
-    QString openApp() const override { return QStringLiteral("Open Quorvix"); }
-    QString quitApp() const override { return QStringLiteral("Quit Quorvix"); }
-    QString notNetworkConnect() const override
-    {
-        return QStringLiteral("An error occurred while attempting to connect to the server. Please check your internet connection");
-    }
-    QString internalServerError() const override { return QStringLiteral("Opps !! Sorry, an error has occurred, try later"); }
+    constexpr StringsEn() : StringsBase(kStringsTableEn) {}
+    QString languageCode() const override { return QStringLiteral("en"); }
 };
