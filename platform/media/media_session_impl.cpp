@@ -699,9 +699,39 @@ void MediaSessionImpl::createAnswer(const QString& remoteOffer, SdpCallback done
     pending_ = Pending::Answer;
     sdpDone_ = std::move(done);
     offerer_ = false;
+    preferOfferOrder(remoteOffer);
     const QString remoteDirection = directionAttribute(remoteOffer);
     localDirection_ = directionName(dirReceives(remoteDirection), dirSends(remoteDirection));
     setRemoteDescription(withDirection(remoteOffer, QStringLiteral("sendrecv")), true);
+}
+
+void MediaSessionImpl::preferOfferOrder(const QString& remoteOffer)
+{
+    // webrtcbin answers with the first codec of its own preferences; a SIP
+    // answerer follows the offerer's order instead.
+    QStringList structures;
+    for (const auto& f : audioFormats(remoteOffer)) {
+        const QString& name = f.second.name;
+        const int rate = f.second.clockRate;
+        QString extra;
+        if (name == QLatin1String("OPUS") && rate == 48000) extra = QStringLiteral(",encoding-params=(string)2");
+        else if (!((name == QLatin1String("G722") || name == QLatin1String("PCMU") || name == QLatin1String("PCMA")
+                    || name == QLatin1String("TELEPHONE-EVENT"))
+                   && (rate == 8000 || (name == QLatin1String("TELEPHONE-EVENT") && rate == 48000))))
+            continue;
+        structures << QStringLiteral("application/x-rtp,media=audio,encoding-name=%1,clock-rate=%2,payload=%3%4")
+                          .arg(name)
+                          .arg(rate)
+                          .arg(f.first)
+                          .arg(extra);
+    }
+    if (structures.isEmpty()) return;
+    GstCaps* caps = gst_caps_from_string(structures.join(QLatin1Char(';')).toUtf8().constData());
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_signal_emit_by_name(webrtc_, "get-transceiver", 0, &transceiver);
+    if (transceiver && caps) g_object_set(transceiver, "codec-preferences", caps, nullptr);
+    if (transceiver) gst_object_unref(transceiver);
+    if (caps) gst_caps_unref(caps);
 }
 
 void MediaSessionImpl::setRemoteAnswer(const QString& remoteAnswer, DoneCallback done)

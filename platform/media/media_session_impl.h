@@ -68,6 +68,7 @@ private:
 
     bool ensurePipeline(QString* error);
     void failPending(const QString& error);
+    void preferOfferOrder(const QString& remoteOffer);
     void onDescriptionCreated(const QString& sdp, bool isOffer);
     void onLocalDescriptionSet();
     void onRemoteDescriptionSet(bool forAnswer);

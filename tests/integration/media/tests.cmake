@@ -1,1 +1,4 @@
 target_link_libraries(${QUORVIX_TEST_TARGET} PRIVATE QuorvixMedia)
+if(TARGET QuorvixSip)
+  target_link_libraries(${QUORVIX_TEST_TARGET} PRIVATE QuorvixSip)
+endif()
