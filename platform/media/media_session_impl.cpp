@@ -978,7 +978,7 @@ void MediaSessionImpl::applyNegotiation()
         QString error;
         if (!buildSendBranch(codec, pt, clockRate, dtmfPt, &error)) qWarning().noquote() << "[Media]" << error;
     }
-    if (sendValve_) g_object_set(sendValve_, "drop", sending_ ? FALSE : TRUE, nullptr);
+    if (sendValve_ && webrtcSinkPad_) g_object_set(sendValve_, "drop", sending_ ? FALSE : TRUE, nullptr);
     qDebug().noquote() << "[Media] negotiated" << codec << "pt" << pt << "direction" << direction;
     if (!watchdog_.isActive()) watchdog_.start();
 }
@@ -1063,9 +1063,26 @@ bool MediaSessionImpl::buildSendBranch(const QString& codec, int pt, int clockRa
     ok = ok && gst_element_link_pads(payloader, "src", mux, "sink_%u");
     if (dtmfSrc_) ok = ok && gst_element_link_pads(dtmfSrc_, "src", mux, "priority_sink_%u");
     ok = ok && gst_element_link(mux, valve);
-    // webrtcbin adds the transceiver's sink pad itself once a description that
-    // sends is applied; its number follows webrtcbin's own pad count.
-    webrtcSinkPad_ = nullptr;
+    // Nothing leaves the valve until it is linked to webrtcbin (a live source
+    // into an unlinked pad would stop with not-linked).
+    g_object_set(valve, "drop", TRUE, nullptr);
+    sendVolume_ = volume;
+    sendValve_ = valve;
+    sendCodec_ = codec;
+    sendPt_ = pt;
+    for (GstElement* e : all) gst_element_sync_state_with_parent(e);
+    if (!ok) *error = QStringLiteral("cannot build the %1 sending path").arg(codec);
+    else linkSendBranch(0);
+    return ok;
+}
+
+// webrtcbin adds the transceiver's sink pad itself once a description that
+// sends has been applied, sometimes only after the description's promise
+// was answered; until it is there, linking is retried. Requesting a pad by
+// name instead would create a second, unnegotiated transceiver.
+void MediaSessionImpl::linkSendBranch(int attempt)
+{
+    if (disposed_ || !sendValve_ || webrtcSinkPad_) return;
     GstIterator* pads = gst_element_iterate_sink_pads(webrtc_);
     GValue item = G_VALUE_INIT;
     while (!webrtcSinkPad_ && gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
@@ -1076,19 +1093,17 @@ bool MediaSessionImpl::buildSendBranch(const QString& codec, int pt, int clockRa
     g_value_unset(&item);
     gst_iterator_free(pads);
     if (!webrtcSinkPad_) {
-        GstPadTemplate* templ = gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(webrtc_), "sink_%u");
-        webrtcSinkPad_ = gst_element_request_pad(webrtc_, templ, "sink_0", nullptr);
+        if (attempt >= 100) {
+            qWarning() << "[Media] webrtcbin offered no pad to send on; the call is one-way";
+            return;
+        }
+        QTimer::singleShot(20, this, [this, attempt] { linkSendBranch(attempt + 1); });
+        return;
     }
-    GstPad* valveSrc = gst_element_get_static_pad(valve, "src");
-    ok = ok && webrtcSinkPad_ && gst_pad_link(valveSrc, webrtcSinkPad_) == GST_PAD_LINK_OK;
+    GstPad* valveSrc = gst_element_get_static_pad(sendValve_, "src");
+    if (gst_pad_link(valveSrc, webrtcSinkPad_) != GST_PAD_LINK_OK) qWarning() << "[Media] cannot link the sending path";
     gst_object_unref(valveSrc);
-    sendVolume_ = volume;
-    sendValve_ = valve;
-    sendCodec_ = codec;
-    sendPt_ = pt;
-    for (GstElement* e : all) gst_element_sync_state_with_parent(e);
-    if (!ok) *error = QStringLiteral("cannot build the %1 sending path").arg(codec);
-    return ok;
+    g_object_set(sendValve_, "drop", sending_ ? FALSE : TRUE, nullptr);
 }
 
 void MediaSessionImpl::teardownSendBranch()
@@ -1100,7 +1115,6 @@ void MediaSessionImpl::teardownSendBranch()
     }
     sendElements_.clear();
     if (webrtcSinkPad_) {
-        gst_element_release_request_pad(webrtc_, webrtcSinkPad_);
         gst_object_unref(webrtcSinkPad_);
         webrtcSinkPad_ = nullptr;
     }

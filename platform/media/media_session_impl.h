@@ -79,6 +79,7 @@ private:
     void applyNegotiation();
     bool buildSendBranch(const QString& codec, int pt, int clockRate, int dtmfPt, QString* error);
     void teardownSendBranch();
+    void linkSendBranch(int attempt);
     void tickWatchdog();
     void updateReported();
     void runNextDtmf();

@@ -122,6 +122,8 @@ TEST_P(EndToEndCall, CallHoldDtmfAndHangUpThroughKamailioAndTheRelay)
     MediaSessionImpl* mediaB = mediaOf(guardB);
     ASSERT_TRUE(mediaA && mediaB);
     mediaB->setDtmfListener([&](QChar c) { digits += c; });
+    // The answer is applied to A's media shortly after the 200 arrives.
+    EXPECT_TRUE(waitUntil([&] { return !mediaA->sendCodec().isEmpty(); }, 5000));
     EXPECT_EQ(mediaA->sendCodec(), QStringLiteral("G722"));
 
     // Both tones heard at the other side.
