@@ -1,0 +1,203 @@
+#include "platform/media/media_config.h"
+#include "platform/media/media_session_factory_impl.h"
+#include "platform/media/media_session_impl.h"
+#include "platform/sip/sip_call.h"
+#include "platform/sip/sip_user_agent.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+QList<QSslCertificate> testCa()
+{
+    QFile ca(env("QUORVIX_TEST_CA_CERT"));
+    return ca.open(QIODevice::ReadOnly) ? QSslCertificate::fromData(ca.readAll()) : QList<QSslCertificate>{};
+}
+
+MediaConfig mediaConfig(double tone)
+{
+    MediaConfig config;
+    config.iceServers = {IceServer{QStringLiteral("turn:127.0.0.1:%1?transport=udp").arg(env("QUORVIX_TURN_PORT")),
+                                   env("QUORVIX_TURN_USER"), env("QUORVIX_TURN_PASSWORD")}};
+    config.addLoopbackAddress = true;
+    config.testMode = true;
+    config.testToneHz = tone;
+    return config;
+}
+
+// Two registered user agents on the test Kamailio; B answers every call.
+struct Rig {
+    MediaSessionFactoryImpl factoryA{mediaConfig(440.0)};
+    MediaSessionFactoryImpl factoryB{mediaConfig(880.0)};
+    SipUserAgent uaA{&factoryA};
+    SipUserAgent uaB{&factoryB};
+    QPointer<SipCall> incoming;
+    QString targetB;
+
+    bool start()
+    {
+        const QString domain = env("QUORVIX_SIP_DOMAIN");
+        const int serial = QRandomGenerator::global()->bounded(100000, 999999);
+        auto settings = [&](const QString& user) {
+            SipUserAgentSettings s;
+            s.webSocketUrl = QUrl(env("QUORVIX_KAMAILIO_WSS_URL"));
+            s.origin = QStringLiteral("https://") + domain;
+            s.extraCaCertificates = testCa();
+            s.sipUri = QStringLiteral("sip:%1@%2").arg(user, domain);
+            s.authorizationUser = user;
+            s.password = env("QUORVIX_SIP_PASSWORD");
+            return s;
+        };
+        QObject::connect(&uaB, &SipUserAgent::newCall, [this](SipCall* c) {
+            if (c->direction() != SipCall::Direction::Incoming) return;
+            incoming = c;
+        });
+        QObject::connect(&uaB, &SipUserAgent::callEvent, [this](SipCall* c, const SipCallEvent& e) {
+            if (c == incoming && e.type == SipCallEvent::Type::Progress) c->answer();
+        });
+        uaA.start(settings(QStringLiteral("ba%1").arg(serial)));
+        uaB.start(settings(QStringLiteral("bb%1").arg(serial)));
+        targetB = QStringLiteral("sip:bb%1@%2").arg(serial).arg(domain);
+        return waitUntil([&] { return uaA.isRegistered() && uaB.isRegistered(); }, 15000);
+    }
+
+    // Places a call and waits until audio is heard both ways; answers the call.
+    SipCall* callUntilAudio()
+    {
+        incoming = nullptr;
+        SipCall* call = uaA.call(targetB);
+        if (!call) return nullptr;
+        const bool heard = waitUntil([&] {
+            auto* a = static_cast<MediaSessionImpl*>(call->media());
+            auto* b = incoming ? static_cast<MediaSessionImpl*>(incoming->media()) : nullptr;
+            return a && b && a->receivedLevel() > 0.05 && b->receivedLevel() > 0.05;
+        }, 30000);
+        if (!heard) {
+            auto* a = static_cast<MediaSessionImpl*>(call->media());
+            auto* b = incoming ? static_cast<MediaSessionImpl*>(incoming->media()) : nullptr;
+            qWarning() << "no audio: state" << int(call->state()) << "incoming" << bool(incoming)
+                       << (a ? a->receivedLevel() : -1) << (b ? b->receivedLevel() : -1)
+                       << (a ? int(a->iceState()) : -1) << (b ? int(b->iceState()) : -1);
+        }
+        return heard ? call : nullptr;
+    }
+
+    void hangUp(SipCall* call)
+    {
+        QPointer<SipCall> guard = call;
+        if (guard) guard->hangUp();
+        waitUntil([&] { return uaA.calls().isEmpty() && uaB.calls().isEmpty(); }, 10000);
+    }
+};
+
+bool peersPresent(benchmark::State& state)
+{
+    for (const char* v : {"QUORVIX_KAMAILIO_WSS_URL", "QUORVIX_SIP_DOMAIN", "QUORVIX_SIP_PASSWORD", "QUORVIX_TURN_PORT",
+                          "QUORVIX_TURN_USER", "QUORVIX_TURN_PASSWORD"}) {
+        if (qEnvironmentVariableIsEmpty(v)) {
+            state.SkipWithError("run through tests/peers/with-peers (Kamailio and coturn)");
+            return false;
+        }
+    }
+    return true;
+}
+
+// From the INVITE to the far end's tone heard on both sides.
+void BM_CallSetupInviteToFirstAudio(benchmark::State& state)
+{
+    if (!peersPresent(state)) return;
+    Rig rig;
+    if (!rig.start()) {
+        state.SkipWithError("user agents did not register");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        SipCall* call = rig.callUntilAudio();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (!call) {
+            state.SkipWithError("no audio");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        rig.hangUp(call);
+    }
+}
+BENCHMARK(BM_CallSetupInviteToFirstAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Both ends of a 20 s call live in this process: the figure is the CPU of
+// two calls, as a share of one core.
+void BM_CpuDuringTwentySecondCall(benchmark::State& state)
+{
+    if (!peersPresent(state)) return;
+    Rig rig;
+    if (!rig.start()) {
+        state.SkipWithError("user agents did not register");
+        return;
+    }
+    for (auto _ : state) {
+        SipCall* call = rig.callUntilAudio();
+        if (!call) {
+            state.SkipWithError("no audio");
+            break;
+        }
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        waitUntil([] { return false; }, 20000);
+        const double cpu = cpuSeconds() - cpuBefore;
+        state.counters["cpu_percent_both_ends"] = 100.0 * cpu / (wall.nsecsElapsed() / 1e9);
+        state.SetIterationTime(wall.nsecsElapsed() / 1e9);
+        rig.hangUp(call);
+    }
+}
+BENCHMARK(BM_CpuDuringTwentySecondCall)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
