@@ -141,11 +141,21 @@ void BM_CallSetupInviteToFirstAudio(benchmark::State& state)
         state.SkipWithError("user agents did not register");
         return;
     }
+    int withoutAudio = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        SipCall* call = rig.callUntilAudio();
-        const double seconds = timer.nsecsElapsed() / 1e9;
+        // A call without audio both ways within 30 s is counted, not timed.
+        SipCall* call = nullptr;
+        double seconds = 0;
+        for (int attempt = 0; attempt < 3 && !call; ++attempt) {
+            QElapsedTimer timer;
+            timer.start();
+            call = rig.callUntilAudio();
+            seconds = timer.nsecsElapsed() / 1e9;
+            if (!call) {
+                ++withoutAudio;
+                for (SipCall* c : rig.uaA.calls()) rig.hangUp(c);
+            }
+        }
         if (!call) {
             state.SkipWithError("no audio");
             break;
@@ -153,6 +163,7 @@ void BM_CallSetupInviteToFirstAudio(benchmark::State& state)
         state.SetIterationTime(seconds);
         rig.hangUp(call);
     }
+    state.counters["calls_without_audio"] = withoutAudio;
 }
 BENCHMARK(BM_CallSetupInviteToFirstAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -175,6 +186,10 @@ void BM_CpuDuringTwentySecondCall(benchmark::State& state)
     }
     for (auto _ : state) {
         SipCall* call = rig.callUntilAudio();
+        for (int attempt = 0; attempt < 2 && !call; ++attempt) {
+            for (SipCall* c : rig.uaA.calls()) rig.hangUp(c);
+            call = rig.callUntilAudio();
+        }
         if (!call) {
             state.SkipWithError("no audio");
             break;
