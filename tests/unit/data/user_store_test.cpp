@@ -207,6 +207,11 @@ struct RoleCase {
     Flags flags;
 };
 
+void PrintTo(const RoleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 constexpr Flags kAll{true, true, true, true, true, true, true};
 constexpr Flags kNone{false, false, false, false, false, false, false};
 

@@ -23,6 +23,11 @@ struct DurationCase {
     const char* clock;
 };
 
+void PrintTo(const DurationCase& c, std::ostream* os)
+{
+    *os << c.seconds;
+}
+
 class DurationTest : public ::testing::TestWithParam<DurationCase> {};
 
 TEST_P(DurationTest, ListAndClockTexts)
@@ -80,6 +85,11 @@ struct PhoneCase {
     const char* display;
     const char* complete;
 };
+
+void PrintTo(const PhoneCase& c, std::ostream* os)
+{
+    *os << c.input;
+}
 
 class PhoneNumberTest : public ::testing::TestWithParam<PhoneCase> {};
 
@@ -142,6 +152,11 @@ struct MimeCase {
     const char* type;
 };
 
+void PrintTo(const MimeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MimeByNameTest : public ::testing::TestWithParam<MimeCase> {};
 
 TEST_P(MimeByNameTest, FirstContainedTextDecides)
@@ -165,6 +180,11 @@ struct ExtCase {
     const char* type;
     std::optional<const char*> ext;
 };
+
+void PrintTo(const ExtCase& c, std::ostream* os)
+{
+    *os << c.type;
+}
 
 class ExtByTypeTest : public ::testing::TestWithParam<ExtCase> {};
 
@@ -220,6 +240,11 @@ struct SizeCase {
     const char* text;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.bytes;
+}
+
 class FileSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(FileSizeTest, ReadableSize)
@@ -254,6 +279,11 @@ struct NameCase {
     const char* extension;
     const char* file;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DownloadPathTest : public ::testing::TestWithParam<NameCase> {};
 
