@@ -474,7 +474,29 @@ def test_echo_root(request):
 def test_echo(request, tail):
     return Reply(200, {"method": request.command, "raw_path": request.raw_path,
                        "segments": [unquote(s) for s in request.raw_path.split("/")[1:]],
-                       "query": request.query})
+                       "query": request.query,
+                       "content_type": request.headers.get("Content-Type"),
+                       "authorization": request.headers.get("Authorization"),
+                       "body": request.body_bytes.decode("utf-8", "replace")})
+
+
+@route("POST", None, "/_test/upload", auth=False)
+def test_upload(request):
+    """Parses a multipart form and answers its parts: name, file name, size."""
+    import email.parser
+    import email.policy
+    ctype = request.headers.get("Content-Type") or ""
+    if not ctype.startswith("multipart/form-data"):
+        raise BadRequest("not a multipart form")
+    msg = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+        b"Content-Type: " + ctype.encode("latin-1") + b"\r\n\r\n" + request.body_bytes)
+    parts = []
+    for part in msg.iter_parts():
+        payload = part.get_payload(decode=True) or b""
+        parts.append({"name": part.get_param("name", header="content-disposition"),
+                      "filename": part.get_filename(), "size": len(payload),
+                      "value": None if part.get_filename() else payload.decode("utf-8", "replace")})
+    return Reply(200, {"parts": parts})
 
 
 for _m in ("GET", "POST", "PUT", "PATCH", "DELETE"):

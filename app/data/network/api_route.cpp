@@ -40,7 +40,11 @@ QString ApiRoute::path() const
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out += pattern_.mid(last, m.capturedStart() - last);
-        out += encode(values_.at(index++));
+        QString segment = encode(values_.at(index++));
+        // "." and ".." would move within the path once a server normalises it.
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            segment.replace(QLatin1Char('.'), QLatin1String("%2E"));
+        out += segment;
         last = m.capturedEnd();
     }
     out += pattern_.mid(last);

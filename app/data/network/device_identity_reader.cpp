@@ -1,0 +1,6 @@
+#include "data/network/device_identity_reader.h"
+
+std::optional<DeviceIdentity> readDeviceIdentity()
+{
+    return std::nullopt;
+}
