@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/dao/base_dao.h"
+
+#include <QStringList>
+
+// Owns the cache database: version 15, fourteen tables and their indexes.
+// Any other stored version is dropped and recreated; nothing is migrated.
+class BaseDAOImpl : public BaseDAO {
+public:
+    static constexpr int kVersion = 15;
+    static const QString kFileName;  // "quorvix.db"
+
+    // `directory` empty: the application data directory.
+    explicit BaseDAOImpl(QString directory = {});
+
+    QSqlDatabase openDataBase() override;
+    bool initDeleteDb() override;
+
+    static const QStringList& tableNames();
+    static const QStringList& createStatements();
+    static const QStringList& indexStatements();
+
+    QString databasePath() const;
+
+private:
+    QString directory() const;
+    QString connectionName() const;
+    void buildSchema(QSqlDatabase& db);
+
+    QString directory_;
+    bool open_ = false;
+};
