@@ -457,8 +457,8 @@ def test_requests(request):
     out = []
     with STATE.lock:
         for e in STATE.journal:
-            if e["raw_path"].startswith("/_test/"):
-                continue
+            if e["raw_path"].startswith("/_test/") and not e["raw_path"].startswith(("/_test/echo", "/_test/upload")):
+                continue  # the test controls themselves
             values = [v for vs in e["query"].values() for v in vs]
             if (marker and (marker in e["raw_path"] or marker in e["raw_query"]
                             or marker in e["segments"] or marker in values)):
