@@ -287,7 +287,7 @@ class Handler(BaseHTTPRequestHandler):
     def _send(self, reply):
         payload = reply.payload()
         self.send_response(reply.status)
-        if payload or reply.status not in (204, 304):
+        if reply.content_type and (payload or reply.status not in (204, 304)):
             self.send_header("Content-Type", reply.content_type)
         for name, value in reply.headers:
             self.send_header(name, value)
@@ -480,6 +480,7 @@ def test_echo(request, tail):
                        "body": request.body_bytes.decode("utf-8", "replace")})
 
 
+@route("POST", None, "/_test/upload/api/faxes", auth=False)
 @route("POST", None, "/_test/upload", auth=False)
 def test_upload(request):
     """Parses a multipart form and answers its parts: name, file name, size."""
@@ -501,6 +502,14 @@ def test_upload(request):
 
 for _m in ("GET", "POST", "PUT", "PATCH", "DELETE"):
     route(_m, None, "/_test/echo/{tail}", auth=False)(test_echo)
+
+
+@route("GET", None, "/_test/text", auth=False)
+def test_text(request):
+    """Answers "Núñez" as UTF-8 bytes labelled with ?type= (no label when absent)."""
+    ctype = (request.query.get("type") or [None])[0]
+    reply = Reply(200, raw="Núñez".encode("utf-8"), content_type=ctype)
+    return reply
 
 
 @route("POST", None, "/_test/publish", auth=False)

@@ -316,6 +316,19 @@ TEST_F(UserApiTest, UnreachableServiceIsASocketError)
     const auto* e = out.error->as<SocketException>();
     ASSERT_TRUE(e) << out.error->describe().toStdString();
     EXPECT_EQ(e->message(), QStringLiteral("Connection refused"));
+    EXPECT_EQ(logger->reports.size(), 1);
+
+    // A request that carries payment data leaves no line and no report, even when it fails.
+    logger->lines.clear();
+    logger->reports.clear();
+    RequestOptions payment;
+    payment.logged = false;
+    auto paid = run<HttpResponse>([&](auto ok, auto fail) {
+        closed->postWithEncode(ApiRoute("/api/payments"), QStringLiteral("{\"card\":\"4111111111111111\"}"), ok, fail, payment);
+    });
+    ASSERT_TRUE(paid.error);
+    EXPECT_TRUE(logger->lines.isEmpty());
+    EXPECT_TRUE(logger->reports.isEmpty());
 }
 
 TEST_F(UserApiTest, BodiesGoOutAsUtf8WithTheCharsetRules)
@@ -339,6 +352,59 @@ TEST_F(UserApiTest, BodiesGoOutAsUtf8WithTheCharsetRules)
         EXPECT_EQ(echo[QStringLiteral("content_type")].toString(), c.expectedType);
         EXPECT_EQ(echo[QStringLiteral("body")].toString(), QStringLiteral("Núñez ✓"));
     }
+}
+
+TEST_F(UserApiTest, AnswersAreDecodedByTheirCharset)
+{
+    const QString utf8 = QStringLiteral("Núñez");
+    const QString latin1 = QString::fromLatin1(utf8.toUtf8());
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("application/json"), utf8},
+        {QStringLiteral("application/json; charset=utf-8"), utf8},
+        {QStringLiteral("text/plain; charset=\"UTF-8\""), utf8},
+        {QStringLiteral("text/plain"), latin1},
+        {QStringLiteral("text/html; charset=iso-8859-1"), latin1},
+        {QString(), latin1},
+    };
+    for (const auto& [type, expected] : cases) {
+        ApiRoute route("/_test/text");
+        if (!type.isEmpty()) route.query(QStringLiteral("type"), type);
+        auto out = run<HttpResponse>([&](auto ok, auto fail) { network->get(route, ok, fail, RequestOptions{serviceUrl}); });
+        ASSERT_TRUE(out.value);
+        EXPECT_EQ(out.value->body, expected) << type.toStdString();
+    }
+}
+
+TEST_F(UserApiTest, FaxUploadSendsFieldsThenOnePartPerFile)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char* name : {"a.pdf", "b.txt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("data");
+        files << f.fileName();
+    }
+    // The upload goes to the main base; here the main base is the service's form reader.
+    NetworkHandler uploader(tokens, logger, serviceUrl + QStringLiteral("/_test/upload"), settings.sslConfiguration());
+    const QList<QPair<QString, QString>> fields = {{QStringLiteral("to"), QStringLiteral("+13055550101")},
+                                                   {QStringLiteral("subject"), QStringLiteral("Q3")}};
+    for (const QStringList& attached : {QStringList(), files}) {
+        std::optional<QJsonValue> body;
+        std::optional<AppError> error;
+        uploader.postFile(fields, attached, [&](int, const QJsonValue& b) { body = b; }, [&](const AppError& e) { error = e; });
+        ASSERT_TRUE(waitUntil([&] { return body || error; }));
+        ASSERT_TRUE(body) << error->describe().toStdString();
+        const QJsonArray parts = body->toObject()[QStringLiteral("parts")].toArray();
+        ASSERT_EQ(parts.size(), 2 + attached.size());
+        EXPECT_EQ(parts[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("to"));
+        EXPECT_EQ(parts[1].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Q3"));
+        for (qsizetype i = 0; i < attached.size(); ++i) {
+            EXPECT_EQ(parts[2 + i].toObject()[QStringLiteral("name")].toString(), QStringLiteral("files[]"));
+            EXPECT_EQ(parts[2 + i].toObject()[QStringLiteral("filename")].toString(), QFileInfo(attached[i]).fileName());
+        }
+    }
+    for (const QString& line : logger->lines) EXPECT_FALSE(line.contains(QStringLiteral("3055550101"))) << line.toStdString();
 }
 
 TEST_F(UserApiTest, UploadSendsTheBaseNameOnly)
