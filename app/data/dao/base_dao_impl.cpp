@@ -11,6 +11,21 @@ const QString BaseDAOImpl::kFileName = QStringLiteral("quorvix.db");
 
 BaseDAOImpl::BaseDAOImpl(QString directory) : directory_(std::move(directory)) {}
 
+BaseDAOImpl::~BaseDAOImpl()
+{
+    if (open_) close();
+}
+
+void BaseDAOImpl::close()
+{
+    const QString name = connectionName_;
+    if (!name.isEmpty() && QSqlDatabase::contains(name)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    open_ = false;
+}
+
 const QStringList& BaseDAOImpl::tableNames()
 {
     static const QStringList names{
@@ -101,8 +116,8 @@ void BaseDAOImpl::buildSchema(QSqlDatabase& db)
 
 QSqlDatabase BaseDAOImpl::openDataBase()
 {
+    if (open_ && QSqlDatabase::contains(connectionName_)) return QSqlDatabase::database(connectionName_, false);
     const QString name = connectionName();
-    if (open_ && QSqlDatabase::contains(name)) return QSqlDatabase::database(name, false);
 
     QDir().mkpath(directory());
     QString failure;
@@ -114,6 +129,7 @@ QSqlDatabase BaseDAOImpl::openDataBase()
             if (!db.open()) throw DatabaseException(db.lastError().text());
             buildSchema(db);
             open_ = true;
+            connectionName_ = name;
             return db;
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
@@ -128,12 +144,7 @@ bool BaseDAOImpl::initDeleteDb()
 {
     const QString dir = directory();
     if (!QDir(dir).exists()) return true;
-    const QString name = connectionName();
-    if (QSqlDatabase::contains(name)) {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-    open_ = false;
+    close();
     const QString path = databasePath();
     for (const QString& file : {path, path + QStringLiteral("-journal")}) {
         if (QFile::exists(file) && !QFile::remove(file))

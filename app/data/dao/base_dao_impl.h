@@ -13,6 +13,10 @@ public:
 
     // `directory` empty: the application data directory.
     explicit BaseDAOImpl(QString directory = {});
+    // Closes the handle (the process's one lives until the process ends).
+    ~BaseDAOImpl() override;
+    BaseDAOImpl(const BaseDAOImpl&) = delete;
+    BaseDAOImpl& operator=(const BaseDAOImpl&) = delete;
 
     QSqlDatabase openDataBase() override;
     bool initDeleteDb() override;
@@ -27,7 +31,9 @@ private:
     QString directory() const;
     QString connectionName() const;
     void buildSchema(QSqlDatabase& db);
+    void close();
 
     QString directory_;
+    QString connectionName_;
     bool open_ = false;
 };

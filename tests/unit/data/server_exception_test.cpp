@@ -37,6 +37,11 @@ struct StatusCase {
     QString (StringsBase::*text)() const;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << c.status;
+}
+
 class ServerExceptionStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(ServerExceptionStatusTest, FromJsonTakesTheTextOfTheStatus)
@@ -81,6 +86,11 @@ struct ValidationCase {
     const char* body;
     QString (StringsBase::*text)() const;
 };
+
+void PrintTo(const ValidationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ValidationErrorTest : public ::testing::TestWithParam<ValidationCase> {};
 
@@ -144,6 +154,11 @@ struct HostCase {
     AppError error;
     bool hostUnable;
 };
+
+void PrintTo(const HostCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HostUnableTest : public ::testing::TestWithParam<HostCase> {};
 
