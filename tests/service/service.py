@@ -547,6 +547,28 @@ def test_health(request):
 SHUTDOWN = threading.Event()
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def finish_request(self, request, client_address):
+        # The TLS handshake runs in the connection's own thread, so a slow or
+        # refused handshake never holds up the other clients.
+        try:
+            request.settimeout(10)
+            request.do_handshake()
+            request.settimeout(None)
+        except (ssl.SSLError, OSError) as e:
+            sys.stderr.write("[service] %s TLS handshake failed: %s\n" % (client_address[0], e))
+            return
+        super().finish_request(request, client_address)
+
+    def handle_error(self, request, client_address):
+        exc = sys.exc_info()[1]
+        if isinstance(exc, (ConnectionResetError, BrokenPipeError, ssl.SSLError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def load_endpoint_modules():
     here = os.path.dirname(os.path.abspath(__file__))
     for path in sorted(glob.glob(os.path.join(here, "endpoints_*.py"))):
@@ -573,12 +595,11 @@ def main():
     STATE = State(args.fixture, args.token_ttl)
     load_endpoint_modules()
 
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", args.port), Handler)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.minimum_version = ssl.TLSVersion.TLSv1_2
     ctx.load_cert_chain(args.cert, args.key)
-    server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    server.socket = ctx.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     port = server.server_address[1]
     SERVICE_URL = "https://127.0.0.1:%d" % port
 

@@ -8,6 +8,20 @@
 
 namespace {
 
+// Stands for the extra authority (self-signed, parsed only).
+constexpr const char* kExtraCa = R"(-----BEGIN CERTIFICATE-----
+MIIBizCCATGgAwIBAgIUakiueqZeM3rLZp7mEfsXqONEMrIwCgYIKoZIzj0EAwIw
+GzEZMBcGA1UEAwwQU2V0dGluZ3MgVGVzdCBDQTAeFw0yNjEyMTYwODI4MjVaFw0z
+NjEyMTMwODI4MjVaMBsxGTAXBgNVBAMMEFNldHRpbmdzIFRlc3QgQ0EwWTATBgcq
+hkjOPQIBBggqhkjOPQMBBwNCAATxnuGP3zQf/ToKgKTGKTCLI/bf2PDyAkHb7403
++URPfxIKf9jZ5bJ5oLIq1ZeiZM6gux3q/Gh3C8PT5ZfJXw+Io1MwUTAdBgNVHQ4E
+FgQUHxvmEomCiv/UIAtmGgb3mmUQXPEwHwYDVR0jBBgwFoAUHxvmEomCiv/UIAtm
+Ggb3mmUQXPEwDwYDVR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNIADBFAiEAqhs+
+P7ruSRo25Q8RpjIeztkvMDwslZMWe+1L57m2OvkCIA6o/mNcoPMyEmsCPw0ykJCh
+TNL22MeYSuPC3HBaLoHq
+-----END CERTIFICATE-----
+)";
+
 class ServiceSettingsTest : public ::testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& text)
@@ -57,15 +71,14 @@ TEST_F(ServiceSettingsTest, OverrideReplacesOnlyTheMembersItNames)
 
 TEST_F(ServiceSettingsTest, ExtraCaIsReadRelativeToTheFileAndAddedToTheSystemAuthorities)
 {
-    // Any system authority is a valid PEM certificate to stand for the extra one.
     const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    ASSERT_FALSE(system.isEmpty());
-    write(QStringLiteral("ca.crt"), system.first().toPem());
+    write(QStringLiteral("ca.crt"), kExtraCa);
     QString error;
     const ServiceSettings s = ServiceSettings::withOverride(
         build, write(QStringLiteral("c.json"), R"({"extra_ca_file": "ca.crt"})"), &error);
     EXPECT_EQ(error, QString());
     ASSERT_EQ(s.extraCaCertificates.size(), 1);
+    EXPECT_EQ(s.extraCaCertificates[0].subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("Settings Test CA")});
     const QSslConfiguration tls = s.sslConfiguration();
     EXPECT_EQ(tls.peerVerifyMode(), QSslSocket::VerifyPeer);
     EXPECT_EQ(tls.caCertificates().size(), system.size() + 1);
