@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 namespace {
 
 const StringsBase& S()
@@ -352,6 +354,33 @@ TEST_F(UserApiTest, BodiesGoOutAsUtf8WithTheCharsetRules)
         EXPECT_EQ(echo[QStringLiteral("content_type")].toString(), c.expectedType);
         EXPECT_EQ(echo[QStringLiteral("body")].toString(), QStringLiteral("Núñez ✓"));
     }
+}
+
+TEST_F(UserApiTest, EveryMethodReachesTheServiceWithItsBody)
+{
+    tokens->token = Token{QStringLiteral("abc"), QStringLiteral("r")};
+    const RequestOptions options{serviceUrl};
+    using Send = std::function<void(NetworkHandler::OnResponse, NetworkHandler::OnFailure)>;
+    const ApiRoute route("/_test/echo/m");
+    const QList<std::tuple<QString, QString, Send>> cases = {
+        {QStringLiteral("GET"), QString(), [&](auto ok, auto fail) { network->get(route, ok, fail, options); }},
+        {QStringLiteral("POST"), QStringLiteral("{\"a\":1}"),
+         [&](auto ok, auto fail) { network->postWithEncode(route, QStringLiteral("{\"a\":1}"), ok, fail, options); }},
+        {QStringLiteral("PUT"), QStringLiteral("{\"b\":2}"),
+         [&](auto ok, auto fail) { network->putWithEncode(route, QStringLiteral("{\"b\":2}"), ok, fail, options); }},
+        {QStringLiteral("PATCH"), QString(), [&](auto ok, auto fail) { network->patch(route, ok, fail, options); }},
+        {QStringLiteral("DELETE"), QString(), [&](auto ok, auto fail) { network->httpDelete(route, ok, fail, options); }},
+    };
+    for (const auto& [method, body, send] : cases) {
+        auto out = run<HttpResponse>([&](auto ok, auto fail) { send(ok, fail); });
+        ASSERT_TRUE(out.value) << method.toStdString();
+        const QJsonObject echo = QJsonDocument::fromJson(out.value->body.toUtf8()).object();
+        EXPECT_EQ(echo[QStringLiteral("method")].toString(), method);
+        EXPECT_EQ(echo[QStringLiteral("body")].toString(), body) << method.toStdString();
+        EXPECT_EQ(echo[QStringLiteral("authorization")].toString(), QStringLiteral("bearer abc"));
+        EXPECT_TRUE(logger->lines.contains(QStringLiteral("-> %1: %2/_test/echo/m").arg(method, serviceUrl)));
+    }
+    EXPECT_EQ(logger->lines.filter(QStringLiteral("-> BODY: {}")).size(), 1);  // PATCH
 }
 
 TEST_F(UserApiTest, AnswersAreDecodedByTheirCharset)
