@@ -1,7 +1,7 @@
 #include "ui/base/desktop/desktop_action_button.h"
 
 #include "ui/base/desktop/desktop_ui.h"
-#include "ui/base/desktop/kit_colors_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "ui/base/desktop/desktop_format.h"
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
-#include "ui/base/desktop/kit_colors_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QMenu>
 #include <QMouseEvent>

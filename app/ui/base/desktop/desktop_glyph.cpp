@@ -1,9 +1,12 @@
 #include "ui/base/desktop/desktop_glyph.h"
 
+#include "res/theme/web_menu_icon_view.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 DesktopGlyph DesktopGlyph::fromSvgElements(const QByteArray& elements)
@@ -82,4 +85,12 @@ void DesktopGlyph::paint(QPainter& painter, const QRectF& box, const QColor& col
     }
     image.setDevicePixelRatio(dpr);
     painter.drawImage(box.topLeft(), image);
+}
+
+void DesktopGlyph::paintMenuIcon(QPainter& painter, WebMenuIcon icon, const QRectF& box, const QColor& color)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int size = static_cast<int>(std::round(std::min(box.width(), box.height())));
+    if (size <= 0) return;
+    painter.drawImage(QRectF(box.topLeft(), QSizeF(size, size)), WebMenuIconView::render(icon, color, size, dpr));
 }

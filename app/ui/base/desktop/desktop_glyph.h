@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/theme/web_menu_icon.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QIcon>
@@ -30,6 +32,8 @@ public:
     static DesktopGlyph person();
 
     bool isNull() const { return svg_.isEmpty() && icon_.isNull(); }
+    // Draws a menu icon (WebMenuIconView) into `box` in `color`.
+    static void paintMenuIcon(QPainter& painter, WebMenuIcon icon, const QRectF& box, const QColor& color);
     // Draws the glyph into `box` so every drawn pixel takes `color`.
     void paint(QPainter& painter, const QRectF& box, const QColor& color) const;
 

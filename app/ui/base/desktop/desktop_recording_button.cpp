@@ -1,7 +1,8 @@
 #include "ui/base/desktop/desktop_recording_button.h"
 
+#include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
-#include "ui/base/desktop/kit_colors_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QPainter>
 
@@ -28,5 +29,5 @@ void DesktopRecordingButton::paintEvent(QPaintEvent*)
     p.setPen(QPen(DesktopUI::alpha(c.primary, 25), 1));
     p.setBrush(background());
     p.drawRoundedRect(box, 9, 9);
-    WebMenuIconView::paint(p, icon_, QRectF(box.center() - QPointF(7, 7), QSizeF(14, 14)), c.primary);
+    DesktopGlyph::paintMenuIcon(p, icon_, QRectF(box.center() - QPointF(7, 7), QSizeF(14, 14)), c.primary);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/base/desktop/desktop_button_base.h"
-#include "ui/base/desktop/kit_web_menu_icon_tmp.h"
+#include "res/theme/web_menu_icon.h"
 
 // A 28 x 28 outlined icon button, 4 from the view before it, for playing
 // and downloading recordings.

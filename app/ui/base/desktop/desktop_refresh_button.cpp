@@ -3,7 +3,7 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
-#include "ui/base/desktop/kit_colors_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QFutureWatcher>
 #include <QPainter>

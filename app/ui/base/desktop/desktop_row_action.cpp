@@ -1,7 +1,8 @@
 #include "ui/base/desktop/desktop_row_action.h"
 
+#include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
-#include "ui/base/desktop/kit_colors_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QPainter>
 
@@ -40,7 +41,7 @@ void DesktopRowAction::paintEvent(QPaintEvent*)
     p.drawRoundedRect(box, 8, 8);
     const QColor fg = foreground();
     if (menuIcon_) {
-        WebMenuIconView::paint(p, *menuIcon_, QRectF(box.center() - QPointF(7.5, 7.5), QSizeF(15, 15)), fg);
+        DesktopGlyph::paintMenuIcon(p, *menuIcon_, QRectF(box.center() - QPointF(7.5, 7.5), QSizeF(15, 15)), fg);
     } else {
         glyph_.paint(p, QRectF(box.center() - QPointF(8, 8), QSizeF(16, 16)), fg);
     }

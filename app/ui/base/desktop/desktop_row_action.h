@@ -2,7 +2,7 @@
 
 #include "ui/base/desktop/desktop_button_base.h"
 #include "ui/base/desktop/desktop_glyph.h"
-#include "ui/base/desktop/kit_web_menu_icon_tmp.h"
+#include "res/theme/web_menu_icon.h"
 
 #include <optional>
 

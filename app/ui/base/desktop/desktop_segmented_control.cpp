@@ -2,7 +2,7 @@
 
 #include "ui/base/desktop/desktop_shadow.h"
 #include "ui/base/desktop/desktop_ui.h"
-#include "ui/base/desktop/kit_colors_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QMouseEvent>
 #include <QPainter>

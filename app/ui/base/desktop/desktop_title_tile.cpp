@@ -1,8 +1,9 @@
 #include "ui/base/desktop/desktop_title_tile.h"
 
 #include "ui/base/desktop/desktop_shadow.h"
+#include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
-#include "ui/base/desktop/kit_colors_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QPainter>
 
@@ -27,5 +28,5 @@ void DesktopTitleTile::paintEvent(QPaintEvent*)
     p.setBrush(primary);
     p.drawRoundedRect(tile, 9, 9);
     const QRectF iconBox(tile.center() - QPointF(8, 8), QSizeF(16, 16));
-    WebMenuIconView::paint(p, icon_, iconBox, Qt::white);
+    DesktopGlyph::paintMenuIcon(p, icon_, iconBox, Qt::white);
 }

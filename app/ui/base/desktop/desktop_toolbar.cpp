@@ -4,7 +4,7 @@
 #include "ui/base/desktop/desktop_title_tile.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "ui/base/desktop/desktop_window_drag_area.h"
-#include "ui/base/desktop/kit_colors_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/base/desktop/kit_web_menu_icon_tmp.h"
+#include "res/theme/web_menu_icon.h"
 
 #include <QList>
 #include <QWidget>
