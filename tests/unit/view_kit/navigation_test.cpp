@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -93,7 +94,6 @@ TEST_F(NavigationTest, EscapeClosesOnlyTheTopSheet)
     auto* firstSheet = topSheet();
     NavigationUtils::push(first, second);
     ASSERT_TRUE(opened(topSheet()));
-    EXPECT_FALSE(firstSheet->isEnabled()) << "the sheet below takes no input";
     ASSERT_EQ(nav.depth(), 3);
 
     QTest::keyClick(second->field, Qt::Key_Escape, Qt::ShiftModifier);
@@ -102,13 +102,11 @@ TEST_F(NavigationTest, EscapeClosesOnlyTheTopSheet)
     QTest::keyClick(second->field, Qt::Key_Escape);
     EXPECT_EQ(nav.depth(), 2);
     EXPECT_EQ(nav.top(), first);
-    EXPECT_TRUE(firstSheet->isEnabled());
     EXPECT_EQ(first->closeAsks, 0);
 
     QTest::keyClick(firstSheet, Qt::Key_Escape);
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_EQ(nav.top(), home);
-    EXPECT_TRUE(home->isEnabled());
 
     QTest::keyClick(home->field, Qt::Key_Escape);
     EXPECT_EQ(nav.depth(), 1) << "the first page stays";
@@ -222,12 +220,35 @@ TEST_F(NavigationTest, ASheetKeepsThePageBelowAndItsFocus)
     auto* page = new FormPage();
     NavigationUtils::push(home, page);
     EXPECT_TRUE(home->isVisible()) << "the page below stays visible under the barrier";
-    EXPECT_FALSE(home->isEnabled());
+    EXPECT_TRUE(home->field->isEnabled()) << "and keeps its look";
     ASSERT_TRUE(opened(topSheet()));
-    QTest::keyClick(topSheet(), Qt::Key_Escape);
-    EXPECT_TRUE(home->isEnabled());
+    EXPECT_NE(QApplication::focusWidget(), home->field);
+    home->field->setFocus();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget() != home->field; }))
+        << "the covered page cannot take the focus";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), home->field);
     EXPECT_EQ(home->field->text(), QStringLiteral("555 0100"));
+}
+
+TEST_F(NavigationTest, ShortcutsOfACoveredPageDoNothing)
+{
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    int fired = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), home);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++fired; });
+    QTest::keyClick(&nav, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(fired, 1);
+
+    auto* page = new FormPage();
+    NavigationUtils::push(home, page);
+    ASSERT_TRUE(opened(topSheet()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
+    NavigationUtils::pop(page);
+    QTest::keyClick(&nav, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(fired, 2);
 }
 
 TEST_F(NavigationTest, WithoutANavigatorNothingOpens)

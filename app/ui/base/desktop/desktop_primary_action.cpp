@@ -40,7 +40,9 @@ void DesktopPrimaryAction::paintEvent(QPaintEvent*)
     DesktopShadow{DesktopUI::alpha(c.primary, 45), 16, -6, QPointF(0, 6)}.paint(p, box, 10);
 
     const bool active = isEnabled();
-    QColor fill = active ? c.primary : DesktopUI::alpha(c.textPrimary, 12);
+    // The disabled fill is the usual faint one, laid over the page colour so
+    // the glow behind the button does not shine through it.
+    QColor fill = active ? c.primary : DesktopUI::blend(DesktopUI::alpha(c.textPrimary, 12), c.pageBackground);
     QColor fg = active ? QColor(Qt::white) : DesktopUI::alpha(c.textPrimary, 38);
     if (active && isDown()) fill = fill.darker(112);
     else if (active && hovered()) fill = fill.lighter(108);

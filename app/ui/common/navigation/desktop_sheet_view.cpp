@@ -81,7 +81,6 @@ void DesktopSheetView::close()
     if (closing_) return;
     closing_ = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setEnabled(false);
     if (card_->isVisible()) snapshot_ = card_->grab();
     card_->hide();
     animateTo(0.0, DesktopSheetRoute::kCloseMs);
