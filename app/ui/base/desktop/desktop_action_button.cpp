@@ -17,8 +17,8 @@ DesktopActionButton::DesktopActionButton(const DesktopGlyph& glyph, const QStrin
                                          QWidget* parent)
     : DesktopButtonBase(std::move(action), parent), glyph_(glyph), label_(label), filled_(filled)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(DesktopUI::font(13, 500));
+    setFixedSize(sizeHint());
 }
 
 DesktopActionButton::Look DesktopActionButton::look() const

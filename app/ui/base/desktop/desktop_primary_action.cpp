@@ -17,7 +17,7 @@ DesktopPrimaryAction::DesktopPrimaryAction(const DesktopGlyph& glyph, const QStr
                                            QWidget* parent)
     : DesktopButtonBase(std::move(action), parent), glyph_(glyph), label_(desktopSentenceCase(label))
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
 }
 
 QFont DesktopPrimaryAction::labelFont() const
