@@ -191,8 +191,12 @@ TEST(DesktopViewsTest, FilterMenuMarksAnActiveFilterAndReportsEveryChoice)
 
 TEST(DesktopViewsTest, TooltipsOfTheKitFollowTheLanguage)
 {
+    DesktopRefreshButton refresh([] { return QFuture<void>(); });
+    DesktopFilterMenuButton filter({}, QVariant(), QVariant(), nullptr);
+    EXPECT_EQ(refresh.currentToolTip(), QStringLiteral("Refresh"));
     CustomLocalizationsDelegate().load(AppLocale::spanish());
-    EXPECT_EQ(CustomLocalizationsDelegate::stringsBase->refreshAction(), QStringLiteral("Actualizar"));
+    EXPECT_EQ(refresh.currentToolTip(), QStringLiteral("Actualizar"));
+    EXPECT_EQ(filter.currentToolTip(), QStringLiteral("Filtrar"));
     CustomLocalizationsDelegate().load(AppLocale::english());
 }
 
