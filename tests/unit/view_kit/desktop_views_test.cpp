@@ -73,6 +73,30 @@ TEST(DesktopViewsTest, TheWindowDragStripTogglesMaximiseOnADoubleClick)
     EXPECT_TRUE(waitUntil([&] { return !window.isMaximized(); }));
 }
 
+TEST(DesktopViewsTest, DraggingTheStripMovesTheWindow)
+{
+    // The offscreen platform cannot move windows itself, so the strip follows
+    // the pointer as it does wherever the window system offers no move.
+    QWidget window;
+    auto* l = new QVBoxLayout(&window);
+    auto* strip = new DesktopTitleBarInset();
+    l->addWidget(strip);
+    l->addStretch();
+    window.setGeometry(100, 100, 600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+    const QPoint at = strip->mapToGlobal(QPoint(10, 10));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(at), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(strip, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 30), QPointF(at + QPoint(40, 20)), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(strip, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 30), QPointF(at + QPoint(40, 20)), Qt::LeftButton,
+                        Qt::NoButton, {});
+    QCoreApplication::sendEvent(strip, &release);
+    EXPECT_EQ(window.pos(), start + QPoint(40, 20));
+}
+
 struct ActionCase {
     bool filled;
     bool withAction;
