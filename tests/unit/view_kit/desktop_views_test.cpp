@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -208,8 +209,12 @@ TEST(DesktopViewsTest, FilterMenuMarksAnActiveFilterAndReportsEveryChoice)
     ASSERT_NE(button->menu(), nullptr);
     const QList<QAction*> items = button->menu()->actions();
     ASSERT_EQ(items.size(), 3);
-    button->choose(2);
-    button->choose(1);
+    auto* sms = qobject_cast<QWidgetAction*>(items[2]);
+    ASSERT_NE(sms, nullptr);
+    QTest::mouseClick(sms->defaultWidget(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return button->menu() == nullptr; })) << "choosing closes the menu";
+    button->openMenu();
+    button->menu()->actions()[1]->trigger();  // Enter on the keyboard-selected item
     EXPECT_EQ(chosen, QList<QString>({QStringLiteral("SMS"), QStringLiteral("WHATSAPP")}));
 }
 
