@@ -387,8 +387,8 @@ void SipCall::onRequest(const SipMessage& req)
             reply(491);
             return;
         }
-        if (m_reInviteInFlight && method == QLatin1String("INVITE")) {
-            reply(491); // glare
+        if (m_reInviteInFlight && (method == QLatin1String("INVITE") || hasSdp(req))) {
+            reply(491); // glare: our own offer is outstanding
             return;
         }
         onReOffer(req);
