@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <array>
+#include <stdexcept>
 
 LocalBiometricsAuthImpl::LocalBiometricsAuthImpl(std::shared_ptr<Logger> logger, std::shared_ptr<UserDao> userDao,
                                                  SecureStore* store, std::shared_ptr<Preferences> preferences)
@@ -40,7 +41,10 @@ QMap<QString, QString> LocalBiometricsAuthImpl::saveBiometricAuthMethod()
     const QJsonObject json{{QStringLiteral("token"), record.value(QStringLiteral("token"))},
                            {QStringLiteral("user"), record.value(QStringLiteral("user"))},
                            {QStringLiteral("id"), record.value(QStringLiteral("id"))}};
-    store().write(SecureStore::kBiometricInfo, JsonFields::toText(json));
+    // A record the secure store refused would be registered with the service
+    // while this computer keeps nothing lasting: the caller must know.
+    if (!store().write(SecureStore::kBiometricInfo, JsonFields::toText(json)))
+        throw std::runtime_error("the secure store refused the biometric record");
     return record;
 }
 

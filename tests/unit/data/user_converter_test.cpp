@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         CookieCase{true, "PHPSESSID=abc123; path=/; HttpOnly", QStringLiteral("PHPSESSID=abc123")},
         CookieCase{true, "PHPSESSID=abc123", QStringLiteral("PHPSESSID=abc123")},
         CookieCase{true, "lang=en; path=/\nPHPSESSID=abc123; path=/", std::nullopt},
+        CookieCase{true, "lang=en\nPHPSESSID=abc123; path=/", std::nullopt},
+        CookieCase{true, "PHPSESSID=abc123\nlang=en; path=/", QStringLiteral("PHPSESSID=abc123")},
         CookieCase{true, "other=1; PHPSESSID=abc123", std::nullopt},
         CookieCase{true, nullptr, std::nullopt},
         CookieCase{false, nullptr, std::nullopt}));

@@ -339,6 +339,14 @@ TEST_F(UserStoreTest, BiometricRecordIsRandomSurvivesSignOutAndIsRemoved)
     EXPECT_TRUE(biometrics.removeBiometricAuthMethod());
 }
 
+TEST_F(UserStoreTest, BiometricRecordRefusedByTheSecureStoreIsAnError)
+{
+    LocalBiometricsAuthImpl biometrics(logger, dao, &store, prefs);
+    backend->available = false;
+    EXPECT_THROW(biometrics.saveBiometricAuthMethod(), std::runtime_error);
+    EXPECT_FALSE(backend->items.contains(QStringLiteral("BiometricInfoStorageKey")));
+}
+
 }  // namespace
 
 namespace {
