@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightCase{"NoOccurrence", "John Smith", "xyz", "=", "", ""},
         HighlightCase{"CaseInsensitive", "John Smith", "SMI", "John ", "Smi", "th"},
         HighlightCase{"LowerSearchUpperName", "MARÍA LÓPEZ", "maría", "", "MARÍA", " LÓPEZ"},
-        HighlightCase{"AccentedCaseFolds", "Ángel Núñez", "ÑUÑ", "Ángel ", "Núñ", "ez"},
+        HighlightCase{"AccentedCaseFolds", "Ángel Núñez", "NÚÑ", "Ángel ", "Núñ", "ez"},
         HighlightCase{"AccentsAreNotIgnored", "José", "jose", "=", "", ""},
         HighlightCase{"OnlyFirstOfSeveral", "ana banana", "ana", "", "ana", " banana"},
         HighlightCase{"FirstOfSeveralInside", "banana", "an", "b", "an", "ana"},
