@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+// Vendor auto-start help exists only on some phone systems; a Linux desktop
+// has none, so the prompt and the settings entry are never offered.
+class OemAutostartPlugin {
+public:
+    static void isApplicable(const std::function<void(bool)>& answer) { answer(false); }
+};

@@ -1,0 +1,128 @@
+#include "di/injector.h"
+#include "platform/core/qt_window_manager.h"
+#include "platform/core/system_tray_service.h"
+#include "support/fakes/fake_sip_call_manager.h"
+#include "support/registry_scope.h"
+#include "support/wait.h"
+#include "utils/desktop/desktop_app_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+bool onRealDisplay()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+class DesktopWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onRealDisplay()) GTEST_SKIP() << "needs an X display (run through scripts/test)";
+    }
+};
+
+TEST_F(DesktopWindowTest, WindowRefusesToShrinkBelowTheMinimum)
+{
+    auto* widget = new QWidget();
+    widget->resize(800, 600);
+    auto wm = std::make_shared<QtWindowManager>(widget);
+    DesktopAppWindow window(wm, nullptr);
+    window.setHardExit([](int) {});
+    window.init();
+    widget->show();
+    ASSERT_TRUE(waitUntil([&] { return widget->isVisible(); }));
+    EXPECT_EQ(widget->size(), QSize(960, 680));
+
+    widget->resize(700, 500);
+    QCoreApplication::processEvents();
+    EXPECT_GE(widget->width(), 960);
+    EXPECT_GE(widget->height(), 680);
+    delete widget;
+}
+
+TEST_F(DesktopWindowTest, ClosingTheWindowMinimisesIt)
+{
+    auto* widget = new QWidget();
+    auto wm = std::make_shared<QtWindowManager>(widget);
+    DesktopAppWindow window(wm, nullptr);
+    window.setHardExit([](int) {});
+    window.init();
+    widget->show();
+    ASSERT_TRUE(waitUntil([&] { return widget->isVisible(); }));
+
+    EXPECT_FALSE(widget->close()) << "the close is refused";
+    ASSERT_TRUE(waitUntil([&] { return widget->isMinimized(); }));
+    EXPECT_TRUE(widget->isVisible()) << "still there, only minimised";
+
+    window.open();
+    ASSERT_TRUE(waitUntil([&] { return !widget->isMinimized(); }));
+    delete widget;
+}
+
+// Runs in a child process: a host-like program whose tray "quit" item is
+// chosen once the event loop runs. Its exit code is the event loop's.
+TEST(DesktopWindowChild, QuitFromTray)
+{
+    if (qEnvironmentVariable("QUORVIX_WINDOW_CHILD") != QLatin1String("1")) GTEST_SKIP() << "child only";
+    RegistryScope scope;
+    auto calls = std::make_shared<FakeSipCallManager>();
+    scope.injector().registerSingleton<SipCallManager>([calls](Injector&) { return calls; });
+
+    auto* widget = new QWidget();
+    QObject::connect(widget, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    auto tray = std::make_shared<SystemTrayService>();
+    DesktopAppWindow window(std::make_shared<QtWindowManager>(widget), tray);
+    window.init();
+    widget->show();
+    QElapsedTimer sinceQuit;
+    QTimer::singleShot(100, [tray, &sinceQuit] {
+        sinceQuit.start();
+        for (QAction* action : tray->contextMenu()->actions()) {
+            if (action->data().toString() == QLatin1String("quit")) {
+                action->trigger();
+                action->trigger();  // a second click during the pause
+            }
+        }
+    });
+    const int rc = QApplication::exec();
+    std::printf("unregisters=%d quitMs=%lld\n", calls->unregisters, static_cast<long long>(sinceQuit.elapsed()));
+    std::fflush(stdout);
+    std::_Exit(rc);
+}
+
+TEST_F(DesktopWindowTest, TrayQuitEndsTheProcessWithExitCodeZero)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVIX_WINDOW_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DesktopWindowChild.QuitFromTray")});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool ended = child.waitForFinished(10000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[DesktopAppWindow] quit requested"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("unregisters=1"))) << output.toStdString();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("quitMs=(\\d+)")).match(output);
+    ASSERT_TRUE(m.hasMatch()) << output.toStdString();
+    // The quit pauses 400 ms for the unregistration, then the program ends.
+    EXPECT_LT(m.captured(1).toInt(), 2000) << output.toStdString();
+}
+
+} // namespace
