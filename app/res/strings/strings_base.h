@@ -13,4 +13,8 @@ public:
     virtual QString quitApp() const = 0;
     virtual QString notNetworkConnect() const = 0;
     virtual QString internalServerError() const = 0;
+    virtual QString yesterday() const = 0;
+    virtual QString cancel() const = 0;
+    virtual QString filterAction() const = 0;
+    virtual QString refreshAction() const = 0;
 };

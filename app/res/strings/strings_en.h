@@ -12,4 +12,8 @@ public:
         return QStringLiteral("An error occurred while attempting to connect to the server. Please check your internet connection");
     }
     QString internalServerError() const override { return QStringLiteral("Opps !! Sorry, an error has occurred, try later"); }
+    QString yesterday() const override { return QStringLiteral("Yesterday"); }
+    QString cancel() const override { return QStringLiteral("Cancel"); }
+    QString filterAction() const override { return QStringLiteral("Filtrar"); }
+    QString refreshAction() const override { return QStringLiteral("Refresh"); }
 };
