@@ -3,6 +3,10 @@
 #include "app_bloc.h"
 #include "di/injector.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "res/strings/language_controller.h"
+#include "res/strings/toolkit_localizations.h"
+#include "res/theme/animated_app_theme.h"
+#include "res/theme/theme_controller.h"
 #include "sip/desktop/desktop_incoming_call_window.h"
 #include "ui/common/incoming_call_card_layer.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -17,6 +21,14 @@
 QuorvixApp::QuorvixApp(QWidget* parent) : QWidget(parent)
 {
     bloc_ = Injector::instance()->getNewBloc<AppBloC>();
+
+    // The stored theme and language apply before the first page is built.
+    themeSubscription_ = ThemeController::instance().mode().listen([this](const ThemeMode& mode) {
+        AnimatedAppTheme::instance().setMode(mode, themeApplied_);
+        themeApplied_ = true;
+    });
+    localeSubscription_ =
+        LanguageController::instance().locale().listen([this](const AppLocale& locale) { applyLocale(locale); });
     setWindowTitle(CustomLocalizationsDelegate::stringsBase->appName());
 
     if (const auto scale = boundTextScale(platformTextScale())) {
@@ -39,6 +51,8 @@ QuorvixApp::QuorvixApp(QWidget* parent) : QWidget(parent)
 
 QuorvixApp::~QuorvixApp()
 {
+    themeSubscription_.cancel();
+    localeSubscription_.cancel();
     cardSubscription_.cancel();
     if (bloc_) bloc_->dispose();
 }
@@ -54,4 +68,33 @@ std::optional<double> QuorvixApp::platformTextScale()
     const double points = QApplication::font().pointSizeF();
     if (points <= 0) return std::nullopt;
     return points / 10.0;
+}
+
+void QuorvixApp::applyLocale(const AppLocale& requested)
+{
+    const AppLocale locale =
+        CustomLocalizationsDelegate::resolve(requested, CustomLocalizationsDelegate::supportedLocales());
+    strings_.load(locale);
+    ToolkitLocalizations::load(locale);
+    QLocale::setDefault(locale.toQLocale());
+    QApplication::setLayoutDirection(CustomLocalizationsDelegate::stringsBase->textDirection());
+    if (localeApplied_) retextAllViews();
+    localeApplied_ = true;
+}
+
+void QuorvixApp::retextAllViews()
+{
+    // Each widget hands the event on to its children.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        QEvent event(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(window, &event);
+    }
+}
+
+void QuorvixApp::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setWindowTitle(CustomLocalizationsDelegate::stringsBase->appName());
+    QWidget::changeEvent(event);
 }

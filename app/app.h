@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/strings/app_locale.h"
+#include "res/strings/custom_localizations_delegate.h"
 #include "utils/rx/subscription.h"
 
 #include <QWidget>
@@ -12,7 +14,9 @@ class AppNavigator;
 class IncomingCallCardLayer;
 
 // The root view: the page stack (first page: the splash page), the bounded
-// text scale and the incoming-call card layer.
+// text scale and the incoming-call card layer. It follows the theme mode and
+// the language: a change restyles (animated) and re-texts every open view in
+// place, so pages, sheets and typed input stay as they are.
 class QuorvixApp : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +31,21 @@ public:
     // The desktop's text scale: its font size against the 10 pt default.
     static std::optional<double> platformTextScale();
 
+    // Re-texts every open view at once: each widget receives a
+    // QEvent::LanguageChange and reads its texts again from the strings table.
+    static void retextAllViews();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyLocale(const AppLocale& requested);
+
+    CustomLocalizationsDelegate strings_;
+    bool localeApplied_ = false;
+    bool themeApplied_ = false;
+    Subscription themeSubscription_;
+    Subscription localeSubscription_;
     std::shared_ptr<AppBloC> bloc_;
     AppNavigator* navigator_ = nullptr;
     IncomingCallCardLayer* cardLayer_ = nullptr;

@@ -3,6 +3,8 @@
 #include "app.h"
 #include "di/injector.h"
 #include "platform/core/window_manager.h"
+#include "res/strings/language_controller.h"
+#include "res/theme/theme_controller.h"
 #include "sip/desktop/desktop_incoming_call_notifier.h"
 #include "startup_sequence.h"
 #include "utils/desktop/desktop_app_window.h"
@@ -32,6 +34,14 @@ void appMain(QWidget* mainWindow, PlatformServices services)
     };
     steps.initInjector = [](StartupSequence::Done done) {
         Injector::initProd();
+        done();
+    };
+    steps.loadTheme = [](StartupSequence::Done done) {
+        ThemeController::instance().load();
+        done();
+    };
+    steps.loadLanguage = [](StartupSequence::Done done) {
+        LanguageController::instance().load();
         done();
     };
     steps.runRoot = [mainWindow](StartupSequence::Done done) {

@@ -1,0 +1,174 @@
+#include "app.h"
+#include "platform/core/platform_services.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/strings/language_controller.h"
+#include "res/strings/toolkit_localizations.h"
+#include "res/theme/animated_app_theme.h"
+#include "res/theme/theme_controller.h"
+#include "sip/desktop/desktop_incoming_call_window.h"
+#include "support/fakes/fake_preferences.h"
+#include "support/fakes/fake_sip_call_manager.h"
+#include "support/fakes/fake_tray_service.h"
+#include "support/fakes/fake_window_manager.h"
+#include "support/registry_scope.h"
+#include "support/wait.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "utils/desktop/desktop_app_window.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page as screens build them: its texts come from the strings table and
+// are read again on a language change.
+class FormPage : public QWidget {
+public:
+    FormPage()
+    {
+        auto* layout = new QVBoxLayout(this);
+        title = new QLabel(this);
+        field = new QLineEdit(this);
+        layout->addWidget(title);
+        layout->addWidget(field);
+        retext();
+    }
+    void retext()
+    {
+        title->setText(CustomLocalizationsDelegate::stringsBase->phoneNumber());
+        field->setPlaceholderText(CustomLocalizationsDelegate::stringsBase->searchSenderHint());
+    }
+    QLabel* title;
+    QLineEdit* field;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange) retext();
+        QWidget::changeEvent(event);
+    }
+};
+
+class LiveSwitchTest : public ::testing::Test {
+protected:
+    RegistryScope scope{true};
+    std::shared_ptr<FakeSipCallManager> calls = std::make_shared<FakeSipCallManager>();
+    std::shared_ptr<FakePreferences> prefs = std::make_shared<FakePreferences>();
+
+    void SetUp() override
+    {
+        PlatformServices services;
+        services.preferences = prefs;
+        PlatformServices::install(services);
+        scope.injector().registerSingleton<SipCallManager>([this](Injector&) { return calls; });
+        ThemeController::instance().resetForTesting();
+        LanguageController::instance().resetForTesting();
+    }
+    void TearDown() override
+    {
+        ThemeController::instance().resetForTesting();
+        LanguageController::instance().resetForTesting();
+        AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
+        CustomLocalizationsDelegate().load(AppLocale::english());
+        ToolkitLocalizations::load(AppLocale::english());
+        DesktopIncomingCallWindow::instance().cardStream().add(std::nullopt);
+    }
+};
+
+TEST_F(LiveSwitchTest, SpanishAndDarkWhileASheetIsOpenKeepInputAndRetextViews)
+{
+    QuorvixApp root;
+    root.resize(1000, 700);
+    root.show();
+    auto* page = new FormPage();
+    root.navigator()->push(page);
+    page->field->setText(QStringLiteral("555 0100"));
+    page->field->setCursorPosition(3);
+
+    auto* sheet = new QDialog(&root);
+    auto* sheetPage = new FormPage();
+    (new QVBoxLayout(sheet))->addWidget(sheetPage);
+    sheet->show();
+    sheetPage->field->setText(QStringLiteral("half-typed note"));
+    ASSERT_EQ(page->title->text(), QStringLiteral("Phone Number"));
+
+    LanguageController::instance().setLanguage(QStringLiteral("es"));
+    ThemeController::instance().setMode(ThemeMode::dark);
+
+    // Re-texted at once, input and open pages untouched.
+    EXPECT_EQ(page->title->text(), QStringLiteral("Número de teléfono"));
+    EXPECT_EQ(page->field->placeholderText(), QStringLiteral("Buscar..."));
+    EXPECT_EQ(sheetPage->title->text(), QStringLiteral("Número de teléfono"));
+    EXPECT_EQ(page->field->text(), QStringLiteral("555 0100"));
+    EXPECT_EQ(page->field->cursorPosition(), 3);
+    EXPECT_EQ(sheetPage->field->text(), QStringLiteral("half-typed note"));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(root.navigator()->depth(), 2);
+    EXPECT_EQ(root.navigator()->top(), page);
+
+    // The theme animates to dark; the dialog background follows popupBackground.
+    EXPECT_TRUE(AnimatedAppTheme::instance().isAnimating());
+    EXPECT_EQ(AnimatedAppTheme::instance().target().colors, QuorvixColors::dark());
+    ASSERT_TRUE(waitUntil([] { return !AnimatedAppTheme::instance().isAnimating(); }));
+    EXPECT_EQ(AnimatedAppTheme::instance().current().colors, QuorvixColors::dark());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(QStringLiteral("#121827")));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QDialog, QMessageBox { background-color: #1b2337")));
+    EXPECT_EQ(sheet->palette().color(QPalette::Window), QColor(QStringLiteral("#1B2337")));
+    EXPECT_EQ(page->field->text(), QStringLiteral("555 0100"));
+    EXPECT_TRUE(sheet->isVisible());
+
+    // And back: English texts again.
+    LanguageController::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(sheetPage->title->text(), QStringLiteral("Phone Number"));
+    EXPECT_EQ(sheetPage->field->text(), QStringLiteral("half-typed note"));
+}
+
+TEST_F(LiveSwitchTest, ThemeChangeMovesThroughIntermediateColours)
+{
+    QuorvixApp root;
+    ASSERT_EQ(AnimatedAppTheme::instance().current().colors, QuorvixColors::light());
+    std::vector<QColor> steps;
+    auto connection = QObject::connect(&AnimatedAppTheme::instance(), &AnimatedAppTheme::themeApplied,
+                                       [&] { steps.push_back(AnimatedAppTheme::instance().current().colors.primary); });
+    ThemeController::instance().setMode(ThemeMode::dark);
+    ASSERT_TRUE(waitUntil([] { return !AnimatedAppTheme::instance().isAnimating(); }));
+    QObject::disconnect(connection);
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps.back(), QColor(QStringLiteral("#5B8BF7")));
+    const bool between = std::any_of(steps.begin(), steps.end(), [](const QColor& c) {
+        return c != QColor(QStringLiteral("#1D4ED8")) && c != QColor(QStringLiteral("#5B8BF7"));
+    });
+    EXPECT_TRUE(between) << "the change is animated, not a jump";
+}
+
+TEST_F(LiveSwitchTest, StartUpWithSpanishSavedKeepsTheTrayEnglish)
+{
+    prefs->values.insert(QStringLiteral("app_language"), QStringLiteral("es"));
+    prefs->values.insert(QStringLiteral("theme_mode"), QStringLiteral("dark"));
+    auto tray = std::make_shared<FakeTrayService>();
+    DesktopAppWindow window(std::make_shared<FakeWindowManager>(), tray);
+
+    // Steps 2, 6 and 7 of start-up, then the root view.
+    window.init();
+    ThemeController::instance().load();
+    LanguageController::instance().load();
+    EXPECT_EQ(CustomLocalizationsDelegate::stringsBase->languageCode(), QStringLiteral("en"))
+        << "texts read before the root view loads the language are English";
+    QuorvixApp root;
+    EXPECT_EQ(CustomLocalizationsDelegate::stringsBase->languageCode(), QStringLiteral("es"));
+    EXPECT_FALSE(AnimatedAppTheme::instance().isAnimating()) << "the first theme is applied without animation";
+    EXPECT_EQ(AnimatedAppTheme::instance().current().colors, QuorvixColors::dark());
+    EXPECT_EQ(root.windowTitle(), QStringLiteral("Quorvix"));
+
+    ASSERT_EQ(tray->items.size(), 3u);
+    EXPECT_EQ(tray->items[0].label, QStringLiteral("Open Quorvix"));
+    EXPECT_EQ(tray->items[2].label, QStringLiteral("Quit Quorvix"));
+}
+
+} // namespace

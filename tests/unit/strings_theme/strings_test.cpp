@@ -1,0 +1,153 @@
+#include "res/strings/strings_en.h"
+#include "res/strings/strings_es.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const StringsEn en;
+const StringsEs es;
+
+// Every text key with its name and accessor, straight from the key list.
+struct KeyReader {
+    const char* name;
+    QString (StringsBase::*read)() const;
+};
+const std::vector<KeyReader>& allKeys()
+{
+    static const std::vector<KeyReader> keys{
+#define QUORVIX_TEST_KEY(name) {#name, &StringsBase::name},
+        QUORVIX_STRING_TEXT_KEYS(QUORVIX_TEST_KEY)
+#undef QUORVIX_TEST_KEY
+    };
+    return keys;
+}
+
+TEST(StringsTables, EveryKeyHasATextInBothLanguages)
+{
+    // 421 texts; with textDirection and the six members that take a value the
+    // table has 428 members.
+    ASSERT_EQ(allKeys().size(), 421u);
+    for (const KeyReader& key : allKeys()) {
+        EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
+        EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
+        // The accessor and the lookup by key read the same entry.
+        EXPECT_EQ((en.*key.read)(), en.text(static_cast<StringKey>(&key - allKeys().data()))) << key.name;
+    }
+    EXPECT_EQ(en.textDirection(), Qt::LeftToRight);
+    EXPECT_EQ(es.textDirection(), Qt::LeftToRight);
+    EXPECT_EQ(en.languageCode(), QStringLiteral("en"));
+    EXPECT_EQ(es.languageCode(), QStringLiteral("es"));
+}
+
+TEST(StringsTables, SharedKeysReadTheSameInBothLanguages)
+{
+    const std::set<std::string> shared{"appName", "contactTableName", "contactTablePhone", "copyright", "cvv",
+                                       "cvvLabel", "email", "extAbbr", "fax", "faxEmail", "filterAction", "no",
+                                       "ok", "totalLabel"};
+    std::set<std::string> equal;
+    for (const KeyReader& key : allKeys()) {
+        if ((en.*key.read)() == (es.*key.read)()) equal.insert(key.name);
+    }
+    for (const std::string& name : shared) EXPECT_TRUE(equal.count(name)) << name;
+}
+
+struct Wording {
+    QString (StringsBase::*read)() const;
+    const char* name;
+    QString english;
+    QString spanish;
+};
+
+class WordingTest : public ::testing::TestWithParam<Wording> {};
+
+TEST_P(WordingTest, StoredExactlyAsWritten)
+{
+    EXPECT_EQ((en.*GetParam().read)(), GetParam().english);
+    EXPECT_EQ((es.*GetParam().read)(), GetParam().spanish);
+}
+
+#define W(key, english, spanish) Wording{&StringsBase::key, #key, QStringLiteral(english), QStringLiteral(spanish)}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WordingTest,
+    ::testing::Values(
+        W(openApp, "Open Quorvix", "Abrir Quorvix"), W(quitApp, "Quit Quorvix", "Salir de Quorvix"),
+        W(internalServerError, "Opps !! Sorry, an error has occurred, try later",
+          "¡¡Oops !! Lo sentimos, se ha producido un error, intente más tarde."),
+        W(notFound, "Opps !! Sorry, an error has occurred, try later",
+          "¡¡Oops !! Lo sentimos, se ha producido un error, intente más tarde"),
+        W(upgradeInfo1, "3,2,1 ... Update!", "3,2,1... ¡Actualizar!"),
+        W(unblockNumberNotification, "The number was unblocked.", "El número está activo"),
+        W(voicemailTab, "Voicemail", "Buzón"), W(hold, "Hold", "Pausa"),
+        W(callingStatus, "Calling…", "Llamando…"), W(connectingCall, "Calling...", "Llamando..."),
+        W(sendFaxSuccessInfo1, "Success! Your Fax to ", "El envío fue exitoso! Su fax a "),
+        W(sendFaxSuccessInfo2, " is on it's way", "está en camino"),
+        W(voipModeInfo2, " - Using VoIP allows call control features (e.g. hold music and call transfer).",
+          " - El uso de VoIP permite funciones de control de llamadas (por ejemplo, música en espera y "
+          "transferencia de llamadas)."),
+        W(delete_, "Delete", "Eliminar"), W(areYouSure, "Are you sure?", "Estás seguro?"),
+        W(location, "Location", "Negocio"), W(speaker, "Speaker", "Audio"),
+        W(themeSystem, "Automatic", "Automático"), W(themeSystemSubtitle, "Match system", "Según el sistema"),
+        W(backgroundCallsStep3, "Under Battery, choose \"No restrictions\".", "En Batería, elige \"Sin restricciones\".")),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef W
+
+struct ValueCase {
+    const char* name;
+    std::function<QString(const StringsBase&)> build;
+    QString english;
+    QString spanish;
+};
+
+class ValueMemberTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ValueMemberTest, JoinsTheValueWithoutOtherSeparators)
+{
+    EXPECT_EQ(GetParam().build(en), GetParam().english);
+    EXPECT_EQ(GetParam().build(es), GetParam().spanish);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, ValueMemberTest,
+    ::testing::Values(
+        ValueCase{"usesOne", [](const StringsBase& s) { return s.transferUses(1); }, "1 use", "1 uso"},
+        ValueCase{"usesZero", [](const StringsBase& s) { return s.transferUses(0); }, "0 uses", "0 usos"},
+        ValueCase{"usesMany", [](const StringsBase& s) { return s.transferUses(12); }, "12 uses", "12 usos"},
+        ValueCase{"usesNegative", [](const StringsBase& s) { return s.transferUses(-1); }, "-1 uses", "-1 usos"},
+        ValueCase{"usesNoGrouping", [](const StringsBase& s) { return s.transferUses(12345); }, "12345 uses",
+                  "12345 usos"},
+        ValueCase{"parkPosition", [](const StringsBase& s) { return s.parkPosition(3); }, "Position 3",
+                  "Posición 3"},
+        ValueCase{"providerTimeout", [](const StringsBase& s) { return s.providerTimeout(QStringLiteral("WhatsApp")); },
+                  "The WhatsApp provider has timed out. Please try another channel.",
+                  "El proveedor WhatsApp agotó el tiempo de espera. Pruebe otro canal."},
+        ValueCase{"providerTimeoutEmpty", [](const StringsBase& s) { return s.providerTimeout(QString()); },
+                  "The  provider has timed out. Please try another channel.",
+                  "El proveedor  agotó el tiempo de espera. Pruebe otro canal."},
+        ValueCase{"providerNotConfigured",
+                  [](const StringsBase& s) { return s.providerNotConfigured(QStringLiteral("whatsapp")); },
+                  "The whatsapp provider is not properly configured. Please contact the administrator.",
+                  "El proveedor whatsapp no está configurado correctamente. Contacte al administrador."},
+        ValueCase{"callParkedAt", [](const StringsBase& s) { return s.callParkedAt(QStringLiteral("*5901")); },
+                  "Call parked at *5901", "Llamada parqueada en *5901"},
+        ValueCase{"inCallWith", [](const StringsBase& s) { return s.inCallWith(QStringLiteral("Ann")); },
+                  "In call with Ann", "En llamada con Ann"},
+        ValueCase{"inCallWithEmpty", [](const StringsBase& s) { return s.inCallWith(QString()); }, "In call with ",
+                  "En llamada con "},
+        // Screens that join fragments with a value.
+        ValueCase{"faxSentToast",
+                  [](const StringsBase& s) {
+                      return s.sendFaxSuccessInfo1() + ' ' + QStringLiteral("5550100") + ' ' + s.sendFaxSuccessInfo2();
+                  },
+                  "Success! Your Fax to  5550100  is on it's way", "El envío fue exitoso! Su fax a  5550100 está en camino"},
+        ValueCase{"deleteConversation",
+                  [](const StringsBase& s) { return s.doYouWantToDeleteConversation() + QStringLiteral(" Ann?"); },
+                  "Do you really want to delete this conversation with Ann?", "Se eliminará la conversación con Ann?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
