@@ -2,7 +2,7 @@
 
 #include "ui/base/desktop/desktop_format.h"
 #include "ui/base/kit_color.h"
-#include "ui/base/kit_palette_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -51,13 +51,13 @@ QString TXButton::shownLabel() const
 
 QColor TXButton::fillColor() const
 {
-    if (!action_) return kitColors(this).barBackground;
-    return backgroundColor_.value_or(kitColors(this).primary);
+    if (!action_) return QuorvixColorsX::colors(this).barBackground;
+    return backgroundColor_.value_or(QuorvixColorsX::colors(this).primary);
 }
 
 bool TXButton::hasGlow() const
 {
-    return action_ && (!backgroundColor_ || *backgroundColor_ == kitColors(this).primary);
+    return action_ && (!backgroundColor_ || *backgroundColor_ == QuorvixColorsX::colors(this).primary);
 }
 
 void TXButton::refresh()
@@ -69,7 +69,7 @@ void TXButton::refresh()
             glow_ = new QGraphicsDropShadowEffect(this);
             setGraphicsEffect(glow_);
         }
-        glow_->setColor(withOpacity(kitColors(this).primary, 45));
+        glow_->setColor(withOpacity(QuorvixColorsX::colors(this).primary, 45));
         // The glow is drawn smaller than its blur (the shadow is pulled in).
         glow_->setBlurRadius(16 - 6);
         glow_->setOffset(0, 6);
@@ -106,9 +106,9 @@ void TXButton::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(box, kRadius, kRadius);
     painter.fillPath(path, fillColor());
-    painter.setPen(QPen(kitColors(this).primary, 1));
+    painter.setPen(QPen(QuorvixColorsX::colors(this).primary, 1));
     painter.drawPath(path);
-    const QColor foreground = textColor_.value_or(action_ ? QColor(Qt::white) : kitColors(this).textSecondary);
+    const QColor foreground = textColor_.value_or(action_ ? QColor(Qt::white) : QuorvixColorsX::colors(this).textSecondary);
     painter.setPen(foreground);
     painter.setFont(font());
     const QRect textRect = rect().adjusted(kPadH, 0, -kPadH, 0);

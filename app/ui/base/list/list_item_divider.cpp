@@ -1,6 +1,6 @@
 #include "ui/base/list/list_item_divider.h"
 
-#include "ui/base/kit_palette_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QPainter>
 
@@ -13,5 +13,5 @@ ListItemDivider::ListItemDivider(int leftInset, int top, QWidget* parent) : QWid
 void ListItemDivider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(QRectF(leftInset_, top_, std::max(0, width() - leftInset_ - rightInset), 0.5), kitColors(this).divider);
+    painter.fillRect(QRectF(leftInset_, top_, std::max(0, width() - leftInset_ - rightInset), 0.5), QuorvixColorsX::colors(this).divider);
 }

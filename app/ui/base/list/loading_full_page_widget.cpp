@@ -1,7 +1,7 @@
 #include "ui/base/list/loading_full_page_widget.h"
 
 #include "ui/base/kit_color.h"
-#include "ui/base/kit_palette_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 #include "ui/base/list/circular_progress.h"
 #include "ui/base/text/tx_text.h"
 
@@ -15,13 +15,13 @@ LoadingFullPageWidget::LoadingFullPageWidget(BehaviorSubject<bool>& loading, QWi
     auto* column = new QVBoxLayout(this);
     column->setSpacing(0);
     column->addStretch();
-    column->addWidget(new CircularProgress(48, 4, [this] { return kitColors(this).primary; }, this), 0, Qt::AlignHCenter);
+    column->addWidget(new CircularProgress(48, 4, [this] { return QuorvixColorsX::colors(this).primary; }, this), 0, Qt::AlignHCenter);
     if (!text_.isEmpty()) {
         column->addSpacing(18);
         TXText::Style style;
         style.size = 18;
         style.alignment = Qt::AlignCenter;
-        style.color = kitColors(this).primary;
+        style.color = QuorvixColorsX::colors(this).primary;
         column->addWidget(new TXText(text_, style, this));
     }
     column->addStretch();
@@ -32,5 +32,5 @@ LoadingFullPageWidget::LoadingFullPageWidget(BehaviorSubject<bool>& loading, QWi
 void LoadingFullPageWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), color_.value_or(withOpacity(kitColors(this).primary, 10)));
+    painter.fillRect(rect(), color_.value_or(withOpacity(QuorvixColorsX::colors(this).primary, 10)));
 }

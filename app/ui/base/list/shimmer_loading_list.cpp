@@ -1,7 +1,7 @@
 #include "ui/base/list/shimmer_loading_list.h"
 
 #include "ui/base/kit_color.h"
-#include "ui/base/kit_palette_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -42,7 +42,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const auto& colors = kitColors(this);
+        const auto& colors = QuorvixColorsX::colors(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // One gradient across the whole list: base, base, highlight, base,

@@ -1,6 +1,6 @@
 #include "ui/base/notices/snack_bar_view.h"
 
-#include "ui/base/kit_palette_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -73,7 +73,7 @@ void SnackBarView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), kitColors(this).primary);
+    painter.fillRect(rect(), QuorvixColorsX::colors(this).primary);
     const int bar = barHeight();
     painter.fillRect(QRectF(0, (height() - bar) / 2.0, kBarWidth, bar), Qt::white);
     painter.setPen(Qt::white);

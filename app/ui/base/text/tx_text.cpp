@@ -1,6 +1,6 @@
 #include "ui/base/text/tx_text.h"
 
-#include "ui/base/kit_palette_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -62,7 +62,7 @@ QFont TXText::textFont() const
 
 QColor TXText::textColor() const
 {
-    return style_.color ? *style_.color : kitColors(this).textPrimary;
+    return style_.color ? *style_.color : QuorvixColorsX::colors(this).textPrimary;
 }
 
 QStringList TXText::visibleLines(int width) const
