@@ -61,7 +61,12 @@ void PrintTo(const DateCase& c, std::ostream* os)
     *os << c.name << " [" << c.language << "]";
 }
 
-class RelativeDateTest : public ::testing::TestWithParam<DateCase> {};
+// The strings table follows the case's language, as the application does.
+class RelativeDateTest : public ::testing::TestWithParam<DateCase> {
+protected:
+    void SetUp() override { CustomLocalizationsDelegate().load(AppLocale(QString::fromLatin1(GetParam().language))); }
+    void TearDown() override { CustomLocalizationsDelegate().load(AppLocale::english()); }
+};
 
 TEST_P(RelativeDateTest, LabelsTheDayRelativeToNow)
 {
@@ -81,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"in the future", kNow, at(2026, 12, 20, 9, 0), "en", "9:00 AM"},
         DateCase{"just after midnight", kNow, at(2026, 12, 16, 0, 1), "en", "12:01 AM"},
         DateCase{"yesterday", kNow, at(2026, 12, 15, 23, 59), "en", "Yesterday"},
+        DateCase{"yesterday", kNow, at(2026, 12, 15, 0, 0), "es", "Ayer"},
         DateCase{"yesterday, given in UTC", kNow, QDateTime(QDate(2026, 12, 16), QTime(2, 0), Qt::UTC), "en",
                  "Yesterday"},
         DateCase{"two days back", kNow, at(2026, 12, 14, 9, 0), "en", "Mon"},
@@ -99,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         // day before is still yesterday.
         DateCase{"yesterday across the spring change", at(2026, 3, 9, 10, 0), at(2026, 3, 8, 1, 0), "en",
                  "Yesterday"},
+        DateCase{"yesterday across the spring change", at(2026, 3, 9, 10, 0), at(2026, 3, 8, 1, 0), "es", "Ayer"},
         DateCase{"yesterday across the autumn change", at(2026, 11, 2, 10, 0), at(2026, 11, 1, 22, 0), "en",
                  "Yesterday"},
         DateCase{"seven days across the spring change", at(2026, 3, 12, 10, 0), at(2026, 3, 5, 23, 0), "en",

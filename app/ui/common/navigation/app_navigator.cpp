@@ -5,7 +5,9 @@
 #include "ui/common/navigation/desktop_sheet_view.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCloseEvent>
+#include <QShortcut>
 
 namespace {
 QPointer<AppNavigator> globalNavigator;
@@ -14,6 +16,7 @@ QPointer<AppNavigator> globalNavigator;
 AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent)
 {
     if (!globalNavigator) globalNavigator = this;
+    qApp->installEventFilter(this);
 }
 
 AppNavigator::~AppNavigator()
@@ -156,19 +159,59 @@ void AppNavigator::restack()
 
 void AppNavigator::cover(Route& route)
 {
-    if (!route.view->isEnabled()) return;
+    if (route.covered) return;
+    route.covered = true;
+    // The route keeps its look and state; only its focus moves up to the
+    // route above it, and comes back when it is uncovered.
     QWidget* focus = QApplication::focusWidget();
-    if (!focus) focus = route.view->focusWidget();
-    if (focus && route.view->isAncestorOf(focus)) route.savedFocus = focus;
-    route.view->setEnabled(false);
+    if (focus && route.view->isAncestorOf(focus)) {
+        route.savedFocus = focus;
+        focus->clearFocus();
+    }
 }
 
 void AppNavigator::uncover(Route& route)
 {
-    if (route.view->isEnabled()) return;
-    route.view->setEnabled(true);
+    if (!route.covered) return;
+    route.covered = false;
     if (route.savedFocus) route.savedFocus->setFocus(Qt::OtherFocusReason);
     route.savedFocus = nullptr;
+}
+
+bool AppNavigator::isCovered(const QWidget* widget) const
+{
+    if (!widget) return false;
+    for (std::size_t i = 0; i + 1 < routes_.size(); ++i) {
+        const QWidget* view = routes_[i].view;
+        if (view && (view == widget || view->isAncestorOf(widget))) return true;
+    }
+    return false;
+}
+
+// While a route is covered, keyboard shortcuts that belong to it do nothing,
+// and nothing in it takes the focus.
+bool AppNavigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (routes_.size() > 1) {
+        if (event->type() == QEvent::Shortcut) {
+            if (auto* shortcut = qobject_cast<QShortcut*>(watched)) {
+                if (isCovered(qobject_cast<QWidget*>(shortcut->parent()))) return true;
+            } else if (auto* action = qobject_cast<QAction*>(watched)) {
+                const QList<QObject*> owners = action->associatedObjects();
+                for (QObject* owner : owners) {
+                    if (auto* w = qobject_cast<QWidget*>(owner); w && isCovered(w)) return true;
+                }
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWidgetType() && isCovered(w)) {
+                if (QWidget* topWidget = topView()) {
+                    QMetaObject::invokeMethod(
+                        topWidget, [topWidget] { topWidget->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppNavigator::resizeEvent(QResizeEvent* event)

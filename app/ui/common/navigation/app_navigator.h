@@ -55,6 +55,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Route {
@@ -63,6 +64,7 @@ private:
         ResultCallback onResult;
         RouteKind kind = RouteKind::Page;
         QPointer<QWidget> savedFocus;
+        bool covered = false;
     };
     void addRoute(Route route);
     void removeRoute(Route route, const QVariant& result);
@@ -70,6 +72,7 @@ private:
     void restack();
     void cover(Route& route);
     void uncover(Route& route);
+    bool isCovered(const QWidget* widget) const;
 
     std::vector<Route> routes_;
 };

@@ -82,7 +82,6 @@ void DesktopBottomSheetView::close()
     if (closing_) return;
     closing_ = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setEnabled(false);
     animateTo(0.0, kCloseMs);
 }
 

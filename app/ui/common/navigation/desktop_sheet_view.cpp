@@ -1,7 +1,7 @@
 #include "ui/common/navigation/desktop_sheet_view.h"
 
 #include "ui/base/desktop/desktop_shadow.h"
-#include "ui/base/desktop/kit_colors_tmp.h"
+#include "res/theme/quorvix_colors_x.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/desktop_sheet_route.h"
 
@@ -81,7 +81,6 @@ void DesktopSheetView::close()
     if (closing_) return;
     closing_ = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setEnabled(false);
     if (card_->isVisible()) snapshot_ = card_->grab();
     card_->hide();
     animateTo(0.0, DesktopSheetRoute::kCloseMs);
