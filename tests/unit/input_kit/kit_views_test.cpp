@@ -3,6 +3,7 @@
 #include "support/wait.h"
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/list/connecting_widget.h"
+#include "ui/base/list/hide_key_board_widget.h"
 #include "ui/base/list/loading_full_page_widget.h"
 #include "ui/base/list/on_init_widget.h"
 #include "ui/base/list/on_init_widget_no_hide_key_board.h"
@@ -13,7 +14,12 @@
 #include "ui/ui_model/file_selected_model.h"
 #include "utils/q_file_picker.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -217,6 +223,41 @@ TEST(FileSelectedModelTest, ExtensionAndReadableSize)
     EXPECT_EQ(model.path, path);
     EXPECT_EQ(model.extension(), QStringLiteral("pdf"));
     EXPECT_EQ(model.size(), QStringLiteral("1.5KB"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HideKeyBoardWidgetTest, ADragElsewhereEndsEditing)
+{
+    QWidget window;
+    auto* content = new QWidget();
+    auto* layout = new QVBoxLayout(content);
+    auto* field = new QLineEdit();
+    auto* empty = new QWidget();
+    empty->setMinimumSize(200, 200);
+    layout->addWidget(field);
+    layout->addWidget(empty);
+    auto* outer = new QVBoxLayout(&window);
+    outer->addWidget(new HideKeyBoardWidget(content));
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    QApplication::processEvents();
+    if (!field->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+
+    // A click without a drag keeps the field editing.
+    QTest::mousePress(empty, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(empty, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(field->hasFocus());
+
+    QTest::mousePress(empty, Qt::LeftButton, {}, QPoint(20, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 80), empty->mapToGlobal(QPointF(20, 80)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(empty, &move);
+    QTest::mouseRelease(empty, Qt::LeftButton, {}, QPoint(20, 80));
+    EXPECT_FALSE(field->hasFocus());
 }
 
 } // namespace

@@ -28,10 +28,6 @@ TXButton::TXButton(std::function<void()> action, const QString& label, std::opti
     : QAbstractButton(parent), textColor_(textColor), backgroundColor_(backgroundColor)
 {
     setText(label);
-    QFont f = font();
-    f.setPointSizeF(13);
-    f.setWeight(QFont::DemiBold);
-    setFont(f);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_) action_();
     });
@@ -80,10 +76,19 @@ void TXButton::refresh()
     update();
 }
 
+QFont TXButton::labelFont() const
+{
+    QFont f = font();
+    f.setPointSizeF(13);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
 QSize TXButton::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {std::max(kMinWidth, metrics.horizontalAdvance(shownLabel()) + 2 * kPadH),
+    const QFontMetrics metrics(labelFont());
+    // A few pixels of slack: eliding measures with fractions.
+    return {std::max(kMinWidth, metrics.horizontalAdvance(shownLabel()) + 2 * kPadH + 4),
             std::max(kMinHeight, metrics.height() + 2 * kPadV)};
 }
 
@@ -96,6 +101,7 @@ void TXButton::changeEvent(QEvent* event)
 {
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) refresh();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateGeometry();
 }
 
 void TXButton::paintEvent(QPaintEvent*)
@@ -110,8 +116,8 @@ void TXButton::paintEvent(QPaintEvent*)
     painter.drawPath(path);
     const QColor foreground = textColor_.value_or(action_ ? QColor(Qt::white) : QuorvixColorsX::colors(this).textSecondary);
     painter.setPen(foreground);
-    painter.setFont(font());
+    painter.setFont(labelFont());
     const QRect textRect = rect().adjusted(kPadH, 0, -kPadH, 0);
-    const QString label = QFontMetrics(font()).elidedText(shownLabel(), Qt::ElideRight, textRect.width());
+    const QString label = QFontMetrics(labelFont()).elidedText(shownLabel(), Qt::ElideRight, textRect.width());
     painter.drawText(textRect, Qt::AlignCenter, label);
 }

@@ -25,6 +25,7 @@ public:
     QString shownLabel() const;
     QColor fillColor() const;
     bool hasGlow() const;
+    QFont labelFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

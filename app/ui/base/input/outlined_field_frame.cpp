@@ -17,7 +17,6 @@ constexpr qreal kFloatingScale = 0.85;
 OutlinedFieldFrame::OutlinedFieldFrame(const QString& label, const Metrics& metrics, QWidget* parent)
     : QWidget(parent), label_(label), metrics_(metrics)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     const int ring = metrics_.focusRing ? static_cast<int>(kRingOffset + kRingWidth / 2 + 0.5) : 1;
     setContentsMargins(metrics_.padH + ring, topInset() + metrics_.padV, metrics_.padH + ring, metrics_.padV + ring);
 }

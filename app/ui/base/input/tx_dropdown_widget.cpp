@@ -44,8 +44,8 @@ TXDropdownWidget::TXDropdownWidget(const QString& label, std::vector<Item> items
     column->setSpacing(2);
     frame_ = new OutlinedFieldFrame(label, dropdownMetrics(), this);
     auto* row = new QHBoxLayout(frame_);
-    row->setContentsMargins(frame_->contentsMargins().left(), frame_->contentsMargins().top() - 8,
-                            frame_->contentsMargins().right(), frame_->contentsMargins().bottom() - 8);
+    // The frame's own margins hold the padding.
+    row->setContentsMargins(0, 0, 0, 0);
     combo_ = new QComboBox(frame_);
     QFont f = font();
     f.setPointSizeF(fontSize);

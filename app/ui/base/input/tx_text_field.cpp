@@ -46,7 +46,8 @@ void TXTextField::build(const QString& label)
 
     frame_ = new OutlinedFieldFrame(label, OutlinedFieldFrame::Metrics{}, this);
     auto* row = new QHBoxLayout(frame_);
-    row->setContentsMargins(frame_->contentsMargins());
+    // The frame's own margins hold the padding.
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
     if (!options_.prefixIcon.isNull()) {

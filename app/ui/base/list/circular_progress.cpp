@@ -6,7 +6,6 @@ CircularProgress::CircularProgress(int size, qreal stroke, std::function<QColor(
     : QWidget(parent), stroke_(stroke), color_(std::move(color))
 {
     setFixedSize(size, size);
-    setAttribute(Qt::WA_TranslucentBackground);
     timer_.setInterval(16);
     connect(&timer_, &QTimer::timeout, this, [this] {
         angle_ = (angle_ + 6) % 360;

@@ -9,8 +9,6 @@ HideKeyBoardWidget::HideKeyBoardWidget(QWidget* child, QWidget* parent) : QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child_) layout->addWidget(child_);
-    // Taking the focus needs a widget that can hold it.
-    setFocusPolicy(Qt::ClickFocus);
     qApp->installEventFilter(this);
 }
 
@@ -39,7 +37,7 @@ bool HideKeyBoardWidget::eventFilter(QObject* watched, QEvent* event)
                 pressed_ = false;
                 QWidget* focused = QApplication::focusWidget();
                 // A drag inside the field being edited selects its text.
-                if (focused && contains(focused) && focused != pressedIn_) setFocus(Qt::OtherFocusReason);
+                if (focused && contains(focused) && focused != pressedIn_) focused->clearFocus();
             }
         }
         break;

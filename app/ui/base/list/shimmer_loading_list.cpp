@@ -25,7 +25,6 @@ class ShimmerLoadingList::Content : public QWidget {
 public:
     Content(ShimmerLoadingList* list, int topPadding) : list_(list), topPadding_(topPadding)
     {
-        setAttribute(Qt::WA_TranslucentBackground);
     }
 
     int rowHeight() const

@@ -16,7 +16,6 @@ ToastView::ToastView(const QString& message, const Look& look, QWidget* window)
     : QWidget(window), message_(message), look_(look)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     QFont f = font();
     f.setPointSizeF(look_.fontSize);

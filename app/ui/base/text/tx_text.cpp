@@ -28,7 +28,6 @@ TXText::TXText(const QString& text, QWidget* parent) : TXText(text, Style{}, par
 TXText::TXText(const QString& text, const Style& style, QWidget* parent) : QWidget(parent), text_(text), style_(style)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void TXText::setText(const QString& text)

@@ -13,7 +13,6 @@ TXTextHighlight::TXTextHighlight(const QString& name, const QString& search, std
     : QWidget(parent), name_(name), color_(color), size_(size), weight_(weight), maxLines_(maxLines),
       spans_(txTextHighlightSpans(name, search))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
