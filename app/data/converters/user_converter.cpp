@@ -4,7 +4,81 @@
 
 #include <QJsonArray>
 
+#include <climits>
+
 using J = JsonFields;
+
+namespace {
+QStringList roleNames(const QJsonObject& json)
+{
+    return J::textList(J::requiredList(json, QStringLiteral("roles")));
+}
+} // namespace
+
+LoginModel UserConverter::loginFrom(const QJsonObject& json)
+{
+    LoginModel model;
+    model.token = tokenFromJson(json);
+    const QJsonValue user = json.value(QStringLiteral("user"));
+    if (!user.isUndefined() && !user.isNull()) model.user = userFromJson(J::object(user, QStringLiteral("\"user\"")));
+    const QJsonValue realtime = json.value(QStringLiteral("realtime"));
+    if (!realtime.isUndefined() && !realtime.isNull())
+        model.realTimeConfiguration = realTimeConfigurationFromJson(J::object(realtime, QStringLiteral("\"realtime\"")));
+    model.twoFaEnabled = J::requiredBool(json, QStringLiteral("two_fa_enabled"));
+    model.authCompleted = J::requiredBool(json, QStringLiteral("auth_completed"));
+    return model;
+}
+
+int UserConverter::messageLength(const QJsonObject& json)
+{
+    const QJsonValue user = json.value(QStringLiteral("user"));
+    if (!user.isObject()) return kDefaultMessageLength;
+    const QJsonValue size = user.toObject().value(QStringLiteral("msg_size"));
+    if (!size.isDouble()) return kDefaultMessageLength;
+    const double d = size.toDouble();
+    if (d != static_cast<double>(static_cast<qint64>(d)) || d < INT_MIN || d > INT_MAX) return kDefaultMessageLength;
+    return static_cast<int>(d);
+}
+
+User UserConverter::userFromJson(const QJsonObject& json)
+{
+    User user;
+    user.id = J::textForm(json.value(QStringLiteral("id")));
+    user.domain = J::optionalText(json, QStringLiteral("domain"));
+    user.roles = roleNames(json);
+    const QJsonValue extension = json.value(QStringLiteral("extension"));
+    if (!extension.isUndefined() && !extension.isNull())
+        user.sipConfig = sipConfigModelFromJson(J::object(extension, QStringLiteral("\"extension\"")));
+    user.email = J::optionalText(json, QStringLiteral("email"));
+    return user;
+}
+
+User UserConverter::fullUserFromJson(const QJsonObject& json)
+{
+    User user;
+    user.id = J::textForm(json.value(QStringLiteral("id")));
+    user.domain = J::optionalText(json, QStringLiteral("domain"));
+    user.roles = roleNames(json);
+    user.name = J::requiredText(json, QStringLiteral("name"));
+    user.email = J::optionalText(json, QStringLiteral("email"));
+    user.lastName = J::requiredText(json, QStringLiteral("lastname"));
+    user.phoneNumber = J::optionalText(json, QStringLiteral("phone_number"));
+    for (const QJsonValue& entry : J::requiredList(json, QStringLiteral("domainsUsers")))
+        user.domainsUsers.append(domainFromJson(J::object(entry, QStringLiteral("a \"domainsUsers\" entry"))));
+    user.timezone = J::optionalText(json, QStringLiteral("timezone"));
+    user.isGoogleAuthenticatorEnabled = J::optionalBool(json, QStringLiteral("isGoogleAuthenticatorEnabled"));
+    return user;
+}
+
+Domain UserConverter::domainFromJson(const QJsonObject& json)
+{
+    const QJsonObject d = J::object(json.value(QStringLiteral("domain")), QStringLiteral("\"domain\""));
+    Domain domain;
+    domain.domainName = J::requiredText(d, QStringLiteral("domainName"));
+    domain.domainUuid = J::requiredText(d, QStringLiteral("domainUuid"));
+    domain.domainDescription = J::optionalText(d, QStringLiteral("domainDescription"));
+    return domain;
+}
 
 Token UserConverter::tokenFromJson(const QJsonObject& json)
 {

@@ -2,6 +2,7 @@
 
 #include "domain/exceptions/database_exception.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
@@ -13,7 +14,9 @@ BaseDAOImpl::BaseDAOImpl(QString directory) : directory_(std::move(directory)) {
 
 BaseDAOImpl::~BaseDAOImpl()
 {
-    if (open_) close();
+    // After the application object is gone (static destruction at exit) the
+    // SQL driver may already be unloaded; the process end closes the file.
+    if (open_ && QCoreApplication::instance()) close();
 }
 
 void BaseDAOImpl::close()

@@ -3,6 +3,7 @@
 #include "data/dao/base_dao.h"
 #include "domain/exceptions/database_exception.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QSqlError>
@@ -14,7 +15,7 @@ TransferUsageStore::TransferUsageStore(QString directory) : directory_(std::move
 
 TransferUsageStore::~TransferUsageStore()
 {
-    if (!connectionName_.isEmpty() && QSqlDatabase::contains(connectionName_)) {
+    if (QCoreApplication::instance() && !connectionName_.isEmpty() && QSqlDatabase::contains(connectionName_)) {
         QSqlDatabase::database(connectionName_, false).close();
         QSqlDatabase::removeDatabase(connectionName_);
     }
@@ -22,8 +23,9 @@ TransferUsageStore::~TransferUsageStore()
 
 TransferUsageStore& TransferUsageStore::instance()
 {
-    static TransferUsageStore store;
-    return store;
+    // Kept for the whole run, never destroyed.
+    static TransferUsageStore* store = new TransferUsageStore();
+    return *store;
 }
 
 QSqlDatabase TransferUsageStore::open()

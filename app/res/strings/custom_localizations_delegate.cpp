@@ -8,13 +8,20 @@
 namespace {
 constinit const StringsEn kEnglish;
 constinit const StringsEs kSpanish;
+// Every language the application speaks, the default first. A new language
+// is one more table here.
+constexpr const StringsBase* kTables[] = {&kEnglish, &kSpanish};
 } // namespace
 
 const StringsBase* CustomLocalizationsDelegate::stringsBase = &kEnglish;
 
 const std::vector<AppLocale>& CustomLocalizationsDelegate::supportedLocales()
 {
-    static const std::vector<AppLocale> locales{AppLocale::english(), AppLocale::spanish()};
+    static const std::vector<AppLocale> locales = [] {
+        std::vector<AppLocale> list;
+        for (const StringsBase* table : kTables) list.emplace_back(table->languageCode());
+        return list;
+    }();
     return locales;
 }
 
@@ -28,8 +35,10 @@ bool CustomLocalizationsDelegate::isSupported(const AppLocale& locale) const
 
 const StringsBase* CustomLocalizationsDelegate::load(const AppLocale& locale) const
 {
-    const StringsBase* table = &kEnglish;
-    if (locale.languageCode == QLatin1String("es")) table = &kSpanish;
+    const StringsBase* table = kTables[0];
+    for (const StringsBase* candidate : kTables) {
+        if (candidate->languageCode() == locale.languageCode) table = candidate;
+    }
     stringsBase = table;
     return table;
 }

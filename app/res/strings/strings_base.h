@@ -8,6 +8,9 @@
 // the operating system for the user. Code reads the table in force from
 // CustomLocalizationsDelegate::stringsBase each time it builds a view or a
 // message, e.g. CustomLocalizationsDelegate::stringsBase->requiredField().
+// After a language change every widget receives QEvent::LanguageChange
+// (QuorvixApp::retextAllViews); a view that shows texts sets them again in
+// its changeEvent, leaving typed input alone.
 //
 // The texts live in one data table per language (StringsEn, StringsEs); a
 // table that lacks a key does not compile. Reading a text copies nothing: the

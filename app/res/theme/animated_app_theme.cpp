@@ -47,6 +47,10 @@ void AnimatedAppTheme::setMode(ThemeMode mode, bool animate)
         apply(to);
         return;
     }
+    // The style sheet (a re-polish of every widget) changes once, to the new
+    // theme; the palette and the views painted from the colour table move
+    // through every step.
+    applyStyleSheet(to);
     const AppThemeData from = current_;
     auto* animation = new QVariantAnimation(this);
     animation_ = animation;
@@ -55,18 +59,28 @@ void AnimatedAppTheme::setMode(ThemeMode mode, bool animate)
     animation->setEndValue(1.0);
     connect(animation, &QVariantAnimation::valueChanged, this, [this, from, to](const QVariant& value) {
         const double t = value.toDouble();
-        apply(t >= 1.0 ? to : from.lerp(to, t));
+        applyColors(t >= 1.0 ? to : from.lerp(to, t));
     });
-    connect(animation, &QVariantAnimation::finished, this, [this, to] { apply(to); });
+    connect(animation, &QVariantAnimation::finished, this, [this, to] { applyColors(to); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void AnimatedAppTheme::apply(const AppThemeData& theme)
 {
+    applyStyleSheet(theme);
+    applyColors(theme);
+}
+
+void AnimatedAppTheme::applyStyleSheet(const AppThemeData& theme)
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(theme.styleSheet());
+}
+
+void AnimatedAppTheme::applyColors(const AppThemeData& theme)
+{
     current_ = theme;
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setPalette(theme.palette());
-        app->setStyleSheet(theme.styleSheet());
         // Views painted from the colour table follow every step.
         for (QWidget* w : QApplication::topLevelWidgets()) w->update();
     }

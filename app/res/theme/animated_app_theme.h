@@ -11,9 +11,11 @@ class QVariantAnimation;
 // The theme in force for the whole application: picks AppTheme::light or
 // AppTheme::dark by the theme mode (following the desktop for "system"),
 // applies it as the application palette and style sheet, and animates a
-// change over 200 ms, moving every colour of the table smoothly. Views that
-// paint themselves read QuorvixColorsX::colors() and are repainted on every
-// step.
+// change over 200 ms: the palette and every colour of the table move
+// smoothly (views that paint themselves read QuorvixColorsX::colors() and
+// are repainted on every step); the style sheet of the standard widgets
+// switches once, at the start, since re-polishing every widget on every
+// step would stall the animation.
 class AnimatedAppTheme : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +42,8 @@ private:
     AnimatedAppTheme();
     AppThemeData themeFor(ThemeMode mode) const;
     void apply(const AppThemeData& theme);
+    void applyStyleSheet(const AppThemeData& theme);
+    void applyColors(const AppThemeData& theme);
 
     ThemeMode mode_ = ThemeMode::light;
     bool applied_ = false;

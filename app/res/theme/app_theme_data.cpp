@@ -134,6 +134,8 @@ QString AppThemeData::styleSheet() const
              "QTabBar::tab:selected { color: %7; border-bottom: 2px solid %7; }\n")
              .arg(css(c.cardBackground), css(c.textPrimary), css(c.barBackground), css(c.primaryTint),
                   css(c.textSecondary), css(c.divider), css(c.primary));
+    // Tool and menu bars as the themes' app bars.
+    s += QStringLiteral("QToolBar, QMenuBar { background-color: %1; border: none; }\n").arg(css(appBar.background));
     // Scrollbars: slim, on a transparent track.
     s += QStringLiteral(
              "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"

@@ -1,17 +1,22 @@
 #include "res/theme/quorvix_colors_x.h"
 
 #include "res/theme/animated_app_theme.h"
+#include "res/theme/app_theme.h"
 
 #include <QVariant>
 #include <QWidget>
 
 namespace {
 constexpr const char* kStockThemeProperty = "quorvixStockTheme";
-}
+constexpr const char* kLightThemeProperty = "quorvixLightTheme";
+} // namespace
 
 const QuorvixColors& QuorvixColorsX::colors(const QWidget* context)
 {
-    if (isUnderStockTheme(context)) return QuorvixColors::fallback();
+    for (const QWidget* w = context; w; w = w->parentWidget()) {
+        if (w->property(kStockThemeProperty).toBool()) return QuorvixColors::fallback();
+        if (w->property(kLightThemeProperty).toBool()) return QuorvixColors::light();
+    }
     return AnimatedAppTheme::instance().current().colors;
 }
 
@@ -26,4 +31,13 @@ bool QuorvixColorsX::isUnderStockTheme(const QWidget* context)
         if (w->property(kStockThemeProperty).toBool()) return true;
     }
     return false;
+}
+
+void QuorvixColorsX::useLightTheme(QWidget* root)
+{
+    if (!root) return;
+    const AppThemeData light = AppTheme::light();
+    root->setProperty(kLightThemeProperty, true);
+    root->setPalette(light.palette());
+    root->setStyleSheet(light.styleSheet());
 }

@@ -2,6 +2,7 @@
 #include "res/theme/app_theme.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "res/theme/web_menu_icon_view.h"
+#include "support/wait.h"
 
 #include <QWidget>
 
@@ -143,6 +144,55 @@ TEST(WebMenuIconViewTest, PlayAtSixteenIsAFilledRedTriangle)
     EXPECT_EQ(view.size(), QSize(16, 16));
     const QImage shown = view.grab().toImage();
     EXPECT_EQ(shown.pixelColor(8, 8).rgb(), red.rgb());
+}
+
+} // namespace
+
+namespace {
+
+TEST(QuorvixColorsTest, ALightOnlySubtreeReadsTheLightTableUnderTheDarkTheme)
+{
+    AnimatedAppTheme::instance().setMode(ThemeMode::dark, false);
+    QWidget window;
+    auto* signIn = new QWidget(&window);
+    auto* field = new QWidget(signIn);
+    QuorvixColorsX::useLightTheme(signIn);
+    EXPECT_EQ(QuorvixColorsX::colors(field), QuorvixColors::light());
+    EXPECT_EQ(QuorvixColorsX::colors(&window), QuorvixColors::dark());
+    EXPECT_EQ(signIn->palette().color(QPalette::Window), QColor(QStringLiteral("#F9F9FC")));
+    AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
+}
+
+} // namespace
+
+#include "res/theme/app_scrollbar.h"
+#include "res/theme/custom_scroll_behavior.h"
+
+#include <QListWidget>
+#include <QScrollBar>
+
+namespace {
+
+TEST(ScrollBehaviorTest, ListKeepsOneScrollbarOfItsOwn)
+{
+    auto* list = new QListWidget();
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int i = 0; i < 200; ++i) list->addItem(QStringLiteral("row %1").arg(i));
+    CustomScrollBehavior::apply(list);
+    AppScrollbar wrapper(list);
+    wrapper.resize(300, 200);
+    wrapper.show();
+    EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(wrapper.list(), list);
+    EXPECT_TRUE(waitUntil([&] { return list->verticalScrollBar()->isVisible(); }));
+    // The wrapper adds none of its own.
+    int visibleBars = 0;
+    for (QScrollBar* bar : wrapper.findChildren<QScrollBar*>()) {
+        if (bar->isVisible() && bar->orientation() == Qt::Vertical) ++visibleBars;
+    }
+    EXPECT_EQ(visibleBars, 1);
 }
 
 } // namespace

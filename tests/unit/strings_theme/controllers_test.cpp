@@ -36,6 +36,10 @@ struct StoredCase {
     bool unreadable;
     QString expected; // theme: system/light/dark; language: en/es
 };
+void PrintTo(const StoredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ThemeLoadTest : public ControllerTest, public ::testing::WithParamInterface<StoredCase> {};
 

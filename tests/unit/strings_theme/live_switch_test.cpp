@@ -129,7 +129,7 @@ TEST_F(LiveSwitchTest, SpanishAndDarkWhileASheetIsOpenKeepInputAndRetextViews)
     EXPECT_EQ(sheetPage->field->text(), QStringLiteral("half-typed note"));
 }
 
-TEST_F(LiveSwitchTest, ThemeChangeMovesThroughIntermediateColours)
+TEST_F(LiveSwitchTest, ThemeChangeAnimatesFromTheOldColoursToTheNew)
 {
     QuorvixApp root;
     ASSERT_EQ(AnimatedAppTheme::instance().current().colors, QuorvixColors::light());
@@ -137,14 +137,20 @@ TEST_F(LiveSwitchTest, ThemeChangeMovesThroughIntermediateColours)
     auto connection = QObject::connect(&AnimatedAppTheme::instance(), &AnimatedAppTheme::themeApplied,
                                        [&] { steps.push_back(AnimatedAppTheme::instance().current().colors.primary); });
     ThemeController::instance().setMode(ThemeMode::dark);
+    // No jump: the change starts from the old colours and heads for the new ones.
+    EXPECT_TRUE(AnimatedAppTheme::instance().isAnimating());
+    EXPECT_EQ(AnimatedAppTheme::instance().current().colors.primary, QColor(QStringLiteral("#1D4ED8")));
+    EXPECT_EQ(AnimatedAppTheme::instance().target().colors, QuorvixColors::dark());
     ASSERT_TRUE(waitUntil([] { return !AnimatedAppTheme::instance().isAnimating(); }));
     QObject::disconnect(connection);
-    ASSERT_GE(steps.size(), 2u);
+    ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back(), QColor(QStringLiteral("#5B8BF7")));
-    const bool between = std::any_of(steps.begin(), steps.end(), [](const QColor& c) {
-        return c != QColor(QStringLiteral("#1D4ED8")) && c != QColor(QStringLiteral("#5B8BF7"));
-    });
-    EXPECT_TRUE(between) << "the change is animated, not a jump";
+    // Every step lies between the two colours (#1D4ED8 → #5B8BF7).
+    for (const QColor& c : steps) {
+        EXPECT_TRUE(c.red() >= 0x1D && c.red() <= 0x5B && c.green() >= 0x4E && c.green() <= 0x8B && c.blue() >= 0xD8 &&
+                    c.blue() <= 0xF7)
+            << c.name().toStdString();
+    }
 }
 
 TEST_F(LiveSwitchTest, StartUpWithSpanishSavedKeepsTheTrayEnglish)

@@ -24,6 +24,10 @@ struct ResolveCase {
     std::optional<QString> requested;
     QString resolved;
 };
+void PrintTo(const ResolveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ResolveTest : public ::testing::TestWithParam<ResolveCase> {};
 

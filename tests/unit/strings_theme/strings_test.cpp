@@ -64,6 +64,10 @@ struct Wording {
     QString english;
     QString spanish;
 };
+void PrintTo(const Wording& w, std::ostream* os)
+{
+    *os << w.name;
+}
 
 class WordingTest : public ::testing::TestWithParam<Wording> {};
 
@@ -104,6 +108,10 @@ struct ValueCase {
     QString english;
     QString spanish;
 };
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ValueMemberTest : public ::testing::TestWithParam<ValueCase> {};
 
