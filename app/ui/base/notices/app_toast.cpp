@@ -3,6 +3,8 @@
 #include "ui/common/navigation/app_navigator.h"
 #include "utils/one_shot_timer_impl.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 struct ToastState {
@@ -55,6 +57,12 @@ bool AppToast::showToast(const QString& message, const Options& options)
     look.fontSize = options.fontSize.value_or(14);
     look.gravity = options.gravity.value_or(ToastView::Gravity::bottom);
     ToastState& s = state();
+    static const bool quitHooked = [] {
+        // No toast timer may outlive the event loop.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { AppToast::dismiss(); });
+        return true;
+    }();
+    Q_UNUSED(quitHooked);
     s.entry = new ToastView(message, look, window);
     s.entry->show();
     if (!s.timer) s.timer = s.factory ? s.factory() : std::make_unique<OneShotTimerImpl>();
