@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 struct TextCase {
@@ -55,6 +58,17 @@ struct DateCase {
     const char* language;
     const char* expected;
 };
+
+// "yesterday across the spring change" in Spanish -> yesterday_across_the_spring_change_es
+std::string caseName(const ::testing::TestParamInfo<DateCase>& info)
+{
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p) {
+        const char ch = *p;
+        name += (std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+    }
+    return name + "_" + info.param.language;
+}
 
 void PrintTo(const DateCase& c, std::ostream* os)
 {
@@ -113,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"six days across the autumn change", at(2026, 11, 4, 10, 0), at(2026, 10, 29, 0, 30), "en",
                  "Thu"},
         DateCase{"a language without patterns", kNow, at(2026, 12, 9, 8, 5), "fr", "09/12/26"}),
-    [](const ::testing::TestParamInfo<DateCase>& info) { return "case" + std::to_string(info.index); });
+    caseName);
 
 class MessageTimeTest : public ::testing::TestWithParam<DateCase> {};
 
@@ -138,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"the spring change", at(2026, 3, 8, 12, 0), at(2026, 3, 8, 3, 30), "en", "3:30 AM"},
                       DateCase{"a language without patterns", kNow, at(2026, 12, 9, 8, 5), "fr",
                                "09/12/26 08:05"}),
-    [](const ::testing::TestParamInfo<DateCase>& info) { return "case" + std::to_string(info.index); });
+    caseName);
 
 TEST(DesktopLanguageTest, FollowsTheViewsLocale)
 {

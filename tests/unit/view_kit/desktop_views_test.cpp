@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,30 @@ TEST(DesktopViewsTest, TheWindowDragStripTogglesMaximiseOnADoubleClick)
     EXPECT_TRUE(waitUntil([&] { return window.isMaximized(); }));
     QTest::mouseDClick(strip, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !window.isMaximized(); }));
+}
+
+TEST(DesktopViewsTest, DraggingTheStripMovesTheWindow)
+{
+    // The offscreen platform cannot move windows itself, so the strip follows
+    // the pointer as it does wherever the window system offers no move.
+    QWidget window;
+    auto* l = new QVBoxLayout(&window);
+    auto* strip = new DesktopTitleBarInset();
+    l->addWidget(strip);
+    l->addStretch();
+    window.setGeometry(100, 100, 600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+    const QPoint at = strip->mapToGlobal(QPoint(10, 10));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(at), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(strip, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 30), QPointF(at + QPoint(40, 20)), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(strip, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 30), QPointF(at + QPoint(40, 20)), Qt::LeftButton,
+                        Qt::NoButton, {});
+    QCoreApplication::sendEvent(strip, &release);
+    EXPECT_EQ(window.pos(), start + QPoint(40, 20));
 }
 
 struct ActionCase {
@@ -184,15 +209,23 @@ TEST(DesktopViewsTest, FilterMenuMarksAnActiveFilterAndReportsEveryChoice)
     ASSERT_NE(button->menu(), nullptr);
     const QList<QAction*> items = button->menu()->actions();
     ASSERT_EQ(items.size(), 3);
-    button->choose(2);
-    button->choose(1);
+    auto* sms = qobject_cast<QWidgetAction*>(items[2]);
+    ASSERT_NE(sms, nullptr);
+    QTest::mouseClick(sms->defaultWidget(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return button->menu() == nullptr; })) << "choosing closes the menu";
+    button->openMenu();
+    button->menu()->actions()[1]->trigger();  // Enter on the keyboard-selected item
     EXPECT_EQ(chosen, QList<QString>({QStringLiteral("SMS"), QStringLiteral("WHATSAPP")}));
 }
 
 TEST(DesktopViewsTest, TooltipsOfTheKitFollowTheLanguage)
 {
+    DesktopRefreshButton refresh([] { return QFuture<void>(); });
+    DesktopFilterMenuButton filter({}, QVariant(), QVariant(), nullptr);
+    EXPECT_EQ(refresh.currentToolTip(), QStringLiteral("Refresh"));
     CustomLocalizationsDelegate().load(AppLocale::spanish());
-    EXPECT_EQ(CustomLocalizationsDelegate::stringsBase->refreshAction(), QStringLiteral("Actualizar"));
+    EXPECT_EQ(refresh.currentToolTip(), QStringLiteral("Actualizar"));
+    EXPECT_EQ(filter.currentToolTip(), QStringLiteral("Filtrar"));
     CustomLocalizationsDelegate().load(AppLocale::english());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/base/desktop/desktop_action_button.h"
 
+#include "ui/base/desktop/desktop_color_transition.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "res/theme/quorvix_colors_x.h"
 
@@ -19,6 +20,7 @@ DesktopActionButton::DesktopActionButton(const DesktopGlyph& glyph, const QStrin
 {
     setFont(DesktopUI::font(13, 500));
     setFixedSize(sizeHint());
+    transition_ = new DesktopColorTransition(this, 200);
 }
 
 DesktopActionButton::Look DesktopActionButton::look() const
@@ -52,9 +54,13 @@ void DesktopActionButton::paintEvent(QPaintEvent*)
     QColor fill = l.fill;
     if (hasAction() && hovered()) fill = filled_ ? fill.lighter(108) : DesktopUI::blend(DesktopUI::alpha(l.glyph, 6), fill);
     if (hasAction() && isDown()) fill = fill.darker(108);
+    // Colour changes (hover, press, a new action) run over 200 ms.
+    const QList<QColor> shown = transition_->colorsFor({fill, l.outline, l.glyph, l.label});
+    fill = shown[0];
+    const QColor outline = shown[1], glyphColor = shown[2], labelColor = shown[3];
     p.setBrush(fill);
-    if (l.outline.alpha() > 0) {
-        p.setPen(QPen(l.outline, 1));
+    if (outline.alpha() > 0) {
+        p.setPen(QPen(outline, 1));
         box.adjust(0.5, 0.5, -0.5, -0.5);
     } else {
         p.setPen(Qt::NoPen);
@@ -63,11 +69,11 @@ void DesktopActionButton::paintEvent(QPaintEvent*)
 
     qreal x = kPadding;
     if (!glyph_.isNull()) {
-        glyph_.paint(p, QRectF(x, (height() - kGlyph) / 2.0, kGlyph, kGlyph), l.glyph);
+        glyph_.paint(p, QRectF(x, (height() - kGlyph) / 2.0, kGlyph, kGlyph), glyphColor);
         x += kGlyph + kGap;
     }
     p.setFont(font());
-    p.setPen(l.label);
+    p.setPen(labelColor);
     p.drawText(QRectF(x, 0, width() - x - kPadding + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(font()).elidedText(label_, Qt::ElideRight, width() - static_cast<int>(x) - kPadding + 1));
 }

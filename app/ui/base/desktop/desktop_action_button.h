@@ -3,6 +3,8 @@
 #include "ui/base/desktop/desktop_button_base.h"
 #include "ui/base/desktop/desktop_glyph.h"
 
+class DesktopColorTransition;
+
 // A 32-high button with a glyph and a label, filled (primary) or outlined
 // (field background with a border). Without an action a filled button is
 // dimmed and an outlined one grey-labelled; both then ignore clicks.
@@ -31,10 +33,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool stayEnabledWithoutAction() const override { return true; }
 
 private:
     DesktopGlyph glyph_;
     QString label_;
     bool filled_;
+    DesktopColorTransition* transition_ = nullptr;
 };

@@ -22,7 +22,7 @@ void DesktopButtonBase::setAction(Action action)
 
 void DesktopButtonBase::refreshState()
 {
-    setEnabled(hasAction() || stayEnabledWithoutAction());
+    setEnabled(hasAction());
     setCursor(hasAction() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }

@@ -19,14 +19,13 @@ public:
     bool hovered() const { return hovered_; }
     // A tooltip computed when it is shown (texts of the current language).
     void setToolTipSource(std::function<QString()> source) { toolTipSource_ = std::move(source); }
+    // The tooltip as it would show now.
+    QString currentToolTip() const { return toolTipSource_ ? toolTipSource_() : toolTip(); }
 
 protected:
     bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    // Whether a click with no action still counts as enabled (outlined
-    // action buttons keep their look but do nothing).
-    virtual bool stayEnabledWithoutAction() const { return false; }
     void refreshState();
 
 private:

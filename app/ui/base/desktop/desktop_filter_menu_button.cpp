@@ -95,6 +95,8 @@ void DesktopFilterMenuButton::openMenu()
         auto* action = new QWidgetAction(menu);
         action->setDefaultWidget(
             new FilterMenuRow(desktopFilterLabel(options_[i].second), isSelected, [this, i] { choose(i); }, menu));
+        // Enter on the keyboard-selected item.
+        connect(action, &QAction::triggered, this, [this, i] { choose(i); });
         menu->addAction(action);
         if (isSelected) initial = action;
     }

@@ -1,6 +1,7 @@
 #include "ui/base/desktop/desktop_refresh_button.h"
 
 #include "res/strings/custom_localizations_delegate.h"
+#include "ui/base/desktop/desktop_color_transition.h"
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "res/theme/quorvix_colors_x.h"
@@ -15,6 +16,7 @@ DesktopRefreshButton::DesktopRefreshButton(AsyncAction action, QWidget* parent)
 {
     setFixedSize(kSize, kSize);
     setToolTipSource([] { return CustomLocalizationsDelegate::stringsBase->refreshAction(); });
+    transition_ = new DesktopColorTransition(this, 200);
     spin_ = new QTimer(this);
     spin_->setInterval(16);
     connect(spin_, &QTimer::timeout, this, [this] {
@@ -58,7 +60,7 @@ void DesktopRefreshButton::paintEvent(QPaintEvent*)
     QColor fill = DesktopUI::alpha(c.border, 35);
     if (!busy_ && isDown()) fill = DesktopUI::blend(DesktopUI::alpha(c.textPrimary, 10), fill);
     else if (!busy_ && hovered()) fill = DesktopUI::blend(DesktopUI::alpha(c.textPrimary, 4), fill);
-    p.setBrush(fill);
+    p.setBrush(transition_->colorsFor({fill}).first());
     p.drawRoundedRect(QRectF(rect()), 10, 10);
     const QPointF centre = QRectF(rect()).center();
     if (busy_) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class DesktopColorTransition;
 class QTimer;
 
 // A 32 x 32 refresh button. A click runs the action; until it ends the
@@ -31,6 +32,7 @@ private:
 
     AsyncAction asyncAction_;
     bool busy_ = false;
+    DesktopColorTransition* transition_ = nullptr;
     QTimer* spin_ = nullptr;
     int angle_ = 0;
 };

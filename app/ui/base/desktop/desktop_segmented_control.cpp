@@ -1,5 +1,6 @@
 #include "ui/base/desktop/desktop_segmented_control.h"
 
+#include "ui/base/desktop/desktop_color_transition.h"
 #include "ui/base/desktop/desktop_shadow.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "res/theme/quorvix_colors_x.h"
@@ -18,6 +19,7 @@ DesktopSegmentedControl::DesktopSegmentedControl(const QStringList& labels, int 
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    transition_ = new DesktopColorTransition(this, 150);
 }
 
 void DesktopSegmentedControl::setSelectedIndex(int index)
@@ -62,17 +64,24 @@ void DesktopSegmentedControl::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(0, 0, sizeHint().width(), kHeight), 9, 9);
 
     const QList<QRect> rects = segmentRects();
+    // A new selection fades in over 150 ms: per segment its fill, its shadow
+    // and its label colour.
+    QList<QColor> target;
     for (int i = 0; i < rects.size(); ++i) {
         const bool selected = i == selected_;
+        target << (selected ? c.fieldBackground : QColor(Qt::transparent))
+               << (selected ? QColor(0, 0, 0, 46) : QColor(0, 0, 0, 0))
+               << (selected ? c.textPrimary : c.textSecondary);
+    }
+    const QList<QColor> shown = transition_->colorsFor(target);
+    for (int i = 0; i < rects.size(); ++i) {
         const QRectF r(rects[i]);
-        if (selected) {
-            DesktopShadow{QColor(0, 0, 0, 46), 2, 0, QPointF(0, 1)}.paint(p, r, 7);
-            p.setPen(Qt::NoPen);
-            p.setBrush(c.fieldBackground);
-            p.drawRoundedRect(r, 7, 7);
-        }
-        p.setFont(segmentFont(selected));
-        p.setPen(selected ? c.textPrimary : c.textSecondary);
+        DesktopShadow{shown[3 * i + 1], 2, 0, QPointF(0, 1)}.paint(p, r, 7);
+        p.setPen(Qt::NoPen);
+        p.setBrush(shown[3 * i]);
+        p.drawRoundedRect(r, 7, 7);
+        p.setFont(segmentFont(i == selected_));
+        p.setPen(shown[3 * i + 2]);
         p.drawText(r, Qt::AlignCenter, labels_[i]);
     }
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class DesktopColorTransition;
+
 // Segments side by side on a rounded track; the selected one is lifted on
 // the field background. A click on a segment reports its index (also for
 // the one already selected); the owner then sets the new selection.
@@ -36,4 +38,5 @@ private:
     QStringList labels_;
     int selected_;
     std::function<void(int)> onChanged_;
+    DesktopColorTransition* transition_ = nullptr;
 };

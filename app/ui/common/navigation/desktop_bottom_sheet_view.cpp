@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -47,6 +48,18 @@ DesktopBottomSheetView::DesktopBottomSheetView(QWidget* content, std::function<Q
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
+    content->installEventFilter(this);
+}
+
+bool DesktopBottomSheetView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The content is clipped to the card's rounded shape.
+    if (watched == content_ && event->type() == QEvent::Resize && !content_->rect().isEmpty()) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(content_->rect()), kRadius, kRadius);
+        content_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRect DesktopBottomSheetView::cardGeometry() const

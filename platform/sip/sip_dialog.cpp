@@ -1,0 +1,110 @@
+#include "platform/sip/sip_dialog.h"
+
+#include "platform/sip/sip_address.h"
+
+namespace {
+
+QString withoutTag(const QString& value)
+{
+    // Drop ";tag=..." from a From/To value; keep the rest as written.
+    int gt = value.lastIndexOf(QLatin1Char('>'));
+    const int start = gt < 0 ? 0 : gt;
+    const int t = value.indexOf(QLatin1String(";tag="), start, Qt::CaseInsensitive);
+    if (t < 0) return value;
+    int end = value.indexOf(QLatin1Char(';'), t + 1);
+    return end < 0 ? value.left(t) : value.left(t) + value.mid(end);
+}
+
+QString contactTarget(const SipMessage& m)
+{
+    const QString c = m.header(QStringLiteral("Contact"));
+    return c.isEmpty() ? QString() : SipAddress::parse(c).uriText();
+}
+
+} // namespace
+
+SipDialog SipDialog::fromUac(const SipMessage& request, const SipMessage& resp)
+{
+    SipDialog d;
+    d.callId = request.callId();
+    d.localTag = request.fromTag();
+    d.localAddress = withoutTag(request.header(QStringLiteral("From")));
+    d.remoteAddress = withoutTag(request.header(QStringLiteral("To")));
+    d.localSeq = request.cseq();
+    if (resp.isRequest()) { // NOTIFY creating a subscription dialog
+        d.remoteTag = resp.fromTag();
+        d.remoteSeq = resp.cseq();
+        d.remoteSeqKnown = true;
+        d.routeSet = resp.headerValues(QStringLiteral("Record-Route"));
+    } else {
+        d.remoteTag = resp.toTag();
+        QStringList rr = resp.headerValues(QStringLiteral("Record-Route"));
+        std::reverse(rr.begin(), rr.end());
+        d.routeSet = rr;
+    }
+    d.remoteTarget = contactTarget(resp);
+    if (d.remoteTarget.isEmpty()) d.remoteTarget = request.requestUri();
+    return d;
+}
+
+SipDialog SipDialog::fromUas(const SipMessage& request, const QString& localTag)
+{
+    SipDialog d;
+    d.callId = request.callId();
+    d.localTag = localTag;
+    d.remoteTag = request.fromTag();
+    d.localAddress = withoutTag(request.header(QStringLiteral("To")));
+    d.remoteAddress = withoutTag(request.header(QStringLiteral("From")));
+    d.remoteSeq = request.cseq();
+    d.remoteSeqKnown = true;
+    d.routeSet = request.headerValues(QStringLiteral("Record-Route"));
+    d.remoteTarget = contactTarget(request);
+    return d;
+}
+
+bool SipDialog::matches(const SipMessage& request) const
+{
+    return request.callId() == callId && request.toTag() == localTag && request.fromTag() == remoteTag;
+}
+
+SipMessage SipDialog::createRequest(const QString& method)
+{
+    QString ruri = remoteTarget;
+    QStringList routes = routeSet;
+    if (!routes.isEmpty() && SipAddress::parse(routes.first()).uri().param(QStringLiteral("lr")).isNull()) {
+        // Strict router: it takes the Request-URI, the target goes last.
+        ruri = SipAddress::parse(routes.takeFirst()).uriText();
+        routes.append(QLatin1Char('<') + remoteTarget + QLatin1Char('>'));
+    }
+    SipMessage m = SipMessage::request(method, ruri);
+    for (const QString& r : routes) m.addHeader(QStringLiteral("Route"), r);
+    m.addHeader(QStringLiteral("Max-Forwards"), QStringLiteral("70"));
+    m.addHeader(QStringLiteral("From"), localAddress + QStringLiteral(";tag=") + localTag);
+    m.addHeader(QStringLiteral("To"), remoteAddress + (remoteTag.isEmpty() ? QString() : QStringLiteral(";tag=") + remoteTag));
+    m.addHeader(QStringLiteral("Call-ID"), callId);
+    if (method != QLatin1String("ACK") && method != QLatin1String("CANCEL")) ++localSeq;
+    m.addHeader(QStringLiteral("CSeq"), QString::number(localSeq) + QLatin1Char(' ') + method);
+    return m;
+}
+
+SipMessage SipDialog::createAck(quint32 inviteCSeq) const
+{
+    SipDialog copy = *this;
+    SipMessage ack = copy.createRequest(QStringLiteral("ACK"));
+    ack.setHeader(QStringLiteral("CSeq"), QString::number(inviteCSeq) + QStringLiteral(" ACK"));
+    return ack;
+}
+
+void SipDialog::refreshTarget(const SipMessage& message)
+{
+    const QString t = contactTarget(message);
+    if (!t.isEmpty()) remoteTarget = t;
+}
+
+bool SipDialog::acceptRemoteCSeq(quint32 cseq)
+{
+    if (remoteSeqKnown && cseq <= remoteSeq) return false;
+    remoteSeq = cseq;
+    remoteSeqKnown = true;
+    return true;
+}

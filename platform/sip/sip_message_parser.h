@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/sip/sip_message.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Turns one SIP message as it arrived (one WebSocket message, RFC 7118
+// section 5) into a SipMessage, or says clearly why it is malformed. Reads
+// nothing beyond the given bytes and refuses oversized input.
+class SipMessageParser {
+public:
+    struct Result {
+        std::optional<SipMessage> message;
+        QString error; // empty on success
+    };
+
+    static constexpr int kMaxMessageSize = 65536;
+    static constexpr int kMaxHeaders = 256;
+
+    static Result parse(const QByteArray& data);
+};

@@ -1,0 +1,449 @@
+#include "platform/sip/sip_user_agent.h"
+
+#include "platform/sip/media_session.h"
+#include "platform/sip/sip_address.h"
+#include "platform/sip/sip_call.h"
+#include "platform/sip/sip_digest.h"
+#include "platform/sip/sip_subscription.h"
+#include "platform/sip/sip_transaction_layer.h"
+
+namespace {
+
+const QString kAllow = QStringLiteral("INVITE, ACK, CANCEL, BYE, UPDATE, REFER, NOTIFY, MESSAGE, OPTIONS, INFO");
+constexpr int kGracefulCloseMs = 2000;
+
+} // namespace
+
+SipUserAgent::SipUserAgent(MediaSessionFactory* mediaFactory, QObject* parent)
+    : QObject(parent), m_mediaFactory(mediaFactory)
+{
+    m_registerRefresh.setSingleShot(true);
+    connect(&m_registerRefresh, &QTimer::timeout, this, [this] {
+        if (m_wantRegistered) sendRegister(false);
+    });
+}
+
+SipUserAgent::~SipUserAgent()
+{
+    hardStop();
+}
+
+bool SipUserAgent::isConnected() const
+{
+    return m_transport && m_transport->isConnected();
+}
+
+void SipUserAgent::post(std::function<void()> f)
+{
+    if (!m_started) return;
+    const quint64 epoch = m_epoch;
+    QMetaObject::invokeMethod(this, [this, epoch, f = std::move(f)] {
+        if (epoch == m_epoch && m_started) f();
+    }, Qt::QueuedConnection);
+}
+
+void SipUserAgent::start(const SipUserAgentSettings& settings)
+{
+    hardStop();
+    ++m_epoch;
+    m_settings = settings;
+    m_started = true;
+    m_wantRegistered = settings.registerOnStart;
+    m_regState = RegistrationState::Unregistered;
+    m_registerCallId = SipTransactionLayer::randomToken(12);
+    m_registerFromTag = SipTransactionLayer::randomToken(6);
+    m_registerCSeq = 0;
+    m_contactUser = SipTransactionLayer::randomToken(4);
+    m_viaHost = SipTransactionLayer::randomToken(6) + QStringLiteral(".invalid");
+
+    m_transport = std::make_unique<SipTransport>();
+    m_transactions = std::make_unique<SipTransactionLayer>(m_transport.get(), m_viaHost);
+    connect(m_transport.get(), &SipTransport::stateChanged, this, &SipUserAgent::onTransportState);
+    connect(m_transport.get(), &SipTransport::traffic, this, &SipUserAgent::trace);
+    connect(m_transport.get(), &SipTransport::error, this, [this](const QString& text) {
+        post([this, text] { emit transportError(text); });
+    });
+    connect(m_transactions.get(), &SipTransactionLayer::requestReceived, this, &SipUserAgent::onRequest);
+    connect(m_transactions.get(), &SipTransactionLayer::strayResponse, this, [this](const SipMessage& r) {
+        // A repeated 2xx of an INVITE whose ACK got lost: ACK it again.
+        if (r.cseqMethod() != QLatin1String("INVITE") || r.statusCode() / 100 != 2) return;
+        for (SipCall* c : std::as_const(m_calls))
+            if (c->m_dialog && c->m_callId == r.callId() && c->m_dialog->remoteTag == r.toTag())
+                m_transactions->sendAck(c->m_dialog->createAck(r.cseq()));
+    });
+
+    SipTransport::Settings ts;
+    ts.url = settings.webSocketUrl;
+    ts.origin = settings.origin;
+    ts.extraCaCertificates = settings.extraCaCertificates;
+    ts.minBackoffMs = settings.minReconnectMs;
+    ts.maxBackoffMs = settings.maxReconnectMs;
+    m_transport->start(ts);
+}
+
+void SipUserAgent::hardStop()
+{
+    m_started = false;
+    ++m_epoch;
+    m_registerRefresh.stop();
+    // Every call and subscription of this run, also those already ended
+    // that still wait for a last answer.
+    m_calls.clear();
+    qDeleteAll(findChildren<SipCall*>(QString(), Qt::FindDirectChildrenOnly));
+    m_subscriptions.clear();
+    qDeleteAll(findChildren<SipSubscription*>(QString(), Qt::FindDirectChildrenOnly));
+    m_transactions.reset();
+    m_transport.reset();
+    m_regState = RegistrationState::Unregistered;
+    m_registerInFlight = false;
+    m_registerAgain = false;
+}
+
+void SipUserAgent::stop()
+{
+    if (!m_started) return;
+    // Let the far ends know, then close once the un-REGISTER is answered
+    // (or after a short grace period). Nothing is delivered any more.
+    const QList<SipCall*> calls = m_calls; // hanging up removes them from m_calls
+    for (SipCall* c : calls) c->hangUp(c->direction() == SipCall::Direction::Incoming ? 480 : 603);
+    const QList<SipSubscription*> subs = m_subscriptions;
+    for (SipSubscription* s : subs) s->unsubscribe();
+    const bool unregister = isConnected() && (m_regState == RegistrationState::Registered || m_regState == RegistrationState::Registering);
+    m_started = false;
+    ++m_epoch;
+    m_wantRegistered = false;
+    m_registerRefresh.stop();
+    if (!unregister || !m_transactions) {
+        QTimer::singleShot(0, this, [this, epoch = m_epoch] {
+            if (epoch == m_epoch && !m_started) hardStop();
+        });
+        return;
+    }
+    m_registerInFlight = false;
+    sendRegister(true);
+    QTimer::singleShot(kGracefulCloseMs, this, [this, epoch = m_epoch] {
+        if (epoch == m_epoch && !m_started) hardStop();
+    });
+}
+
+void SipUserAgent::registerNow()
+{
+    if (!m_started) return;
+    m_wantRegistered = true;
+    if (isConnected()) sendRegister(false);
+}
+
+void SipUserAgent::unregister()
+{
+    if (!m_started) return;
+    m_wantRegistered = false;
+    m_registerRefresh.stop();
+    if (isConnected() && m_regState != RegistrationState::Unregistered) sendRegister(true);
+    else setRegistrationState(RegistrationState::Unregistered, 0, QString());
+}
+
+void SipUserAgent::setExtraRegisterHeaders(const QStringList& lines)
+{
+    m_settings.extraRegisterHeaders = lines;
+}
+
+QString SipUserAgent::contactHeader() const
+{
+    return QStringLiteral("<sip:%1@%2;transport=ws>").arg(m_contactUser, m_viaHost);
+}
+
+QString SipUserAgent::localAddress() const
+{
+    QString name = m_settings.displayName;
+    if (name.isEmpty()) return QLatin1Char('<') + m_settings.sipUri + QLatin1Char('>');
+    name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + name + QStringLiteral("\" <") + m_settings.sipUri + QLatin1Char('>');
+}
+
+void SipUserAgent::sendRegister(bool unregistering)
+{
+    if (!m_transactions) return;
+    if (m_registerInFlight) {
+        m_registerAgain = true;
+        return;
+    }
+    m_registerInFlight = true;
+    m_registerRefresh.stop();
+    const SipUri aor = SipUri::parse(m_settings.sipUri);
+    SipMessage r = SipMessage::request(QStringLiteral("REGISTER"), QStringLiteral("sip:") + aor.host());
+    r.addHeader(QStringLiteral("Max-Forwards"), QStringLiteral("70"));
+    r.addHeader(QStringLiteral("From"), localAddress() + QStringLiteral(";tag=") + m_registerFromTag);
+    r.addHeader(QStringLiteral("To"), localAddress());
+    r.addHeader(QStringLiteral("Call-ID"), m_registerCallId);
+    r.addHeader(QStringLiteral("CSeq"), QString::number(++m_registerCSeq) + QStringLiteral(" REGISTER"));
+    if (unregistering) {
+        r.addHeader(QStringLiteral("Contact"), QStringLiteral("*"));
+        r.addHeader(QStringLiteral("Expires"), QStringLiteral("0"));
+    } else {
+        r.addHeader(QStringLiteral("Contact"), contactHeader());
+        r.addHeader(QStringLiteral("Expires"), QString::number(m_settings.registerExpires));
+    }
+    r.addHeader(QStringLiteral("Allow"), kAllow);
+    r.addHeader(QStringLiteral("User-Agent"), m_settings.userAgent);
+    for (const QString& line : std::as_const(m_settings.extraRegisterHeaders)) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0) r.addHeader(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    if (!unregistering && m_regState != RegistrationState::Registered)
+        setRegistrationState(RegistrationState::Registering, 0, QString());
+    sendRequest(r, [this, unregistering](const SipMessage& resp) {
+        if (resp.statusCode() >= 200) onRegisterResponse(resp, unregistering);
+    }, [this] { return ++m_registerCSeq; });
+}
+
+void SipUserAgent::onRegisterResponse(const SipMessage& resp, bool unregistering)
+{
+    m_registerInFlight = false;
+    const int code = resp.statusCode();
+    if (!m_started) { // the un-REGISTER of stop() is answered: close now (not from inside the transaction)
+        QTimer::singleShot(0, this, [this, epoch = m_epoch] {
+            if (epoch == m_epoch && !m_started) hardStop();
+        });
+        return;
+    }
+    if (code == 423 && !unregistering) { // Interval Too Brief
+        const int min = resp.header(QStringLiteral("Min-Expires")).toInt();
+        if (min > m_settings.registerExpires && min < 86400) {
+            m_settings.registerExpires = min;
+            sendRegister(false);
+            return;
+        }
+    }
+    if (code / 100 == 2) {
+        if (unregistering) {
+            setRegistrationState(RegistrationState::Unregistered, code, resp.reason());
+        } else {
+            int expires = -1;
+            const SipUri own = SipAddress::parse(contactHeader()).uri();
+            for (const QString& c : resp.headerValues(QStringLiteral("Contact"))) {
+                const SipAddress a = SipAddress::parse(c);
+                if (a.uri().user() == own.user() && a.uri().host() == own.host()) {
+                    const QString e = a.param(QStringLiteral("expires"));
+                    if (!e.isNull()) expires = e.toInt();
+                }
+            }
+            if (expires < 0 && resp.hasHeader(QStringLiteral("Expires"))) expires = resp.header(QStringLiteral("Expires")).toInt();
+            if (expires <= 0) expires = m_settings.registerExpires;
+            // Refresh well before the binding runs out.
+            m_registerRefresh.start(qMax(1000, expires * 1000 - qMin(expires * 250, 10000)));
+            setRegistrationState(RegistrationState::Registered, code, resp.reason());
+        }
+    } else {
+        setRegistrationState(unregistering ? RegistrationState::Unregistered : RegistrationState::Failed, code, resp.reason());
+    }
+    if (m_registerAgain) {
+        m_registerAgain = false;
+        if (m_wantRegistered) sendRegister(false);
+        else if (m_regState == RegistrationState::Registered) sendRegister(true);
+    }
+}
+
+void SipUserAgent::setRegistrationState(RegistrationState s, int code, const QString& reason)
+{
+    const bool changed = s != m_regState;
+    m_regState = s;
+    // Every successful (re-)registration and every failure is reported.
+    if (!changed && s != RegistrationState::Registered && s != RegistrationState::Failed) return;
+    post([this, s, code, reason] { emit registrationStateChanged(s, code, reason); });
+}
+
+void SipUserAgent::onTransportState(SipTransport::State s)
+{
+    post([this, s] { emit transportStateChanged(s); });
+    if (s == SipTransport::State::Connected) {
+        if (m_wantRegistered) sendRegister(false);
+    } else if (s == SipTransport::State::Disconnected) {
+        m_registerInFlight = false;
+        m_registerAgain = false;
+        m_registerRefresh.stop();
+        if (m_regState != RegistrationState::Unregistered)
+            setRegistrationState(RegistrationState::Unregistered, 0, QStringLiteral("transport closed"));
+    }
+}
+
+void SipUserAgent::sendRequest(SipMessage request, ResponseHandler handler, std::function<quint32()> renumber,
+                               RequestSent sent)
+{
+    if (!m_transactions) return;
+    auto attempt = std::make_shared<int>(0);
+    auto self = QPointer<SipUserAgent>(this);
+    std::shared_ptr<std::function<void(SipMessage)>> go = std::make_shared<std::function<void(SipMessage)>>();
+    std::weak_ptr<std::function<void(SipMessage)>> weakGo = go;
+    *go = [self, handler, renumber, sent, attempt, weakGo](SipMessage req) mutable {
+        auto go = weakGo.lock();
+        if (!go || !self || !self->m_transactions) return;
+        const SipMessage outgoing = self->m_transactions->sendRequest(req, [self, handler, renumber, req, attempt, go](const SipMessage& resp) {
+            if (!self) return;
+            const int code = resp.statusCode();
+            if ((code == 401 || code == 407) && *attempt < 2) {
+                const QString challengeHeader = code == 401 ? QStringLiteral("WWW-Authenticate") : QStringLiteral("Proxy-Authenticate");
+                const auto challenge = SipDigest::parseChallenge(resp.header(challengeHeader));
+                if (challenge && (*attempt == 0 || challenge->stale)) {
+                    ++*attempt;
+                    SipMessage again = req;
+                    again.removeHeader(QStringLiteral("Via"));
+                    const quint32 cseq = renumber ? renumber() : req.cseq() + 1;
+                    again.setHeader(QStringLiteral("CSeq"), QString::number(cseq) + QLatin1Char(' ') + req.method());
+                    const QString user = self->m_settings.authorizationUser.isEmpty()
+                        ? SipUri::parse(self->m_settings.sipUri).user() : self->m_settings.authorizationUser;
+                    again.setHeader(code == 401 ? QStringLiteral("Authorization") : QStringLiteral("Proxy-Authorization"),
+                                    SipDigest::authorization(*challenge, user, self->m_settings.password, req.method(),
+                                                             req.requestUri(), ++self->m_nonceCount,
+                                                             SipTransactionLayer::randomToken(8)));
+                    (*go)(again);
+                    return;
+                }
+            }
+            handler(resp);
+        });
+        if (sent) sent(outgoing);
+    };
+    (*go)(std::move(request));
+}
+
+SipCall* SipUserAgent::call(const QString& target, OfferModifier offerModifier)
+{
+    if (!m_started || !isConnected() || !m_mediaFactory) return nullptr;
+    QString uri = target.trimmed();
+    if (!uri.startsWith(QLatin1String("sip:")) && !uri.startsWith(QLatin1String("sips:"))) {
+        uri = QStringLiteral("sip:") + uri;
+        if (!uri.contains(QLatin1Char('@'))) uri += QLatin1Char('@') + SipUri::parse(m_settings.sipUri).host();
+    }
+    if (!SipUri::parse(uri).isValid()) return nullptr;
+    auto* c = new SipCall(this, SipCall::Direction::Outgoing, this);
+    m_calls << c;
+    QPointer<SipCall> p(c);
+    post([this, p] { if (p) emit newCall(p); });
+    c->startOutgoing(uri, std::move(offerModifier));
+    return c;
+}
+
+QList<SipCall*> SipUserAgent::calls() const
+{
+    return m_calls;
+}
+
+void SipUserAgent::deliverCallEvent(SipCall* call, const SipCallEvent& event)
+{
+    QPointer<SipCall> p(call);
+    post([this, p, event] {
+        if (!p) return;
+        emit callEvent(p, event);
+        if (event.type == SipCallEvent::Type::Ended || event.type == SipCallEvent::Type::Failed) {
+            p->m_finalDelivered = true;
+            p->maybeDelete();
+        }
+    });
+}
+
+void SipUserAgent::forgetCall(SipCall* call)
+{
+    m_calls.removeAll(call);
+}
+
+SipSubscription* SipUserAgent::subscribe(const QString& target, const QString& event, const QString& accept)
+{
+    if (!m_started || !isConnected()) return nullptr;
+    if (!SipUri::parse(target).isValid()) return nullptr;
+    auto* s = new SipSubscription(this, target, event, accept, m_settings.subscribeExpires, this);
+    m_subscriptions << s;
+    connect(s, &SipSubscription::terminated, this, [this, s] {
+        m_subscriptions.removeAll(s);
+        s->deleteLater();
+    }, Qt::QueuedConnection);
+    s->send(m_settings.subscribeExpires);
+    return s;
+}
+
+void SipUserAgent::sendMessage(const QString& target, const QString& contentType, const QByteArray& body)
+{
+    if (!m_started || !isConnected()) return;
+    SipMessage m = SipMessage::request(QStringLiteral("MESSAGE"), target);
+    m.addHeader(QStringLiteral("Max-Forwards"), QStringLiteral("70"));
+    m.addHeader(QStringLiteral("From"), localAddress() + QStringLiteral(";tag=") + SipTransactionLayer::randomToken(6));
+    m.addHeader(QStringLiteral("To"), QLatin1Char('<') + target + QLatin1Char('>'));
+    m.addHeader(QStringLiteral("Call-ID"), SipTransactionLayer::randomToken(12));
+    m.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 MESSAGE"));
+    m.addHeader(QStringLiteral("User-Agent"), m_settings.userAgent);
+    m.setBody(body, contentType);
+    sendRequest(m, [](const SipMessage&) {});
+}
+
+void SipUserAgent::onRequest(const SipMessage& req)
+{
+    const QString method = req.method();
+    auto reply = [this, &req](int code, const QString& toTag = {}) {
+        m_transactions->sendResponse(req, code, QString(), toTag.isEmpty() ? SipTransactionLayer::randomToken(6) : toTag,
+                                     [code](SipMessage& r) {
+                                         if (code == 405 || code == 200) r.addHeader(QStringLiteral("Allow"), kAllow);
+                                     });
+    };
+    if (!m_started) {
+        if (method != QLatin1String("ACK")) reply(503);
+        return;
+    }
+    if (method == QLatin1String("MESSAGE")) {
+        reply(200);
+        const QString from = req.header(QStringLiteral("From"));
+        const QString type = req.header(QStringLiteral("Content-Type"));
+        const QByteArray body = req.body();
+        post([this, from, type, body] { emit messageReceived(from, type, body); });
+        return;
+    }
+    if (method == QLatin1String("OPTIONS")) {
+        reply(200);
+        return;
+    }
+    for (SipCall* c : std::as_const(m_calls)) {
+        if (c->matches(req)) {
+            c->onRequest(req);
+            return;
+        }
+    }
+    if (method == QLatin1String("NOTIFY")) {
+        for (SipSubscription* s : std::as_const(m_subscriptions)) {
+            if (s->matches(req)) {
+                s->onNotify(req);
+                QPointer<SipSubscription> p(s);
+                post([this, p, req] { if (p) emit notifyReceived(p, req); });
+                return;
+            }
+        }
+        reply(481); // belongs to no live subscription
+        return;
+    }
+    if (method == QLatin1String("INVITE") && req.toTag().isEmpty()) {
+        const bool sdp = req.header(QStringLiteral("Content-Type")).startsWith(QLatin1String("application/sdp"), Qt::CaseInsensitive);
+        if (!sdp || req.body().isEmpty() || !m_mediaFactory) {
+            reply(488);
+            return;
+        }
+        auto* c = new SipCall(this, SipCall::Direction::Incoming, this);
+        m_calls << c;
+        QPointer<SipCall> p(c);
+        post([this, p] { if (p) emit newCall(p); });
+        c->startIncoming(req);
+        return;
+    }
+    if (method == QLatin1String("ACK")) {
+        // A call hung up before the ACK of its 2xx still takes it (then sends BYE).
+        for (SipCall* c : findChildren<SipCall*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (c->matches(req)) {
+                c->onRequest(req);
+                return;
+            }
+        }
+        return;
+    }
+    if (method == QLatin1String("INVITE") || method == QLatin1String("BYE") || method == QLatin1String("CANCEL") ||
+        method == QLatin1String("UPDATE") || method == QLatin1String("REFER") || method == QLatin1String("INFO")) {
+        reply(481);
+        return;
+    }
+    reply(405);
+}

@@ -1,0 +1,36 @@
+#include "platform/sip/sip_address.h"
+#include "platform/sip/sip_message.h"
+#include "platform/sip/sip_message_parser.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+// Whatever the bytes, the parser answers a message or an error; a message
+// it accepts serialises to a form it accepts again, unchanged.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    const SipMessageParser::Result first = SipMessageParser::parse(input);
+    if (!first.message) {
+        if (first.error.isEmpty()) std::abort();
+        return 0;
+    }
+    const SipMessage& m = *first.message;
+    for (const char* h : {"From", "To", "Contact", "Route", "Record-Route", "Refer-To"}) {
+        for (const QString& v : m.headerValues(QString::fromLatin1(h))) {
+            const SipAddress a = SipAddress::parse(v);
+            (void)a.param(QStringLiteral("tag"));
+        }
+    }
+    (void)m.topViaBranch();
+    (void)m.cseq();
+    const QByteArray wire = m.serialise();
+    const SipMessageParser::Result second = SipMessageParser::parse(wire);
+    if (!second.message) {
+        // Serialisation can only grow a message past the size limit.
+        if (wire.size() <= SipMessageParser::kMaxMessageSize) std::abort();
+        return 0;
+    }
+    if (second.message->serialise() != wire) std::abort();
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "sip_probe.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sip-probe"));
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Registers a SIP account over secure WebSocket and runs commands read from stdin, one per line:\n"
+        "  register | unregister | dnd 0|1 | call TARGET | answer [#N] | reject CODE [#N] | hangup [#N]\n"
+        "  hold [#N] | resume [#N] | mute [#N] | unmute [#N] | dtmf TONES [#N] | transfer TARGET [#N]\n"
+        "  subscribe SLOT | message TARGET TEXT | stop | quit\n"
+        "Every event is printed as one line: UTC time, kind, details."));
+    p.addHelpOption();
+    const QCommandLineOption ws(QStringLiteral("ws"), QStringLiteral("WebSocket address (default wss://DOMAIN:7443)."), QStringLiteral("url"));
+    const QCommandLineOption domain(QStringLiteral("domain"), QStringLiteral("PBX domain."), QStringLiteral("domain"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("SIP user (extension)."), QStringLiteral("user"));
+    const QCommandLineOption authUser(QStringLiteral("auth-user"), QStringLiteral("Authorization user (default: user)."), QStringLiteral("user"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password."), QStringLiteral("password"));
+    const QCommandLineOption passwordEnv(QStringLiteral("password-env"), QStringLiteral("Read the password from this environment variable."), QStringLiteral("name"));
+    const QCommandLineOption display(QStringLiteral("display-name"), QStringLiteral("Display name."), QStringLiteral("name"));
+    const QCommandLineOption ca(QStringLiteral("ca"), QStringLiteral("Extra CA certificate file (PEM) trusted for TLS."), QStringLiteral("file"));
+    const QCommandLineOption dnd(QStringLiteral("dnd"), QStringLiteral("Do-not-disturb flag sent on REGISTER (0 or 1)."), QStringLiteral("flag"), QStringLiteral("0"));
+    const QCommandLineOption noRegister(QStringLiteral("no-register"), QStringLiteral("Connect without registering."));
+    const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Print every SIP message sent and received to stderr."));
+    const QCommandLineOption expires(QStringLiteral("expires"), QStringLiteral("Registration expiry in seconds (default 60)."), QStringLiteral("seconds"), QStringLiteral("60"));
+    p.addOptions({expires, ws, domain, user, authUser, password, passwordEnv, display, ca, dnd, noRegister, trace});
+    p.process(app);
+
+    if (!p.isSet(domain) || !p.isSet(user)) {
+        std::fprintf(stderr, "sip-probe: --domain and --user are required\n");
+        return 2;
+    }
+    SipProbe::Options o;
+    o.domain = p.value(domain);
+    o.dnd = p.value(dnd) == QLatin1String("1");
+    o.trace = p.isSet(trace);
+    SipUserAgentSettings& s = o.settings;
+    s.webSocketUrl = QUrl(p.isSet(ws) ? p.value(ws) : QStringLiteral("wss://%1:7443").arg(o.domain));
+    if (!s.webSocketUrl.isValid() || (s.webSocketUrl.scheme() != QLatin1String("wss") && s.webSocketUrl.scheme() != QLatin1String("ws"))) {
+        std::fprintf(stderr, "sip-probe: --ws must be a ws:// or wss:// address\n");
+        return 2;
+    }
+    s.origin = QStringLiteral("https://") + o.domain;
+    s.sipUri = QStringLiteral("sip:%1@%2").arg(p.value(user), o.domain);
+    s.authorizationUser = p.isSet(authUser) ? p.value(authUser) : p.value(user);
+    s.password = p.isSet(passwordEnv) ? qEnvironmentVariable(p.value(passwordEnv).toLocal8Bit().constData()) : p.value(password);
+    s.displayName = p.value(display);
+    s.registerOnStart = !p.isSet(noRegister);
+    s.registerExpires = qMax(1, p.value(expires).toInt());
+    if (p.isSet(ca)) {
+        QFile f(p.value(ca));
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "sip-probe: cannot read %s\n", qPrintable(p.value(ca)));
+            return 2;
+        }
+        s.extraCaCertificates = QSslCertificate::fromData(f.readAll(), QSsl::Pem);
+        if (s.extraCaCertificates.isEmpty()) {
+            std::fprintf(stderr, "sip-probe: no PEM certificate in %s\n", qPrintable(p.value(ca)));
+            return 2;
+        }
+    }
+    SipProbe probe(o);
+    probe.start();
+    return app.exec();
+}

@@ -1,0 +1,42 @@
+#include "platform/sip/sip_transport.h"
+
+#include "support/wait.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+TEST(SipTransport, BackOffDoublesFromTwoToThirtySeconds)
+{
+    const int expected[] = {2000, 4000, 8000, 16000, 30000, 30000, 30000};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(SipTransport::backoffMs(i + 1, 2000, 30000), expected[i]) << i;
+}
+
+TEST(SipTransport, RetriesAfterAFailedConnectionAndStopsWhenStopped)
+{
+    // A port that refuses connections: bind, note the port, close.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    SipTransport t;
+    int connecting = 0;
+    QObject::connect(&t, &SipTransport::stateChanged, [&](SipTransport::State s) {
+        if (s == SipTransport::State::Connecting) ++connecting;
+    });
+    SipTransport::Settings s;
+    s.url = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port));
+    s.origin = QStringLiteral("https://example.test");
+    s.minBackoffMs = 50;
+    s.maxBackoffMs = 200;
+    t.start(s);
+    EXPECT_TRUE(waitUntil([&] { return connecting >= 3; }));
+    EXPECT_FALSE(t.isConnected());
+    EXPECT_FALSE(t.send("OPTIONS"));
+    t.stop();
+    const int after = connecting;
+    spinFor(400);
+    EXPECT_EQ(connecting, after);
+    EXPECT_EQ(t.state(), SipTransport::State::Disconnected);
+}

@@ -1,0 +1,419 @@
+#include "fake_sip_server.h"
+
+#include "platform/sip/sip_call.h"
+#include "platform/sip/sip_digest.h"
+#include "platform/sip/sip_subscription.h"
+#include "platform/sip/sip_user_agent.h"
+#include "platform/sip/test_media_session.h"
+
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Recorded {
+    SipCall* call;
+    SipCallEvent event;
+};
+
+// A user agent connected to a FakeSipServer, recording what it delivers
+// and whether a delivery happened inside one of the agent's operations.
+class SipUserAgentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QObject::connect(&ua, &SipUserAgent::registrationStateChanged, [this](SipUserAgent::RegistrationState s, int, const QString&) {
+            reentrant = reentrant || insideOperation;
+            registrations << s;
+        });
+        QObject::connect(&ua, &SipUserAgent::transportStateChanged, [this](SipTransport::State s) {
+            reentrant = reentrant || insideOperation;
+            transport << s;
+        });
+        QObject::connect(&ua, &SipUserAgent::callEvent, [this](SipCall* c, const SipCallEvent& e) {
+            reentrant = reentrant || insideOperation;
+            events << Recorded{c, e};
+        });
+        QObject::connect(&ua, &SipUserAgent::messageReceived, [this](const QString&, const QString&, const QByteArray& body) {
+            messages << body;
+        });
+        settings.webSocketUrl = QUrl(server.url());
+        settings.origin = QStringLiteral("https://pbx.test");
+        settings.sipUri = QStringLiteral("sip:1001@pbx.test");
+        settings.authorizationUser = QStringLiteral("1001");
+        settings.password = QStringLiteral("s3cret");
+        settings.extraRegisterHeaders = {QStringLiteral("X-DND: 0")};
+    }
+
+    void startRegistered()
+    {
+        ua.start(settings);
+        ASSERT_TRUE(waitUntil([&] { return ua.isRegistered(); }));
+    }
+
+    // The far end calls us; answers the INVITE it sent.
+    SipMessage incomingInvite(const QString& callId, const QString& branch)
+    {
+        SipMessage inv = SipMessage::request(QStringLiteral("INVITE"), QStringLiteral("sip:x@y.invalid;transport=ws"));
+        inv.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=") + branch);
+        inv.addHeader(QStringLiteral("From"), QStringLiteral("\"Ann Lee\" <sip:3055550142@pbx.test>;tag=far"));
+        inv.addHeader(QStringLiteral("To"), QStringLiteral("<sip:1001@pbx.test>"));
+        inv.addHeader(QStringLiteral("Call-ID"), callId);
+        inv.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 INVITE"));
+        inv.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:3055550142@proxy.test>"));
+        TestMediaSession sdp;
+        inv.setBody(sdp.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+        server.send(inv);
+        return inv;
+    }
+
+    // An incoming call answered and confirmed; answers the 200 we sent.
+    SipMessage establishIncoming(const QString& callId)
+    {
+        incomingInvite(callId, QStringLiteral("z9hG4bK") + callId);
+        EXPECT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+        events.first().call->answer();
+        const int ok = server.waitFor(isResponse(200, QStringLiteral("INVITE")));
+        EXPECT_GE(ok, 0);
+        if (ok < 0) return {};
+        const SipMessage answer = server.received.at(ok);
+        server.send(farRequest(QStringLiteral("ACK"), answer, 1));
+        EXPECT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Confirmed); }));
+        return answer;
+    }
+
+    // A request of the far end inside the dialog our 200 set up.
+    static SipMessage farRequest(const QString& method, const SipMessage& ourAnswer, int cseq)
+    {
+        SipMessage r = SipMessage::request(method, QStringLiteral("sip:x@y.invalid;transport=ws"));
+        r.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bK%1%2").arg(method).arg(cseq));
+        r.addHeader(QStringLiteral("From"), ourAnswer.header(QStringLiteral("From")));
+        r.addHeader(QStringLiteral("To"), ourAnswer.header(QStringLiteral("To")));
+        r.addHeader(QStringLiteral("Call-ID"), ourAnswer.callId());
+        r.addHeader(QStringLiteral("CSeq"), QStringLiteral("%1 %2").arg(cseq).arg(method));
+        return r;
+    }
+
+    bool hasEvent(SipCallEvent::Type t) const
+    {
+        for (const Recorded& r : events)
+            if (r.event.type == t) return true;
+        return false;
+    }
+
+    FakeSipServer server;
+    TestMediaSessionFactory media;
+    SipUserAgent ua{&media};
+    SipUserAgentSettings settings;
+    QList<SipUserAgent::RegistrationState> registrations;
+    QList<SipTransport::State> transport;
+    QList<Recorded> events;
+    QList<QByteArray> messages;
+    bool insideOperation = false;
+    bool reentrant = false;
+};
+
+} // namespace
+
+TEST_F(SipUserAgentTest, RegisterCarriesTheAccountHeadersAndEventsComeFromTheLoop)
+{
+    insideOperation = true;
+    ua.start(settings);
+    insideOperation = false;
+    ASSERT_TRUE(waitUntil([&] { return registrations.contains(SipUserAgent::RegistrationState::Registered); }));
+    const int reg = server.find(isRequest(QStringLiteral("REGISTER")));
+    ASSERT_GE(reg, 0);
+    const SipMessage& r = server.received.at(reg);
+    EXPECT_EQ(r.header(QStringLiteral("X-DND")), QStringLiteral("0"));
+    EXPECT_EQ(r.header(QStringLiteral("User-Agent")), QStringLiteral("Quorvix-Mobile-SIP"));
+    EXPECT_EQ(r.header(QStringLiteral("Expires")), QStringLiteral("60"));
+    EXPECT_TRUE(r.header(QStringLiteral("Via")).startsWith(QLatin1String("SIP/2.0/WSS ")));
+    EXPECT_TRUE(r.header(QStringLiteral("Via")).contains(QLatin1String(".invalid;branch=z9hG4bK")));
+    EXPECT_TRUE(r.header(QStringLiteral("Contact")).contains(QLatin1String(";transport=ws>")));
+
+    // A DND change while registered goes out at once.
+    const int before = server.received.size();
+    insideOperation = true;
+    ua.setExtraRegisterHeaders({QStringLiteral("X-DND: 1")});
+    ua.registerNow();
+    ua.unregister();
+    insideOperation = false;
+    const int again = server.waitFor(isRequest(QStringLiteral("REGISTER")), before);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(server.received.at(again).header(QStringLiteral("X-DND")), QStringLiteral("1"));
+    // The un-REGISTER waits for the REGISTER in flight, then removes every binding.
+    const int unreg = server.waitFor([](const SipMessage& m) {
+        return m.isRequest() && m.method() == QLatin1String("REGISTER") && m.header(QStringLiteral("Contact")) == QLatin1String("*");
+    }, again + 1);
+    ASSERT_GE(unreg, 0);
+    EXPECT_EQ(server.received.at(unreg).header(QStringLiteral("Expires")), QStringLiteral("0"));
+    EXPECT_TRUE(waitUntil([&] { return registrations.last() == SipUserAgent::RegistrationState::Unregistered; }));
+    EXPECT_FALSE(reentrant);
+}
+
+TEST_F(SipUserAgentTest, AnswersDigestChallengesOnRegisterAndReInvite)
+{
+    // The server challenges REGISTER with 401 and the re-INVITE with 407.
+    server.autoRegister = false;
+    server.onRequest = [this](const SipMessage& m) {
+        const bool reinvite = m.method() == QLatin1String("INVITE") && !m.toTag().isEmpty();
+        if (m.method() != QLatin1String("REGISTER") && !reinvite) return false;
+        const QString authHeader = reinvite ? QStringLiteral("Proxy-Authorization") : QStringLiteral("Authorization");
+        const QString auth = m.header(authHeader);
+        if (auth.isEmpty()) {
+            server.respond(m, reinvite ? 407 : 401, [&](SipMessage& r) {
+                r.addHeader(reinvite ? QStringLiteral("Proxy-Authenticate") : QStringLiteral("WWW-Authenticate"),
+                            QStringLiteral("Digest realm=\"pbx.test\", nonce=\"abc123\", qop=\"auth\""));
+            });
+            return true;
+        }
+        const QString nc = SipMessage::parameter(QStringLiteral(";") + auth.mid(7).replace(QLatin1Char(','), QLatin1Char(';')), QStringLiteral("nc"));
+        const QString cnonce = SipMessage::parameter(QStringLiteral(";") + auth.mid(7).replace(QLatin1Char(','), QLatin1Char(';')), QStringLiteral("cnonce"));
+        const QString expected = SipDigest::response(QStringLiteral("1001"), QStringLiteral("pbx.test"), QStringLiteral("s3cret"),
+                                                     m.method(), m.requestUri(), QStringLiteral("abc123"), QStringLiteral("auth"), nc, cnonce);
+        const bool ok = auth.contains(QStringLiteral("response=\"%1\"").arg(expected));
+        server.respond(m, ok ? 200 : 403, [&](SipMessage& r) {
+            if (ok && m.method() == QLatin1String("INVITE")) {
+                TestMediaSession sdp;
+                r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:far@proxy.test>"));
+                r.setBody(sdp.sdp(MediaSession::Direction::RecvOnly, 0).toUtf8(), QStringLiteral("application/sdp"));
+            }
+        });
+        return true;
+    };
+    ua.start(settings);
+    ASSERT_TRUE(waitUntil([&] { return ua.isRegistered(); }));
+
+    // An incoming call, answered, then held: the re-INVITE is challenged.
+    incomingInvite(QStringLiteral("call-a"), QStringLiteral("z9hG4bKa"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    SipCall* call = events.first().call;
+    call->answer();
+    const int ok = server.waitFor(isResponse(200, QStringLiteral("INVITE")));
+    ASSERT_GE(ok, 0);
+    SipMessage ack = SipMessage::request(QStringLiteral("ACK"), QStringLiteral("sip:x@y.invalid;transport=ws"));
+    ack.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKack"));
+    ack.addHeader(QStringLiteral("From"), QStringLiteral("<sip:3055550142@pbx.test>;tag=far"));
+    ack.addHeader(QStringLiteral("To"), server.received.at(ok).header(QStringLiteral("To")));
+    ack.addHeader(QStringLiteral("Call-ID"), QStringLiteral("call-a"));
+    ack.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 ACK"));
+    server.send(ack);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Confirmed); }));
+
+    call->hold();
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Hold); }));
+    const int first = server.find([](const SipMessage& m) { return m.isRequest() && m.method() == QLatin1String("INVITE"); });
+    const int second = server.find([](const SipMessage& m) {
+        return m.isRequest() && m.method() == QLatin1String("INVITE") && m.hasHeader(QStringLiteral("Proxy-Authorization"));
+    });
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    EXPECT_EQ(server.received.at(second).cseq(), server.received.at(first).cseq() + 1);
+    EXPECT_TRUE(server.received.at(second).body().contains("a=sendonly"));
+    for (const Recorded& r : events)
+        if (r.event.type == SipCallEvent::Type::Hold) EXPECT_EQ(r.event.originator, SipCallEvent::Originator::Local);
+}
+
+TEST_F(SipUserAgentTest, IncomingInviteRingsAtOnceAndACancelEndsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const SipMessage inv = incomingInvite(QStringLiteral("call-b"), QStringLiteral("z9hG4bKb"));
+    ASSERT_GE(server.waitFor(isResponse(100, QStringLiteral("INVITE"))), 0);
+    ASSERT_GE(server.waitFor(isResponse(180, QStringLiteral("INVITE"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    EXPECT_EQ(events.first().call->direction(), SipCall::Direction::Incoming);
+    EXPECT_EQ(events.first().call->remoteUser(), QStringLiteral("3055550142"));
+    EXPECT_EQ(events.first().call->remoteDisplayName(), QStringLiteral("Ann Lee"));
+
+    SipMessage cancel = SipMessage::request(QStringLiteral("CANCEL"), inv.requestUri());
+    cancel.addHeader(QStringLiteral("Via"), inv.header(QStringLiteral("Via")));
+    cancel.addHeader(QStringLiteral("From"), inv.header(QStringLiteral("From")));
+    cancel.addHeader(QStringLiteral("To"), inv.header(QStringLiteral("To")));
+    cancel.addHeader(QStringLiteral("Call-ID"), inv.callId());
+    cancel.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 CANCEL"));
+    server.send(cancel);
+    EXPECT_GE(server.waitFor(isResponse(200, QStringLiteral("CANCEL"))), 0);
+    EXPECT_GE(server.waitFor(isResponse(487, QStringLiteral("INVITE"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Failed); }));
+    EXPECT_EQ(events.last().event.cause, SipCallEvent::Cause::Canceled);
+    EXPECT_EQ(events.last().event.originator, SipCallEvent::Originator::Remote);
+    EXPECT_TRUE(ua.calls().isEmpty());
+}
+
+TEST_F(SipUserAgentTest, UnknownNotifyGets481AndMessageGets200)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    SipMessage notify = SipMessage::request(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"));
+    notify.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKn"));
+    notify.addHeader(QStringLiteral("From"), QStringLiteral("<sip:park+*5901@pbx.test>;tag=evil"));
+    notify.addHeader(QStringLiteral("To"), QStringLiteral("<sip:1001@pbx.test>;tag=guess"));
+    notify.addHeader(QStringLiteral("Call-ID"), QStringLiteral("forged"));
+    notify.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 NOTIFY"));
+    notify.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
+    notify.setBody("<dialog-info/>", QStringLiteral("application/dialog-info+xml"));
+    server.send(notify);
+    EXPECT_GE(server.waitFor(isResponse(481, QStringLiteral("NOTIFY"))), 0);
+
+    SipMessage msg = SipMessage::request(QStringLiteral("MESSAGE"), QStringLiteral("sip:1001@pbx.test"));
+    msg.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKm"));
+    msg.addHeader(QStringLiteral("From"), QStringLiteral("<sip:2002@pbx.test>;tag=m"));
+    msg.addHeader(QStringLiteral("To"), QStringLiteral("<sip:1001@pbx.test>"));
+    msg.addHeader(QStringLiteral("Call-ID"), QStringLiteral("msg-1"));
+    msg.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 MESSAGE"));
+    msg.setBody("hello", QStringLiteral("text/plain"));
+    server.send(msg);
+    EXPECT_GE(server.waitFor(isResponse(200, QStringLiteral("MESSAGE"))), 0);
+    EXPECT_TRUE(waitUntil([&] { return messages.contains("hello"); }));
+}
+
+TEST_F(SipUserAgentTest, AReplacedOrStoppedAgentDeliversNothingMore)
+{
+    // Two starts in a row: nothing of the first run arrives.
+    ua.start(settings);
+    ua.start(settings);
+    ASSERT_TRUE(waitUntil([&] { return ua.isRegistered(); }));
+    spinFor(50);
+    EXPECT_EQ(transport.count(SipTransport::State::Connecting), 1);
+    EXPECT_EQ(transport.count(SipTransport::State::Connected), 1);
+    EXPECT_EQ(registrations.count(SipUserAgent::RegistrationState::Registered), 1);
+
+    // An incoming call rings; events pending at stop() are dropped.
+    incomingInvite(QStringLiteral("call-c"), QStringLiteral("z9hG4bKc"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    const int seen = events.size();
+    ua.calls().first()->hangUp(486); // posts a failed event
+    ua.stop();
+    EXPECT_GE(server.waitFor(isResponse(486, QStringLiteral("INVITE"))), 0);
+    spinFor(100);
+    EXPECT_EQ(events.size(), seen);
+}
+
+TEST_F(SipUserAgentTest, CallIsRefusedAtOnceWithoutTransport)
+{
+    settings.webSocketUrl = QUrl(QStringLiteral("ws://127.0.0.1:1"));
+    ua.start(settings);
+    EXPECT_EQ(ua.call(QStringLiteral("1002")), nullptr);
+    EXPECT_TRUE(ua.calls().isEmpty());
+    EXPECT_TRUE(media.logs.isEmpty());
+    spinFor(50);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(SipUserAgentTest, RemoteHoldByReInviteAndResumeByUpdateAreReportedAsRemote)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const SipMessage answer = establishIncoming(QStringLiteral("call-d"));
+    TestMediaSession far;
+
+    SipMessage hold = farRequest(QStringLiteral("INVITE"), answer, 2);
+    hold.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(hold);
+    const int ok = server.waitFor([](const SipMessage& m) { return !m.isRequest() && m.statusCode() == 200 && m.cseq() == 2; });
+    ASSERT_GE(ok, 0);
+    EXPECT_TRUE(server.received.at(ok).body().contains("a=recvonly")); // answered by the call's media session
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Hold); }));
+    EXPECT_EQ(events.last().event.originator, SipCallEvent::Originator::Remote);
+    EXPECT_FALSE(events.last().call->isLocalHold());
+
+    SipMessage resume = farRequest(QStringLiteral("UPDATE"), answer, 3);
+    resume.setBody(far.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(resume);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Unhold); }));
+    EXPECT_EQ(events.last().event.originator, SipCallEvent::Originator::Remote);
+
+    // A new request with an old CSeq is refused and changes nothing (the
+    // same request again would be a retransmission, answered as before).
+    SipMessage stale = farRequest(QStringLiteral("UPDATE"), answer, 3);
+    stale.setHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKstale"));
+    server.send(stale);
+    EXPECT_GE(server.waitFor([](const SipMessage& m) { return !m.isRequest() && m.statusCode() == 500; }), 0);
+
+    server.send(farRequest(QStringLiteral("BYE"), answer, 4));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    EXPECT_EQ(events.last().event.originator, SipCallEvent::Originator::Remote);
+    EXPECT_TRUE(media.logs.first()->disposed);
+}
+
+TEST_F(SipUserAgentTest, HangingUpBeforeTheAckSendsTheByeOnceTheAckArrives)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    incomingInvite(QStringLiteral("call-e"), QStringLiteral("z9hG4bKe"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    events.first().call->answer();
+    const int ok = server.waitFor(isResponse(200, QStringLiteral("INVITE")));
+    ASSERT_GE(ok, 0);
+    events.first().call->hangUp();
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    spinFor(50);
+    EXPECT_LT(server.find(isRequest(QStringLiteral("BYE"))), 0);
+    server.send(farRequest(QStringLiteral("ACK"), server.received.at(ok), 1));
+    EXPECT_GE(server.waitFor(isRequest(QStringLiteral("BYE"))), 0);
+    EXPECT_FALSE(hasEvent(SipCallEvent::Type::Confirmed));
+}
+
+TEST_F(SipUserAgentTest, IncomingReferIsAcceptedAndReportedWithASipfragNotify)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const SipMessage answer = establishIncoming(QStringLiteral("call-f"));
+    SipMessage refer = farRequest(QStringLiteral("REFER"), answer, 2);
+    refer.addHeader(QStringLiteral("Refer-To"), QStringLiteral("<sip:*5902@pbx.test>"));
+    server.send(refer);
+    EXPECT_GE(server.waitFor(isResponse(202, QStringLiteral("REFER"))), 0);
+    const int notify = server.waitFor(isRequest(QStringLiteral("NOTIFY")));
+    ASSERT_GE(notify, 0);
+    const SipMessage& n = server.received.at(notify);
+    EXPECT_EQ(n.header(QStringLiteral("Event")), QStringLiteral("refer"));
+    EXPECT_TRUE(n.header(QStringLiteral("Content-Type")).startsWith(QLatin1String("message/sipfrag")));
+    EXPECT_TRUE(n.body().startsWith("SIP/2.0 100 Trying"));
+    EXPECT_EQ(n.callId(), QStringLiteral("call-f"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Refer); }));
+    EXPECT_EQ(events.last().event.text, QStringLiteral("sip:*5902@pbx.test"));
+}
+
+TEST_F(SipUserAgentTest, SubscriptionIsRefreshedInItsDialogAndTakesItsNotify)
+{
+    server.onRequest = [this](const SipMessage& m) {
+        if (m.method() != QLatin1String("SUBSCRIBE")) return false;
+        server.respond(m, 200, [](SipMessage& r) {
+            r.addHeader(QStringLiteral("Expires"), QStringLiteral("2"));
+            r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:park@proxy.test>"));
+        });
+        return true;
+    };
+    QList<QByteArray> bodies;
+    QObject::connect(&ua, &SipUserAgent::notifyReceived, [&](SipSubscription*, const SipMessage& n) { bodies << n.body(); });
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    ASSERT_NE(ua.subscribe(QStringLiteral("sip:park+*5901@pbx.test"), QStringLiteral("dialog"),
+                           QStringLiteral("application/dialog-info+xml")), nullptr);
+    const int first = server.waitFor(isRequest(QStringLiteral("SUBSCRIBE")));
+    ASSERT_GE(first, 0);
+    const SipMessage sub = server.received.at(first);
+    EXPECT_EQ(sub.requestUri(), QStringLiteral("sip:park+*5901@pbx.test"));
+    EXPECT_EQ(sub.header(QStringLiteral("Event")), QStringLiteral("dialog"));
+    EXPECT_EQ(sub.header(QStringLiteral("Accept")), QStringLiteral("application/dialog-info+xml"));
+    EXPECT_EQ(sub.header(QStringLiteral("Expires")), QStringLiteral("900"));
+
+    // The notifier's NOTIFY in that dialog is taken and delivered.
+    SipMessage n = SipMessage::request(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"));
+    n.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKnot1"));
+    n.addHeader(QStringLiteral("From"), QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"));
+    n.addHeader(QStringLiteral("To"), sub.header(QStringLiteral("From")));
+    n.addHeader(QStringLiteral("Call-ID"), sub.callId());
+    n.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 NOTIFY"));
+    n.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
+    n.addHeader(QStringLiteral("Subscription-State"), QStringLiteral("active;expires=2"));
+    n.setBody("<dialog-info/>", QStringLiteral("application/dialog-info+xml"));
+    server.send(n);
+    EXPECT_GE(server.waitFor(isResponse(200, QStringLiteral("NOTIFY"))), 0);
+    EXPECT_TRUE(waitUntil([&] { return bodies.contains("<dialog-info/>"); }));
+
+    // Before the granted 2 s run out the subscription is renewed in its dialog.
+    const int refresh = server.waitFor(isRequest(QStringLiteral("SUBSCRIBE")), first + 1, 4000);
+    ASSERT_GE(refresh, 0);
+    const SipMessage& r = server.received.at(refresh);
+    EXPECT_EQ(r.callId(), sub.callId());
+    EXPECT_EQ(r.toTag(), QStringLiteral("srv"));
+    EXPECT_GT(r.cseq(), sub.cseq());
+    EXPECT_EQ(r.requestUri(), QStringLiteral("sip:park@proxy.test"));
+}
