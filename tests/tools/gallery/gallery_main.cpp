@@ -6,6 +6,7 @@
 // it saves PNG screenshots of the gallery, a normal and a wide sheet, the
 // bottom popup and the filter menu into DIR and exits.
 #include "gallery_page.h"
+#include "input_kit_gallery_page.h"
 
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/animated_app_theme.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"),
                       QStringLiteral("light")});
     parser.addOption({QStringLiteral("lang"), QStringLiteral("en or es"), QStringLiteral("code"), QStringLiteral("en")});
+    parser.addOption({QStringLiteral("input-kit"), QStringLiteral("open on the input kit page")});
     parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR and exit"),
                       QStringLiteral("dir")});
     parser.process(app);
@@ -66,6 +68,11 @@ int main(int argc, char** argv)
     navigator.push(page);
     navigator.resize(1180, 900);
     navigator.show();
+    if (parser.isSet(QStringLiteral("input-kit")) && !parser.isSet(QStringLiteral("shots"))) {
+        auto* inputKit = new InputKitGalleryPage();
+        navigator.push(inputKit);
+        inputKit->validateForm();
+    }
 
     if (!parser.isSet(QStringLiteral("shots"))) return app.exec();
 
@@ -102,5 +109,17 @@ int main(int argc, char** argv)
     page->openBottomPopup();
     settle(600);
     ok &= save(&navigator, dir.filePath(QStringLiteral("bottom-popup") + suffix));
+    navigator.pop();
+    settle(300);
+
+    auto* inputKit = new InputKitGalleryPage();
+    navigator.push(inputKit);
+    settle(400);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("input-kit") + suffix));
+    inputKit->validateForm();
+    inputKit->showSampleToast(0);
+    inputKit->showSampleSnackBar();
+    settle(400);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("input-kit-notices") + suffix));
     return ok ? 0 : 1;
 }
