@@ -1,6 +1,7 @@
 #include "utils/document_util.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -84,4 +85,7 @@ void DocumentUtil::saveDocument(const QString& path, const QByteArray& data)
         throw std::runtime_error("cannot write the download");
     }
     if (!file.commit()) throw std::runtime_error("cannot save the download");
+    // Downloads come from outside senders: never executable, even when they
+    // replace a file that was.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }

@@ -320,3 +320,18 @@ TEST(DocumentUtilTest, FailedSaveLeavesThePreviousFileWhole)
 }
 
 }  // namespace
+
+TEST(DocumentUtilTest, ASavedDownloadIsNeverExecutable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+    DocumentUtil::saveDocument(path, QByteArray("new"));
+    const QFile::Permissions p = QFile::permissions(path);
+    EXPECT_FALSE(p & (QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther));
+    EXPECT_TRUE(p & QFile::ReadOwner);
+}

@@ -211,8 +211,11 @@ TEST_F(SipUserAgentTest, AnswersDigestChallengesOnRegisterAndReInvite)
     ASSERT_GT(second, first);
     EXPECT_EQ(server.received.at(second).cseq(), server.received.at(first).cseq() + 1);
     EXPECT_TRUE(server.received.at(second).body().contains("a=sendonly"));
-    for (const Recorded& r : events)
-        if (r.event.type == SipCallEvent::Type::Hold) EXPECT_EQ(r.event.originator, SipCallEvent::Originator::Local);
+    for (const Recorded& r : events) {
+        if (r.event.type == SipCallEvent::Type::Hold) {
+            EXPECT_EQ(r.event.originator, SipCallEvent::Originator::Local);
+        }
+    }
 }
 
 TEST_F(SipUserAgentTest, IncomingInviteRingsAtOnceAndACancelEndsIt)
