@@ -10,10 +10,8 @@
 
 const QString UserDaoImpl::kUserKey = QStringLiteral("user_preferences");
 const QString UserDaoImpl::kDomainKey = QStringLiteral("pbx_domain_id");
-const QString UserDaoImpl::kRealTimeKey = QStringLiteral("real_time_configurations");
 const QString UserDaoImpl::kLoginInfoKey = QStringLiteral("login_info");
 const QString UserDaoImpl::kTrustDeviceKey = QStringLiteral("trust_device_preferences");
-const QString UserDaoImpl::kSipConfigKey = QStringLiteral("sip_config");
 
 UserDaoImpl::UserDaoImpl(SecureStore* store, std::shared_ptr<Preferences> preferences)
     : store_(store), preferences_(std::move(preferences))
@@ -68,26 +66,26 @@ void UserDaoImpl::saveCurrentDomain(const QString& uuid)
 
 std::optional<SipConfigModel> UserDaoImpl::getSipConfig()
 {
-    const auto text = store().readMigrating(kSipConfigKey);
+    const auto text = store().readMigrating(SecureStore::kSipConfig);
     if (!text) return std::nullopt;
     return UserConverter::sipConfigModelFromJson(JsonFields::parseObject(*text, QStringLiteral("the SIP account")));
 }
 
 bool UserDaoImpl::saveSipConfig(const SipConfigModel& model)
 {
-    store().write(kSipConfigKey, JsonFields::toText(UserConverter::sipConfigToLocalStorage(model)));
+    store().write(SecureStore::kSipConfig, JsonFields::toText(UserConverter::sipConfigToLocalStorage(model)));
     return true;
 }
 
 void UserDaoImpl::removeConfig()
 {
-    store().remove(kSipConfigKey);
-    store().removeLegacy(kSipConfigKey);
+    store().remove(SecureStore::kSipConfig);
+    store().removeLegacy(SecureStore::kSipConfig);
 }
 
 std::optional<RealTimeConfiguration> UserDaoImpl::getRealTimeConfiguration()
 {
-    const auto text = store().readMigrating(kRealTimeKey);
+    const auto text = store().readMigrating(SecureStore::kRealTimeConfiguration);
     if (!text) return std::nullopt;
     return UserConverter::realTimeConfigurationFromLocalStorage(
         JsonFields::parseObject(*text, QStringLiteral("the real-time configuration")));
@@ -95,14 +93,14 @@ std::optional<RealTimeConfiguration> UserDaoImpl::getRealTimeConfiguration()
 
 void UserDaoImpl::saveRealTimeConfiguration(const RealTimeConfiguration& config)
 {
-    store().write(kRealTimeKey, JsonFields::toText(UserConverter::realTimeConfigurationToLocalStorage(config)));
-    store().removeLegacy(kRealTimeKey);
+    store().write(SecureStore::kRealTimeConfiguration, JsonFields::toText(UserConverter::realTimeConfigurationToLocalStorage(config)));
+    store().removeLegacy(SecureStore::kRealTimeConfiguration);
 }
 
 void UserDaoImpl::removeRealTimeConfiguration()
 {
-    store().remove(kRealTimeKey);
-    store().removeLegacy(kRealTimeKey);
+    store().remove(SecureStore::kRealTimeConfiguration);
+    store().removeLegacy(SecureStore::kRealTimeConfiguration);
 }
 
 void UserDaoImpl::markAsLogin()

@@ -11,10 +11,8 @@ class UserDaoImpl : public UserDao {
 public:
     static const QString kUserKey;             // "user_preferences"
     static const QString kDomainKey;           // "pbx_domain_id"
-    static const QString kRealTimeKey;         // "real_time_configurations"
     static const QString kLoginInfoKey;        // "login_info"
     static const QString kTrustDeviceKey;      // "trust_device_preferences"
-    static const QString kSipConfigKey;        // "sip_config"
 
     // The process's secure store and the platform's preferences, looked up at each use.
     UserDaoImpl() = default;
