@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "app.h"
+#include "data/secure/secure_store.h"
 #include "di/injector.h"
 #include "platform/core/window_manager.h"
 #include "res/strings/language_controller.h"
@@ -31,6 +32,10 @@ void appMain(QWidget* mainWindow, PlatformServices services)
     steps.initNotifier = [](StartupSequence::Done done) {
         if (DesktopIncomingCallNotifier* notifier = DesktopIncomingCallNotifier::instance()) notifier->init(done);
         else done();
+    };
+    steps.initSecureStore = [](StartupSequence::Done done) {
+        SecureStore::instance().init();
+        done();
     };
     steps.initInjector = [](StartupSequence::Done done) {
         Injector::initProd();

@@ -1,6 +1,6 @@
 #include "di/injector.h"
 
-#include "build_settings.h"
+#include "di/service_settings.h"
 #include "utils/logger.h"
 
 #include <cxxabi.h>
@@ -24,10 +24,14 @@ void Injector::initProd()
 {
     if (registrySlot()) return;
     auto injector = std::make_unique<Injector>();
-    injector->apiBaseUrl = QStringLiteral(QUORVIX_API_BASE_URL);
-    injector->callsBaseUrl = QStringLiteral(QUORVIX_CALLS_BASE_URL);
-    injector->conversationsBaseUrl = QStringLiteral(QUORVIX_CONVERSATIONS_BASE_URL);
-    injector->authBaseUrl = QStringLiteral(QUORVIX_AUTH_BASE_URL);
+    const ServiceSettings& settings = ServiceSettings::current();
+    injector->apiBaseUrl = settings.apiBaseUrl;
+    injector->callsBaseUrl = settings.callsBaseUrl;
+    injector->conversationsBaseUrl = settings.conversationsBaseUrl;
+    injector->authBaseUrl = settings.authBaseUrl;
+    // Every TLS connection of the process (REST, SIP over WebSocket, the
+    // real-time hub) trusts the configured extra authority too.
+    if (!settings.extraCaCertificates.isEmpty()) QSslConfiguration::setDefaultConfiguration(settings.sslConfiguration());
     injector->registerProd();
     injector->registerCommon();
     injector->registerBloCs();

@@ -1,5 +1,8 @@
 #include "di/injector.h"
 
+#include "data/converters/user_converter.h"
+
 void Injector::registerMappers()
 {
+    registerFactory<UserConverter>([](Injector&) { return std::make_shared<UserConverter>(); });
 }

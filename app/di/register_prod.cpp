@@ -1,5 +1,32 @@
 #include "di/injector.h"
 
+#include "access/access_manager_impl.h"
+#include "data/api/base_api.h"
+#include "data/api/user_api_impl.h"
+#include "data/dao/base_dao_impl.h"
+#include "data/dao/token_dao_impl.h"
+#include "data/dao/user_dao_impl.h"
+#include "data/network/network_handler.h"
+#include "di/service_settings.h"
+#include "utils/logger.h"
+
 void Injector::registerProd()
 {
+    registerSingleton<NetworkHandler>([](Injector& i) {
+        auto tokenDao = i.getDependency<TokenDao>();
+        auto logger = i.getDependency<Logger>();
+        return std::make_shared<NetworkHandler>(tokenDao, logger, i.apiBaseUrl,
+                                                ServiceSettings::current().sslConfiguration());
+    });
+    registerSingleton<BaseDAO>([](Injector&) { return std::make_shared<BaseDAOImpl>(); });
+    registerSingleton<TokenDao>([](Injector&) { return std::make_shared<TokenDaoImpl>(); });
+    registerSingleton<UserDao>([](Injector&) { return std::make_shared<UserDaoImpl>(); });
+    registerSingleton<UserAPI>([](Injector& i) {
+        auto network = i.getDependency<NetworkHandler>();
+        auto baseApi = i.getDependency<BaseApi>();
+        auto tokenDao = i.getDependency<TokenDao>();
+        return std::make_shared<UserAPIImpl>(network, baseApi, tokenDao, i.authBaseUrl);
+    });
+    // The user repository is looked up at each computation, not held.
+    registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
 }

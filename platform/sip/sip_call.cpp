@@ -199,7 +199,7 @@ void SipCall::onInviteResponse(const SipMessage& r)
     if (code >= 200) m_inviteOpen = false;
     if (m_state == State::Terminated) {
         // Hung up before an answer.
-        if (code > 100 && code < 200 && m_cancelPending) {
+        if (code < 200 && m_cancelPending) {
             m_gotProvisional = true;
             sendCancel();
         } else if (code / 100 == 2) {
@@ -210,9 +210,9 @@ void SipCall::onInviteResponse(const SipMessage& r)
         maybeDelete();
         return;
     }
+    if (code < 200) m_gotProvisional = true; // a CANCEL may go from now on
     if (code == 100) return;
     if (code < 200) {
-        m_gotProvisional = true;
         m_state = State::Ringing;
         emitEvent(Type::Progress, Orig::Remote, code, r.reason());
         return;
@@ -387,8 +387,8 @@ void SipCall::onRequest(const SipMessage& req)
             reply(491);
             return;
         }
-        if (m_reInviteInFlight && method == QLatin1String("INVITE")) {
-            reply(491); // glare
+        if (m_reInviteInFlight && (method == QLatin1String("INVITE") || hasSdp(req))) {
+            reply(491); // glare: our own offer is outstanding
             return;
         }
         onReOffer(req);

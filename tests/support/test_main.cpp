@@ -7,7 +7,11 @@
 // unless the test's environment names another one (Xvfb tests use xcb).
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test asking for X without a display (run outside tests/peers/with-peers)
+    // falls back to offscreen and skips what needs the real window system.
+    const bool wantsX = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || (wantsX && qEnvironmentVariableIsEmpty("DISPLAY")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuorvixTests"));

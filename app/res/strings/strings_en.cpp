@@ -32,6 +32,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::notValidEmail, u"Invalid email"},
     {StringKey::notValidTwoFactorCode, u"Invalid two-factor authenticator code"},
     {StringKey::requiredField, u"This field is required"},
+    {StringKey::fileTypeNotAllowed, u"This type of file cannot be opened, for your security"},
     // Shared by several areas
     {StringKey::actionCall, u"Call"},
     {StringKey::areYouSure, u"Are you sure?"},

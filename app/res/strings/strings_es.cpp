@@ -32,6 +32,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::notValidEmail, u"Email no válido"},
     {StringKey::notValidTwoFactorCode, u"Código de autenticación de dos factores no válido"},
     {StringKey::requiredField, u"Campo requerido"},
+    {StringKey::fileTypeNotAllowed, u"Por su seguridad, este tipo de archivo no se puede abrir"},
     // Shared by several areas
     {StringKey::actionCall, u"Llamar"},
     {StringKey::areYouSure, u"Estás seguro?"},

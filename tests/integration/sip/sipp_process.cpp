@@ -24,7 +24,9 @@ SippProcess::~SippProcess()
 bool SippProcess::start(const QString& scenario, const QStringList& extra, const QString& remote)
 {
     m_port = freeUdpPort();
-    m_errorFile = QDir::temp().filePath(QStringLiteral("sipp-%1-%2.err").arg(scenario).arg(m_port));
+    const QString runDir = qEnvironmentVariable("QUORVIX_TEST_RUN_DIR");
+    const QDir logs(runDir.isEmpty() ? QDir::tempPath() : runDir + QStringLiteral("/logs"));
+    m_errorFile = logs.filePath(QStringLiteral("sipp-%1-%2.err").arg(scenario).arg(m_port));
     QStringList args = {QStringLiteral("-sf"), QStringLiteral(QUORVIX_SIPP_SCENARIOS "/") + scenario + QStringLiteral(".xml"),
                         QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
                         QStringLiteral("-p"), QString::number(m_port),

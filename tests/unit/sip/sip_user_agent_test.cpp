@@ -2,6 +2,7 @@
 
 #include "platform/sip/sip_call.h"
 #include "platform/sip/sip_digest.h"
+#include "platform/sip/sip_subscription.h"
 #include "platform/sip/sip_user_agent.h"
 #include "platform/sip/test_media_session.h"
 
@@ -210,8 +211,11 @@ TEST_F(SipUserAgentTest, AnswersDigestChallengesOnRegisterAndReInvite)
     ASSERT_GT(second, first);
     EXPECT_EQ(server.received.at(second).cseq(), server.received.at(first).cseq() + 1);
     EXPECT_TRUE(server.received.at(second).body().contains("a=sendonly"));
-    for (const Recorded& r : events)
-        if (r.event.type == SipCallEvent::Type::Hold) EXPECT_EQ(r.event.originator, SipCallEvent::Originator::Local);
+    for (const Recorded& r : events) {
+        if (r.event.type == SipCallEvent::Type::Hold) {
+            EXPECT_EQ(r.event.originator, SipCallEvent::Originator::Local);
+        }
+    }
 }
 
 TEST_F(SipUserAgentTest, IncomingInviteRingsAtOnceAndACancelEndsIt)
@@ -349,4 +353,70 @@ TEST_F(SipUserAgentTest, HangingUpBeforeTheAckSendsTheByeOnceTheAckArrives)
     server.send(farRequest(QStringLiteral("ACK"), server.received.at(ok), 1));
     EXPECT_GE(server.waitFor(isRequest(QStringLiteral("BYE"))), 0);
     EXPECT_FALSE(hasEvent(SipCallEvent::Type::Confirmed));
+}
+
+TEST_F(SipUserAgentTest, IncomingReferIsAcceptedAndReportedWithASipfragNotify)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const SipMessage answer = establishIncoming(QStringLiteral("call-f"));
+    SipMessage refer = farRequest(QStringLiteral("REFER"), answer, 2);
+    refer.addHeader(QStringLiteral("Refer-To"), QStringLiteral("<sip:*5902@pbx.test>"));
+    server.send(refer);
+    EXPECT_GE(server.waitFor(isResponse(202, QStringLiteral("REFER"))), 0);
+    const int notify = server.waitFor(isRequest(QStringLiteral("NOTIFY")));
+    ASSERT_GE(notify, 0);
+    const SipMessage& n = server.received.at(notify);
+    EXPECT_EQ(n.header(QStringLiteral("Event")), QStringLiteral("refer"));
+    EXPECT_TRUE(n.header(QStringLiteral("Content-Type")).startsWith(QLatin1String("message/sipfrag")));
+    EXPECT_TRUE(n.body().startsWith("SIP/2.0 100 Trying"));
+    EXPECT_EQ(n.callId(), QStringLiteral("call-f"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Refer); }));
+    EXPECT_EQ(events.last().event.text, QStringLiteral("sip:*5902@pbx.test"));
+}
+
+TEST_F(SipUserAgentTest, SubscriptionIsRefreshedInItsDialogAndTakesItsNotify)
+{
+    server.onRequest = [this](const SipMessage& m) {
+        if (m.method() != QLatin1String("SUBSCRIBE")) return false;
+        server.respond(m, 200, [](SipMessage& r) {
+            r.addHeader(QStringLiteral("Expires"), QStringLiteral("2"));
+            r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:park@proxy.test>"));
+        });
+        return true;
+    };
+    QList<QByteArray> bodies;
+    QObject::connect(&ua, &SipUserAgent::notifyReceived, [&](SipSubscription*, const SipMessage& n) { bodies << n.body(); });
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    ASSERT_NE(ua.subscribe(QStringLiteral("sip:park+*5901@pbx.test"), QStringLiteral("dialog"),
+                           QStringLiteral("application/dialog-info+xml")), nullptr);
+    const int first = server.waitFor(isRequest(QStringLiteral("SUBSCRIBE")));
+    ASSERT_GE(first, 0);
+    const SipMessage sub = server.received.at(first);
+    EXPECT_EQ(sub.requestUri(), QStringLiteral("sip:park+*5901@pbx.test"));
+    EXPECT_EQ(sub.header(QStringLiteral("Event")), QStringLiteral("dialog"));
+    EXPECT_EQ(sub.header(QStringLiteral("Accept")), QStringLiteral("application/dialog-info+xml"));
+    EXPECT_EQ(sub.header(QStringLiteral("Expires")), QStringLiteral("900"));
+
+    // The notifier's NOTIFY in that dialog is taken and delivered.
+    SipMessage n = SipMessage::request(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"));
+    n.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKnot1"));
+    n.addHeader(QStringLiteral("From"), QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"));
+    n.addHeader(QStringLiteral("To"), sub.header(QStringLiteral("From")));
+    n.addHeader(QStringLiteral("Call-ID"), sub.callId());
+    n.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 NOTIFY"));
+    n.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
+    n.addHeader(QStringLiteral("Subscription-State"), QStringLiteral("active;expires=2"));
+    n.setBody("<dialog-info/>", QStringLiteral("application/dialog-info+xml"));
+    server.send(n);
+    EXPECT_GE(server.waitFor(isResponse(200, QStringLiteral("NOTIFY"))), 0);
+    EXPECT_TRUE(waitUntil([&] { return bodies.contains("<dialog-info/>"); }));
+
+    // Before the granted 2 s run out the subscription is renewed in its dialog.
+    const int refresh = server.waitFor(isRequest(QStringLiteral("SUBSCRIBE")), first + 1, 4000);
+    ASSERT_GE(refresh, 0);
+    const SipMessage& r = server.received.at(refresh);
+    EXPECT_EQ(r.callId(), sub.callId());
+    EXPECT_EQ(r.toTag(), QStringLiteral("srv"));
+    EXPECT_GT(r.cseq(), sub.cseq());
+    EXPECT_EQ(r.requestUri(), QStringLiteral("sip:park@proxy.test"));
 }

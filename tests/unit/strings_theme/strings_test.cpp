@@ -31,8 +31,9 @@ const std::vector<KeyReader>& allKeys()
 TEST(StringsTables, EveryKeyHasATextInBothLanguages)
 {
     // 421 texts; with textDirection and the six members that take a value the
-    // table has 428 members.
-    ASSERT_EQ(allKeys().size(), 421u);
+    // table has 428 members. One more text: the refusal to open a file type
+    // that could run code (fileTypeNotAllowed).
+    ASSERT_EQ(allKeys().size(), 422u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

@@ -1,45 +1,78 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QVariant>
+#include <QWidget>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
-// The page stack of the application view. A pushed page gets the whole
-// content area; pop() closes the top page and hands its result to whoever
-// pushed it.
-class AppNavigator : public QStackedWidget {
+// The page stack of the application view. Full-window pages take the whole
+// content area; sheets and bottom popups float over the dimmed pages below
+// them. Closing a route hands its result to whoever opened it.
+class AppNavigator : public QWidget {
     Q_OBJECT
 public:
     using ResultCallback = std::function<void(const QVariant&)>;
+    enum class RouteKind { Page, Sheet, BottomSheet };
 
     explicit AppNavigator(QWidget* parent = nullptr);
     ~AppNavigator() override;
 
+    // Full-window page routes.
     void push(QWidget* page, ResultCallback onResult = {});
     void pushReplacement(QWidget* page, ResultCallback onResult = {});
-    // Pushes `page` and removes every page below it.
+    // Pushes `page` and removes every route below it.
     void pushAndRemoveAll(QWidget* page, ResultCallback onResult = {});
-    // Closes the top page with `result`; the first page is never popped.
-    bool pop(const QVariant& result = {});
-    int depth() const { return static_cast<int>(routes_.size()); }
-    QWidget* top() const { return routes_.empty() ? nullptr : routes_.back().page.data(); }
 
+    // A modal desktop sheet over the dimmed current route.
+    void pushSheet(QWidget* page, ResultCallback onResult = {});
+    // A card at the bottom of the window; a click outside closes it.
+    void pushBottomSheet(QWidget* content, std::function<QColor()> background, ResultCallback onResult = {});
+
+    // Closes the top route with `result`; the only full-window page is never
+    // popped.
+    bool pop(const QVariant& result = {});
+    // Closes the top route as the back action does: the page may refuse by
+    // ignoring the close event it is sent.
+    bool maybePop(const QVariant& result = {});
+
+    int depth() const { return static_cast<int>(routes_.size()); }
+    // The page of the top route (for a sheet: the page inside it).
+    QWidget* top() const { return routes_.empty() ? nullptr : routes_.back().page.data(); }
+    RouteKind topKind() const { return routes_.empty() ? RouteKind::Page : routes_.back().kind; }
+    // The widget that shows the top route (the page itself or its sheet view).
+    QWidget* topView() const { return routes_.empty() ? nullptr : routes_.back().view.data(); }
+
+    // The nearest navigator holding `widget` (the widget itself if it is one).
+    static AppNavigator* of(const QWidget* widget);
     // The navigator of the application view, or null while none is mounted.
     static AppNavigator* global();
 
 signals:
     void pageShown(QWidget* page);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Route {
         QPointer<QWidget> page;
+        QPointer<QWidget> view;
         ResultCallback onResult;
+        RouteKind kind = RouteKind::Page;
+        QPointer<QWidget> savedFocus;
+        bool covered = false;
     };
+    void addRoute(Route route);
     void removeRoute(Route route, const QVariant& result);
+    void releaseView(const Route& route);
+    void restack();
+    void cover(Route& route);
+    void uncover(Route& route);
+    bool isCovered(const QWidget* widget) const;
 
     std::vector<Route> routes_;
 };

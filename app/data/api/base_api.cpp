@@ -1,0 +1,153 @@
+#include "data/api/base_api.h"
+
+#include "data/converters/json_fields.h"
+#include "data/converters/user_converter.h"
+#include "data/dao/token_dao.h"
+#include "data/global_status/global_status.h"
+#include "domain/exceptions/type_error.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <stdexcept>
+
+BaseApi::BaseApi(std::shared_ptr<TokenDao> tokenDao, std::shared_ptr<NetworkHandler> networkHandler,
+                 std::shared_ptr<GlobalStatus> globalStatus, QString authBaseUrl, DeviceIdentityReader deviceIdentity)
+    : tokenDao_(std::move(tokenDao)),
+      network_(std::move(networkHandler)),
+      globalStatus_(std::move(globalStatus)),
+      authBaseUrl_(std::move(authBaseUrl)),
+      deviceIdentity_(std::move(deviceIdentity))
+{
+}
+
+void BaseApi::resolve400CodeError(const HttpResponse& rejected, Done done, OnFailure failed)
+{
+    std::optional<DeviceIdentity> identity;
+    try {
+        if (deviceIdentity_) identity = deviceIdentity_();
+    } catch (...) {
+        identity.reset();
+    }
+    if (!identity) qDebug() << "ERROR DEVICE INFO";
+
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(rejected.body.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        failed(AppError::of(TypeError(QStringLiteral("the 401 answer is not a JSON object"))));
+        return;
+    }
+    const QJsonObject body = doc.object();
+    const QJsonValue cause = body.value(QStringLiteral("cause"));
+    if (!cause.isUndefined() && JsonFields::textForm(cause) == QLatin1String("1001")) {
+        if (!identity) {
+            failed(AppError::of(std::runtime_error("the device identity cannot be read")));
+            return;
+        }
+        // Another request may have refreshed the token after this one left:
+        // repeat it with the new token instead of refreshing again.
+        try {
+            const std::optional<Token> stored = tokenDao_->getSavedToken();
+            if (stored && !stored->token.isEmpty() && stored->token != rejected.sentAccessToken && !refreshing_) {
+                done(true);
+                return;
+            }
+        } catch (...) {
+            failed(AppError::current());
+            return;
+        }
+        refreshToken1(identity->deviceId, identity->userAgent, std::move(done), std::move(failed));
+        return;
+    }
+    const QJsonValue message = body.value(QStringLiteral("message"));
+    if (!message.isUndefined() && JsonFields::textForm(message) == QLatin1String("Invalid JWT Token")) {
+        // Several requests rejected for the same token ask for one sign-out.
+        if (rejected.sentAccessToken.isEmpty() || rejected.sentAccessToken != lastLogoutToken_) {
+            lastLogoutToken_ = rejected.sentAccessToken;
+            globalStatus_->invokeLogoutRequest();
+        }
+    }
+    done(false);
+}
+
+void BaseApi::refreshToken1(const QString& deviceId, const QString& userAgent, Done done, OnFailure failed)
+{
+    waiting_.emplace_back(std::move(done), std::move(failed));
+    if (refreshing_) return;
+
+    std::optional<Token> stored;
+    try {
+        stored = tokenDao_->getSavedToken();
+    } catch (...) {
+        finishRefresh(false, AppError::current());
+        return;
+    }
+    if (!stored) {
+        finishRefresh(false, std::nullopt);
+        return;
+    }
+    refreshing_ = true;
+
+    RequestOptions options;
+    options.baseUrl = authBaseUrl_;
+    options.requireAuth = false;
+    options.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
+                       {QStringLiteral("Device-Id"), deviceId},
+                       {QStringLiteral("User-Agent"), userAgent}};
+    const QString body = JsonFields::toText(
+        QJsonObject{{QStringLiteral("refresh_token"), stored->refreshToken.value_or(QString())}});
+    network_->postWithEncode(
+        ApiRoute("/api/token/refresh"), body,
+        [this](const HttpResponse& response) {
+            if (response.statusCode != 200) {
+                finishRefresh(false, std::nullopt);
+                return;
+            }
+            try {
+                const QJsonObject json = JsonFields::parseObject(response.body, QStringLiteral("the refresh answer"));
+                const Token token = UserConverter::tokenFromJson(json);
+                const int length = UserConverter::messageLength(json);
+                tokenDao_->saveNewToken(token);
+                tokenDao_->saveMsgLength(length);
+            } catch (...) {
+                finishRefresh(false, AppError::current());
+                return;
+            }
+            finishRefresh(true, std::nullopt);
+        },
+        [this](const AppError& error) { finishRefresh(false, error); }, options);
+}
+
+void BaseApi::finishRefresh(bool ok, const std::optional<AppError>& error)
+{
+    refreshing_ = false;
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& [done, failed] : waiting) {
+        if (error) {
+            if (failed) failed(*error);
+        } else if (done) {
+            done(ok);
+        }
+    }
+}
+
+void BaseApi::sendWithRecovery(Request request, OnResponse onResponse, OnFailure onFailure)
+{
+    request(
+        [this, request, onResponse, onFailure](const HttpResponse& response) {
+            if (response.statusCode != 401) {
+                onResponse(response);
+                return;
+            }
+            resolve400CodeError(
+                response,
+                [request, onResponse, onFailure, response](bool repeat) {
+                    if (repeat) request(onResponse, onFailure);
+                    else onResponse(response);
+                },
+                onFailure);
+        },
+        onFailure);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+// The local cache database "quorvix.db". DAOs call openDataBase() before
+// each query. Statements take outside values only as bound parameters;
+// writes of several rows go through inTransaction().
+class BaseDAO {
+public:
+    virtual ~BaseDAO() = default;
+
+    // The one handle of this process; opens, creates or rebuilds the file on
+    // the first call. Throws DatabaseException; a failed open keeps nothing.
+    virtual QSqlDatabase openDataBase() = 0;
+    // Deletes the database file (closing the handle first); true unless it throws.
+    virtual bool initDeleteDb() = 0;
+
+    // Prepares `sql`, binds `values` in order and runs it. Throws DatabaseException.
+    static QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+    // Runs `body` in one transaction: committed when it returns, rolled back
+    // (and the error raised again) when it throws.
+    static void inTransaction(QSqlDatabase db, const std::function<void()>& body);
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+// An HTTP answer as the REST clients see it.
+struct HttpResponse {
+    int statusCode = 0;
+    // The body decoded as text: UTF-8 for application/json without a charset,
+    // the named character set when there is one, Latin-1 otherwise.
+    QString body;
+    // Header names in lower case; repeated headers joined with "\n" for
+    // "set-cookie" and ", " otherwise.
+    QHash<QString, QString> headers;
+    // The access token the request carried as its bearer credential; empty
+    // when it carried none. Used by the 401 recovery, never logged.
+    QString sentAccessToken;
+};

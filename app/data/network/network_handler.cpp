@@ -1,0 +1,402 @@
+#include "data/network/network_handler.h"
+
+#include "data/dao/token_dao.h"
+#include "data/network/upload_status_exception.h"
+#include "domain/exceptions/socket_exception.h"
+#include "utils/logger.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+// A request that sends nothing for this long fails instead of hanging.
+constexpr int kTransferTimeoutMs = 60000;
+
+// Media types that get a charset parameter when they carry none.
+bool wantsCharset(const QString& mediaType)
+{
+    return mediaType.startsWith(QLatin1String("text/")) || mediaType.endsWith(QLatin1String("/xml")) ||
+           mediaType.endsWith(QLatin1String("+xml"));
+}
+
+QString decodeBody(const QByteArray& bytes, const QString& contentType)
+{
+    const QStringList parts = contentType.split(QLatin1Char(';'));
+    const QString mediaType = parts.value(0).trimmed().toLower();
+    QString charset;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString p = parts.at(i).trimmed();
+        if (p.startsWith(QLatin1String("charset="), Qt::CaseInsensitive)) {
+            charset = p.mid(8).trimmed();
+            if (charset.startsWith(QLatin1Char('"')) && charset.endsWith(QLatin1Char('"')) && charset.size() >= 2)
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid()) return decoder.decode(bytes);
+        return QString::fromLatin1(bytes);
+    }
+    if (mediaType == QLatin1String("application/json")) return QString::fromUtf8(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QHash<QString, QString> lowerCaseHeaders(QNetworkReply* reply)
+{
+    QHash<QString, QString> out;
+    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+        const QString key = QString::fromLatin1(name).toLower();
+        const QString text = QString::fromLatin1(value);
+        if (out.contains(key)) {
+            out[key] += (key == QLatin1String("set-cookie") ? QStringLiteral("\n") : QStringLiteral(", ")) + text;
+        } else {
+            out.insert(key, text);
+        }
+    }
+    return out;
+}
+
+// Keeps the reasons of a refused TLS handshake for the error text. The
+// handshake fails: nothing ever ignores them.
+void keepTlsErrors(QNetworkReply* reply)
+{
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
+        reply->setProperty("quorvixSslErrors", QVariant::fromValue(errors));
+    });
+}
+
+} // namespace
+
+struct NetworkHandler::Prepared {
+    QNetworkRequest request;
+    QMap<QString, QString> headers;
+    QString sentToken;
+    QString logAddress;
+};
+
+NetworkHandler::NetworkHandler(std::shared_ptr<TokenDao> tokenDao, std::shared_ptr<Logger> logger,
+                               QString defaultBaseUrl, QSslConfiguration sslConfiguration)
+    : tokenDao_(std::move(tokenDao)),
+      logger_(std::move(logger)),
+      defaultBaseUrl_(std::move(defaultBaseUrl)),
+      ssl_(std::move(sslConfiguration)),
+      nam_(std::make_unique<QNetworkAccessManager>())
+{
+    ssl_.setPeerVerifyMode(QSslSocket::VerifyPeer);
+}
+
+NetworkHandler::~NetworkHandler() = default;
+
+QMap<QString, QString> NetworkHandler::commonHeaders(bool requireAuth) const
+{
+    QMap<QString, QString> headers;
+    if (!requireAuth) return headers;
+    const std::optional<Token> token = tokenDao_->getSavedToken();
+    if (token && !token->token.isEmpty()) {
+        headers.insert(QStringLiteral("Authorization"), QStringLiteral("bearer ") + token->token);
+    }
+    return headers;
+}
+
+void NetworkHandler::log(const QString& line) const
+{
+    if (logger_) logger_->log(line);
+}
+
+QString NetworkHandler::headersLine(const QMap<QString, QString>& headers)
+{
+    QStringList parts;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        const bool secret = it.key().compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0 ||
+                            it.key().compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0;
+        parts << it.key() + QStringLiteral(": ") + (secret ? QString::fromLatin1(kMask) : it.value());
+    }
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+void NetworkHandler::failLater(const OnFailure& onFailure, const AppError& error)
+{
+    QTimer::singleShot(0, nam_.get(), [onFailure, error] {
+        if (onFailure) onFailure(error);
+    });
+}
+
+std::optional<NetworkHandler::Prepared> NetworkHandler::prepare(const ApiRoute& route, const RequestOptions& options,
+                                                                OnFailure& onFailure)
+{
+    const QString base = options.baseUrl.isEmpty() ? defaultBaseUrl_ : options.baseUrl;
+    Prepared p;
+    p.logAddress = base + route.logTarget();
+    const QUrl url(base + route.target(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        if (logger_ && options.logged)
+            logger_->error(QStringLiteral("<- EXCEPTION: invalid request address (%1)").arg(route.pattern()));
+        failLater(onFailure, AppError::of(std::invalid_argument("invalid request address")));
+        return std::nullopt;
+    }
+    try {
+        p.headers = commonHeaders(options.requireAuth);
+    } catch (...) {
+        const AppError error = AppError::current();
+        if (logger_ && options.logged)
+            logger_->error(QStringLiteral("<- EXCEPTION: %1 (%2)").arg(error.describe(), route.pattern()));
+        failLater(onFailure, error);
+        return std::nullopt;
+    }
+    const QString auth = p.headers.value(QStringLiteral("Authorization"));
+    if (!auth.isEmpty()) p.sentToken = auth.mid(7);
+    for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it) p.headers.insert(it.key(), it.value());
+
+    p.request = QNetworkRequest(url);
+    p.request.setSslConfiguration(ssl_);
+    p.request.setTransferTimeout(kTransferTimeoutMs);
+    // Cookies travel only where a caller sets them.
+    p.request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    p.request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    return p;
+}
+
+void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const std::optional<QString>& body,
+                          const RequestOptions& options, OnResponse onResponse, OnFailure onFailure)
+{
+    std::optional<Prepared> prepared = prepare(route, options, onFailure);
+    if (!prepared) return;
+    Prepared& p = *prepared;
+
+    QByteArray bytes;
+    if (body) {
+        bytes = body->toUtf8();
+        QString contentType;
+        for (auto it = p.headers.cbegin(); it != p.headers.cend(); ++it) {
+            if (it.key().compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0) contentType = it.value();
+        }
+        if (contentType.isEmpty()) {
+            p.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("text/plain; charset=utf-8"));
+        } else if (!contentType.contains(QLatin1String("charset="), Qt::CaseInsensitive) &&
+                   wantsCharset(contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower())) {
+            p.headers.insert(QStringLiteral("Content-Type"), contentType + QStringLiteral("; charset=utf-8"));
+        }
+    }
+    for (auto it = p.headers.cbegin(); it != p.headers.cend(); ++it) {
+        p.request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    }
+
+    if (options.logged) {
+        log(QStringLiteral("-> %1: %2").arg(QString::fromLatin1(method), p.logAddress));
+        log(QStringLiteral("-> HEADERS: ") + headersLine(p.headers));
+        if (method == "PATCH") log(QStringLiteral("-> BODY: {}"));
+        else if (body) log(QStringLiteral("-> BODY: %1 characters").arg(body->size()));
+    }
+
+    QNetworkReply* reply = body ? nam_->sendCustomRequest(p.request, method, bytes)
+                                : nam_->sendCustomRequest(p.request, method);
+    keepTlsErrors(reply);
+    const bool logged = options.logged;
+    const QString logAddress = p.logAddress;
+    const QString pattern = route.pattern();
+    const QString sentToken = p.sentToken;
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [this, reply, logged, logAddress, pattern, sentToken, onResponse, onFailure] {
+                         reply->deleteLater();
+                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                         if (!status.isValid()) {
+                             const AppError error = transportError(reply);
+                             if (logger_ && logged)
+                                 logger_->error(QStringLiteral("<- EXCEPTION: %1 (%2)").arg(error.describe(), pattern));
+                             if (onFailure) onFailure(error);
+                             return;
+                         }
+                         HttpResponse response;
+                         response.statusCode = status.toInt();
+                         response.headers = lowerCaseHeaders(reply);
+                         response.body = decodeBody(reply->readAll(), response.headers.value(QStringLiteral("content-type")));
+                         response.sentAccessToken = sentToken;
+                         if (logged) {
+                             log(QStringLiteral("<- RESPONSE CODE: %1 TO: [%2]").arg(response.statusCode).arg(logAddress));
+                             log(QStringLiteral("<- RESPONSE BODY: %1 characters").arg(response.body.size()));
+                         }
+                         if (onResponse) onResponse(response);
+                     });
+}
+
+AppError NetworkHandler::transportError(QNetworkReply* reply)
+{
+    QString text;
+    switch (reply->error()) {
+    case QNetworkReply::HostNotFoundError:
+        text = QStringLiteral("Failed host lookup: '%1'").arg(reply->url().host());
+        break;
+    case QNetworkReply::ConnectionRefusedError:
+        text = QStringLiteral("Connection refused");
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        text = QStringLiteral("Connection closed by the server");
+        break;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        text = QStringLiteral("Connection timed out");
+        break;
+    case QNetworkReply::SslHandshakeFailedError: {
+        QStringList reasons;
+        for (const QSslError& e : reply->property("quorvixSslErrors").value<QList<QSslError>>())
+            reasons << e.errorString();
+        text = QStringLiteral("TLS handshake failed: ") +
+               (reasons.isEmpty() ? QStringLiteral("the server's certificate is not trusted")
+                                  : reasons.join(QStringLiteral("; ")));
+        break;
+    }
+    default: {
+        const QString raw = reply->errorString();
+        if (raw.contains(QLatin1String("No route to host"), Qt::CaseInsensitive) ||
+            raw.contains(QLatin1String("unreachable"), Qt::CaseInsensitive)) {
+            text = QStringLiteral("No route to host");
+        } else {
+            text = QStringLiteral("Network error %1").arg(static_cast<int>(reply->error()));
+        }
+    }
+    }
+    return AppError::of(SocketException(text));
+}
+
+void NetworkHandler::get(const ApiRoute& route, OnResponse onResponse, OnFailure onFailure, RequestOptions options)
+{
+    send("GET", route, std::nullopt, options, std::move(onResponse), std::move(onFailure));
+}
+
+void NetworkHandler::postWithEncode(const ApiRoute& route, const QString& body, OnResponse onResponse,
+                                    OnFailure onFailure, RequestOptions options)
+{
+    send("POST", route, body, options, std::move(onResponse), std::move(onFailure));
+}
+
+void NetworkHandler::putWithEncode(const ApiRoute& route, const QString& body, OnResponse onResponse,
+                                   OnFailure onFailure, RequestOptions options)
+{
+    send("PUT", route, body, options, std::move(onResponse), std::move(onFailure));
+}
+
+void NetworkHandler::patch(const ApiRoute& route, OnResponse onResponse, OnFailure onFailure, RequestOptions options)
+{
+    send("PATCH", route, std::nullopt, options, std::move(onResponse), std::move(onFailure));
+}
+
+void NetworkHandler::httpDelete(const ApiRoute& route, OnResponse onResponse, OnFailure onFailure,
+                                RequestOptions options)
+{
+    send("DELETE", route, std::nullopt, options, std::move(onResponse), std::move(onFailure));
+}
+
+void NetworkHandler::postFile(const QList<QPair<QString, QString>>& fields, const QStringList& files,
+                              OnUpload onUpload, OnFailure onFailure)
+{
+    upload(QString(), ApiRoute("/api/faxes"), fields, QStringLiteral("files[]"), files, false, std::move(onUpload),
+           std::move(onFailure));
+}
+
+void NetworkHandler::postMessageFile(const QString& baseUrl, const QString& file, const ApiRoute& route,
+                                     OnUpload onUpload, OnFailure onFailure)
+{
+    upload(baseUrl, route, {}, QStringLiteral("file"), {file}, true, std::move(onUpload), std::move(onFailure));
+}
+
+void NetworkHandler::upload(const QString& baseUrl, const ApiRoute& route, const QList<QPair<QString, QString>>& fields,
+                            const QString& filesField, const QStringList& files, bool dataLine, OnUpload onUpload,
+                            OnFailure onFailure)
+{
+    RequestOptions options;
+    options.baseUrl = baseUrl;
+    std::optional<Prepared> prepared = prepare(route, options, onFailure);
+    if (!prepared) return;
+    Prepared& p = *prepared;
+
+    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    QStringList fieldNames;
+    for (const auto& [name, value] : fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setBody(value.toUtf8());
+        multipart->append(part);
+        fieldNames << name;
+    }
+    qint64 fileBytes = 0;
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (logger_) logger_->error(QStringLiteral("<- EXCEPTION: a file to upload cannot be read (%1)").arg(route.pattern()));
+            failLater(onFailure, AppError::of(std::runtime_error("a file to upload cannot be read")));
+            return;
+        }
+        const QByteArray data = file.readAll();
+        fileBytes += data.size();
+        // Only the base name travels: the local folder is nobody's business.
+        QString name = QFileInfo(path).fileName();
+        name.replace(QLatin1Char('"'), QLatin1Char('_'));
+        name.remove(QLatin1Char('\r'));
+        name.remove(QLatin1Char('\n'));
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QMimeDatabase().mimeTypeForFileNameAndData(name, data).name());
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(filesField, name));
+        part.setBody(data);
+        multipart->append(part);
+    }
+    for (auto it = p.headers.cbegin(); it != p.headers.cend(); ++it) {
+        p.request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    }
+
+    log(QStringLiteral("-> POST: ") + p.logAddress);
+    log(QStringLiteral("-> HEADERS: ") + headersLine(p.headers));
+    if (dataLine) log(QStringLiteral("-> DATA: %1 file(s), %2 bytes").arg(files.size()).arg(fileBytes));
+    else log(QStringLiteral("-> BODY: fields {%1}, %2 file(s)").arg(fieldNames.join(QStringLiteral(", "))).arg(files.size()));
+
+    QNetworkReply* reply = nam_->post(p.request, multipart.get());
+    multipart->setParent(reply);
+    multipart.release();
+    keepTlsErrors(reply);
+    const QString logAddress = p.logAddress;
+    const QString pattern = route.pattern();
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, logAddress, pattern, onUpload, onFailure] {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) {
+            const AppError error = transportError(reply);
+            if (logger_) logger_->error(QStringLiteral("<- EXCEPTION: %1 (%2)").arg(error.describe(), pattern));
+            if (onFailure) onFailure(error);
+            return;
+        }
+        const int code = status.toInt();
+        const QByteArray bytes = reply->readAll();
+        QJsonParseError parseError{};
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+        QJsonValue body;
+        if (parseError.error == QJsonParseError::NoError) body = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+        log(QStringLiteral("<- RESPONSE CODE: %1 TO: [%2]").arg(code).arg(logAddress));
+        log(QStringLiteral("<- RESPONSE BODY: %1 characters").arg(bytes.size()));
+        if (code < 200 || code > 299) {
+            if (logger_) logger_->error(QStringLiteral("<- EXCEPTION: upload answered %1 (%2)").arg(code).arg(pattern));
+            if (onFailure) onFailure(AppError::of(UploadStatusException(code, body)));
+            return;
+        }
+        if (parseError.error != QJsonParseError::NoError && !bytes.trimmed().isEmpty()) {
+            if (onFailure) onFailure(AppError::of(std::runtime_error("the upload's answer is not JSON")));
+            return;
+        }
+        if (onUpload) onUpload(code, body);
+    });
+}

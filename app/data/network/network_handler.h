@@ -1,0 +1,93 @@
+#pragma once
+
+#include "data/network/api_route.h"
+#include "data/network/http_response.h"
+#include "data/network/request_options.h"
+#include "domain/exceptions/app_error.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSslConfiguration>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Logger;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class TokenDao;
+
+// The one HTTP transport of the REST clients: builds the address from a base
+// and a route, adds the bearer header of the stored token, sends the request
+// with TLS verified against the configured authorities, writes request and
+// answer lines to the log (credentials masked, bodies as their length) and
+// hands the answer back on the event loop.
+//
+// Every answer with an HTTP status reaches `onResponse`, whatever the status;
+// `onFailure` gets transport failures (a SocketException: no route, host
+// lookup, refused, TLS) and local errors such as an unreadable stored token.
+class NetworkHandler {
+public:
+    using OnResponse = std::function<void(const HttpResponse&)>;
+    using OnUpload = std::function<void(int status, const QJsonValue& body)>;
+    using OnFailure = std::function<void(const AppError&)>;
+
+    static constexpr const char* kMask = "<masked>";
+
+    NetworkHandler(std::shared_ptr<TokenDao> tokenDao, std::shared_ptr<Logger> logger, QString defaultBaseUrl,
+                   QSslConfiguration sslConfiguration);
+    virtual ~NetworkHandler();
+    NetworkHandler(const NetworkHandler&) = delete;
+    NetworkHandler& operator=(const NetworkHandler&) = delete;
+
+    void get(const ApiRoute& route, OnResponse onResponse, OnFailure onFailure, RequestOptions options = {});
+    // `body` is sent as UTF-8.
+    void postWithEncode(const ApiRoute& route, const QString& body, OnResponse onResponse, OnFailure onFailure,
+                        RequestOptions options = {});
+    void putWithEncode(const ApiRoute& route, const QString& body, OnResponse onResponse, OnFailure onFailure,
+                       RequestOptions options = {});
+    void patch(const ApiRoute& route, OnResponse onResponse, OnFailure onFailure, RequestOptions options = {});
+    void httpDelete(const ApiRoute& route, OnResponse onResponse, OnFailure onFailure, RequestOptions options = {});
+
+    // Multipart POST to main base + "/api/faxes": the form fields, then one
+    // part "files[]" per file. A status outside 200-299 fails with an
+    // UploadStatusException carrying the status and the decoded body.
+    void postFile(const QList<QPair<QString, QString>>& fields, const QStringList& files, OnUpload onUpload,
+                  OnFailure onFailure);
+    // Multipart POST of one part "file" to (baseUrl or main base) + route.
+    void postMessageFile(const QString& baseUrl, const QString& file, const ApiRoute& route, OnUpload onUpload,
+                         OnFailure onFailure);
+
+    // {"Authorization": "bearer " + access token} when `requireAuth` and a
+    // stored token has a non-empty access token; otherwise empty. Reads the
+    // token store every time. Throws when the stored token cannot be read.
+    QMap<QString, QString> commonHeaders(bool requireAuth = true) const;
+
+    const QString& defaultBaseUrl() const { return defaultBaseUrl_; }
+
+private:
+    struct Prepared;
+
+    void send(const QByteArray& method, const ApiRoute& route, const std::optional<QString>& body,
+              const RequestOptions& options, OnResponse onResponse, OnFailure onFailure);
+    void upload(const QString& baseUrl, const ApiRoute& route, const QList<QPair<QString, QString>>& fields,
+                const QString& filesField, const QStringList& files, bool dataLine, OnUpload onUpload,
+                OnFailure onFailure);
+    std::optional<Prepared> prepare(const ApiRoute& route, const RequestOptions& options, OnFailure& onFailure);
+    void failLater(const OnFailure& onFailure, const AppError& error);
+    void log(const QString& line) const;
+    static QString headersLine(const QMap<QString, QString>& headers);
+    static AppError transportError(QNetworkReply* reply);
+
+    std::shared_ptr<TokenDao> tokenDao_;
+    std::shared_ptr<Logger> logger_;
+    QString defaultBaseUrl_;
+    QSslConfiguration ssl_;
+    std::unique_ptr<QNetworkAccessManager> nam_;
+};

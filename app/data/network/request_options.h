@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// How one request is sent.
+struct RequestOptions {
+    // Base address; empty means the main API base.
+    QString baseUrl;
+    // Added over the common headers: a header of the same name wins.
+    QMap<QString, QString> headers;
+    // Adds the bearer header of the stored token.
+    bool requireAuth = true;
+    // False for requests that carry payment data: nothing of them is logged.
+    bool logged = true;
+};

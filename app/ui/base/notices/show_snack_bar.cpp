@@ -1,0 +1,10 @@
+#include "ui/base/notices/show_snack_bar.h"
+
+QPointer<SnackBarView> showSnackBar(const QString& message, QWidget* context)
+{
+    QWidget* host = context ? context->window() : nullptr;
+    if (!host || message.isEmpty()) return nullptr;
+    auto* view = new SnackBarView(message, host);
+    view->show();
+    return view;
+}

@@ -1,0 +1,92 @@
+#include "ui/base/notices/snack_bar_view.h"
+
+#include "res/theme/quorvix_colors_x.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+constexpr char kHostProperty[] = "quorvixSnackBar";
+constexpr int kPadRight = 10;
+constexpr qreal kBarWidth = 1.5;
+constexpr int kGap = 10;
+constexpr int kTextPadV = 14;
+} // namespace
+
+SnackBarView::SnackBarView(const QString& message, QWidget* host) : QWidget(host), message_(message), timer_(new QTimer(this))
+{
+    if (SnackBarView* old = shownIn(host)) old->dismiss();
+    host->setProperty(kHostProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+    QFont f = font();
+    f.setPointSizeF(13);
+    setFont(f);
+    host->installEventFilter(this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &SnackBarView::dismiss);
+    timer_->start(kDurationMs);
+    place();
+    raise();
+}
+
+SnackBarView* SnackBarView::shownIn(const QWidget* host)
+{
+    if (!host) return nullptr;
+    auto* view = qobject_cast<SnackBarView*>(host->property(kHostProperty).value<QObject*>());
+    return view && view->isVisibleTo(const_cast<QWidget*>(host)) ? view : nullptr;
+}
+
+void SnackBarView::dismiss()
+{
+    timer_->stop();
+    hide();
+    if (QWidget* host = parentWidget(); host && host->property(kHostProperty).value<QObject*>() == this)
+        host->setProperty(kHostProperty, QVariant());
+    deleteLater();
+}
+
+int SnackBarView::barHeight() const
+{
+    const QWidget* host = parentWidget();
+    return host ? qRound(host->window()->height() * 0.1) : 0;
+}
+
+QSize SnackBarView::sizeHint() const
+{
+    const QWidget* host = parentWidget();
+    const int width = host ? host->width() : 400;
+    const int textWidth = std::max(1, width - kPadRight - static_cast<int>(kBarWidth) - kGap);
+    const QRect text = QFontMetrics(font()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, message_);
+    return {width, std::max(barHeight(), text.height() + 2 * kTextPadV)};
+}
+
+void SnackBarView::place()
+{
+    QWidget* host = parentWidget();
+    if (!host) return;
+    const QSize size = sizeHint();
+    setGeometry(0, host->height() - size.height(), host->width(), size.height());
+}
+
+void SnackBarView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QuorvixColorsX::colors(this).primary);
+    const int bar = barHeight();
+    painter.fillRect(QRectF(0, (height() - bar) / 2.0, kBarWidth, bar), Qt::white);
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    const int left = static_cast<int>(std::ceil(kBarWidth)) + kGap;
+    painter.drawText(rect().adjusted(left, 0, -kPadRight, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, message_);
+}
+
+bool SnackBarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) place();
+        if (event->type() == QEvent::ChildAdded) raise();
+    }
+    return QWidget::eventFilter(watched, event);
+}

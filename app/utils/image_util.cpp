@@ -1,0 +1,128 @@
+#include "utils/image_util.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const QString& what)
+{
+    throw std::runtime_error(what.toStdString());
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("[ImageUtil] cannot read %1: %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+qint64 fileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) fail(QStringLiteral("[ImageUtil] no such file: %1").arg(path));
+    return info.size();
+}
+
+// Decodes by content, turned upright by its EXIF orientation; null when the
+// bytes are not an image.
+QImage decodeUpright(const QString& path)
+{
+    QByteArray bytes = readAll(path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QString writeJpeg(const QImage& image, const QString& source, const QString& suffix, int quality)
+{
+    const QString target = ImageUtil::temporaryPath(source, suffix);
+    // Written through a temporary file and renamed: an existing file of that
+    // name is replaced (never written through a link), and a failed write
+    // leaves no half file.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, file.errorString()));
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
+        file.cancelWriting();
+        fail(QStringLiteral("[ImageUtil] cannot encode %1: %2").arg(target, writer.errorString()));
+    }
+    if (!file.commit()) fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, file.errorString()));
+    return target;
+}
+
+int roundHalfAway(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
+
+} // namespace
+
+std::optional<ImageUtil::Compression> ImageUtil::mmsCompression(qint64 sizeBytes)
+{
+    if (sizeBytes <= kMmsMaxBytes) return std::nullopt;
+    const int percent = roundHalfAway(static_cast<double>(kMmsMaxBytes) / static_cast<double>(sizeBytes) * 100.0);
+    return Compression{percent, percent >= 30 ? 50 : percent};
+}
+
+std::optional<int> ImageUtil::faxCompressionPercent(qint64 sizeBytes)
+{
+    if (sizeBytes <= kFaxMaxBytes) return std::nullopt;
+    return roundHalfAway(static_cast<double>(kFaxMaxBytes) / static_cast<double>(sizeBytes) * 100.0);
+}
+
+QString ImageUtil::temporaryPath(const QString& source, const QString& suffix)
+{
+    static const QRegularExpression lastExtension(QStringLiteral("\\.[^.]+$"));
+    QString base = QFileInfo(source).fileName();
+    base.remove(lastExtension);
+    return QDir(QDir::tempPath()).filePath(base + suffix + QStringLiteral(".jpg"));
+}
+
+QString ImageUtil::prepareImageToMMS(const QString& path)
+{
+    const auto compression = mmsCompression(fileSize(path));
+    if (!compression) return path;
+    return compressImage(path, compression->percent, compression->quality);
+}
+
+QString ImageUtil::prepareImageToFax(const QString& path)
+{
+    QString source = path;
+    if (const auto percent = faxCompressionPercent(fileSize(path))) source = compressImage(path, *percent);
+    return resizeImage(source).value_or(source);
+}
+
+QString ImageUtil::compressImage(const QString& path, int percent, int quality)
+{
+    const QImage image = decodeUpright(path);
+    if (image.isNull()) return path;
+    // Sized from the upright image, so a photo taken on its side keeps its
+    // proportions.
+    const int width = std::max(1, roundHalfAway(percent * image.width() / 100.0));
+    const int height = std::max(1, roundHalfAway(percent * image.height() / 100.0));
+    const QImage scaled = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return writeJpeg(scaled, path, QStringLiteral("_compressed"), quality);
+}
+
+std::optional<QString> ImageUtil::resizeImage(const QString& path)
+{
+    const QImage image = decodeUpright(path);
+    if (image.isNull()) return std::nullopt;
+    const int height = std::max(1, roundHalfAway(static_cast<double>(image.height()) * kFaxWidth / image.width()));
+    const QImage scaled = image.scaled(kFaxWidth, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return writeJpeg(scaled, path, QStringLiteral("_resized"), kResizeQuality);
+}

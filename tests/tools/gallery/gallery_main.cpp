@@ -1,0 +1,125 @@
+// The development gallery of the desktop view kit.
+//
+//   quorvix_gallery [--theme light|dark] [--lang en|es] [--shots DIR]
+//
+// Without --shots it opens a window to look at and play with. With --shots
+// it saves PNG screenshots of the gallery, a normal and a wide sheet, the
+// bottom popup and the filter menu into DIR and exits.
+#include "gallery_page.h"
+#include "input_kit_gallery_page.h"
+
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/theme/animated_app_theme.h"
+#include "ui/base/desktop/desktop_filter_menu_button.h"
+#include "ui/common/navigation/app_navigator.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMenu>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+bool save(QWidget* widget, const QString& path)
+{
+    const bool ok = widget->grab().save(path);
+    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(path));
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"),
+                      QStringLiteral("light")});
+    parser.addOption({QStringLiteral("lang"), QStringLiteral("en or es"), QStringLiteral("code"), QStringLiteral("en")});
+    parser.addOption({QStringLiteral("input-kit"), QStringLiteral("open on the input kit page")});
+    parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR and exit"),
+                      QStringLiteral("dir")});
+    parser.process(app);
+
+    const AppLocale locale = CustomLocalizationsDelegate::resolve(
+        AppLocale::fromTag(parser.value(QStringLiteral("lang"))), CustomLocalizationsDelegate::supportedLocales());
+    CustomLocalizationsDelegate().load(locale);
+    QLocale::setDefault(locale.toQLocale());
+    const QString theme = parser.value(QStringLiteral("theme"));
+    AnimatedAppTheme::instance().setMode(theme == QStringLiteral("dark") ? ThemeMode::dark : ThemeMode::light, false);
+
+    AppNavigator navigator;
+    navigator.setWindowTitle(QStringLiteral("Quorvix view kit"));
+    auto* page = new GalleryPage();
+    navigator.push(page);
+    navigator.resize(1180, 900);
+    navigator.show();
+    if (parser.isSet(QStringLiteral("input-kit")) && !parser.isSet(QStringLiteral("shots"))) {
+        auto* inputKit = new InputKitGalleryPage();
+        navigator.push(inputKit);
+        inputKit->validateForm();
+    }
+
+    if (!parser.isSet(QStringLiteral("shots"))) return app.exec();
+
+    const QDir dir(parser.value(QStringLiteral("shots")));
+    QDir().mkpath(dir.path());
+    const QString suffix = QStringLiteral("-%1.png").arg(theme == QStringLiteral("dark") ? QStringLiteral("dark")
+                                                                                         : QStringLiteral("light"));
+    bool ok = true;
+    settle(400);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("gallery") + suffix));
+
+    page->filterButton()->openMenu();
+    settle(300);
+    if (QMenu* menu = page->filterButton()->menu()) {
+        ok &= save(menu, dir.filePath(QStringLiteral("filter-menu") + suffix));
+        menu->close();
+    }
+
+    page->openSheet(false);
+    settle(500);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("sheet") + suffix));
+    navigator.pop();
+    settle(300);
+
+    page->openSheet(true);
+    settle(300);
+    page->openSheet(false);
+    settle(500);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("stacked-sheets") + suffix));
+    navigator.pop();
+    navigator.pop();
+    settle(300);
+
+    page->openBottomPopup();
+    settle(600);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("bottom-popup") + suffix));
+    navigator.pop();
+    settle(300);
+
+    auto* inputKit = new InputKitGalleryPage();
+    navigator.push(inputKit);
+    settle(400);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("input-kit") + suffix));
+    inputKit->validateForm();
+    inputKit->showSampleToast(0);
+    inputKit->showSampleSnackBar();
+    settle(400);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("input-kit-notices") + suffix));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,337 @@
+#include "data/secure/secure_store.h"
+#include "support/fakes/fake_preferences.h"
+#include "support/fakes/in_memory_secure_store_backend.h"
+#include "utils/app_utils.h"
+#include "utils/calendar.h"
+#include "utils/document_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Durations ------------------------------------------------------------------
+
+struct DurationCase {
+    qint64 seconds;
+    const char* list;
+    const char* clock;
+};
+
+void PrintTo(const DurationCase& c, std::ostream* os)
+{
+    *os << c.seconds;
+}
+
+class DurationTest : public ::testing::TestWithParam<DurationCase> {};
+
+TEST_P(DurationTest, ListAndClockTexts)
+{
+    EXPECT_EQ(Calendar::secondsToDurationString(GetParam().seconds), QLatin1String(GetParam().list));
+    EXPECT_EQ(Calendar::secondsToDurationStringPlayFormat(GetParam().seconds), QLatin1String(GetParam().clock));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, DurationTest,
+                         ::testing::Values(DurationCase{0, "0s", "00:00"}, DurationCase{45, "45s", "00:45"},
+                                           DurationCase{59, "59s", "00:59"}, DurationCase{60, "1m 0s", "01:00"},
+                                           DurationCase{65, "1m 5s", "01:05"}, DurationCase{3599, "59m 59s", "59:59"},
+                                           DurationCase{3600, "1h 0m", "01:00"}, DurationCase{3629, "1h 0m", "01:00"},
+                                           DurationCase{3630, "1h 1m", "01:01"}, DurationCase{3900, "1h 5m", "01:05"},
+                                           DurationCase{36000, "10h 0m", "010:00"},
+                                           // 59.5 minutes and more round into the next hour.
+                                           DurationCase{7170, "2h 0m", "02:00"}));
+
+TEST(CalendarTest, CompareByCalendarDay)
+{
+    const QDateTime morning(QDate(2024, 5, 3), QTime(0, 1));
+    const QDateTime night(QDate(2024, 5, 3), QTime(23, 59));
+    EXPECT_EQ(Calendar::compare(morning, night), 0);
+    EXPECT_EQ(Calendar::compare(night, morning), 0);
+    const QDateTime newYearsEve(QDate(2023, 12, 31), QTime(23, 0));
+    const QDateTime newYear(QDate(2024, 1, 1), QTime(1, 0));
+    EXPECT_EQ(Calendar::compare(newYearsEve, newYear), -1);
+    EXPECT_EQ(Calendar::compare(newYear, newYearsEve), 1);
+}
+
+TEST(CalendarTest, FixedFormats)
+{
+    const QDateTime date(QDate(2024, 3, 5), QTime(7, 8, 9));
+    EXPECT_EQ(Calendar::formatToYYYYMMDDHHMMSS(date), QStringLiteral("2024-03-05 07:08:09"));
+    EXPECT_EQ(Calendar::showInFormat(QStringLiteral("MMM dd, yyyy"), date), QStringLiteral("Mar 05, 2024"));
+}
+
+TEST(CalendarTest, PeriodStarts)
+{
+    const QDateTime midnight = Calendar::currentDateWithoutTime();
+    EXPECT_EQ(midnight.time(), QTime(0, 0));
+    EXPECT_EQ(midnight.date(), QDate::currentDate());
+    EXPECT_EQ(Calendar::getYesterday().msecsTo(midnight), 24LL * 3600 * 1000);
+    EXPECT_EQ(Calendar::getBeginDateOfLastSevenDays().msecsTo(midnight), 7 * 24LL * 3600 * 1000);
+    EXPECT_EQ(Calendar::getBeginLast30Days().msecsTo(midnight), 30 * 24LL * 3600 * 1000);
+    EXPECT_EQ(Calendar::getBeginOfCurrentMonth().date().day(), 1);
+    EXPECT_EQ(Calendar::getBeginOfYear().date(), QDate(QDate::currentDate().year(), 1, 1));
+}
+
+// Phone numbers ---------------------------------------------------------------
+
+struct PhoneCase {
+    const char* input;
+    bool valid;
+    const char* display;
+    const char* complete;
+};
+
+void PrintTo(const PhoneCase& c, std::ostream* os)
+{
+    *os << c.input;
+}
+
+class PhoneNumberTest : public ::testing::TestWithParam<PhoneCase> {};
+
+TEST_P(PhoneNumberTest, ValidityDisplayAndDialableForm)
+{
+    const QString input = QString::fromUtf8(GetParam().input);
+    EXPECT_EQ(AppUtils::checkValidUSAPhoneNumber(input), GetParam().valid);
+    EXPECT_EQ(AppUtils::showPhoneNumberInFormat(input), QString::fromUtf8(GetParam().display));
+    EXPECT_EQ(AppUtils::completeUsPhoneNumber(input), QString::fromUtf8(GetParam().complete));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UsAndOther, PhoneNumberTest,
+    ::testing::Values(PhoneCase{"3055550123", true, "(305) 555-0123", "+13055550123"},
+                      PhoneCase{"305-555-0123", true, "(305) 555-0123", "+13055550123"},
+                      PhoneCase{"(305) 555-0123", true, "(305) 555-0123", "+13055550123"},
+                      PhoneCase{"(305)5550123", true, "(305) 555-0123", "+13055550123"},
+                      PhoneCase{"+1 305-555-0123", true, "(305) 555-0123", "+13055550123"},
+                      PhoneCase{"13055550123", true, "(305) 555-0123", "+13055550123"},
+                      PhoneCase{"+13055550123", true, "(305) 555-0123", "+13055550123"},
+                      PhoneCase{"1 305 555 0123", false, "1 305 555 0123", "1 305 555 0123"},
+                      PhoneCase{"1-305-555-0123", false, "1-305-555-0123", "1-305-555-0123"},
+                      PhoneCase{"5550123", true, "5550123", "5550123"},
+                      PhoneCase{"555-0123", false, "555-0123", "555-0123"},
+                      PhoneCase{"-555-0123", true, "-555-0123", "5550123"},
+                      PhoneCase{"abc3055550123", true, "abc3055550123", "abc3055550123"},
+                      PhoneCase{"+523055550123", true, "+523055550123", "523055550123"},
+                      PhoneCase{"0305550123", true, "(030) 555-0123", "+10305550123"},
+                      PhoneCase{"+44 20 7946 0958", false, "+44 20 7946 0958", "+44 20 7946 0958"},
+                      PhoneCase{"", false, "", ""}));
+
+TEST(AppUtilsTest, CleanAndPossibleNumbers)
+{
+    EXPECT_EQ(AppUtils::cleanPhoneNumber(QStringLiteral("+1 (305) 555-0123 ext.9")), QStringLiteral("13055550123ext.9"));
+    EXPECT_TRUE(AppUtils::isPossiblePhoneNumber(QStringLiteral("+44 20 7946 0958")));
+    EXPECT_TRUE(AppUtils::isPossiblePhoneNumber(QStringLiteral("5550123")));
+    EXPECT_FALSE(AppUtils::isPossiblePhoneNumber(QStringLiteral("555012")));
+    EXPECT_FALSE(AppUtils::isPossiblePhoneNumber(QStringLiteral("1234567890123456")));
+    EXPECT_FALSE(AppUtils::isPossiblePhoneNumber(QStringLiteral("305.555.0123")));
+    EXPECT_FALSE(AppUtils::isPossiblePhoneNumber(QStringLiteral("305555012a")));
+}
+
+TEST(AppUtilsTest, TextHelpers)
+{
+    EXPECT_EQ(AppUtils::capitalizeEachWord(QStringLiteral("MARÍA  DE LA o")), QStringLiteral("María  De La O"));
+    EXPECT_EQ(AppUtils::capitalizeEachWord(QString()), QString());
+    EXPECT_EQ(AppUtils::runeSubstring(QStringLiteral("short")), QStringLiteral("short"));
+    // 19 letters then a character outside the basic plane: it is kept whole.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString name = QString(19, QLatin1Char('a')) + emoji + QStringLiteral("tail");
+    EXPECT_EQ(AppUtils::runeSubstring(name), QString(19, QLatin1Char('a')) + emoji);
+    EXPECT_EQ(AppUtils::trunkString(QStringLiteral("abcdef"), 7, 3), QStringLiteral("abcdef"));
+    EXPECT_EQ(AppUtils::trunkString(QStringLiteral("abcdefg"), 7, 3), QStringLiteral("abc..."));
+}
+
+// MIME types --------------------------------------------------------------------
+
+struct MimeCase {
+    const char* name;
+    const char* type;
+};
+
+void PrintTo(const MimeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MimeByNameTest : public ::testing::TestWithParam<MimeCase> {};
+
+TEST_P(MimeByNameTest, FirstContainedTextDecides)
+{
+    EXPECT_EQ(AppUtils::getMimeTypeByExtension(QLatin1String(GetParam().name)), QLatin1String(GetParam().type));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MimeByNameTest,
+                         ::testing::Values(MimeCase{"clip.3gp", "video/3gpp"}, MimeCase{"fax.pdf", "application/pdf"},
+                                           MimeCase{"vm.wav", "audio/wav"}, MimeCase{"v.mp4", "video/mp4"},
+                                           MimeCase{"rec.mp3", "application/octet-stream"},
+                                           MimeCase{"card.vcf", "text/x-vcard"},
+                                           MimeCase{"/home/nico/photo.png", "image/x-icon"},
+                                           MimeCase{"scan.tif", "image/tiff"}, MimeCase{"logo.svg", "image/svg+xml"},
+                                           MimeCase{"a.webp", "image/webp"}, MimeCase{"a.bmp", "image/bmp"},
+                                           MimeCase{"a.gif", "image/gif"}, MimeCase{"a.png", "image/png"},
+                                           MimeCase{"a.JPG", ""}, MimeCase{"a.jpeg", "image/jpeg"},
+                                           MimeCase{"notes.txt", ""}));
+
+struct ExtCase {
+    const char* type;
+    std::optional<const char*> ext;
+};
+
+void PrintTo(const ExtCase& c, std::ostream* os)
+{
+    *os << c.type;
+}
+
+class ExtByTypeTest : public ::testing::TestWithParam<ExtCase> {};
+
+TEST_P(ExtByTypeTest, TableThenAudioVideoSubtype)
+{
+    const std::optional<QString> ext = AppUtils::getExtByType(QLatin1String(GetParam().type));
+    if (GetParam().ext) EXPECT_EQ(ext, QLatin1String(*GetParam().ext));
+    else EXPECT_FALSE(ext.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ExtByTypeTest,
+                         ::testing::Values(ExtCase{"image/png", ".jpeg"}, ExtCase{"IMAGE/GIF", ".jpeg"},
+                                           ExtCase{"text/x-vcard", ".vcf"}, ExtCase{"application/pdf", ".pdf"},
+                                           ExtCase{"application/octet-stream", ".mp3"}, ExtCase{"audio/mpeg", ".mp3"},
+                                           ExtCase{"audio/aac", ".m4a"}, ExtCase{"video/quicktime", ".mov"},
+                                           ExtCase{"audio/x-foo; codecs=opus", ".foo"},
+                                           ExtCase{"video/x-matroska", ".matroska"}, ExtCase{"text/plain", std::nullopt},
+                                           ExtCase{"audio/", std::nullopt}));
+
+// Device identity -------------------------------------------------------------
+
+TEST(AppUtilsTest, DeviceIdIsRandomPerInstallationAndKept)
+{
+    auto backend = std::make_shared<InMemorySecureStoreBackend>();
+    auto prefs = std::make_shared<FakePreferences>();
+    SecureStore::setInstanceForTesting(std::make_shared<SecureStore>(backend, prefs));
+    const QString first = AppUtils::deviceId();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(first).hasMatch()) << first.toStdString();
+    EXPECT_EQ(backend->items.value(AppUtils::kDeviceIdKey), first);
+
+    // The next start reads the same identifier back.
+    SecureStore::setInstanceForTesting(std::make_shared<SecureStore>(backend, prefs));
+    EXPECT_EQ(AppUtils::deviceId(), first);
+
+    // Another installation gets another one.
+    SecureStore::setInstanceForTesting(
+        std::make_shared<SecureStore>(std::make_shared<InMemorySecureStoreBackend>(), prefs));
+    EXPECT_NE(AppUtils::deviceId(), first);
+    SecureStore::setInstanceForTesting(nullptr);
+}
+
+TEST(AppUtilsTest, DeviceAgentIsThePlaceholderOnTheDesktop)
+{
+    const auto agent = AppUtils::deviceAgent();
+    EXPECT_EQ(agent.size(), 3);
+    for (auto it = agent.cbegin(); it != agent.cend(); ++it) EXPECT_EQ(it.key(), it.value());
+}
+
+// Documents ---------------------------------------------------------------------
+
+struct SizeCase {
+    qint64 bytes;
+    const char* text;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.bytes;
+}
+
+class FileSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(FileSizeTest, ReadableSize)
+{
+    EXPECT_EQ(DocumentUtil::readableSize(GetParam().bytes), QLatin1String(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FileSizeTest,
+                         ::testing::Values(SizeCase{0, "0bytes"}, SizeCase{512, "512bytes"}, SizeCase{1023, "1023bytes"},
+                                           SizeCase{1024, "1.0KB"}, SizeCase{1536, "1.5KB"}, SizeCase{2048, "2.0KB"},
+                                           SizeCase{1048575, "1023.99KB"}, SizeCase{1048576, "1.0MB"},
+                                           SizeCase{1500000, "1.43MB"}, SizeCase{1073741824, "1.0GB"}));
+
+TEST(DocumentUtilTest, FileSizeReadsTheFileAndFailsWhenMissing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.bin"));
+    DocumentUtil::saveDocument(path, QByteArray(1536, 'x'));
+    EXPECT_EQ(DocumentUtil::getFileSize(path), QStringLiteral("1.5KB"));
+    EXPECT_THROW(DocumentUtil::getFileSize(dir.filePath(QStringLiteral("missing"))), std::runtime_error);
+}
+
+TEST(DocumentUtilTest, Extension)
+{
+    EXPECT_EQ(DocumentUtil::getFileExtension(QStringLiteral("report.final.pdf")), QStringLiteral("pdf"));
+    EXPECT_EQ(DocumentUtil::getFileExtension(QStringLiteral("README")), QStringLiteral("README"));
+    EXPECT_EQ(DocumentUtil::getFileExtension(QStringLiteral("/tmp/v1.2/README")), QStringLiteral("2/README"));
+}
+
+struct NameCase {
+    const char* name;
+    const char* extension;
+    const char* file;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DownloadPathTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(DownloadPathTest, StaysDirectlyInsideTheDataDirectory)
+{
+    const QString root = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString path =
+        DocumentUtil::getDocumentDownloadPath(DocumentModel{QString::fromUtf8(GetParam().name), QLatin1String(GetParam().extension)});
+    EXPECT_EQ(path, root + QLatin1Char('/') + QLatin1String(GetParam().file));
+    EXPECT_TRUE(QDir(root).exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DownloadPathTest,
+                         ::testing::Values(NameCase{"fax_3055550123_1700000000", ".pdf", "fax_3055550123_1700000000.pdf"},
+                                           NameCase{"../x", ".pdf", "..x.pdf"}, NameCase{"a/b", ".mp3", "ab.mp3"},
+                                           NameCase{"", ".pdf", ".pdf"}, NameCase{"..", "", "download.."},
+                                           NameCase{"", "", "download"}, NameCase{"/etc/passwd", "", "etcpasswd"},
+                                           NameCase{"INV 2024/07:ü", ".pdf", "INV202407.pdf"}));
+
+TEST(DocumentUtilTest, FailedSaveLeavesThePreviousFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    DocumentUtil::saveDocument(path, QByteArray("old"));
+    // A target inside a missing folder cannot be written: nothing appears.
+    EXPECT_THROW(DocumentUtil::saveDocument(dir.filePath(QStringLiteral("none/doc.pdf")), QByteArray("new")),
+                 std::runtime_error);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none/doc.pdf"))));
+    DocumentUtil::saveDocument(path, QByteArray("new"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("new"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.pdf")});
+}
+
+}  // namespace
+
+TEST(DocumentUtilTest, ASavedDownloadIsNeverExecutable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+    DocumentUtil::saveDocument(path, QByteArray("new"));
+    const QFile::Permissions p = QFile::permissions(path);
+    EXPECT_FALSE(p & (QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther));
+    EXPECT_TRUE(p & QFile::ReadOwner);
+}
