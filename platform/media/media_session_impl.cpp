@@ -241,17 +241,6 @@ QString toName(MediaSession::Direction direction)
     return QStringLiteral("sendrecv");
 }
 
-GstWebRTCRTPTransceiverDirection toGst(MediaSession::Direction direction)
-{
-    switch (direction) {
-    case MediaSession::Direction::SendRecv: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV;
-    case MediaSession::Direction::SendOnly: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY;
-    case MediaSession::Direction::RecvOnly: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY;
-    case MediaSession::Direction::Inactive: return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE;
-    }
-    return GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV;
-}
-
 // What we offer, in this order, and accept in answers.
 const char* kCodecPreferences =
     "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,payload=111,encoding-params=(string)2;"
