@@ -8,9 +8,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -49,18 +50,23 @@ QImage decodeUpright(const QString& path)
 QString writeJpeg(const QImage& image, const QString& source, const QString& suffix, int quality)
 {
     const QString target = ImageUtil::temporaryPath(source, suffix);
-    // Written through a temporary file and renamed: an existing file of that
-    // name is replaced (never written through a link), and a failed write
-    // leaves no half file.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, file.errorString()));
+    // Written to a fresh file of a random name next to the target and then
+    // renamed over it: an existing file of that name is replaced, a link
+    // planted under that name is replaced as a link (never written through),
+    // and a failed write leaves no half file.
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    if (!file.open()) fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, file.errorString()));
     QImageWriter writer(&file, "jpeg");
     writer.setQuality(quality);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
-        file.cancelWriting();
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
         fail(QStringLiteral("[ImageUtil] cannot encode %1: %2").arg(target, writer.errorString()));
-    }
-    if (!file.commit()) fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, file.errorString()));
+    if (!file.flush()) fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, file.errorString()));
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(target).toStdString(),
+                            error);
+    if (error)
+        fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, QString::fromStdString(error.message())));
+    file.setAutoRemove(false);
     return target;
 }
 

@@ -222,10 +222,12 @@ QWidget* GalleryPage::buildBody()
     add(QStringLiteral("Segmented control"), row({segmented}));
     auto* neutral = DesktopFilterMenuButton::create<int>({{0, QStringLiteral("All")}, {1, QStringLiteral("Instagram")}},
                                                          0, 0, [](const int&) {});
-    auto* busy = new DesktopRefreshButton([] {
-        auto promise = std::make_shared<QPromise<void>>();
+    // The promise lives as long as the button's action, so its future never
+    // ends and the button stays busy.
+    auto promise = std::make_shared<QPromise<void>>();
+    auto* busy = new DesktopRefreshButton([promise] {
         promise->start();
-        return promise->future();  // never ends: the button stays busy
+        return promise->future();
     });
     busy->run();
     add(QStringLiteral("Filter and refresh"),

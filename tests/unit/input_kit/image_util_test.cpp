@@ -182,6 +182,25 @@ TEST_F(ImageUtilTest, ExistingOutputIsReplaced)
     EXPECT_EQ(sizeOf(target), QSize(200, 100));
 }
 
+TEST_F(ImageUtilTest, LinkPlantedUnderTheOutputNameIsReplacedNotWrittenThrough)
+{
+    const QString source = write(jpegFixture(400, 200, 0));
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    const QString target = ImageUtil::temporaryPath(source, QStringLiteral("_compressed"));
+    ASSERT_TRUE(QFile::link(victim, target));
+    EXPECT_EQ(ImageUtil::compressImage(source, 50), target);
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(sizeOf(target), QSize(200, 100));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+}
+
 TEST_F(ImageUtilTest, MissingSourceIsAnError)
 {
     EXPECT_THROW(ImageUtil::prepareImageToMMS(dir.filePath(QStringLiteral("missing.jpg"))), std::runtime_error);

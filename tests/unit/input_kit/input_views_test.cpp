@@ -113,6 +113,26 @@ TEST(TXTextFieldTest, FocusShowsTheRing)
     EXPECT_EQ(field->frame()->outlineColor(), QuorvixColorsX::colors(field).primary);
 }
 
+// A field given more height than it needs (a neighbour in the same form row
+// shows an error) keeps its box at its own height.
+TEST(TXTextFieldTest, ExtraHeightDoesNotStretchTheBox)
+{
+    TextEditingController controller;
+    TXTextField field(&controller, QStringLiteral("Name"));
+    TXDropdownWidget dropdown(QStringLiteral("From"), {{QStringLiteral("1"), QStringLiteral("One")}}, {}, std::nullopt,
+                              400, 14, TXValidator::requiredDropdown(QString()));
+    for (QWidget* widget : {static_cast<QWidget*>(&field), static_cast<QWidget*>(&dropdown)}) {
+        widget->resize(300, widget->sizeHint().height());
+        widget->show();
+        QApplication::processEvents();
+        QWidget* box = widget == &field ? static_cast<QWidget*>(field.frame()) : static_cast<QWidget*>(dropdown.frame());
+        const int natural = box->height();
+        widget->resize(300, widget->sizeHint().height() + 120);
+        QApplication::processEvents();
+        EXPECT_EQ(box->height(), natural);
+    }
+}
+
 class TXDropdownWidgetTest : public ::testing::Test {
 protected:
     std::unique_ptr<TXDropdownWidget> make(std::optional<QString> initial)

@@ -91,6 +91,20 @@ TEST(SnackBarTest, ShowsInTheWindowAndReplacesThePreviousOne)
     EXPECT_FALSE(showSnackBar(QString(), child));
 }
 
+TEST(SnackBarTest, SnackBarDeletedByItsCallerIsForgottenByTheWindow)
+{
+    QWidget window;
+    window.resize(600, 500);
+    window.show();
+    QPointer<SnackBarView> first = showSnackBar(QStringLiteral("First"), &window);
+    ASSERT_TRUE(first);
+    delete first.data();
+    // The window must not keep a pointer to the deleted snackbar.
+    EXPECT_EQ(window.property("quorvixSnackBar").value<QObject*>(), nullptr);
+    QPointer<SnackBarView> second = showSnackBar(QStringLiteral("Second"), &window);
+    EXPECT_EQ(SnackBarView::shownIn(&window), second.data());
+}
+
 TEST(ShimmerLoadingListTest, FollowsTheStreamAndItsShape)
 {
     BehaviorSubject<bool> loading;

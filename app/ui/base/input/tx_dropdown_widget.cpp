@@ -66,6 +66,8 @@ TXDropdownWidget::TXDropdownWidget(const QString& label, std::vector<Item> items
     errorLabel_->setContentsMargins(14, 0, 14, 0);
     errorLabel_->hide();
     column->addWidget(errorLabel_);
+    // Extra height stays empty below the box.
+    column->addStretch(1);
 
     connect(combo_, qOverload<int>(&QComboBox::activated), this, &TXDropdownWidget::pick);
     applyInitial();

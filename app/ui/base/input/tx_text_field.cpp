@@ -132,6 +132,9 @@ void TXTextField::build(const QString& label)
     counter_->setVisible(options_.maxLength.has_value());
     below->addWidget(counter_, 0, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(below);
+    // Given more height than it needs (a taller neighbour in a form row), the
+    // field keeps its box and leaves the rest empty below.
+    column->addStretch(1);
 
     if (controller_) connect(controller_, &TextEditingController::valueChanged, this, &TXTextField::syncFromController);
     syncFromController();

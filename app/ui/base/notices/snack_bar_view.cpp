@@ -30,6 +30,14 @@ SnackBarView::SnackBarView(const QString& message, QWidget* host) : QWidget(host
     raise();
 }
 
+SnackBarView::~SnackBarView()
+{
+    // The caller may delete the snackbar it was handed: the window must not
+    // keep pointing at it.
+    if (QWidget* host = parentWidget(); host && host->property(kHostProperty).value<QObject*>() == this)
+        host->setProperty(kHostProperty, QVariant());
+}
+
 SnackBarView* SnackBarView::shownIn(const QWidget* host)
 {
     if (!host) return nullptr;

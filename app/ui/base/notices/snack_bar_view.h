@@ -14,6 +14,7 @@ public:
     static constexpr int kDurationMs = 3000;
 
     SnackBarView(const QString& message, QWidget* host);
+    ~SnackBarView() override;
 
     QString message() const { return message_; }
     // Closes the snackbar now.
