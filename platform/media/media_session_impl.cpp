@@ -1059,7 +1059,13 @@ bool MediaSessionImpl::buildSendBranch(const QString& codec, int pt, int clockRa
     sendValve_ = valve;
     sendCodec_ = codec;
     sendPt_ = pt;
-    for (GstElement* e : all) gst_element_sync_state_with_parent(e);
+    // Start from the valve back to the source: a live source started before
+    // the elements after it pushes into an inactive pad, gets "flushing" and
+    // stops its task for good, without an error (the far end hears nothing).
+    QList<GstElement*> startOrder{valve, mux, payloader, encoder, encCaps, resample2, convert2, volume, level,
+                                  dsp, captureCaps, resample, convert, source};
+    if (dtmfSrc_) startOrder << dtmfSrc_;
+    for (GstElement* e : startOrder) gst_element_sync_state_with_parent(e);
     if (!ok) *error = QStringLiteral("cannot build the %1 sending path").arg(codec);
     else linkSendBranch(0);
     return ok;

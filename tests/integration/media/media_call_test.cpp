@@ -195,6 +195,31 @@ TEST_P(RelayCallTest, CallFlowsThroughTheRelayWithDtmfHoldAndCleanRelease)
         << countEntries(QStringLiteral("/proc/self/task")) << " threads, " << threadsBefore << " before";
 }
 
+// Calls placed one after another each carry the tone both ways. A live
+// source started before the elements after it stopped for good on its first
+// push in roughly one call of five, so a run of calls shows it.
+TEST(BackToBackCallsTest, EveryCallCarriesAudioBothWays)
+{
+    const MediaTestEnv env = MediaTestEnv::read();
+    ASSERT_TRUE(env.missing.isEmpty()) << env.missing.toStdString();
+    MediaSessionFactoryImpl factoryA(env.config(env.udpUrl(), 440.0));
+    MediaSessionFactoryImpl factoryB(env.config(env.udpUrl(), 880.0));
+    constexpr int kCalls = 15;
+    for (int call = 1; call <= kCalls; ++call) {
+        auto a = factoryA.create();
+        auto b = factoryB.create();
+        const Exchange ex = negotiate(*a, *b, MediaSession::Direction::SendRecv);
+        ASSERT_TRUE(ex.error.isEmpty()) << "call " << call << ": " << ex.error.toStdString();
+        const bool heard = waitUntil(
+            [&] { return impl(a)->receivedLevel() > 0.05 && impl(b)->receivedLevel() > 0.05; }, 15000);
+        ASSERT_TRUE(heard) << "call " << call << " of " << kCalls << " one-way: level at A "
+                           << impl(a)->receivedLevel() << " (" << impl(a)->receivedPackets() << " packets), at B "
+                           << impl(b)->receivedLevel() << " (" << impl(b)->receivedPackets() << " packets)";
+        a->dispose();
+        b->dispose();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Relay, RelayCallTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "TurnsThroughTlsTunnel" : "UdpRelay"; });
 
