@@ -52,6 +52,7 @@ void SipSubscription::send(int expires)
         if (self->m_state == State::Pending && code == 200) self->m_state = State::Active;
         int granted = resp.header(QStringLiteral("Expires")).toInt();
         if (granted <= 0) granted = self->m_expires;
+        granted = qMin(granted, 86400); // a day at most: the milliseconds below stay in range
         self->m_refresh.start(qMax(1000, granted * 1000 - qMin(granted * 250, 60000)));
     }, [self] {
         if (!self) return quint32(0);
@@ -110,5 +111,8 @@ void SipSubscription::end(int code, const QString& reason)
     if (m_state == State::Terminated && code == 0 && reason != QLatin1String("unsubscribed")) return;
     m_state = State::Terminated;
     m_refresh.stop();
-    emit terminated(code, reason);
+    // From the event loop (unsubscribe() is an operation of the caller),
+    // and not at all once the agent's run has ended.
+    QPointer<SipSubscription> self(this);
+    m_ua->post([self, code, reason] { if (self) emit self->terminated(code, reason); });
 }

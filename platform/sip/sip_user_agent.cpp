@@ -229,6 +229,7 @@ void SipUserAgent::onRegisterResponse(const SipMessage& resp, bool unregistering
             }
             if (expires < 0 && resp.hasHeader(QStringLiteral("Expires"))) expires = resp.header(QStringLiteral("Expires")).toInt();
             if (expires <= 0) expires = m_settings.registerExpires;
+            expires = qMin(expires, 86400); // a day at most: the milliseconds below stay in range
             // Refresh well before the binding runs out.
             m_registerRefresh.start(qMax(1000, expires * 1000 - qMin(expires * 250, 10000)));
             setRegistrationState(RegistrationState::Registered, code, resp.reason());
@@ -289,6 +290,10 @@ void SipUserAgent::sendRequest(SipMessage request, ResponseHandler handler, std:
                     again.removeHeader(QStringLiteral("Via"));
                     const quint32 cseq = renumber ? renumber() : req.cseq() + 1;
                     again.setHeader(QStringLiteral("CSeq"), QString::number(cseq) + QLatin1Char(' ') + req.method());
+                    if (challenge->nonce != self->m_lastNonce) {
+                        self->m_lastNonce = challenge->nonce;
+                        self->m_nonceCount = 0;
+                    }
                     const QString user = self->m_settings.authorizationUser.isEmpty()
                         ? SipUri::parse(self->m_settings.sipUri).user() : self->m_settings.authorizationUser;
                     again.setHeader(code == 401 ? QStringLiteral("Authorization") : QStringLiteral("Proxy-Authorization"),

@@ -118,5 +118,7 @@ private:
     quint32 m_registerCSeq = 0;
     QString m_contactUser;
     QString m_viaHost;
+    // Requests sent with m_lastNonce: the nonce count starts again at 1 for each new nonce.
+    QString m_lastNonce;
     int m_nonceCount = 0;
 };
