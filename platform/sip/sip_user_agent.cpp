@@ -7,10 +7,21 @@
 #include "platform/sip/sip_subscription.h"
 #include "platform/sip/sip_transaction_layer.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kAllow = QStringLiteral("INVITE, ACK, CANCEL, BYE, UPDATE, REFER, NOTIFY, MESSAGE, OPTIONS, INFO");
 constexpr int kGracefulCloseMs = 2000;
+
+// The traced copy of a request hides its digest responses: with the nonce
+// beside them they allow guessing the password offline.
+QByteArray withoutDigestResponses(const QByteArray& message)
+{
+    if (!message.contains("Authorization:")) return message;
+    static const QRegularExpression response(QStringLiteral("(?im)^((?:Proxy-)?Authorization:.*?\\bresponse=)\"[^\"]*\""));
+    return QString::fromUtf8(message).replace(response, QStringLiteral("\\1\"<hidden>\"")).toUtf8();
+}
 
 } // namespace
 
@@ -59,7 +70,9 @@ void SipUserAgent::start(const SipUserAgentSettings& settings)
     m_transport = std::make_unique<SipTransport>();
     m_transactions = std::make_unique<SipTransactionLayer>(m_transport.get(), m_viaHost);
     connect(m_transport.get(), &SipTransport::stateChanged, this, &SipUserAgent::onTransportState);
-    connect(m_transport.get(), &SipTransport::traffic, this, &SipUserAgent::trace);
+    connect(m_transport.get(), &SipTransport::traffic, this, [this](bool outgoing, const QByteArray& message) {
+        emit trace(outgoing, outgoing ? withoutDigestResponses(message) : message);
+    });
     connect(m_transport.get(), &SipTransport::error, this, [this](const QString& text) {
         post([this, text] { emit transportError(text); });
     });

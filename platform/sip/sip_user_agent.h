@@ -89,7 +89,7 @@ signals:
     // An out-of-dialog MESSAGE (already answered 200).
     void messageReceived(const QString& from, const QString& contentType, const QByteArray& body);
     void transportError(const QString& text);
-    // Raw SIP traffic (emitted at once, for diagnostics only).
+    // Raw SIP traffic (emitted at once, for diagnostics only; digest responses hidden).
     void trace(bool outgoing, const QByteArray& message);
 
 private:

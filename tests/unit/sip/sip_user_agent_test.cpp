@@ -8,6 +8,8 @@
 
 #include "support/wait.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -243,6 +245,10 @@ TEST_F(SipUserAgentTest, NonceCountStartsAtOneForEachNewNonce)
         server.respond(m, 200);
         return true;
     };
+    QList<QByteArray> traced;
+    QObject::connect(&ua, &SipUserAgent::trace, [&](bool outgoing, const QByteArray& m) {
+        if (outgoing && m.contains("Authorization:")) traced << m;
+    });
     ua.start(settings);
     ASSERT_TRUE(waitUntil([&] { return sentNc.size() == 1 && ua.isRegistered(); }));
     ua.registerNow();
@@ -250,6 +256,13 @@ TEST_F(SipUserAgentTest, NonceCountStartsAtOneForEachNewNonce)
     ua.registerNow();
     ASSERT_TRUE(waitUntil([&] { return sentNc.size() == 3; }));
     EXPECT_EQ(sentNc, expectedNc);
+
+    // The diagnostic trace never carries the digest responses themselves.
+    ASSERT_EQ(traced.size(), 3);
+    for (const QByteArray& m : traced) {
+        EXPECT_TRUE(m.contains("response=\"<hidden>\"")) << m.constData();
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("response=\"[0-9a-f]{32}\"")).match(QString::fromUtf8(m)).hasMatch());
+    }
 }
 
 TEST_F(SipUserAgentTest, AVeryLongGrantedExpiryDoesNotRefreshAtOnce)
