@@ -74,13 +74,16 @@ bool SipSubscription::matches(const SipMessage& notify) const
     return !m_dialog || m_dialog->remoteTag == notify.fromTag();
 }
 
-void SipSubscription::onNotify(const SipMessage& notify)
+bool SipSubscription::onNotify(const SipMessage& notify)
 {
     if (!m_dialog) {
         m_dialog = SipDialog::fromUac(m_request, notify);
         m_dialog->localSeq = m_cseq;
     } else {
-        m_dialog->acceptRemoteCSeq(notify.cseq());
+        if (!m_dialog->acceptRemoteCSeq(notify.cseq())) { // older than one already taken
+            m_ua->transactions()->sendResponse(notify, 500, QString(), QString());
+            return false;
+        }
         m_dialog->refreshTarget(notify);
     }
     m_ua->transactions()->sendResponse(notify, 200, QString(), QString(), [this](SipMessage& r) {
@@ -96,6 +99,7 @@ void SipSubscription::onNotify(const SipMessage& notify)
         // After the NOTIFY itself has been delivered.
         QTimer::singleShot(0, this, [self, reason] { if (self) emit self->terminated(0, reason); });
     }
+    return true;
 }
 
 void SipSubscription::unsubscribe()

@@ -426,7 +426,7 @@ void SipUserAgent::onRequest(const SipMessage& req)
     if (method == QLatin1String("NOTIFY")) {
         for (SipSubscription* s : std::as_const(m_subscriptions)) {
             if (s->matches(req)) {
-                s->onNotify(req);
+                if (!s->onNotify(req)) return;
                 QPointer<SipSubscription> p(s);
                 post([this, p, req] { if (p) emit notifyReceived(p, req); });
                 return;

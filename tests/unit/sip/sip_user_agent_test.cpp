@@ -516,3 +516,34 @@ TEST_F(SipUserAgentTest, EndOfASubscriptionComesFromTheLoopAndNotAfterStop)
     spinFor(100);
     EXPECT_EQ(otherEnded, 0);
 }
+
+TEST_F(SipUserAgentTest, AnOlderNotifyOfTheSubscriptionIsRefusedAndNotDelivered)
+{
+    QList<QByteArray> bodies;
+    QObject::connect(&ua, &SipUserAgent::notifyReceived, [&](SipSubscription*, const SipMessage& n) { bodies << n.body(); });
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    ASSERT_NE(ua.subscribe(QStringLiteral("sip:park+*5901@pbx.test"), QStringLiteral("dialog"),
+                           QStringLiteral("application/dialog-info+xml")), nullptr);
+    const int first = server.waitFor(isRequest(QStringLiteral("SUBSCRIBE")));
+    ASSERT_GE(first, 0);
+    const SipMessage sub = server.received.at(first);
+    auto notify = [&](int cseq, const QByteArray& body) {
+        SipMessage n = SipMessage::request(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"));
+        n.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKold%1").arg(cseq));
+        n.addHeader(QStringLiteral("From"), QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"));
+        n.addHeader(QStringLiteral("To"), sub.header(QStringLiteral("From")));
+        n.addHeader(QStringLiteral("Call-ID"), sub.callId());
+        n.addHeader(QStringLiteral("CSeq"), QStringLiteral("%1 NOTIFY").arg(cseq));
+        n.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
+        n.addHeader(QStringLiteral("Subscription-State"), QStringLiteral("active;expires=900"));
+        n.setBody(body, QStringLiteral("application/dialog-info+xml"));
+        server.send(n);
+    };
+    notify(5, "<new/>");
+    ASSERT_GE(server.waitFor(isResponse(200, QStringLiteral("NOTIFY"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return bodies.contains("<new/>"); }));
+    notify(4, "<old/>");
+    EXPECT_GE(server.waitFor(isResponse(500, QStringLiteral("NOTIFY"))), 0);
+    spinFor(50);
+    EXPECT_FALSE(bodies.contains("<old/>"));
+}
