@@ -230,12 +230,12 @@ void SipMessage::setBody(const QByteArray& body, const QString& contentType)
 
 quint32 SipMessage::cseq() const
 {
-    return header(QStringLiteral("CSeq")).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toUInt();
+    return header(QStringLiteral("CSeq")).simplified().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toUInt();
 }
 
 QString SipMessage::cseqMethod() const
 {
-    return header(QStringLiteral("CSeq")).section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty);
+    return header(QStringLiteral("CSeq")).simplified().section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty);
 }
 
 QString SipMessage::fromTag() const

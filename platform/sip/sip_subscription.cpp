@@ -52,6 +52,7 @@ void SipSubscription::send(int expires)
         if (self->m_state == State::Pending && code == 200) self->m_state = State::Active;
         int granted = resp.header(QStringLiteral("Expires")).toInt();
         if (granted <= 0) granted = self->m_expires;
+        granted = qMin(granted, 86400); // a day at most: the milliseconds below stay in range
         self->m_refresh.start(qMax(1000, granted * 1000 - qMin(granted * 250, 60000)));
     }, [self] {
         if (!self) return quint32(0);
@@ -73,13 +74,16 @@ bool SipSubscription::matches(const SipMessage& notify) const
     return !m_dialog || m_dialog->remoteTag == notify.fromTag();
 }
 
-void SipSubscription::onNotify(const SipMessage& notify)
+bool SipSubscription::onNotify(const SipMessage& notify)
 {
     if (!m_dialog) {
         m_dialog = SipDialog::fromUac(m_request, notify);
         m_dialog->localSeq = m_cseq;
     } else {
-        m_dialog->acceptRemoteCSeq(notify.cseq());
+        if (!m_dialog->acceptRemoteCSeq(notify.cseq())) { // older than one already taken
+            m_ua->transactions()->sendResponse(notify, 500, QString(), QString());
+            return false;
+        }
         m_dialog->refreshTarget(notify);
     }
     m_ua->transactions()->sendResponse(notify, 200, QString(), QString(), [this](SipMessage& r) {
@@ -95,6 +99,7 @@ void SipSubscription::onNotify(const SipMessage& notify)
         // After the NOTIFY itself has been delivered.
         QTimer::singleShot(0, this, [self, reason] { if (self) emit self->terminated(0, reason); });
     }
+    return true;
 }
 
 void SipSubscription::unsubscribe()
@@ -110,5 +115,8 @@ void SipSubscription::end(int code, const QString& reason)
     if (m_state == State::Terminated && code == 0 && reason != QLatin1String("unsubscribed")) return;
     m_state = State::Terminated;
     m_refresh.stop();
-    emit terminated(code, reason);
+    // From the event loop (unsubscribe() is an operation of the caller),
+    // and not at all once the agent's run has ended.
+    QPointer<SipSubscription> self(this);
+    m_ua->post([self, code, reason] { if (self) emit self->terminated(code, reason); });
 }

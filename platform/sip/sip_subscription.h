@@ -36,7 +36,7 @@ private:
     SipSubscription(SipUserAgent* ua, QString target, QString event, QString accept, int expires, QObject* parent);
     void send(int expires);
     bool matches(const SipMessage& notify) const;
-    void onNotify(const SipMessage& notify); // answers and updates state; true = deliver
+    bool onNotify(const SipMessage& notify); // answers and updates state; true = deliver
     void end(int code, const QString& reason);
 
     SipUserAgent* m_ua;

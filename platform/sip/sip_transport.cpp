@@ -1,5 +1,7 @@
 #include "platform/sip/sip_transport.h"
 
+#include "platform/sip/sip_message_parser.h"
+
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QWebSocket>
@@ -71,6 +73,9 @@ void SipTransport::connectNow()
         s->deleteLater();
     }
     m_socket = std::make_unique<QWebSocket>(m_settings.origin);
+    // No SIP message is larger than the parser takes: refuse to buffer more.
+    m_socket->setMaxAllowedIncomingMessageSize(SipMessageParser::kMaxMessageSize);
+    m_socket->setMaxAllowedIncomingFrameSize(SipMessageParser::kMaxMessageSize);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     if (!m_settings.extraCaCertificates.isEmpty()) ssl.addCaCertificates(m_settings.extraCaCertificates);
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);

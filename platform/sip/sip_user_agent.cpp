@@ -7,10 +7,21 @@
 #include "platform/sip/sip_subscription.h"
 #include "platform/sip/sip_transaction_layer.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kAllow = QStringLiteral("INVITE, ACK, CANCEL, BYE, UPDATE, REFER, NOTIFY, MESSAGE, OPTIONS, INFO");
 constexpr int kGracefulCloseMs = 2000;
+
+// The traced copy of a request hides its digest responses: with the nonce
+// beside them they allow guessing the password offline.
+QByteArray withoutDigestResponses(const QByteArray& message)
+{
+    if (!message.contains("Authorization:")) return message;
+    static const QRegularExpression response(QStringLiteral("(?im)^((?:Proxy-)?Authorization:.*?\\bresponse=)\"[^\"]*\""));
+    return QString::fromUtf8(message).replace(response, QStringLiteral("\\1\"<hidden>\"")).toUtf8();
+}
 
 } // namespace
 
@@ -59,7 +70,9 @@ void SipUserAgent::start(const SipUserAgentSettings& settings)
     m_transport = std::make_unique<SipTransport>();
     m_transactions = std::make_unique<SipTransactionLayer>(m_transport.get(), m_viaHost);
     connect(m_transport.get(), &SipTransport::stateChanged, this, &SipUserAgent::onTransportState);
-    connect(m_transport.get(), &SipTransport::traffic, this, &SipUserAgent::trace);
+    connect(m_transport.get(), &SipTransport::traffic, this, [this](bool outgoing, const QByteArray& message) {
+        emit trace(outgoing, outgoing ? withoutDigestResponses(message) : message);
+    });
     connect(m_transport.get(), &SipTransport::error, this, [this](const QString& text) {
         post([this, text] { emit transportError(text); });
     });
@@ -229,6 +242,7 @@ void SipUserAgent::onRegisterResponse(const SipMessage& resp, bool unregistering
             }
             if (expires < 0 && resp.hasHeader(QStringLiteral("Expires"))) expires = resp.header(QStringLiteral("Expires")).toInt();
             if (expires <= 0) expires = m_settings.registerExpires;
+            expires = qMin(expires, 86400); // a day at most: the milliseconds below stay in range
             // Refresh well before the binding runs out.
             m_registerRefresh.start(qMax(1000, expires * 1000 - qMin(expires * 250, 10000)));
             setRegistrationState(RegistrationState::Registered, code, resp.reason());
@@ -289,6 +303,10 @@ void SipUserAgent::sendRequest(SipMessage request, ResponseHandler handler, std:
                     again.removeHeader(QStringLiteral("Via"));
                     const quint32 cseq = renumber ? renumber() : req.cseq() + 1;
                     again.setHeader(QStringLiteral("CSeq"), QString::number(cseq) + QLatin1Char(' ') + req.method());
+                    if (challenge->nonce != self->m_lastNonce) {
+                        self->m_lastNonce = challenge->nonce;
+                        self->m_nonceCount = 0;
+                    }
                     const QString user = self->m_settings.authorizationUser.isEmpty()
                         ? SipUri::parse(self->m_settings.sipUri).user() : self->m_settings.authorizationUser;
                     again.setHeader(code == 401 ? QStringLiteral("Authorization") : QStringLiteral("Proxy-Authorization"),
@@ -408,7 +426,7 @@ void SipUserAgent::onRequest(const SipMessage& req)
     if (method == QLatin1String("NOTIFY")) {
         for (SipSubscription* s : std::as_const(m_subscriptions)) {
             if (s->matches(req)) {
-                s->onNotify(req);
+                if (!s->onNotify(req)) return;
                 QPointer<SipSubscription> p(s);
                 post([this, p, req] { if (p) emit notifyReceived(p, req); });
                 return;

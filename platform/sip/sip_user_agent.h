@@ -89,7 +89,7 @@ signals:
     // An out-of-dialog MESSAGE (already answered 200).
     void messageReceived(const QString& from, const QString& contentType, const QByteArray& body);
     void transportError(const QString& text);
-    // Raw SIP traffic (emitted at once, for diagnostics only).
+    // Raw SIP traffic (emitted at once, for diagnostics only; digest responses hidden).
     void trace(bool outgoing, const QByteArray& message);
 
 private:
@@ -118,5 +118,7 @@ private:
     quint32 m_registerCSeq = 0;
     QString m_contactUser;
     QString m_viaHost;
+    // Requests sent with m_lastNonce: the nonce count starts again at 1 for each new nonce.
+    QString m_lastNonce;
     int m_nonceCount = 0;
 };

@@ -89,6 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "To", "<sip:c@b>;tag=9", 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SipMessage, CSeqNumberAndMethodAfterAnyWhiteSpace)
+{
+    // The parser takes tabs and several spaces between number and method;
+    // transaction matching reads both parts back.
+    for (const char* cseq : {"7 BYE", "7\tBYE", "7   BYE", "7 \t BYE"}) {
+        const QByteArray text = QByteArray("SIP/2.0 200 OK\r\nVia: SIP/2.0/WSS a.invalid;branch=z9hG4bK1\r\n"
+                                           "From: <sip:a@b>;tag=1\r\nTo: <sip:c@b>;tag=2\r\nCall-ID: c8\r\nCSeq: ") +
+                                cseq + "\r\nContent-Length: 0\r\n\r\n";
+        const auto r = SipMessageParser::parse(text);
+        ASSERT_TRUE(r.message.has_value()) << cseq << ": " << r.error.toStdString();
+        EXPECT_EQ(r.message->cseq(), 7u) << cseq;
+        EXPECT_EQ(r.message->cseqMethod(), QStringLiteral("BYE")) << cseq;
+    }
+}
+
 TEST(SipMessage, RoundTripKeepsEverythingThatMatters)
 {
     const auto first = SipMessageParser::parse(crlf(kInvite));

@@ -1,3 +1,6 @@
+#include "fake_sip_server.h"
+
+#include "platform/sip/sip_message_parser.h"
 #include "platform/sip/sip_transport.h"
 
 #include "support/wait.h"
@@ -39,4 +42,22 @@ TEST(SipTransport, RetriesAfterAFailedConnectionAndStopsWhenStopped)
     spinFor(400);
     EXPECT_EQ(connecting, after);
     EXPECT_EQ(t.state(), SipTransport::State::Disconnected);
+}
+
+TEST(SipTransport, DoesNotBufferAMessageLargerThanAnySipMessage)
+{
+    FakeSipServer server;
+    SipTransport t;
+    QList<qsizetype> sizes;
+    QObject::connect(&t, &SipTransport::messageReceived, [&](const QByteArray& m) { sizes << m.size(); });
+    SipTransport::Settings s;
+    s.url = QUrl(server.url());
+    s.origin = QStringLiteral("https://example.test");
+    t.start(s);
+    ASSERT_TRUE(waitUntil([&] { return t.isConnected(); }));
+    server.send(QByteArray(SipMessageParser::kMaxMessageSize * 4, 'x'));
+    server.send(QByteArray("small"));
+    spinFor(200);
+    for (const qsizetype size : sizes) EXPECT_LE(size, SipMessageParser::kMaxMessageSize);
+    t.stop();
 }

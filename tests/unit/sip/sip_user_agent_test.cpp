@@ -8,6 +8,8 @@
 
 #include "support/wait.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -218,6 +220,66 @@ TEST_F(SipUserAgentTest, AnswersDigestChallengesOnRegisterAndReInvite)
     }
 }
 
+TEST_F(SipUserAgentTest, NonceCountStartsAtOneForEachNewNonce)
+{
+    // Each REGISTER is challenged; the registrar hands out these nonces in
+    // turn and the nonce count of the answer is expected to follow them.
+    const QStringList nonces{QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("n2")};
+    const QStringList expectedNc{QStringLiteral("00000001"), QStringLiteral("00000001"), QStringLiteral("00000002")};
+    int challenged = 0;
+    QStringList sentNc;
+    server.autoRegister = false;
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() != QLatin1String("REGISTER")) return false;
+        const QString auth = m.header(QStringLiteral("Authorization"));
+        if (auth.isEmpty()) {
+            const QString nonce = nonces.value(challenged++, QStringLiteral("late"));
+            server.respond(m, 401, [&](SipMessage& r) {
+                r.addHeader(QStringLiteral("WWW-Authenticate"),
+                            QStringLiteral("Digest realm=\"pbx.test\", nonce=\"%1\", qop=\"auth\"").arg(nonce));
+            });
+            return true;
+        }
+        sentNc << SipMessage::parameter(QStringLiteral(";") + QString(auth).mid(7).replace(QLatin1Char(','), QLatin1Char(';')),
+                                        QStringLiteral("nc"));
+        server.respond(m, 200);
+        return true;
+    };
+    QList<QByteArray> traced;
+    QObject::connect(&ua, &SipUserAgent::trace, [&](bool outgoing, const QByteArray& m) {
+        if (outgoing && m.contains("Authorization:")) traced << m;
+    });
+    ua.start(settings);
+    ASSERT_TRUE(waitUntil([&] { return sentNc.size() == 1 && ua.isRegistered(); }));
+    ua.registerNow();
+    ASSERT_TRUE(waitUntil([&] { return sentNc.size() == 2; }));
+    ua.registerNow();
+    ASSERT_TRUE(waitUntil([&] { return sentNc.size() == 3; }));
+    EXPECT_EQ(sentNc, expectedNc);
+
+    // The diagnostic trace never carries the digest responses themselves.
+    ASSERT_EQ(traced.size(), 3);
+    for (const QByteArray& m : traced) {
+        EXPECT_TRUE(m.contains("response=\"<hidden>\"")) << m.constData();
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("response=\"[0-9a-f]{32}\"")).match(QString::fromUtf8(m)).hasMatch());
+    }
+}
+
+TEST_F(SipUserAgentTest, AVeryLongGrantedExpiryDoesNotRefreshAtOnce)
+{
+    // 3,000,000 s in milliseconds overflows an int.
+    server.autoRegister = false;
+    server.onRequest = [this](const SipMessage& m) {
+        if (m.method() != QLatin1String("REGISTER")) return false;
+        server.respond(m, 200, [](SipMessage& r) { r.addHeader(QStringLiteral("Expires"), QStringLiteral("3000000")); });
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const int first = server.find(isRequest(QStringLiteral("REGISTER")));
+    spinFor(1500);
+    EXPECT_LT(server.find(isRequest(QStringLiteral("REGISTER")), first + 1), 0);
+}
+
 TEST_F(SipUserAgentTest, IncomingInviteRingsAtOnceAndACancelEndsIt)
 {
     ASSERT_NO_FATAL_FAILURE(startRegistered());
@@ -419,4 +481,69 @@ TEST_F(SipUserAgentTest, SubscriptionIsRefreshedInItsDialogAndTakesItsNotify)
     EXPECT_EQ(r.toTag(), QStringLiteral("srv"));
     EXPECT_GT(r.cseq(), sub.cseq());
     EXPECT_EQ(r.requestUri(), QStringLiteral("sip:park@proxy.test"));
+}
+
+TEST_F(SipUserAgentTest, EndOfASubscriptionComesFromTheLoopAndNotAfterStop)
+{
+    server.onRequest = [this](const SipMessage& m) {
+        if (m.method() != QLatin1String("SUBSCRIBE")) return false;
+        server.respond(m, 200, [](SipMessage& r) { r.addHeader(QStringLiteral("Expires"), QStringLiteral("900")); });
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const QString target = QStringLiteral("sip:park+*5901@pbx.test");
+    const QString accept = QStringLiteral("application/dialog-info+xml");
+    SipSubscription* s = ua.subscribe(target, QStringLiteral("dialog"), accept);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return s->state() == SipSubscription::State::Active; }));
+    int ended = 0;
+    QObject::connect(s, &SipSubscription::terminated, [&] {
+        reentrant = reentrant || insideOperation;
+        ++ended;
+    });
+    insideOperation = true;
+    s->unsubscribe();
+    insideOperation = false;
+    ASSERT_TRUE(waitUntil([&] { return ended == 1; }));
+    EXPECT_FALSE(reentrant);
+
+    // Unsubscribed by stop(): the stopped agent reports nothing more.
+    SipSubscription* other = ua.subscribe(target, QStringLiteral("dialog"), accept);
+    ASSERT_NE(other, nullptr);
+    int otherEnded = 0;
+    QObject::connect(other, &SipSubscription::terminated, [&] { ++otherEnded; });
+    ua.stop();
+    spinFor(100);
+    EXPECT_EQ(otherEnded, 0);
+}
+
+TEST_F(SipUserAgentTest, AnOlderNotifyOfTheSubscriptionIsRefusedAndNotDelivered)
+{
+    QList<QByteArray> bodies;
+    QObject::connect(&ua, &SipUserAgent::notifyReceived, [&](SipSubscription*, const SipMessage& n) { bodies << n.body(); });
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    ASSERT_NE(ua.subscribe(QStringLiteral("sip:park+*5901@pbx.test"), QStringLiteral("dialog"),
+                           QStringLiteral("application/dialog-info+xml")), nullptr);
+    const int first = server.waitFor(isRequest(QStringLiteral("SUBSCRIBE")));
+    ASSERT_GE(first, 0);
+    const SipMessage sub = server.received.at(first);
+    auto notify = [&](int cseq, const QByteArray& body) {
+        SipMessage n = SipMessage::request(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"));
+        n.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKold%1").arg(cseq));
+        n.addHeader(QStringLiteral("From"), QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"));
+        n.addHeader(QStringLiteral("To"), sub.header(QStringLiteral("From")));
+        n.addHeader(QStringLiteral("Call-ID"), sub.callId());
+        n.addHeader(QStringLiteral("CSeq"), QStringLiteral("%1 NOTIFY").arg(cseq));
+        n.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
+        n.addHeader(QStringLiteral("Subscription-State"), QStringLiteral("active;expires=900"));
+        n.setBody(body, QStringLiteral("application/dialog-info+xml"));
+        server.send(n);
+    };
+    notify(5, "<new/>");
+    ASSERT_GE(server.waitFor(isResponse(200, QStringLiteral("NOTIFY"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return bodies.contains("<new/>"); }));
+    notify(4, "<old/>");
+    EXPECT_GE(server.waitFor(isResponse(500, QStringLiteral("NOTIFY"))), 0);
+    spinFor(50);
+    EXPECT_FALSE(bodies.contains("<old/>"));
 }
