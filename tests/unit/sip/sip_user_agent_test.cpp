@@ -14,6 +14,19 @@
 
 namespace {
 
+// A request of the far end with the headers every request carries.
+SipMessage requestFromFar(const QString& method, const QString& uri, const QString& branch, const QString& from,
+                          const QString& to, const QString& callId, int cseq = 1)
+{
+    SipMessage r = SipMessage::request(method, uri);
+    r.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=") + branch);
+    r.addHeader(QStringLiteral("From"), from);
+    r.addHeader(QStringLiteral("To"), to);
+    r.addHeader(QStringLiteral("Call-ID"), callId);
+    r.addHeader(QStringLiteral("CSeq"), QStringLiteral("%1 %2").arg(cseq).arg(method));
+    return r;
+}
+
 struct Recorded {
     SipCall* call;
     SipCallEvent event;
@@ -57,12 +70,9 @@ protected:
     // The far end calls us; answers the INVITE it sent.
     SipMessage incomingInvite(const QString& callId, const QString& branch)
     {
-        SipMessage inv = SipMessage::request(QStringLiteral("INVITE"), QStringLiteral("sip:x@y.invalid;transport=ws"));
-        inv.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=") + branch);
-        inv.addHeader(QStringLiteral("From"), QStringLiteral("\"Ann Lee\" <sip:3055550142@pbx.test>;tag=far"));
-        inv.addHeader(QStringLiteral("To"), QStringLiteral("<sip:1001@pbx.test>"));
-        inv.addHeader(QStringLiteral("Call-ID"), callId);
-        inv.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 INVITE"));
+        SipMessage inv = requestFromFar(QStringLiteral("INVITE"), QStringLiteral("sip:x@y.invalid;transport=ws"), branch,
+                                        QStringLiteral("\"Ann Lee\" <sip:3055550142@pbx.test>;tag=far"),
+                                        QStringLiteral("<sip:1001@pbx.test>"), callId);
         inv.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:3055550142@proxy.test>"));
         TestMediaSession sdp;
         inv.setBody(sdp.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
@@ -88,13 +98,9 @@ protected:
     // A request of the far end inside the dialog our 200 set up.
     static SipMessage farRequest(const QString& method, const SipMessage& ourAnswer, int cseq)
     {
-        SipMessage r = SipMessage::request(method, QStringLiteral("sip:x@y.invalid;transport=ws"));
-        r.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bK%1%2").arg(method).arg(cseq));
-        r.addHeader(QStringLiteral("From"), ourAnswer.header(QStringLiteral("From")));
-        r.addHeader(QStringLiteral("To"), ourAnswer.header(QStringLiteral("To")));
-        r.addHeader(QStringLiteral("Call-ID"), ourAnswer.callId());
-        r.addHeader(QStringLiteral("CSeq"), QStringLiteral("%1 %2").arg(cseq).arg(method));
-        return r;
+        return requestFromFar(method, QStringLiteral("sip:x@y.invalid;transport=ws"), QStringLiteral("z9hG4bK%1%2").arg(method).arg(cseq),
+                              ourAnswer.header(QStringLiteral("From")), ourAnswer.header(QStringLiteral("To")),
+                              ourAnswer.callId(), cseq);
     }
 
     bool hasEvent(SipCallEvent::Type t) const
@@ -194,12 +200,9 @@ TEST_F(SipUserAgentTest, AnswersDigestChallengesOnRegisterAndReInvite)
     call->answer();
     const int ok = server.waitFor(isResponse(200, QStringLiteral("INVITE")));
     ASSERT_GE(ok, 0);
-    SipMessage ack = SipMessage::request(QStringLiteral("ACK"), QStringLiteral("sip:x@y.invalid;transport=ws"));
-    ack.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKack"));
-    ack.addHeader(QStringLiteral("From"), QStringLiteral("<sip:3055550142@pbx.test>;tag=far"));
-    ack.addHeader(QStringLiteral("To"), server.received.at(ok).header(QStringLiteral("To")));
-    ack.addHeader(QStringLiteral("Call-ID"), QStringLiteral("call-a"));
-    ack.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 ACK"));
+    SipMessage ack = requestFromFar(QStringLiteral("ACK"), QStringLiteral("sip:x@y.invalid;transport=ws"), QStringLiteral("z9hG4bKack"),
+                                    QStringLiteral("<sip:3055550142@pbx.test>;tag=far"),
+                                    server.received.at(ok).header(QStringLiteral("To")), QStringLiteral("call-a"));
     server.send(ack);
     ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Confirmed); }));
 
@@ -309,23 +312,17 @@ TEST_F(SipUserAgentTest, IncomingInviteRingsAtOnceAndACancelEndsIt)
 TEST_F(SipUserAgentTest, UnknownNotifyGets481AndMessageGets200)
 {
     ASSERT_NO_FATAL_FAILURE(startRegistered());
-    SipMessage notify = SipMessage::request(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"));
-    notify.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKn"));
-    notify.addHeader(QStringLiteral("From"), QStringLiteral("<sip:park+*5901@pbx.test>;tag=evil"));
-    notify.addHeader(QStringLiteral("To"), QStringLiteral("<sip:1001@pbx.test>;tag=guess"));
-    notify.addHeader(QStringLiteral("Call-ID"), QStringLiteral("forged"));
-    notify.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 NOTIFY"));
+    SipMessage notify = requestFromFar(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"), QStringLiteral("z9hG4bKn"),
+                                       QStringLiteral("<sip:park+*5901@pbx.test>;tag=evil"),
+                                       QStringLiteral("<sip:1001@pbx.test>;tag=guess"), QStringLiteral("forged"));
     notify.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
     notify.setBody("<dialog-info/>", QStringLiteral("application/dialog-info+xml"));
     server.send(notify);
     EXPECT_GE(server.waitFor(isResponse(481, QStringLiteral("NOTIFY"))), 0);
 
-    SipMessage msg = SipMessage::request(QStringLiteral("MESSAGE"), QStringLiteral("sip:1001@pbx.test"));
-    msg.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKm"));
-    msg.addHeader(QStringLiteral("From"), QStringLiteral("<sip:2002@pbx.test>;tag=m"));
-    msg.addHeader(QStringLiteral("To"), QStringLiteral("<sip:1001@pbx.test>"));
-    msg.addHeader(QStringLiteral("Call-ID"), QStringLiteral("msg-1"));
-    msg.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 MESSAGE"));
+    SipMessage msg = requestFromFar(QStringLiteral("MESSAGE"), QStringLiteral("sip:1001@pbx.test"), QStringLiteral("z9hG4bKm"),
+                                    QStringLiteral("<sip:2002@pbx.test>;tag=m"), QStringLiteral("<sip:1001@pbx.test>"),
+                                    QStringLiteral("msg-1"));
     msg.setBody("hello", QStringLiteral("text/plain"));
     server.send(msg);
     EXPECT_GE(server.waitFor(isResponse(200, QStringLiteral("MESSAGE"))), 0);
@@ -460,12 +457,9 @@ TEST_F(SipUserAgentTest, SubscriptionIsRefreshedInItsDialogAndTakesItsNotify)
     EXPECT_EQ(sub.header(QStringLiteral("Expires")), QStringLiteral("900"));
 
     // The notifier's NOTIFY in that dialog is taken and delivered.
-    SipMessage n = SipMessage::request(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"));
-    n.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKnot1"));
-    n.addHeader(QStringLiteral("From"), QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"));
-    n.addHeader(QStringLiteral("To"), sub.header(QStringLiteral("From")));
-    n.addHeader(QStringLiteral("Call-ID"), sub.callId());
-    n.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 NOTIFY"));
+    SipMessage n = requestFromFar(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"), QStringLiteral("z9hG4bKnot1"),
+                                  QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"), sub.header(QStringLiteral("From")),
+                                  sub.callId());
     n.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
     n.addHeader(QStringLiteral("Subscription-State"), QStringLiteral("active;expires=2"));
     n.setBody("<dialog-info/>", QStringLiteral("application/dialog-info+xml"));
@@ -528,12 +522,9 @@ TEST_F(SipUserAgentTest, AnOlderNotifyOfTheSubscriptionIsRefusedAndNotDelivered)
     ASSERT_GE(first, 0);
     const SipMessage sub = server.received.at(first);
     auto notify = [&](int cseq, const QByteArray& body) {
-        SipMessage n = SipMessage::request(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"));
-        n.addHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS proxy.test;branch=z9hG4bKold%1").arg(cseq));
-        n.addHeader(QStringLiteral("From"), QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"));
-        n.addHeader(QStringLiteral("To"), sub.header(QStringLiteral("From")));
-        n.addHeader(QStringLiteral("Call-ID"), sub.callId());
-        n.addHeader(QStringLiteral("CSeq"), QStringLiteral("%1 NOTIFY").arg(cseq));
+        SipMessage n = requestFromFar(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"), QStringLiteral("z9hG4bKold%1").arg(cseq),
+                                      QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"), sub.header(QStringLiteral("From")),
+                                      sub.callId(), cseq);
         n.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
         n.addHeader(QStringLiteral("Subscription-State"), QStringLiteral("active;expires=900"));
         n.setBody(body, QStringLiteral("application/dialog-info+xml"));
