@@ -8,6 +8,7 @@
 #include "data/dao/user_dao_impl.h"
 #include "data/network/network_handler.h"
 #include "di/service_settings.h"
+#include "platform/media/media_session_factory_impl.h"
 #include "utils/logger.h"
 
 void Injector::registerProd()
@@ -27,6 +28,10 @@ void Injector::registerProd()
         auto tokenDao = i.getDependency<TokenDao>();
         return std::make_shared<UserAPIImpl>(network, baseApi, tokenDao, i.authBaseUrl);
     });
+    // Call media: relay entries and authorities of the service settings (the
+    // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
+    registerSingleton<MediaSessionFactory>(
+        [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
 }

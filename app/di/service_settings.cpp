@@ -170,3 +170,11 @@ QSslConfiguration ServiceSettings::sslConfiguration() const
     config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCaCertificates);
     return config;
 }
+
+MediaConfig ServiceSettings::mediaConfig() const
+{
+    MediaConfig config = MediaConfig::fromEnvironment();
+    config.iceServers = MediaConfig::parseIceServers(turnServers.join(QLatin1Char(';')), turnUsername, turnCredential);
+    config.extraCaCertificates = extraCaCertificates;
+    return config;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media/media_config.h"
+
 #include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -58,4 +60,9 @@ public:
     // TLS settings for every connection to the service: peer verification on,
     // the system's authorities plus the extra ones.
     QSslConfiguration sslConfiguration() const;
+
+    // What call media is built with: these relay entries (one user name and
+    // credential for all of them) and authorities, over the defaults and
+    // environment switches of MediaConfig::fromEnvironment().
+    MediaConfig mediaConfig() const;
 };

@@ -1,7 +1,5 @@
 #include "platform/media/media_config.h"
 
-#include "build_settings.h"
-
 #include <QProcessEnvironment>
 
 namespace {
@@ -23,11 +21,9 @@ QList<IceServer> MediaConfig::parseIceServers(const QString& urls, const QString
     return servers;
 }
 
-MediaConfig MediaConfig::fromBuildSettings()
+MediaConfig MediaConfig::fromEnvironment()
 {
     MediaConfig config;
-    config.iceServers = parseIceServers(QStringLiteral(QUORVIX_TURN_SERVERS), QStringLiteral(QUORVIX_TURN_USERNAME),
-                                        QStringLiteral(QUORVIX_TURN_CREDENTIAL));
     config.addLoopbackAddress = envFlag("QUORVIX_MEDIA_LOOPBACK");
     config.testMode = envFlag("QUORVIX_MEDIA_TEST_MODE");
     return config;

@@ -6,7 +6,7 @@
 #include <QSslCertificate>
 #include <QString>
 
-// What a media session is built with. The relay entries come from the build
+// What a media session is built with. The relay entries come from the service
 // settings; the rest is chosen per call (sample rate, devices) or by the
 // environment of a development or test run.
 struct MediaConfig {
@@ -37,9 +37,10 @@ struct MediaConfig {
     // their own CA); the system's roots are always trusted.
     QList<QSslCertificate> extraCaCertificates;
 
-    // The relay entries of the build settings and the environment switches
-    // QUORVIX_MEDIA_LOOPBACK=1 and QUORVIX_MEDIA_TEST_MODE=1.
-    static MediaConfig fromBuildSettings();
+    // Defaults with the environment switches of development and test runs:
+    // QUORVIX_MEDIA_LOOPBACK=1 (addLoopbackAddress) and
+    // QUORVIX_MEDIA_TEST_MODE=1 (testMode). The relay entries are left empty.
+    static MediaConfig fromEnvironment();
     // Parses "url;url" with one user name and credential for all of them.
     static QList<IceServer> parseIceServers(const QString& urls, const QString& username, const QString& credential);
 };

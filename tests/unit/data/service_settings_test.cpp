@@ -85,6 +85,32 @@ TEST_F(ServiceSettingsTest, ExtraCaIsReadRelativeToTheFileAndAddedToTheSystemAut
     EXPECT_EQ(build.sslConfiguration().caCertificates().size(), system.size());
 }
 
+TEST_F(ServiceSettingsTest, CallMediaUsesTheOverridesRelaysCredentialsAndAuthorities)
+{
+    write(QStringLiteral("ca.crt"), kExtraCa);
+    QString error;
+    const ServiceSettings s = ServiceSettings::withOverride(build, write(QStringLiteral("c.json"), R"({
+        "turn_servers": ["turn:127.0.0.1:3478?transport=udp", "turns:localhost:5349?transport=tcp"],
+        "turn_username": "relay-user", "turn_credential": "relay-secret",
+        "extra_ca_file": "ca.crt"
+    })"), &error);
+    ASSERT_EQ(error, QString());
+    const MediaConfig media = s.mediaConfig();
+    ASSERT_EQ(media.iceServers.size(), 2);
+    EXPECT_EQ(media.iceServers[0].url, QStringLiteral("turn:127.0.0.1:3478?transport=udp"));
+    EXPECT_EQ(media.iceServers[1].url, QStringLiteral("turns:localhost:5349?transport=tcp"));
+    for (const IceServer& server : media.iceServers) {
+        EXPECT_EQ(server.username, QStringLiteral("relay-user"));
+        EXPECT_EQ(server.credential, QStringLiteral("relay-secret"));
+    }
+    EXPECT_TRUE(media.relayOnly);
+    // The tunnel of the turns: entry trusts the same extra authority as the REST client.
+    ASSERT_EQ(media.extraCaCertificates.size(), 1);
+    EXPECT_EQ(media.extraCaCertificates[0], s.extraCaCertificates[0]);
+    // Without an override: the build's entries.
+    EXPECT_EQ(build.mediaConfig().iceServers.size(), build.turnServers.size());
+}
+
 struct BadCase {
     const char* name;
     const char* json;

@@ -8,6 +8,7 @@
 #include "domain/exceptions/type_error.h"
 #include "domain/repository/user_repository.h"
 #include "local_biometrics_auth/local_biometrics_auth_impl.h"
+#include "platform/sip/media_session.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/in_memory_secure_store_backend.h"
 #include "utils/logger.h"
@@ -362,6 +363,7 @@ TEST(RegistryEntriesTest, StoresAndAccessServicesResolveAsSingletons)
     EXPECT_EQ(i.getDependency<DevicePermissionManager>(), i.getDependency<DevicePermissionManager>());
     EXPECT_EQ(i.getDependency<LocalBiometricsAuth>(), i.getDependency<LocalBiometricsAuth>());
     EXPECT_NE(i.getDependency<UserConverter>(), i.getDependency<UserConverter>());
+    EXPECT_EQ(i.getDependency<MediaSessionFactory>(), i.getDependency<MediaSessionFactory>());
     // All flags start false.
     EXPECT_FALSE(i.getDependency<AccessManager>()->hasCallAccess());
     EXPECT_FALSE(i.getDependency<AccessManager>()->isAdmin());
