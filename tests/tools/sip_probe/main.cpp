@@ -16,7 +16,7 @@ int main(int argc, char** argv)
         "Registers a SIP account over secure WebSocket and runs commands read from stdin, one per line:\n"
         "  register | unregister | dnd 0|1 | call TARGET | answer [#N] | reject CODE [#N] | hangup [#N]\n"
         "  hold [#N] | resume [#N] | mute [#N] | unmute [#N] | dtmf TONES [#N] | transfer TARGET [#N]\n"
-        "  subscribe SLOT | message TARGET TEXT | stop | quit\n"
+        "  subscribe SLOT | message TARGET TEXT | levels [#N] | pair [#N] | stop | quit\n"
         "Every event is printed as one line: UTC time, kind, details."));
     p.addHelpOption();
     const QCommandLineOption ws(QStringLiteral("ws"), QStringLiteral("WebSocket address (default wss://DOMAIN:7443)."), QStringLiteral("url"));
@@ -31,7 +31,17 @@ int main(int argc, char** argv)
     const QCommandLineOption noRegister(QStringLiteral("no-register"), QStringLiteral("Connect without registering."));
     const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Print every SIP message sent and received to stderr."));
     const QCommandLineOption expires(QStringLiteral("expires"), QStringLiteral("Registration expiry in seconds (default 60)."), QStringLiteral("seconds"), QStringLiteral("60"));
-    p.addOptions({expires, ws, domain, user, authUser, password, passwordEnv, display, ca, dnd, noRegister, trace});
+    const QCommandLineOption media(QStringLiteral("media"),
+        QStringLiteral("sdp (default): SDP only, no audio. tone: the real media engine with a generated tone instead of "
+                       "the microphone and a level meter instead of the speaker (see the levels and pair commands)."),
+        QStringLiteral("mode"), QStringLiteral("sdp"));
+    const QCommandLineOption turn(QStringLiteral("turn"), QStringLiteral("TURN relay entry, turn: or turns: (repeatable; tone mode needs one)."), QStringLiteral("url"));
+    const QCommandLineOption turnUser(QStringLiteral("turn-user"), QStringLiteral("TURN user name."), QStringLiteral("user"));
+    const QCommandLineOption turnCredentialEnv(QStringLiteral("turn-credential-env"), QStringLiteral("Read the TURN credential from this environment variable."), QStringLiteral("name"));
+    const QCommandLineOption tone(QStringLiteral("tone"), QStringLiteral("Frequency of the test tone in Hz (default 440)."), QStringLiteral("hz"), QStringLiteral("440"));
+    const QCommandLineOption loopbackIce(QStringLiteral("loopback-ice"), QStringLiteral("Offer 127.0.0.1 to the ICE agent (for machines whose only network is loopback)."));
+    p.addOptions({expires, ws, domain, user, authUser, password, passwordEnv, display, ca, dnd, noRegister, trace,
+                  media, turn, turnUser, turnCredentialEnv, tone, loopbackIce});
     p.process(app);
 
     if (!p.isSet(domain) || !p.isSet(user)) {
@@ -66,6 +76,37 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "sip-probe: no PEM certificate in %s\n", qPrintable(p.value(ca)));
             return 2;
         }
+    }
+    const QString mediaMode = p.value(media);
+    if (mediaMode == QLatin1String("tone")) {
+        o.mediaMode = SipProbe::Options::Media::Tone;
+        MediaConfig& m = o.media;
+        m = MediaConfig::fromEnvironment();
+        m.testMode = true;
+        bool toneOk = false;
+        m.testToneHz = p.value(tone).toDouble(&toneOk);
+        if (!toneOk || m.testToneHz < 20.0 || m.testToneHz > 8000.0) {
+            std::fprintf(stderr, "sip-probe: --tone must be a frequency between 20 and 8000 Hz\n");
+            return 2;
+        }
+        m.addLoopbackAddress = m.addLoopbackAddress || p.isSet(loopbackIce);
+        const QString credential = p.isSet(turnCredentialEnv)
+            ? qEnvironmentVariable(p.value(turnCredentialEnv).toLocal8Bit().constData()) : QString();
+        m.iceServers = MediaConfig::parseIceServers(p.values(turn).join(QLatin1Char(';')), p.value(turnUser), credential);
+        for (const IceServer& server : std::as_const(m.iceServers)) {
+            if (!server.url.startsWith(QLatin1String("turn:")) && !server.url.startsWith(QLatin1String("turns:"))) {
+                std::fprintf(stderr, "sip-probe: --turn entries must begin with turn: or turns:\n");
+                return 2;
+            }
+        }
+        if (m.iceServers.isEmpty()) {
+            std::fprintf(stderr, "sip-probe: --media tone needs a --turn entry (media is relayed only)\n");
+            return 2;
+        }
+        m.extraCaCertificates = s.extraCaCertificates;
+    } else if (mediaMode != QLatin1String("sdp")) {
+        std::fprintf(stderr, "sip-probe: --media must be sdp or tone\n");
+        return 2;
     }
     SipProbe probe(o);
     probe.start();

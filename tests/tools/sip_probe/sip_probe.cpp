@@ -1,7 +1,10 @@
 #include "sip_probe.h"
 
+#include "platform/media/media_session_factory_impl.h"
+#include "platform/media/media_session_impl.h"
 #include "platform/sip/sip_call.h"
 #include "platform/sip/sip_subscription.h"
+#include "platform/sip/test_media_session.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,6 +22,20 @@ QString oneLine(const QByteArray& body)
     return s;
 }
 
+const char* iceStateName(MediaSession::IceState state)
+{
+    switch (state) {
+    case MediaSession::IceState::New: return "new";
+    case MediaSession::IceState::Checking: return "checking";
+    case MediaSession::IceState::Connected: return "connected";
+    case MediaSession::IceState::Completed: return "completed";
+    case MediaSession::IceState::Disconnected: return "disconnected";
+    case MediaSession::IceState::Failed: return "failed";
+    case MediaSession::IceState::Closed: return "closed";
+    }
+    return "unknown";
+}
+
 QString quoted(const QString& s)
 {
     QString e = s;
@@ -29,7 +46,8 @@ QString quoted(const QString& s)
 } // namespace
 
 SipProbe::SipProbe(const Options& options, QObject* parent)
-    : QObject(parent), m_options(options), m_ua(&m_media), m_stdin(STDIN_FILENO, QSocketNotifier::Read)
+    : QObject(parent), m_options(options), m_media(makeMedia(options)), m_ua(m_media.get()),
+      m_stdin(STDIN_FILENO, QSocketNotifier::Read)
 {
     connect(&m_stdin, &QSocketNotifier::activated, this, &SipProbe::onInput);
 
@@ -66,9 +84,11 @@ SipProbe::SipProbe(const Options& options, QObject* parent)
         if (e.cause != SipCallEvent::Cause::None) line += QStringLiteral(" cause=%1").arg(SipCallEvent::causeName(e.cause));
         if (!e.text.isEmpty()) line += QStringLiteral(" text=%1").arg(quoted(e.text));
         print(line);
+        if (e.type == SipCallEvent::Type::Accepted || e.type == SipCallEvent::Type::Confirmed) watchMedia(c, n);
         if (e.type == SipCallEvent::Type::Ended || e.type == SipCallEvent::Type::Failed) {
             m_numbers.remove(c);
             m_calls.remove(n);
+            m_watched.remove(n);
         }
     });
     connect(&m_ua, &SipUserAgent::notifyReceived, this, [this](SipSubscription* s, const SipMessage& n) {
@@ -79,6 +99,54 @@ SipProbe::SipProbe(const Options& options, QObject* parent)
     connect(&m_ua, &SipUserAgent::messageReceived, this, [this](const QString& from, const QString&, const QByteArray& body) {
         print(QStringLiteral("message from=%1 body=%2").arg(quoted(from), oneLine(body)));
     });
+}
+
+std::unique_ptr<MediaSessionFactory> SipProbe::makeMedia(const Options& options)
+{
+    if (options.mediaMode == Options::Media::Sdp) return std::make_unique<TestMediaSessionFactory>();
+    return std::make_unique<MediaSessionFactoryImpl>(options.media);
+}
+
+void SipProbe::watchMedia(SipCall* call, int number)
+{
+    auto* media = dynamic_cast<MediaSessionImpl*>(call->media());
+    if (!media || m_watched.contains(number)) return;
+    m_watched.insert(number);
+    media->setIceStateListener([this, number](MediaSession::IceState state) {
+        print(QStringLiteral("ice #%1 state=%2").arg(number).arg(QLatin1String(iceStateName(state))));
+    });
+    media->setDtmfListener([this, number](QChar tone) { print(QStringLiteral("dtmf #%1 tone=%2").arg(number).arg(tone)); });
+    print(QStringLiteral("ice #%1 state=%2").arg(number).arg(QLatin1String(iceStateName(media->iceState()))));
+}
+
+bool SipProbe::printLevels(SipCall* call)
+{
+    auto* media = dynamic_cast<MediaSessionImpl*>(call->media());
+    if (!media) return false;
+    print(QStringLiteral("levels #%1 sent=%2 received=%3 packets=%4 codec=%5")
+              .arg(numberOf(call))
+              .arg(media->sentLevel(), 0, 'f', 3)
+              .arg(media->receivedLevel(), 0, 'f', 3)
+              .arg(media->receivedPackets())
+              .arg(media->sendCodec().isEmpty() ? QStringLiteral("none") : media->sendCodec()));
+    return true;
+}
+
+bool SipProbe::printPair(SipCall* call)
+{
+    auto* media = dynamic_cast<MediaSessionImpl*>(call->media());
+    if (!media) return false;
+    const int number = numberOf(call);
+    media->readSelectedPair([this, number](const MediaSessionImpl::CandidatePair& pair) {
+        if (!pair.valid) {
+            print(QStringLiteral("pair #%1 none").arg(number));
+            return;
+        }
+        print(QStringLiteral("pair #%1 local=%2 remote=%3 local-address=%4 remote-address=%5")
+                  .arg(number)
+                  .arg(pair.localType, pair.remoteType, pair.localAddress, pair.remoteAddress));
+    });
+    return true;
 }
 
 QString SipProbe::dndLine(bool dnd)
@@ -171,6 +239,11 @@ bool SipProbe::execute(const QString& line)
         if (SipCall* c = callFor(a, 1); needCall(c)) c->mute(cmd == QLatin1String("mute"));
     } else if (cmd == QLatin1String("dtmf") && a.size() >= 2) {
         if (SipCall* c = callFor(a, 2); needCall(c)) c->sendDtmf(a.at(1));
+    } else if (cmd == QLatin1String("levels") || cmd == QLatin1String("pair")) {
+        if (SipCall* c = callFor(a, 1); needCall(c)) {
+            const bool shown = cmd == QLatin1String("levels") ? printLevels(c) : printPair(c);
+            if (!shown) print(QStringLiteral("error no media engine on this call (start with --media tone)"));
+        }
     } else if (cmd == QLatin1String("transfer") && a.size() >= 2) {
         if (SipCall* c = callFor(a, 2); needCall(c)) c->refer(a.at(1));
     } else if (cmd == QLatin1String("subscribe") && a.size() == 2) {

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/media/media_config.h"
+#include "platform/sip/media_session.h"
 #include "platform/sip/sip_user_agent.h"
-#include "platform/sip/test_media_session.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
+
+#include <memory>
 
 class SipCall;
 class SipSubscription;
@@ -21,6 +25,11 @@ public:
         QString domain;
         bool dnd = false;
         bool trace = false;
+        // Sdp: SDP only, no audio (no GStreamer needed). Tone: the real media
+        // engine in test mode, built with `media`.
+        enum class Media { Sdp, Tone };
+        Media mediaMode = Media::Sdp;
+        MediaConfig media;
     };
 
     explicit SipProbe(const Options& options, QObject* parent = nullptr);
@@ -34,14 +43,20 @@ private:
     SipCall* callFor(const QStringList& args, int index);
     int numberOf(SipCall* call);
     static QString dndLine(bool dnd);
+    static std::unique_ptr<MediaSessionFactory> makeMedia(const Options& options);
+    // Reports the ICE states and received DTMF of a call's media engine.
+    void watchMedia(SipCall* call, int number);
+    bool printLevels(SipCall* call);
+    bool printPair(SipCall* call);
 
     Options m_options;
-    TestMediaSessionFactory m_media;
+    std::unique_ptr<MediaSessionFactory> m_media;
     SipUserAgent m_ua;
     QSocketNotifier m_stdin;
     QByteArray m_pending;
     QHash<SipCall*, int> m_numbers;
     QHash<int, QPointer<SipCall>> m_calls;
     QHash<SipSubscription*, QString> m_slots;
+    QSet<int> m_watched;
     int m_nextNumber = 1;
 };
