@@ -44,12 +44,8 @@ class EndToEndCall : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        env = MediaTestEnv::read();
+        env = MediaTestEnv::read(true);
         if (!env.missing.isEmpty()) GTEST_FAIL() << env.missing.toStdString();
-        for (const char* v : {"QUORVIX_KAMAILIO_WSS_URL", "QUORVIX_SIP_DOMAIN", "QUORVIX_SIP_PASSWORD"}) {
-            if (qEnvironmentVariableIsEmpty(v))
-                GTEST_FAIL() << v << " is not set: run the tests through scripts/test (tests/peers/with-peers)";
-        }
     }
 
     SipUserAgentSettings settingsFor(const QString& user) const

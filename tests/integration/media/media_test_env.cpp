@@ -12,7 +12,7 @@ QString need(const char* name, QStringList& missing)
 }
 }
 
-MediaTestEnv MediaTestEnv::read()
+MediaTestEnv MediaTestEnv::read(bool kamailioToo)
 {
     MediaTestEnv env;
     QStringList missing;
@@ -22,9 +22,12 @@ MediaTestEnv MediaTestEnv::read()
     env.user = need("QUORVIX_TURN_USER", missing);
     env.password = need("QUORVIX_TURN_PASSWORD", missing);
     env.caFile = need("QUORVIX_TEST_CA_CERT", missing);
+    if (kamailioToo) {
+        for (const char* name : {"QUORVIX_KAMAILIO_WSS_URL", "QUORVIX_SIP_DOMAIN", "QUORVIX_SIP_PASSWORD"}) need(name, missing);
+    }
     if (!missing.isEmpty())
         env.missing = missing.join(QStringLiteral(", ")) + QStringLiteral(" not set: run the tests through scripts/test "
-                                                                        "(tests/peers/with-peers starts coturn)");
+                                                                        "(tests/peers/with-peers starts coturn and Kamailio)");
     return env;
 }
 

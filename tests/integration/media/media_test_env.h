@@ -14,7 +14,9 @@ struct MediaTestEnv {
     QString caFile;
     QString missing;  // names of the variables that are not set
 
-    static MediaTestEnv read();
+    // With `kamailioToo`, the variables of the Kamailio peer are required as
+    // well (calls through the SIP proxy).
+    static MediaTestEnv read(bool kamailioToo = false);
     // Relay-only, loopback address added, test mode with the given tone.
     MediaConfig config(const QString& turnUrl, double toneHz) const;
     QString udpUrl() const;

@@ -23,12 +23,8 @@ class ProbeWithMediaEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        env = MediaTestEnv::read();
+        env = MediaTestEnv::read(true);
         if (!env.missing.isEmpty()) GTEST_FAIL() << env.missing.toStdString();
-        for (const char* v : {"QUORVIX_KAMAILIO_WSS_URL", "QUORVIX_SIP_DOMAIN", "QUORVIX_SIP_PASSWORD"}) {
-            if (qEnvironmentVariableIsEmpty(v))
-                GTEST_FAIL() << v << " is not set: run these tests through tests/peers/with-peers (scripts/test)";
-        }
         qputenv("SIP_PROBE_TURN_CREDENTIAL", env.password.toUtf8());
     }
 
