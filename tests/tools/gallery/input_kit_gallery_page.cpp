@@ -3,6 +3,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/buttons/tx_icon_button.h"
+#include "ui/base/desktop/desktop_rounded_card.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "ui/base/input/field_glyphs.h"
 #include "ui/base/input/masked_text_input_formatter.h"
@@ -53,26 +54,15 @@ QWidget* row(std::initializer_list<QWidget*> widgets)
 }
 
 // A small square in the primary colour behind a white icon button.
-class PrimarySquare : public QWidget {
-public:
-    explicit PrimarySquare(QWidget* child)
-    {
-        setFixedSize(40, 40);
-        auto* l = new QGridLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(child, 0, 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QuorvixColorsX::colors(this).primary);
-        p.drawRoundedRect(rect(), 10, 10);
-    }
-};
+QWidget* primarySquare(QWidget* child)
+{
+    auto* square = new DesktopRoundedCard(10, [](const QWidget* card) { return QuorvixColorsX::colors(card).primary; });
+    square->setFixedSize(40, 40);
+    auto* l = new QGridLayout(square);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(child, 0, 0, Qt::AlignCenter);
+    return square;
+}
 
 // A box with a fixed size that other layers are laid over.
 QWidget* box(int w, int h)
@@ -146,7 +136,7 @@ QWidget* InputKitGalleryPage::buildLeft()
     l->addWidget(caption(QStringLiteral("TXButton: primary with glow, disabled, other colours; TXIconButton")));
     l->addWidget(row({new TXButton([] {}, QStringLiteral("SEND FAX")), new TXButton({}, QStringLiteral("Disabled")),
                       new TXButton([] {}, QStringLiteral("Cancel"), QColor(0x1D4ED8), QColor(Qt::white)),
-                      new PrimarySquare(new TXIconButton(FieldGlyphs::search(Qt::black, 20), [] {}))}));
+                      primarySquare(new TXIconButton(FieldGlyphs::search(Qt::black, 20), [] {}))}));
 
     auto* form = new QWidget();
     auto* fl = new QGridLayout(form);

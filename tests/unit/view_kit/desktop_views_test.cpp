@@ -1,6 +1,7 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/animated_app_theme.h"
 #include "res/theme/quorvix_colors.h"
+#include "res/theme/quorvix_colors_x.h"
 #include "support/wait.h"
 #include "ui/base/desktop/desktop_action_button.h"
 #include "ui/base/desktop/desktop_back_button.h"
@@ -9,6 +10,7 @@
 #include "ui/base/desktop/desktop_hover.h"
 #include "ui/base/desktop/desktop_primary_action.h"
 #include "ui/base/desktop/desktop_refresh_button.h"
+#include "ui/base/desktop/desktop_rounded_card.h"
 #include "ui/base/desktop/desktop_row_action.h"
 #include "ui/base/desktop/desktop_segmented_control.h"
 #include "ui/base/desktop/desktop_title_bar_inset.h"
@@ -162,6 +164,27 @@ TEST(DesktopViewsTest, ViewsReadTheColourTableAtEveryPaint)
     EXPECT_EQ(action.foreground(), QuorvixColors::dark().textTertiary);
     AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
     EXPECT_EQ(action.foreground(), QuorvixColors::light().textTertiary);
+}
+
+TEST(DesktopViewsTest, RoundedCardFillsItsShapeWithTheColourOfTheCurrentTheme)
+{
+    DesktopRoundedCard card(14, [](const QWidget* w) { return QuorvixColorsX::colors(w).cardBackground; });
+    card.resize(120, 80);
+    auto paint = [&card] {
+        QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        card.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    AnimatedAppTheme::instance().setMode(ThemeMode::dark, false);
+    QImage image = paint();
+    EXPECT_EQ(image.pixelColor(60, 40), QuorvixColors::dark().cardBackground);
+    EXPECT_EQ(image.pixelColor(60, 1), QuorvixColors::dark().cardBackground);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "the corners stay clear";
+    AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
+    image = paint();
+    EXPECT_EQ(image.pixelColor(60, 40), QuorvixColors::light().cardBackground);
+    EXPECT_EQ(image.pixelColor(119, 79).alpha(), 0);
 }
 
 TEST(DesktopViewsTest, PrimaryActionSentenceCasesItsLabel)

@@ -262,6 +262,54 @@ TEST_F(NavigationTest, WithoutANavigatorNothingOpens)
     EXPECT_FALSE(called);
 }
 
+// Both kinds of overlay share Escape: a bare Escape asks the page to close,
+// and the page may refuse.
+struct OverlayCase {
+    const char* name;
+    AppNavigator::RouteKind kind;
+};
+
+void PrintTo(const OverlayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OverlayEscapeTest : public NavigationTest, public ::testing::WithParamInterface<OverlayCase> {
+protected:
+    void open(FormPage* page)
+    {
+        if (GetParam().kind == AppNavigator::RouteKind::Sheet) NavigationUtils::push(home, page);
+        else showQModalBottomSheet2(home, [page] { return page; }, QColor(Qt::white));
+    }
+};
+
+TEST_P(OverlayEscapeTest, EscapeClosesTheTopOverlayUnlessItsPageRefuses)
+{
+    auto* page = new FormPage();
+    page->refuse = true;
+    open(page);
+    ASSERT_EQ(nav.topKind(), GetParam().kind);
+    QPointer<QWidget> view = nav.topView();
+
+    QTest::keyClick(page->field, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_EQ(page->closeAsks, 0) << "only a bare Escape closes";
+    QTest::keyClick(page->field, Qt::Key_Escape);
+    EXPECT_EQ(page->closeAsks, 1);
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(nav.top(), page);
+
+    page->refuse = false;
+    QTest::keyClick(page->field, Qt::Key_Escape);
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(nav.top(), home);
+    EXPECT_TRUE(waitUntil([&] { return view.isNull(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OverlayEscapeTest,
+                         ::testing::Values(OverlayCase{"Sheet", AppNavigator::RouteKind::Sheet},
+                                           OverlayCase{"BottomPopup", AppNavigator::RouteKind::BottomSheet}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(NavigationTest, BottomPopupSitsAtTheBottomAndClosesOnAClickOutside)
 {
     QPointer<QWidget> content;

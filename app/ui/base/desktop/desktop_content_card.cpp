@@ -1,5 +1,6 @@
 #include "ui/base/desktop/desktop_content_card.h"
 
+#include "ui/base/desktop/desktop_rounded_card.h"
 #include "ui/base/desktop/desktop_shadow.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "res/theme/quorvix_colors_x.h"
@@ -59,10 +60,7 @@ void DesktopContentCard::paintEvent(QPaintEvent*)
     const QColor shadow(0x0C, 0x1C, 0x34);
     DesktopShadow{DesktopUI::alpha(shadow, 10), 26, -18, QPointF(0, 10)}.paint(p, card, kRadius);
     DesktopShadow{DesktopUI::alpha(shadow, 4), 2, 0, QPointF(0, 1)}.paint(p, card, kRadius);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c.cardBackground);
-    p.drawRoundedRect(card, kRadius, kRadius);
+    DesktopRoundedCard::paint(p, card, kRadius, c.cardBackground);
 }
 
 void DesktopContentCard::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #include "ui/base/input/outlined_field_frame.h"
 
 #include "res/theme/quorvix_colors_x.h"
+#include "ui/base/desktop/desktop_rounded_card.h"
 #include "ui/base/kit_color.h"
 
 #include <QFontMetricsF>
@@ -103,9 +104,7 @@ void OutlinedFieldFrame::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = boxRect();
-    QPainterPath fill;
-    fill.addRoundedRect(box, metrics_.radius, metrics_.radius);
-    painter.fillPath(fill, colors.barBackground);
+    DesktopRoundedCard::paint(painter, box, metrics_.radius, colors.barBackground);
 
     // The floating label interrupts the outline (and the ring) above it.
     QFont small = labelFont();

@@ -1,6 +1,7 @@
 #include "ui/base/list/connecting_widget.h"
 
 #include "res/strings/custom_localizations_delegate.h"
+#include "ui/base/desktop/desktop_rounded_card.h"
 #include "ui/base/kit_color.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/text/tx_text.h"
@@ -10,25 +11,9 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
-
-class ConnectingCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 20, 20);
-        painter.fillPath(path, QuorvixColorsX::colors(this).cardBackground);
-    }
-};
 
 TXText* centredText(qreal size, QWidget* parent)
 {
@@ -45,7 +30,8 @@ TXText* centredText(qreal size, QWidget* parent)
 ConnectingWidget::ConnectingWidget(BehaviorSubject<Details>& connecting, QWidget* parent) : ParentFillingLayer(parent)
 {
     auto* outer = new QGridLayout(this);
-    card_ = new ConnectingCard(this);
+    card_ = new DesktopRoundedCard(
+        20, [](const QWidget* card) { return QuorvixColorsX::colors(card).cardBackground; }, this);
     card_->setFixedSize(300, 300);
     outer->addWidget(card_, 0, 0, Qt::AlignCenter);
 

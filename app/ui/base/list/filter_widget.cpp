@@ -1,6 +1,7 @@
 #include "ui/base/list/filter_widget.h"
 
 #include "res/theme/quorvix_colors_x.h"
+#include "ui/base/desktop/desktop_rounded_card.h"
 #include "ui/base/input/field_glyphs.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/kit_color.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 namespace {
@@ -24,22 +24,6 @@ QString colorName(const QColor& color)
     return color.name(QColor::HexArgb);
 }
 
-// The rounded search box behind the field.
-class SearchBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-        painter.fillPath(path, withOpacity(QuorvixColorsX::colors(this).border, 35));
-    }
-};
-
 } // namespace
 
 FilterWidget::FilterWidget(TextEditingController* controller, std::function<void()> onFilter, const QString& hint,
@@ -51,7 +35,9 @@ FilterWidget::FilterWidget(TextEditingController* controller, std::function<void
     row->setContentsMargins(12, 4, 12, 8);
     row->setSpacing(6);
 
-    box_ = new SearchBox(this);
+    // The rounded search box behind the field.
+    box_ = new DesktopRoundedCard(
+        kRadius, [](const QWidget* box) { return withOpacity(QuorvixColorsX::colors(box).border, 35); }, this);
     box_->setFixedHeight(kFieldHeight);
     auto* inner = new QHBoxLayout(box_);
     inner->setContentsMargins(0, 0, 0, 0);

@@ -1,9 +1,10 @@
 #include "ui/base/notices/toast_view.h"
 
+#include "ui/base/desktop/desktop_rounded_card.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 constexpr int kMargin = 48;
@@ -44,9 +45,7 @@ void ToastView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect card = cardRect();
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card), kRadius, kRadius);
-    painter.fillPath(path, look_.background);
+    DesktopRoundedCard::paint(painter, QRectF(card), kRadius, look_.background);
     painter.setPen(look_.textColor);
     painter.setFont(font());
     painter.drawText(card.adjusted(kPadH, kPadV, -kPadH, -kPadV), Qt::AlignCenter | Qt::TextWordWrap, message_);

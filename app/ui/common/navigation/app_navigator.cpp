@@ -1,6 +1,7 @@
 #include "ui/common/navigation/app_navigator.h"
 
 #include "ui/common/navigation/desktop_bottom_sheet_view.h"
+#include "ui/common/navigation/desktop_modal_overlay.h"
 #include "ui/common/navigation/desktop_sheet_route.h"
 #include "ui/common/navigation/desktop_sheet_view.h"
 
@@ -126,10 +127,8 @@ void AppNavigator::removeRoute(Route route, const QVariant& result)
 void AppNavigator::releaseView(const Route& route)
 {
     if (!route.view) return;
-    if (auto* sheet = qobject_cast<DesktopSheetView*>(route.view)) {
-        sheet->close();  // plays the closing transition, then deletes itself
-    } else if (auto* bottom = qobject_cast<DesktopBottomSheetView*>(route.view)) {
-        bottom->close();
+    if (auto* overlay = qobject_cast<DesktopModalOverlay*>(route.view)) {
+        overlay->close();  // plays the closing transition, then deletes itself
     } else {
         route.view->hide();
         route.view->deleteLater();

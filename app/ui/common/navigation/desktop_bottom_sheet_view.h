@@ -1,17 +1,15 @@
 #pragma once
 
+#include "ui/common/navigation/desktop_modal_overlay.h"
+
 #include <QColor>
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
-
-class QVariantAnimation;
 
 // The bottom popup: its content on a rounded card at the bottom centre of the
 // window (16 of margin, at most 460 wide) over a dimming barrier; a click on
 // the barrier or Escape closes it.
-class DesktopBottomSheetView : public QWidget {
+class DesktopBottomSheetView : public DesktopModalOverlay {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 460;
@@ -19,33 +17,14 @@ public:
 
     DesktopBottomSheetView(QWidget* content, std::function<QColor()> background, QWidget* parent = nullptr);
 
-    QWidget* content() const { return content_; }
-    QWidget* card() const { return card_; }
+    QWidget* content() const { return overlaidPage(); }
+    // Where the card rests while open.
     QRect cardGeometry() const;
 
-    void open();
-    void close();
-    bool closing() const { return closing_; }
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void animateTo(double target, int durationMs);
-    void place();
-
-    QPointer<QWidget> content_;
-    QWidget* card_ = nullptr;
-    std::function<QColor()> background_;
-    double progress_ = 0.0;
-    bool closing_ = false;
-    QVariantAnimation* animation_ = nullptr;
-
-    friend class BottomSheetCard;
+    // The card slides up from below the window edge.
+    void placeCard() override;
+    void paintOverBarrier(QPainter& painter) override;
 };
 
 // Shows the content made by `builder` in the bottom popup of the navigator
