@@ -64,6 +64,7 @@ QString SipTransactionLayer::reasonPhrase(int code)
     case 405: return QStringLiteral("Method Not Allowed");
     case 408: return QStringLiteral("Request Timeout");
     case 481: return QStringLiteral("Call/Transaction Does Not Exist");
+    case 482: return QStringLiteral("Loop Detected");
     case 486: return QStringLiteral("Busy Here");
     case 487: return QStringLiteral("Request Terminated");
     case 488: return QStringLiteral("Not Acceptable Here");
@@ -149,6 +150,21 @@ bool SipTransactionLayer::inviteAnswered(const SipMessage& invite) const
 {
     auto s = m_servers.value(clientKey(invite.topViaBranch(), QStringLiteral("INVITE")));
     return s && s->lastResponse && s->lastResponse->statusCode() >= 200;
+}
+
+bool SipTransactionLayer::isLoopedRequest(const SipMessage& request) const
+{
+    const QString key = clientKey(request.topViaBranch(), request.method());
+    const QString fromTag = request.fromTag();
+    const QString cseq = request.header(QStringLiteral("CSeq")).simplified();
+    for (auto it = m_servers.cbegin(); it != m_servers.cend(); ++it) {
+        if (it.key() == key) continue;
+        const SipMessage& other = it.value()->request;
+        if (other.callId() == request.callId() && other.fromTag() == fromTag &&
+            other.header(QStringLiteral("CSeq")).simplified() == cseq)
+            return true;
+    }
+    return false;
 }
 
 void SipTransactionLayer::clear()

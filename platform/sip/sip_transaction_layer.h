@@ -39,6 +39,10 @@ public:
                       const std::function<void(SipMessage&)>& fill = {});
     // Whether a final response went out for this INVITE server transaction.
     bool inviteAnswered(const SipMessage& invite) const;
+    // Whether another server transaction runs for a request with the same
+    // Call-ID, From tag and CSeq that came by another path (another top
+    // Via branch): a looped or merged request (RFC 3261 section 8.2.2.2).
+    bool isLoopedRequest(const SipMessage& request) const;
     // Drops every transaction without calling the handlers.
     void clear();
 
