@@ -967,3 +967,31 @@ TEST_F(SipUserAgentTest, OurReInviteAnsweredAfterTheHangUpIsStillAcked)
     EXPECT_TRUE(waitUntil([&] { return call.isNull(); })); // and then the call is gone
     EXPECT_FALSE(hasEvent(SipCallEvent::Type::Hold));
 }
+
+TEST_F(SipUserAgentTest, AnUnsubscribeChallengedAfterTheSubscriptionIsGoneGoesAgainWithTheNextCSeq)
+{
+    QList<SipMessage> subscribes;
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() != QLatin1String("SUBSCRIBE")) return false;
+        subscribes << m;
+        if (m.header(QStringLiteral("Expires")) != QLatin1String("0") || subscribes.size() > 2)
+            server.respond(m, 200, [](SipMessage& r) { r.addHeader(QStringLiteral("Expires"), QStringLiteral("900")); });
+        return true; // the first un-SUBSCRIBE waits for the test
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    QPointer<SipSubscription> s = ua.subscribe(QStringLiteral("sip:park+*5901@pbx.test"), QStringLiteral("dialog"),
+                                               QStringLiteral("application/dialog-info+xml"));
+    ASSERT_FALSE(s.isNull());
+    ASSERT_TRUE(waitUntil([&] { return s && s->state() == SipSubscription::State::Active; }));
+    s->unsubscribe();
+    ASSERT_TRUE(waitUntil([&] { return subscribes.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return s.isNull(); }));
+
+    server.respond(subscribes.at(1), 407, [](SipMessage& r) {
+        r.addHeader(QStringLiteral("Proxy-Authenticate"), QStringLiteral("Digest realm=\"pbx.test\", nonce=\"sub1\""));
+    });
+    ASSERT_TRUE(waitUntil([&] { return subscribes.size() == 3; }));
+    EXPECT_EQ(subscribes.at(2).header(QStringLiteral("Expires")), QStringLiteral("0"));
+    EXPECT_EQ(subscribes.at(2).cseq(), subscribes.at(1).cseq() + 1);
+    EXPECT_TRUE(subscribes.at(2).hasHeader(QStringLiteral("Proxy-Authorization")));
+}
