@@ -190,7 +190,8 @@ void SipTransactionLayer::onMessage(const QByteArray& data)
             return;
         }
         if (m.statusCode() < 200) {
-            c->timer.start(kTimeoutMs); // provisional: the far end is alive
+            // Provisional: the far end is alive (and an INVITE may ring for long).
+            c->timer.start(c->request.method() == QLatin1String("INVITE") ? kInviteProceedingMs : kTimeoutMs);
             if (c->handler) c->handler(m);
             return;
         }

@@ -13,7 +13,7 @@ class SipTransport;
 
 // Client and server transactions (RFC 3261 section 17) over the reliable
 // WebSocket transport: nothing is retransmitted, timers B/F (64*T1) bound
-// every client transaction, the ACK of a non-2xx INVITE answer is sent
+// every client transaction until its first provisional answer, the ACK of a non-2xx INVITE answer is sent
 // here, and a server transaction answers a retransmitted request with its
 // last response. Responses go back only over the connection the request
 // came on.
@@ -23,6 +23,10 @@ public:
     using ResponseHandler = std::function<void(const SipMessage& response)>;
     static constexpr int kT1Ms = 500;
     static constexpr int kTimeoutMs = 64 * kT1Ms;
+    // An INVITE that had a provisional answer may ring for minutes; its end
+    // comes from the far side (a proxy gives up after 3 min) or a CANCEL.
+    // This bound only keeps a lost one from waiting forever.
+    static constexpr int kInviteProceedingMs = 4 * 60 * 1000;
 
     SipTransactionLayer(SipTransport* transport, QString viaHost, QObject* parent = nullptr);
     ~SipTransactionLayer() override;

@@ -3,6 +3,7 @@
 #include "platform/sip/sip_call.h"
 #include "platform/sip/sip_digest.h"
 #include "platform/sip/sip_subscription.h"
+#include "platform/sip/sip_transaction_layer.h"
 #include "platform/sip/sip_user_agent.h"
 #include "platform/sip/test_media_session.h"
 
@@ -994,4 +995,28 @@ TEST_F(SipUserAgentTest, AnUnsubscribeChallengedAfterTheSubscriptionIsGoneGoesAg
     EXPECT_EQ(subscribes.at(2).header(QStringLiteral("Expires")), QStringLiteral("0"));
     EXPECT_EQ(subscribes.at(2).cseq(), subscribes.at(1).cseq() + 1);
     EXPECT_TRUE(subscribes.at(2).hasHeader(QStringLiteral("Proxy-Authorization")));
+}
+
+TEST_F(SipUserAgentTest, AnOutgoingCallRingsLongerThanTheTransactionTimeout)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    SipCall* call = ua.call(QStringLiteral("1002"));
+    ASSERT_NE(call, nullptr);
+    const int i = server.waitFor(isRequest(QStringLiteral("INVITE")));
+    ASSERT_GE(i, 0);
+    const SipMessage inv = server.received.at(i);
+    server.respond(inv, 180);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Progress); }));
+
+    // Still ringing once 64*T1 have passed since the 180: the callee may answer late.
+    spinFor(SipTransactionLayer::kTimeoutMs + 1000);
+    EXPECT_FALSE(hasEvent(SipCallEvent::Type::Failed));
+    EXPECT_EQ(call->state(), SipCall::State::Ringing);
+    server.respond(inv, 200, [](SipMessage& r) {
+        TestMediaSession sdp;
+        r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:far@proxy.test>"));
+        r.setBody(sdp.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    });
+    EXPECT_GE(server.waitFor(isRequest(QStringLiteral("ACK"))), 0);
+    EXPECT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Confirmed); }));
 }
