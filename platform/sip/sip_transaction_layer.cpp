@@ -12,6 +12,7 @@ struct SipTransactionLayer::Client {
     SipMessage request;
     ResponseHandler handler;
     QTimer timer;
+    bool cancelled = false; // an INVITE we sent a CANCEL for
 };
 
 struct SipTransactionLayer::Server {
@@ -90,6 +91,13 @@ SipMessage SipTransactionLayer::sendRequest(SipMessage request, ResponseHandler 
     c->timer.setSingleShot(true);
     connect(&c->timer, &QTimer::timeout, this, [this, key] { finishClient(key, SipMessage::response(408, QStringLiteral("Request Timeout"))); });
     m_clients.insert(key, c);
+    if (request.method() == QLatin1String("CANCEL")) {
+        // Without a final answer the cancelled INVITE ends 64*T1 after the CANCEL.
+        if (auto invite = m_clients.value(clientKey(request.topViaBranch(), QStringLiteral("INVITE")))) {
+            invite->cancelled = true;
+            invite->timer.start(kTimeoutMs);
+        }
+    }
     if (!m_transport->send(request.serialise())) {
         failLater(key, 503, QStringLiteral("Service Unavailable"));
     } else {
@@ -191,7 +199,8 @@ void SipTransactionLayer::onMessage(const QByteArray& data)
         }
         if (m.statusCode() < 200) {
             // Provisional: the far end is alive (and an INVITE may ring for long).
-            c->timer.start(c->request.method() == QLatin1String("INVITE") ? kInviteProceedingMs : kTimeoutMs);
+            if (c->request.method() != QLatin1String("INVITE")) c->timer.start(kTimeoutMs);
+            else if (!c->cancelled) c->timer.start(kInviteProceedingMs);
             if (c->handler) c->handler(m);
             return;
         }

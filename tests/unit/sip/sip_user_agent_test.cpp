@@ -999,6 +999,13 @@ TEST_F(SipUserAgentTest, AnUnsubscribeChallengedAfterTheSubscriptionIsGoneGoesAg
 
 TEST_F(SipUserAgentTest, AnOutgoingCallRingsLongerThanTheTransactionTimeout)
 {
+    // A second call is cancelled at once; its INVITE never gets a final
+    // answer (its CANCEL does).
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() != QLatin1String("CANCEL")) return false;
+        server.respond(m, 200);
+        return true;
+    };
     ASSERT_NO_FATAL_FAILURE(startRegistered());
     SipCall* call = ua.call(QStringLiteral("1002"));
     ASSERT_NE(call, nullptr);
@@ -1008,10 +1015,24 @@ TEST_F(SipUserAgentTest, AnOutgoingCallRingsLongerThanTheTransactionTimeout)
     server.respond(inv, 180);
     ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Progress); }));
 
+    QPointer<SipCall> cancelled = ua.call(QStringLiteral("1003"));
+    ASSERT_FALSE(cancelled.isNull());
+    const int j = server.waitFor(isRequest(QStringLiteral("INVITE")), i + 1);
+    ASSERT_GE(j, 0);
+    server.respond(server.received.at(j), 180);
+    ASSERT_TRUE(waitUntil([&] { return cancelled->state() == SipCall::State::Ringing; }));
+    cancelled->hangUp();
+    ASSERT_GE(server.waitFor(isRequest(QStringLiteral("CANCEL"))), 0);
+
     // Still ringing once 64*T1 have passed since the 180: the callee may answer late.
     spinFor(SipTransactionLayer::kTimeoutMs + 1000);
-    EXPECT_FALSE(hasEvent(SipCallEvent::Type::Failed));
+    for (const Recorded& r : events) {
+        if (r.call == call) {
+            EXPECT_NE(r.event.type, SipCallEvent::Type::Failed);
+        }
+    }
     EXPECT_EQ(call->state(), SipCall::State::Ringing);
+    EXPECT_TRUE(cancelled.isNull()); // the cancelled one is gone 64*T1 after its CANCEL
     server.respond(inv, 200, [](SipMessage& r) {
         TestMediaSession sdp;
         r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:far@proxy.test>"));
