@@ -13,10 +13,10 @@ class SipTransport;
 
 // Client and server transactions (RFC 3261 section 17) over the reliable
 // WebSocket transport: nothing is retransmitted, timers B/F (64*T1) bound
-// every client transaction until its first provisional answer, the ACK of a non-2xx INVITE answer is sent
-// here, and a server transaction answers a retransmitted request with its
-// last response. Responses go back only over the connection the request
-// came on.
+// every client transaction (an INVITE with a provisional answer gets
+// longer), the ACK of a non-2xx INVITE answer is sent here, and a server
+// transaction answers a retransmitted request with its last response.
+// Responses go back only over the connection the request came on.
 class SipTransactionLayer : public QObject {
     Q_OBJECT
 public:
