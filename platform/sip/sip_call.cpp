@@ -33,6 +33,8 @@ SipCall::SipCall(SipUserAgent* ua, Direction direction, QObject* parent)
         maybeDelete();
         terminate(Type::Failed, Orig::System, Cause::RequestTimeout, 408, QStringLiteral("no ACK"));
     });
+    m_lateAnswers.setSingleShot(true);
+    connect(&m_lateAnswers, &QTimer::timeout, this, &SipCall::maybeDelete);
 }
 
 SipCall::~SipCall()
@@ -92,6 +94,8 @@ void SipCall::terminate(Type type, Orig originator, Cause cause, int code, const
     if (m_state == State::Terminated) return;
     m_state = State::Terminated;
     if (!m_byeAfterAck) m_ackTimer.stop();
+    // A request of the far end still waiting for our answer ends with the session.
+    if (m_unanswered) sendFinal(*m_unanswered, 487);
     disposeMedia();
     m_ua->forgetCall(this);
     SipCallEvent e;
@@ -105,7 +109,37 @@ void SipCall::terminate(Type type, Orig originator, Cause cause, int code, const
 
 void SipCall::maybeDelete()
 {
-    if (m_finalDelivered && !m_inviteOpen && !m_byeAfterAck && m_state == State::Terminated) deleteLater();
+    if (m_finalDelivered && !m_inviteOpen && !m_byeAfterAck && !m_reInviteInFlight && !m_lateAnswers.isActive() &&
+        m_state == State::Terminated)
+        deleteLater();
+}
+
+void SipCall::sendFinal(const SipMessage& request, int code, const std::function<void(SipMessage&)>& fill)
+{
+    m_ua->transactions()->sendResponse(request, code, QString(), m_localTag, fill);
+    if (m_unanswered && m_unanswered->method() == request.method() &&
+        m_unanswered->topViaBranch() == request.topViaBranch())
+        m_unanswered.reset();
+}
+
+std::function<quint32()> SipCall::renumber(quint32 sent)
+{
+    QPointer<SipCall> self(this);
+    auto last = std::make_shared<quint32>(sent);
+    return [self, last] {
+        quint32 next = *last + 1;
+        if (self && self->m_dialog) {
+            next = qMax(next, self->m_dialog->localSeq + 1);
+            self->m_dialog->localSeq = next;
+        }
+        *last = next;
+        return next;
+    };
+}
+
+int SipCall::reInviteRetryDelayMs(bool ownsCallId, QRandomGenerator& random)
+{
+    return ownsCallId ? 2100 + 10 * int(random.bounded(191)) : 10 * int(random.bounded(201));
 }
 
 SipCallEvent::Cause SipCall::causeFor(int code)
@@ -206,6 +240,7 @@ void SipCall::onInviteResponse(const SipMessage& r)
             m_dialog = SipDialog::fromUac(m_invite, r);
             m_ua->transactions()->sendAck(m_dialog->createAck(m_invite.cseq()));
             sendBye();
+            m_lateAnswers.start(SipTransactionLayer::kTimeoutMs);
         }
         maybeDelete();
         return;
@@ -224,6 +259,7 @@ void SipCall::onInviteResponse(const SipMessage& r)
     // 2xx: the session is up.
     m_dialog = SipDialog::fromUac(m_invite, r);
     m_ua->transactions()->sendAck(m_dialog->createAck(m_invite.cseq()));
+    m_lateAnswers.start(SipTransactionLayer::kTimeoutMs);
     m_remoteAddressText = r.header(QStringLiteral("To"));
     m_state = State::Established;
     m_remoteSdp = QString::fromUtf8(r.body());
@@ -236,6 +272,24 @@ void SipCall::onInviteResponse(const SipMessage& r)
         self->terminate(Type::Failed, Orig::Local, Cause::MediaError, 488, error);
     });
     if (isHoldSdp(m_remoteSdp)) setRemoteHold(true);
+}
+
+void SipCall::onLateInviteSuccess(const SipMessage& r)
+{
+    auto tl = m_ua->transactions();
+    if (m_dialog && r.toTag() == m_dialog->remoteTag) {
+        tl->sendAck(m_dialog->createAck(r.cseq())); // the same 2xx again: our ACK got lost
+        return;
+    }
+    if (m_direction != Direction::Outgoing || r.cseq() != m_invite.cseq()) return;
+    // Another branch of our forked INVITE answered as well. Only the first
+    // dialog is kept: this one is acknowledged and ended at once.
+    SipDialog other = SipDialog::fromUac(m_invite, r);
+    tl->sendAck(other.createAck(r.cseq()));
+    SipMessage bye = other.createRequest(QStringLiteral("BYE"));
+    bye.addHeader(QStringLiteral("User-Agent"), m_ua->settings().userAgent);
+    auto cseq = std::make_shared<quint32>(bye.cseq());
+    m_ua->sendRequest(bye, [](const SipMessage&) {}, [cseq] { return ++*cseq; });
 }
 
 void SipCall::sendCancel()
@@ -257,9 +311,7 @@ void SipCall::sendBye()
     if (!m_dialog) return;
     SipMessage bye = m_dialog->createRequest(QStringLiteral("BYE"));
     bye.addHeader(QStringLiteral("User-Agent"), m_ua->settings().userAgent);
-    SipDialog* d = &*m_dialog;
-    QPointer<SipCall> self(this);
-    m_ua->sendRequest(bye, [](const SipMessage&) {}, [self, d] { return self ? ++d->localSeq : 0; });
+    m_ua->sendRequest(bye, [](const SipMessage&) {}, renumber(bye.cseq()));
 }
 
 // ---- incoming ---------------------------------------------------------------
@@ -273,6 +325,7 @@ void SipCall::startIncoming(const SipMessage& invite)
     m_remoteSdp = QString::fromUtf8(invite.body());
     m_media = m_ua->mediaFactory()->create();
     m_dialog = SipDialog::fromUas(invite, m_localTag);
+    m_unanswered = invite;
     m_state = State::Ringing;
     auto tl = m_ua->transactions();
     tl->sendResponse(invite, 100, QString());
@@ -290,14 +343,13 @@ void SipCall::answer()
     QPointer<SipCall> self(this);
     m_media->createAnswer(m_remoteSdp, [self](const std::optional<QString>& sdp, const QString& error) {
         if (!self || self->m_state != State::Answering) return;
-        auto tl = self->m_ua->transactions();
         if (!sdp) {
-            tl->sendResponse(self->m_invite, 488, QString(), self->m_localTag);
+            self->sendFinal(self->m_invite, 488);
             self->terminate(Type::Failed, Orig::Local, Cause::MediaError, 488, error);
             return;
         }
         const QByteArray body = sdp->toUtf8();
-        tl->sendResponse(self->m_invite, 200, QString(), self->m_localTag, [self, body](SipMessage& r) {
+        self->sendFinal(self->m_invite, 200, [self, body](SipMessage& r) {
             r.addHeader(QStringLiteral("Contact"), self->m_ua->contactHeader());
             r.addHeader(QStringLiteral("Allow"), kAllow);
             r.addHeader(QStringLiteral("User-Agent"), self->m_ua->settings().userAgent);
@@ -316,7 +368,7 @@ void SipCall::hangUp(int code)
     case State::Calling:
     case State::Ringing:
         if (m_direction == Direction::Incoming) {
-            m_ua->transactions()->sendResponse(m_invite, code, QString(), m_localTag);
+            sendFinal(m_invite, code);
             terminate(Type::Failed, Orig::Local, code == 486 ? Cause::Busy : Cause::Rejected, code, QString());
         } else {
             m_cancelPending = true;
@@ -325,6 +377,12 @@ void SipCall::hangUp(int code)
         }
         return;
     case State::Answering:
+        if (m_unanswered) {
+            // Our answer is still being prepared: refuse the INVITE as while ringing.
+            sendFinal(m_invite, code);
+            terminate(Type::Failed, Orig::Local, code == 486 ? Cause::Busy : Cause::Rejected, code, QString());
+            return;
+        }
         // Our 2xx is not acknowledged yet: the BYE waits for the ACK (or its timeout).
         m_byeAfterAck = true;
         terminate(Type::Ended, Orig::Local, Cause::Bye, 0, QString());
@@ -367,7 +425,7 @@ void SipCall::onRequest(const SipMessage& req)
     if (method == QLatin1String("CANCEL")) {
         reply(200);
         if ((m_state == State::Ringing || m_state == State::Answering) && !tl->inviteAnswered(m_invite)) {
-            tl->sendResponse(m_invite, 487, QString(), m_localTag);
+            sendFinal(m_invite, 487);
             terminate(Type::Failed, Orig::Remote, Cause::Canceled, 487, QString());
         }
         return;
@@ -378,16 +436,23 @@ void SipCall::onRequest(const SipMessage& req)
     }
     if (method == QLatin1String("BYE")) {
         reply(200);
-        if (m_state == State::Ringing) tl->sendResponse(m_invite, 487, QString(), m_localTag);
         terminate(Type::Ended, Orig::Remote, Cause::Bye, 0, QString());
         return;
     }
     if (method == QLatin1String("INVITE") || method == QLatin1String("UPDATE")) {
+        const bool offer = method == QLatin1String("INVITE") || hasSdp(req);
+        if (offer && m_unanswered) {
+            // Their previous INVITE or offer is not answered yet: they may try again later.
+            reply(500, [](SipMessage& r) {
+                r.addHeader(QStringLiteral("Retry-After"), QString::number(QRandomGenerator::global()->bounded(11)));
+            });
+            return;
+        }
         if (m_state != State::Established && method == QLatin1String("INVITE")) {
             reply(491);
             return;
         }
-        if (m_reInviteInFlight && (method == QLatin1String("INVITE") || hasSdp(req))) {
+        if (m_reInviteInFlight && offer) {
             reply(491); // glare: our own offer is outstanding
             return;
         }
@@ -406,8 +471,7 @@ void SipCall::onRequest(const SipMessage& req)
         n.addHeader(QStringLiteral("Subscription-State"), QStringLiteral("active;expires=60"));
         n.addHeader(QStringLiteral("Contact"), m_ua->contactHeader());
         n.setBody("SIP/2.0 100 Trying\r\n", QStringLiteral("message/sipfrag;version=2.0"));
-        SipDialog* d = &*m_dialog;
-        m_ua->sendRequest(n, [](const SipMessage&) {}, [d] { return ++d->localSeq; });
+        m_ua->sendRequest(n, [](const SipMessage&) {}, renumber(n.cseq()));
         emitEvent(Type::Refer, Orig::Remote, 0, target);
         return;
     }
@@ -440,35 +504,35 @@ void SipCall::onReOffer(const SipMessage& req)
             return;
         }
         // Offer-less re-INVITE: we offer in the 2xx, the answer comes in the ACK.
+        m_unanswered = req;
         const auto dir = m_localHold ? MediaSession::Direction::SendOnly : MediaSession::Direction::SendRecv;
         m_media->createOffer(dir, [self, req](const std::optional<QString>& sdp, const QString&) {
             if (!self || self->m_state == State::Terminated) return;
-            auto tl = self->m_ua->transactions();
             if (!sdp) {
-                tl->sendResponse(req, 488, QString(), self->m_localTag);
+                self->sendFinal(req, 488);
                 return;
             }
             self->m_offerInAck = true;
             self->m_reInviteCSeq = req.cseq();
             const QByteArray body = sdp->toUtf8();
-            tl->sendResponse(req, 200, QString(), self->m_localTag, [self, body](SipMessage& r) {
+            self->sendFinal(req, 200, [self, body](SipMessage& r) {
                 r.addHeader(QStringLiteral("Contact"), self->m_ua->contactHeader());
                 r.setBody(body, kSdp);
             });
         });
         return;
     }
+    m_unanswered = req;
     const QString offer = QString::fromUtf8(req.body());
     m_media->createAnswer(offer, [self, req, offer](const std::optional<QString>& sdp, const QString&) {
         if (!self || self->m_state == State::Terminated) return;
-        auto tl = self->m_ua->transactions();
         if (!sdp) {
-            tl->sendResponse(req, 488, QString(), self->m_localTag);
+            self->sendFinal(req, 488);
             return;
         }
         self->m_remoteSdp = offer;
         const QByteArray body = sdp->toUtf8();
-        tl->sendResponse(req, 200, QString(), self->m_localTag, [self, body](SipMessage& r) {
+        self->sendFinal(req, 200, [self, body](SipMessage& r) {
             r.addHeader(QStringLiteral("Contact"), self->m_ua->contactHeader());
             r.setBody(body, kSdp);
         });
@@ -485,10 +549,11 @@ void SipCall::sendReInvite(MediaSession::Direction direction)
     m_reInviteInFlight = true;
     QPointer<SipCall> self(this);
     m_media->createOffer(direction, [self, direction](const std::optional<QString>& sdp, const QString& error) {
-        if (!self || self->m_state == State::Terminated) return;
-        if (!sdp) {
+        if (!self) return;
+        Q_UNUSED(error);
+        if (!sdp || self->m_state == State::Terminated) {
             self->m_reInviteInFlight = false;
-            Q_UNUSED(error);
+            self->maybeDelete();
             return;
         }
         SipMessage inv = self->m_dialog->createRequest(QStringLiteral("INVITE"));
@@ -496,12 +561,16 @@ void SipCall::sendReInvite(MediaSession::Direction direction)
         inv.addHeader(QStringLiteral("Allow"), kAllow);
         inv.addHeader(QStringLiteral("User-Agent"), self->m_ua->settings().userAgent);
         inv.setBody(sdp->toUtf8(), kSdp);
-        SipDialog* d = &*self->m_dialog;
         self->m_ua->sendRequest(inv, [self, direction](const SipMessage& r) {
             if (!self || r.statusCode() < 200) return;
             self->m_reInviteInFlight = false;
-            if (self->m_state == State::Terminated) return;
             const int code = r.statusCode();
+            if (self->m_state == State::Terminated) {
+                // Ended meanwhile: a 2xx still gets its ACK (the BYE went already).
+                if (code / 100 == 2) self->m_ua->transactions()->sendAck(self->m_dialog->createAck(r.cseq()));
+                self->maybeDelete();
+                return;
+            }
             if (code / 100 == 2) {
                 self->m_ua->transactions()->sendAck(self->m_dialog->createAck(r.cseq()));
                 self->m_dialog->refreshTarget(r);
@@ -513,8 +582,8 @@ void SipCall::sendReInvite(MediaSession::Direction direction)
                     self->emitEvent(hold ? Type::Hold : Type::Unhold, Orig::Local);
                 }
             } else if (code == 491) {
-                // Glare (RFC 3261 section 14.1): try again after 2.1 to 4 s.
-                const int delay = 2100 + int(QRandomGenerator::global()->bounded(1900));
+                // Glare (RFC 3261 section 14.1): try again after a random wait.
+                const int delay = reInviteRetryDelayMs(self->m_direction == Direction::Outgoing, *QRandomGenerator::global());
                 QTimer::singleShot(delay, self, [self, direction] {
                     if (self) self->sendReInvite(direction);
                 });
@@ -523,7 +592,7 @@ void SipCall::sendReInvite(MediaSession::Direction direction)
                 self->sendBye();
                 self->terminate(Type::Ended, Orig::System, causeFor(code), code, r.reason());
             }
-        }, [self, d] { return self ? ++d->localSeq : 0; });
+        }, self->renumber(inv.cseq()));
     });
 }
 
@@ -566,11 +635,10 @@ void SipCall::refer(const QString& target)
     r.addHeader(QStringLiteral("Referred-By"), m_ua->localAddress());
     r.addHeader(QStringLiteral("Contact"), m_ua->contactHeader());
     r.addHeader(QStringLiteral("User-Agent"), m_ua->settings().userAgent);
-    SipDialog* d = &*m_dialog;
     QPointer<SipCall> self(this);
     m_ua->sendRequest(r, [self](const SipMessage& resp) {
         if (!self || resp.statusCode() < 200) return;
         if (resp.statusCode() < 300) self->emitEvent(Type::ReferProgress, Orig::Remote, resp.statusCode(), resp.reason());
         else self->emitEvent(Type::ReferFailed, Orig::Remote, resp.statusCode(), resp.reason());
-    }, [self, d] { return self ? ++d->localSeq : 0; });
+    }, renumber(r.cseq()));
 }

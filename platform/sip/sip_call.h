@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QRandomGenerator;
 class SipUserAgent;
 
 // One INVITE session of a SipUserAgent. Its events reach the user agent's
@@ -53,6 +54,11 @@ public:
     // Blind transfer of the far end to `target` (REFER).
     void refer(const QString& target);
 
+    // The wait in milliseconds before a re-INVITE refused with 491 goes
+    // again: 2.1 to 4 s for the side that sent the first INVITE (it owns
+    // the Call-ID), 0 to 2 s for the other side, in steps of 10 ms.
+    static int reInviteRetryDelayMs(bool ownsCallId, QRandomGenerator& random);
+
 private:
     friend class SipUserAgent;
     SipCall(SipUserAgent* ua, Direction direction, QObject* parent);
@@ -60,6 +66,8 @@ private:
     // Outgoing.
     void startOutgoing(const QString& target, OfferModifier modifier);
     void onInviteResponse(const SipMessage& response);
+    // A 2xx to one of our INVITEs after its transaction ended.
+    void onLateInviteSuccess(const SipMessage& response);
     // Incoming.
     void startIncoming(const SipMessage& invite);
     void onRequest(const SipMessage& request); // in-dialog, ACK and CANCEL
@@ -69,6 +77,12 @@ private:
     void onReOffer(const SipMessage& request);
     void sendBye();
     void sendCancel();
+    // The final response to a request of the far end; ends m_unanswered
+    // when it is that request.
+    void sendFinal(const SipMessage& request, int code, const std::function<void(SipMessage&)>& fill = {});
+    // The CSeq of the next copy of an in-dialog request sent with `sent`
+    // (after a digest challenge), also once this call is gone.
+    std::function<quint32()> renumber(quint32 sent);
     void terminate(SipCallEvent::Type type, SipCallEvent::Originator originator, SipCallEvent::Cause cause,
                    int code, const QString& reason);
     void emitEvent(SipCallEvent::Type type, SipCallEvent::Originator originator = SipCallEvent::Originator::System,
@@ -102,4 +116,10 @@ private:
     bool m_finalDelivered = false; // the Ended/Failed event reached the listeners
     bool m_offerInAck = false;     // we offered in a 2xx; the answer comes in the ACK
     quint32 m_reInviteCSeq = 0;
+    // The far end's INVITE, re-INVITE or UPDATE offer that still waits for
+    // our final response.
+    std::optional<SipMessage> m_unanswered;
+    // Runs for 64*T1 after the first 2xx of our INVITE: a forking proxy may
+    // still pass on the 2xx of other branches, each to be ACKed and ended.
+    QTimer m_lateAnswers;
 };

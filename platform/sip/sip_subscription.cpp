@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 SipSubscription::SipSubscription(SipUserAgent* ua, QString target, QString event, QString accept, int expires,
                                  QObject* parent)
     : QObject(parent), m_ua(ua), m_target(std::move(target)), m_event(std::move(event)), m_accept(std::move(accept)),
@@ -54,9 +56,17 @@ void SipSubscription::send(int expires)
         if (granted <= 0) granted = self->m_expires;
         granted = qMin(granted, 86400); // a day at most: the milliseconds below stay in range
         self->m_refresh.start(qMax(1000, granted * 1000 - qMin(granted * 250, 60000)));
-    }, [self] {
-        if (!self) return quint32(0);
-        return self->m_dialog ? ++self->m_dialog->localSeq : ++self->m_cseq;
+    }, [self, last = std::make_shared<quint32>(r.cseq())] {
+        // The CSeq of the authenticated copy, also once this subscription is
+        // gone (an un-SUBSCRIBE challenged after the end).
+        quint32 next = *last + 1;
+        if (self) {
+            quint32& seq = self->m_dialog ? self->m_dialog->localSeq : self->m_cseq;
+            next = qMax(next, seq + 1);
+            seq = next;
+        }
+        *last = next;
+        return next;
     }, [self](const SipMessage& sent) {
         if (self && !self->m_dialog) {
             self->m_request = sent;

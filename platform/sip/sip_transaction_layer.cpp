@@ -12,6 +12,7 @@ struct SipTransactionLayer::Client {
     SipMessage request;
     ResponseHandler handler;
     QTimer timer;
+    bool cancelled = false; // an INVITE we sent a CANCEL for
 };
 
 struct SipTransactionLayer::Server {
@@ -64,6 +65,7 @@ QString SipTransactionLayer::reasonPhrase(int code)
     case 405: return QStringLiteral("Method Not Allowed");
     case 408: return QStringLiteral("Request Timeout");
     case 481: return QStringLiteral("Call/Transaction Does Not Exist");
+    case 482: return QStringLiteral("Loop Detected");
     case 486: return QStringLiteral("Busy Here");
     case 487: return QStringLiteral("Request Terminated");
     case 488: return QStringLiteral("Not Acceptable Here");
@@ -89,6 +91,13 @@ SipMessage SipTransactionLayer::sendRequest(SipMessage request, ResponseHandler 
     c->timer.setSingleShot(true);
     connect(&c->timer, &QTimer::timeout, this, [this, key] { finishClient(key, SipMessage::response(408, QStringLiteral("Request Timeout"))); });
     m_clients.insert(key, c);
+    if (request.method() == QLatin1String("CANCEL")) {
+        // Without a final answer the cancelled INVITE ends 64*T1 after the CANCEL.
+        if (auto invite = m_clients.value(clientKey(request.topViaBranch(), QStringLiteral("INVITE")))) {
+            invite->cancelled = true;
+            invite->timer.start(kTimeoutMs);
+        }
+    }
     if (!m_transport->send(request.serialise())) {
         failLater(key, 503, QStringLiteral("Service Unavailable"));
     } else {
@@ -151,6 +160,21 @@ bool SipTransactionLayer::inviteAnswered(const SipMessage& invite) const
     return s && s->lastResponse && s->lastResponse->statusCode() >= 200;
 }
 
+bool SipTransactionLayer::isLoopedRequest(const SipMessage& request) const
+{
+    const QString key = clientKey(request.topViaBranch(), request.method());
+    const QString fromTag = request.fromTag();
+    const QString cseq = request.header(QStringLiteral("CSeq")).simplified();
+    for (auto it = m_servers.cbegin(); it != m_servers.cend(); ++it) {
+        if (it.key() == key) continue;
+        const SipMessage& other = it.value()->request;
+        if (other.callId() == request.callId() && other.fromTag() == fromTag &&
+            other.header(QStringLiteral("CSeq")).simplified() == cseq)
+            return true;
+    }
+    return false;
+}
+
 void SipTransactionLayer::clear()
 {
     m_clients.clear();
@@ -174,7 +198,9 @@ void SipTransactionLayer::onMessage(const QByteArray& data)
             return;
         }
         if (m.statusCode() < 200) {
-            c->timer.start(kTimeoutMs); // provisional: the far end is alive
+            // Provisional: the far end is alive (and an INVITE may ring for long).
+            if (c->request.method() != QLatin1String("INVITE")) c->timer.start(kTimeoutMs);
+            else if (!c->cancelled) c->timer.start(kInviteProceedingMs);
             if (c->handler) c->handler(m);
             return;
         }

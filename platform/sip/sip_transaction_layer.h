@@ -13,16 +13,20 @@ class SipTransport;
 
 // Client and server transactions (RFC 3261 section 17) over the reliable
 // WebSocket transport: nothing is retransmitted, timers B/F (64*T1) bound
-// every client transaction, the ACK of a non-2xx INVITE answer is sent
-// here, and a server transaction answers a retransmitted request with its
-// last response. Responses go back only over the connection the request
-// came on.
+// every client transaction (an INVITE with a provisional answer gets
+// longer), the ACK of a non-2xx INVITE answer is sent here, and a server
+// transaction answers a retransmitted request with its last response.
+// Responses go back only over the connection the request came on.
 class SipTransactionLayer : public QObject {
     Q_OBJECT
 public:
     using ResponseHandler = std::function<void(const SipMessage& response)>;
     static constexpr int kT1Ms = 500;
     static constexpr int kTimeoutMs = 64 * kT1Ms;
+    // An INVITE that had a provisional answer may ring for minutes; its end
+    // comes from the far side (a proxy gives up after 3 min) or a CANCEL.
+    // This bound only keeps a lost one from waiting forever.
+    static constexpr int kInviteProceedingMs = 4 * 60 * 1000;
 
     SipTransactionLayer(SipTransport* transport, QString viaHost, QObject* parent = nullptr);
     ~SipTransactionLayer() override;
@@ -39,6 +43,10 @@ public:
                       const std::function<void(SipMessage&)>& fill = {});
     // Whether a final response went out for this INVITE server transaction.
     bool inviteAnswered(const SipMessage& invite) const;
+    // Whether another server transaction runs for a request with the same
+    // Call-ID, From tag and CSeq that came by another path (another top
+    // Via branch): a looped or merged request (RFC 3261 section 8.2.2.2).
+    bool isLoopedRequest(const SipMessage& request) const;
     // Drops every transaction without calling the handlers.
     void clear();
 

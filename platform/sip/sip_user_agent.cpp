@@ -78,11 +78,16 @@ void SipUserAgent::start(const SipUserAgentSettings& settings)
     });
     connect(m_transactions.get(), &SipTransactionLayer::requestReceived, this, &SipUserAgent::onRequest);
     connect(m_transactions.get(), &SipTransactionLayer::strayResponse, this, [this](const SipMessage& r) {
-        // A repeated 2xx of an INVITE whose ACK got lost: ACK it again.
+        // A 2xx of an INVITE after its transaction ended: a repeated 2xx whose
+        // ACK got lost, or the 2xx of another branch of a forked INVITE. Calls
+        // already ended still take it while they wait for late answers.
         if (r.cseqMethod() != QLatin1String("INVITE") || r.statusCode() / 100 != 2) return;
-        for (SipCall* c : std::as_const(m_calls))
-            if (c->m_dialog && c->m_callId == r.callId() && c->m_dialog->remoteTag == r.toTag())
-                m_transactions->sendAck(c->m_dialog->createAck(r.cseq()));
+        for (SipCall* c : findChildren<SipCall*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (c->m_callId == r.callId() && c->m_localTag == r.fromTag()) {
+                c->onLateInviteSuccess(r);
+                return;
+            }
+        }
     });
 
     SipTransport::Settings ts;
@@ -296,7 +301,13 @@ void SipUserAgent::sendRequest(SipMessage request, ResponseHandler handler, std:
             const int code = resp.statusCode();
             if ((code == 401 || code == 407) && *attempt < 2) {
                 const QString challengeHeader = code == 401 ? QStringLiteral("WWW-Authenticate") : QStringLiteral("Proxy-Authenticate");
-                const auto challenge = SipDigest::parseChallenge(resp.header(challengeHeader));
+                // The first challenge we can answer: a server may offer several
+                // (other schemes, algorithms or realms), in its order of preference.
+                std::optional<SipDigest::Challenge> challenge;
+                for (const QString& value : resp.headerValues(challengeHeader)) {
+                    challenge = SipDigest::parseChallenge(value);
+                    if (challenge) break;
+                }
                 if (challenge && (*attempt == 0 || challenge->stale)) {
                     ++*attempt;
                     SipMessage again = req;
@@ -403,6 +414,10 @@ void SipUserAgent::onRequest(const SipMessage& req)
     };
     if (!m_started) {
         if (method != QLatin1String("ACK")) reply(503);
+        return;
+    }
+    if (req.toTag().isEmpty() && method != QLatin1String("ACK") && m_transactions->isLoopedRequest(req)) {
+        reply(482); // the same request came by another path: it is already being handled
         return;
     }
     if (method == QLatin1String("MESSAGE")) {

@@ -3,16 +3,62 @@
 #include "platform/sip/sip_call.h"
 #include "platform/sip/sip_digest.h"
 #include "platform/sip/sip_subscription.h"
+#include "platform/sip/sip_transaction_layer.h"
 #include "platform/sip/sip_user_agent.h"
 #include "platform/sip/test_media_session.h"
 
 #include "support/wait.h"
 
+#include <QPointer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Test media sessions whose answers can be held back while `holdAnswers`
+// is set, as a real media engine may take a while to answer.
+class GatedMediaFactory : public TestMediaSessionFactory {
+public:
+    std::unique_ptr<MediaSession> create() override;
+    void releaseAnswers()
+    {
+        const QList<std::function<void()>> held = std::exchange(heldAnswers, {});
+        for (const auto& f : held) f();
+    }
+    bool holdAnswers = false;
+    QList<std::function<void()>> heldAnswers;
+};
+
+class GatedMediaSession : public TestMediaSession {
+public:
+    GatedMediaSession(std::shared_ptr<Log> log, GatedMediaFactory* factory) : TestMediaSession(std::move(log)), m_factory(factory) {}
+    ~GatedMediaSession() override { *m_alive = false; }
+    void createAnswer(const QString& remoteOffer, SdpCallback done) override
+    {
+        if (!m_factory->holdAnswers) {
+            TestMediaSession::createAnswer(remoteOffer, std::move(done));
+            return;
+        }
+        std::weak_ptr<bool> alive = m_alive;
+        m_factory->heldAnswers << [this, alive, remoteOffer, done] {
+            const auto a = alive.lock();
+            if (a && *a) TestMediaSession::createAnswer(remoteOffer, done);
+        };
+    }
+
+private:
+    GatedMediaFactory* m_factory;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+std::unique_ptr<MediaSession> GatedMediaFactory::create()
+{
+    auto log = std::make_shared<TestMediaSession::Log>();
+    logs << log;
+    return std::make_unique<GatedMediaSession>(log, this);
+}
 
 // A request of the far end with the headers every request carries.
 SipMessage requestFromFar(const QString& method, const QString& uri, const QString& branch, const QString& from,
@@ -103,15 +149,18 @@ protected:
                               ourAnswer.callId(), cseq);
     }
 
-    bool hasEvent(SipCallEvent::Type t) const
+    bool hasEvent(SipCallEvent::Type t) const { return eventCount(t) > 0; }
+
+    int eventCount(SipCallEvent::Type t) const
     {
+        int n = 0;
         for (const Recorded& r : events)
-            if (r.event.type == t) return true;
-        return false;
+            if (r.event.type == t) ++n;
+        return n;
     }
 
     FakeSipServer server;
-    TestMediaSessionFactory media;
+    GatedMediaFactory media;
     SipUserAgent ua{&media};
     SipUserAgentSettings settings;
     QList<SipUserAgent::RegistrationState> registrations;
@@ -121,6 +170,12 @@ protected:
     bool insideOperation = false;
     bool reentrant = false;
 };
+
+// A request of `method` whose To carries `toTag`.
+std::function<bool(const SipMessage&)> isRequestTo(const QString& method, const QString& toTag)
+{
+    return [method, toTag](const SipMessage& m) { return m.isRequest() && m.method() == method && m.toTag() == toTag; };
+}
 
 } // namespace
 
@@ -537,4 +592,452 @@ TEST_F(SipUserAgentTest, AnOlderNotifyOfTheSubscriptionIsRefusedAndNotDelivered)
     EXPECT_GE(server.waitFor(isResponse(500, QStringLiteral("NOTIFY"))), 0);
     spinFor(50);
     EXPECT_FALSE(bodies.contains("<old/>"));
+}
+
+TEST_F(SipUserAgentTest, EveryAnswerOfAForkedInviteIsAckedAndOnlyTheFirstDialogIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    SipCall* call = ua.call(QStringLiteral("1002"));
+    ASSERT_NE(call, nullptr);
+    const int i = server.waitFor(isRequest(QStringLiteral("INVITE")));
+    ASSERT_GE(i, 0);
+    const SipMessage inv = server.received.at(i);
+    TestMediaSession far;
+    // The 200 of the branch that answers with To tag `tag`.
+    auto answerFrom = [&](const QString& tag) {
+        server.respond(inv, 200, [&](SipMessage& r) {
+            r.setHeader(QStringLiteral("To"), inv.header(QStringLiteral("To")) + QStringLiteral(";tag=") + tag);
+            r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:%1@proxy.test>").arg(tag));
+            r.setBody(far.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+        });
+    };
+
+    answerFrom(QStringLiteral("a"));
+    ASSERT_GE(server.waitFor(isRequestTo(QStringLiteral("ACK"), QStringLiteral("a"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Confirmed); }));
+
+    // A second branch answers as well: its 2xx is ACKed and its dialog ended.
+    answerFrom(QStringLiteral("b"));
+    EXPECT_GE(server.waitFor(isRequestTo(QStringLiteral("ACK"), QStringLiteral("b"))), 0);
+    const int byeB = server.waitFor(isRequestTo(QStringLiteral("BYE"), QStringLiteral("b")));
+    ASSERT_GE(byeB, 0);
+    EXPECT_EQ(server.received.at(byeB).requestUri(), QStringLiteral("sip:b@proxy.test"));
+    EXPECT_EQ(server.received.at(byeB).callId(), inv.callId());
+
+    // The first 2xx once more (as if our ACK got lost): ACKed again, nothing else.
+    const int before = server.received.size();
+    answerFrom(QStringLiteral("a"));
+    EXPECT_GE(server.waitFor(isRequestTo(QStringLiteral("ACK"), QStringLiteral("a")), before), 0);
+    spinFor(50);
+    EXPECT_LT(server.find(isRequestTo(QStringLiteral("BYE"), QStringLiteral("a"))), 0);
+    EXPECT_EQ(call->state(), SipCall::State::Established);
+    EXPECT_EQ(eventCount(SipCallEvent::Type::Accepted), 1);
+    EXPECT_EQ(ua.calls().size(), 1);
+
+    // Hung up, the call still takes the late answer of another branch.
+    call->hangUp();
+    ASSERT_GE(server.waitFor(isRequestTo(QStringLiteral("BYE"), QStringLiteral("a"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    spinFor(50);
+    answerFrom(QStringLiteral("c"));
+    EXPECT_GE(server.waitFor(isRequestTo(QStringLiteral("ACK"), QStringLiteral("c"))), 0);
+    EXPECT_GE(server.waitFor(isRequestTo(QStringLiteral("BYE"), QStringLiteral("c"))), 0);
+}
+
+TEST_F(SipUserAgentTest, AnInviteWhileTheFarEndsEarlierOneIsUnansweredGets500WithRetryAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    auto retryAfterOf500 = [&](int from) {
+        const int i = server.waitFor(isResponse(500, QStringLiteral("INVITE")), from);
+        EXPECT_GE(i, 0);
+        if (i < 0) return -1;
+        const QString v = server.received.at(i).header(QStringLiteral("Retry-After"));
+        bool ok = false;
+        const int seconds = v.toInt(&ok);
+        EXPECT_TRUE(ok) << v.toStdString();
+        return seconds;
+    };
+
+    // Ringing: the INVITE that set up the early dialog has no final answer yet.
+    incomingInvite(QStringLiteral("call-r"), QStringLiteral("z9hG4bKr"));
+    const int ringing = server.waitFor(isResponse(180, QStringLiteral("INVITE")));
+    ASSERT_GE(ringing, 0);
+    server.send(farRequest(QStringLiteral("INVITE"), server.received.at(ringing), 9)); // 9: a branch of its own
+    int seconds = retryAfterOf500(0);
+    EXPECT_GE(seconds, 0);
+    EXPECT_LE(seconds, 10);
+    events.first().call->hangUp(486);
+    ASSERT_GE(server.waitFor(isResponse(486, QStringLiteral("INVITE"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Failed); }));
+    events.clear();
+
+    // Established: a re-INVITE whose answer is still being prepared.
+    const SipMessage answer = establishIncoming(QStringLiteral("call-s"));
+    media.holdAnswers = true;
+    TestMediaSession far;
+    SipMessage first = farRequest(QStringLiteral("INVITE"), answer, 2);
+    first.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(first);
+    ASSERT_TRUE(waitUntil([&] { return media.heldAnswers.size() == 1; }));
+    const int before = server.received.size();
+    SipMessage second = farRequest(QStringLiteral("INVITE"), answer, 3);
+    second.setBody(far.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(second);
+    seconds = retryAfterOf500(before);
+    EXPECT_GE(seconds, 0);
+    EXPECT_LE(seconds, 10);
+    // So is an UPDATE with an offer.
+    SipMessage update = farRequest(QStringLiteral("UPDATE"), answer, 4);
+    update.setBody(far.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(update);
+    EXPECT_GE(server.waitFor(isResponse(500, QStringLiteral("UPDATE"))), 0);
+
+    media.holdAnswers = false;
+    media.releaseAnswers();
+    const int ok = server.waitFor([](const SipMessage& m) { return !m.isRequest() && m.statusCode() == 200 && m.cseq() == 2; });
+    ASSERT_GE(ok, 0);
+    EXPECT_TRUE(server.received.at(ok).body().contains("a=recvonly"));
+    EXPECT_LT(server.find([](const SipMessage& m) { return !m.isRequest() && m.statusCode() == 200 && m.cseq() == 3; }), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Hold); }));
+    EXPECT_EQ(media.logs.last()->answers.size(), 2); // the first answer and the re-INVITE's, nothing for the refused ones
+}
+
+TEST_F(SipUserAgentTest, ReInviteGlareGets491AndOurRefusedReInviteIsTriedAgain)
+{
+    // The far end leaves our first re-INVITE pending, answers it 491 when
+    // told, and accepts the next one.
+    QList<SipMessage> reInvites;
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() != QLatin1String("INVITE") || m.toTag().isEmpty()) return false;
+        reInvites << m;
+        if (reInvites.size() == 1) return true;
+        server.respond(m, 200, [](SipMessage& r) {
+            TestMediaSession sdp;
+            r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:far@proxy.test>"));
+            r.setBody(sdp.sdp(MediaSession::Direction::RecvOnly, 0).toUtf8(), QStringLiteral("application/sdp"));
+        });
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const SipMessage answer = establishIncoming(QStringLiteral("call-g"));
+    SipCall* call = events.first().call;
+    call->hold();
+    ASSERT_TRUE(waitUntil([&] { return reInvites.size() == 1; }));
+
+    // Their re-INVITE meets ours: 491.
+    TestMediaSession far;
+    SipMessage theirs = farRequest(QStringLiteral("INVITE"), answer, 2);
+    theirs.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(theirs);
+    EXPECT_GE(server.waitFor(isResponse(491, QStringLiteral("INVITE"))), 0);
+
+    // Ours is refused with 491 in turn and goes again later, in the same dialog.
+    server.respond(reInvites.first(), 491);
+    ASSERT_TRUE(waitUntil([&] { return reInvites.size() == 2; }));
+    EXPECT_GT(reInvites.at(1).cseq(), reInvites.at(0).cseq());
+    EXPECT_EQ(reInvites.at(1).callId(), QStringLiteral("call-g"));
+    EXPECT_TRUE(reInvites.at(1).body().contains("a=sendonly"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Hold); }));
+    EXPECT_TRUE(call->isLocalHold());
+}
+
+TEST(SipCallReInviteRetry, WaitsWithinTheRangeOfItsSideInStepsOf10Ms)
+{
+    QRandomGenerator random(20240611);
+    for (const bool ownsCallId : {true, false}) {
+        const int low = ownsCallId ? 2100 : 0;
+        const int high = ownsCallId ? 4000 : 2000;
+        int seenLow = high;
+        int seenHigh = low;
+        for (int i = 0; i < 5000; ++i) {
+            const int ms = SipCall::reInviteRetryDelayMs(ownsCallId, random);
+            ASSERT_GE(ms, low) << ownsCallId;
+            ASSERT_LE(ms, high) << ownsCallId;
+            ASSERT_EQ(ms % 10, 0) << ms;
+            seenLow = qMin(seenLow, ms);
+            seenHigh = qMax(seenHigh, ms);
+        }
+        EXPECT_EQ(seenLow, low) << ownsCallId; // the whole range is used
+        EXPECT_EQ(seenHigh, high) << ownsCallId;
+    }
+}
+
+// Several challenges in one 401: the first that can be answered is used.
+struct ChallengeCase {
+    const char* name;
+    QList<const char*> challenges;
+    const char* nonceUsed;
+};
+
+void PrintTo(const ChallengeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SipUserAgentChallenges : public SipUserAgentTest, public ::testing::WithParamInterface<ChallengeCase> {};
+
+TEST_P(SipUserAgentChallenges, AnswersTheFirstChallengeItSupports)
+{
+    const ChallengeCase& c = GetParam();
+    server.autoRegister = false;
+    QString authorization;
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() != QLatin1String("REGISTER")) return false;
+        authorization = m.header(QStringLiteral("Authorization"));
+        if (authorization.isEmpty()) {
+            server.respond(m, 401, [&](SipMessage& r) {
+                for (const char* ch : c.challenges) r.addHeader(QStringLiteral("WWW-Authenticate"), QString::fromLatin1(ch));
+            });
+            return true;
+        }
+        server.respond(m, 200, [&](SipMessage& r) {
+            r.addHeader(QStringLiteral("Contact"), m.header(QStringLiteral("Contact")) + QStringLiteral(";expires=60"));
+        });
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    EXPECT_TRUE(authorization.contains(QStringLiteral("nonce=\"%1\"").arg(QLatin1String(c.nonceUsed)))) << authorization.toStdString();
+    EXPECT_TRUE(authorization.contains(QLatin1String("realm=\"pbx.test\"")));
+    EXPECT_TRUE(authorization.contains(QLatin1String("algorithm=MD5")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Several, SipUserAgentChallenges,
+    ::testing::Values(
+        ChallengeCase{"Sha256First",
+                      {"Digest realm=\"pbx.test\", nonce=\"sha\", algorithm=SHA-256, qop=\"auth\"",
+                       "Digest realm=\"pbx.test\", nonce=\"md5\", algorithm=MD5, qop=\"auth\""},
+                      "md5"},
+        ChallengeCase{"OtherSchemeFirst",
+                      {"Basic realm=\"pbx.test\"", "Digest realm=\"pbx.test\", nonce=\"plain\""},
+                      "plain"},
+        ChallengeCase{"BothSupportedTakesTheFirst",
+                      {"Digest realm=\"pbx.test\", nonce=\"one\", qop=\"auth\"",
+                       "Digest realm=\"other.test\", nonce=\"two\", qop=\"auth\""},
+                      "one"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SipUserAgentTest, ARequestThatCameByAnotherPathGets482AndCreatesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const SipMessage inv = incomingInvite(QStringLiteral("call-l"), QStringLiteral("z9hG4bKpath1"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    // The same INVITE (From tag, Call-ID, CSeq) over another path.
+    SipMessage looped = inv;
+    looped.setHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS other.test;branch=z9hG4bKpath2"));
+    server.send(looped);
+    const int loop = server.waitFor(isResponse(482, QStringLiteral("INVITE")));
+    ASSERT_GE(loop, 0);
+    EXPECT_EQ(server.received.at(loop).topViaBranch(), QStringLiteral("z9hG4bKpath2"));
+    // The first path's retransmission is no loop: it gets its last answer again.
+    const int before = server.received.size();
+    server.send(inv);
+    const int again = server.waitFor(isResponse(180, QStringLiteral("INVITE")), before);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(server.received.at(again).topViaBranch(), QStringLiteral("z9hG4bKpath1"));
+    spinFor(50);
+    EXPECT_EQ(ua.calls().size(), 1);
+    EXPECT_EQ(eventCount(SipCallEvent::Type::New), 1);
+    EXPECT_EQ(media.logs.size(), 1);
+
+    // A looped MESSAGE reaches the user once.
+    SipMessage msg = requestFromFar(QStringLiteral("MESSAGE"), QStringLiteral("sip:1001@pbx.test"), QStringLiteral("z9hG4bKm1"),
+                                    QStringLiteral("<sip:2002@pbx.test>;tag=m"), QStringLiteral("<sip:1001@pbx.test>"),
+                                    QStringLiteral("msg-l"));
+    msg.setBody("once", QStringLiteral("text/plain"));
+    server.send(msg);
+    ASSERT_GE(server.waitFor(isResponse(200, QStringLiteral("MESSAGE"))), 0);
+    msg.setHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS other.test;branch=z9hG4bKm2"));
+    server.send(msg);
+    EXPECT_GE(server.waitFor(isResponse(482, QStringLiteral("MESSAGE"))), 0);
+    spinFor(50);
+    EXPECT_EQ(messages.count("once"), 1);
+}
+
+TEST_F(SipUserAgentTest, EndingACallWhileOurAnswerIsPreparedStillAnswersTheInvite)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    media.holdAnswers = true;
+
+    // Hung up by us: the INVITE is refused with our code.
+    incomingInvite(QStringLiteral("call-h"), QStringLiteral("z9hG4bKh"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    QPointer<SipCall> call = events.first().call;
+    call->answer();
+    ASSERT_TRUE(waitUntil([&] { return media.heldAnswers.size() == 1; }));
+    call->hangUp();
+    EXPECT_GE(server.waitFor(isResponse(603, QStringLiteral("INVITE"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Failed); }));
+    EXPECT_EQ(events.last().event.cause, SipCallEvent::Cause::Rejected);
+    media.releaseAnswers();
+    EXPECT_TRUE(waitUntil([&] { return call.isNull(); })); // nothing left waiting
+    EXPECT_LT(server.find(isResponse(200, QStringLiteral("INVITE"))), 0);
+    events.clear();
+
+    // Ended by the far end's BYE: the INVITE gets 487.
+    incomingInvite(QStringLiteral("call-i"), QStringLiteral("z9hG4bKi"));
+    const int ringing = server.waitFor([](const SipMessage& m) {
+        return !m.isRequest() && m.statusCode() == 180 && m.callId() == QLatin1String("call-i");
+    });
+    ASSERT_GE(ringing, 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    call = events.first().call;
+    call->answer();
+    ASSERT_TRUE(waitUntil([&] { return media.heldAnswers.size() == 1; }));
+    server.send(farRequest(QStringLiteral("BYE"), server.received.at(ringing), 2));
+    EXPECT_GE(server.waitFor(isResponse(200, QStringLiteral("BYE"))), 0);
+    EXPECT_GE(server.waitFor(isResponse(487, QStringLiteral("INVITE"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    media.releaseAnswers();
+    EXPECT_TRUE(waitUntil([&] { return call.isNull(); }));
+    EXPECT_LT(server.find(isResponse(200, QStringLiteral("INVITE"))), 0);
+}
+
+TEST_F(SipUserAgentTest, HangingUpWhileTheirReInviteIsUnansweredEndsItWith487)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const SipMessage answer = establishIncoming(QStringLiteral("call-j"));
+    media.holdAnswers = true;
+    TestMediaSession far;
+    SipMessage reInvite = farRequest(QStringLiteral("INVITE"), answer, 2);
+    reInvite.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(reInvite);
+    ASSERT_TRUE(waitUntil([&] { return media.heldAnswers.size() == 1; }));
+    events.first().call->hangUp();
+    EXPECT_GE(server.waitFor(isRequest(QStringLiteral("BYE"))), 0);
+    const int ended = server.waitFor(isResponse(487, QStringLiteral("INVITE")));
+    ASSERT_GE(ended, 0);
+    EXPECT_EQ(server.received.at(ended).cseq(), 2u);
+    media.releaseAnswers();
+    spinFor(50);
+    EXPECT_LT(server.find([](const SipMessage& m) { return !m.isRequest() && m.statusCode() == 200 && m.cseq() == 2; }), 0);
+}
+
+TEST_F(SipUserAgentTest, AByeChallengedAfterTheCallIsGoneGoesAgainWithTheNextCSeq)
+{
+    QList<SipMessage> byes;
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() != QLatin1String("BYE")) return false;
+        byes << m;
+        if (byes.size() > 1) server.respond(m, 200);
+        return true; // the first waits for the test
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    establishIncoming(QStringLiteral("call-k"));
+    QPointer<SipCall> call = events.first().call;
+    call->hangUp();
+    ASSERT_TRUE(waitUntil([&] { return byes.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return call.isNull(); }));
+
+    server.respond(byes.first(), 407, [](SipMessage& r) {
+        r.addHeader(QStringLiteral("Proxy-Authenticate"), QStringLiteral("Digest realm=\"pbx.test\", nonce=\"bye1\", qop=\"auth\""));
+    });
+    ASSERT_TRUE(waitUntil([&] { return byes.size() == 2; }));
+    EXPECT_EQ(byes.at(1).cseq(), byes.at(0).cseq() + 1);
+    EXPECT_EQ(byes.at(1).callId(), QStringLiteral("call-k"));
+    EXPECT_TRUE(byes.at(1).header(QStringLiteral("Proxy-Authorization")).contains(QLatin1String("nonce=\"bye1\"")));
+}
+
+TEST_F(SipUserAgentTest, OurReInviteAnsweredAfterTheHangUpIsStillAcked)
+{
+    QList<SipMessage> reInvites;
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() != QLatin1String("INVITE") || m.toTag().isEmpty()) return false;
+        reInvites << m;
+        return true; // answered later by the test
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    establishIncoming(QStringLiteral("call-m"));
+    QPointer<SipCall> call = events.first().call;
+    call->hold();
+    ASSERT_TRUE(waitUntil([&] { return reInvites.size() == 1; }));
+    call->hangUp();
+    ASSERT_GE(server.waitFor(isRequest(QStringLiteral("BYE"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    spinFor(50);
+
+    const int before = server.received.size();
+    server.respond(reInvites.first(), 200, [](SipMessage& r) {
+        TestMediaSession sdp;
+        r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:far@proxy.test>"));
+        r.setBody(sdp.sdp(MediaSession::Direction::RecvOnly, 0).toUtf8(), QStringLiteral("application/sdp"));
+    });
+    const int ack = server.waitFor(isRequest(QStringLiteral("ACK")), before);
+    ASSERT_GE(ack, 0);
+    EXPECT_EQ(server.received.at(ack).cseq(), reInvites.first().cseq());
+    EXPECT_TRUE(waitUntil([&] { return call.isNull(); })); // and then the call is gone
+    EXPECT_FALSE(hasEvent(SipCallEvent::Type::Hold));
+}
+
+TEST_F(SipUserAgentTest, AnUnsubscribeChallengedAfterTheSubscriptionIsGoneGoesAgainWithTheNextCSeq)
+{
+    QList<SipMessage> subscribes;
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() != QLatin1String("SUBSCRIBE")) return false;
+        subscribes << m;
+        if (m.header(QStringLiteral("Expires")) != QLatin1String("0") || subscribes.size() > 2)
+            server.respond(m, 200, [](SipMessage& r) { r.addHeader(QStringLiteral("Expires"), QStringLiteral("900")); });
+        return true; // the first un-SUBSCRIBE waits for the test
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    QPointer<SipSubscription> s = ua.subscribe(QStringLiteral("sip:park+*5901@pbx.test"), QStringLiteral("dialog"),
+                                               QStringLiteral("application/dialog-info+xml"));
+    ASSERT_FALSE(s.isNull());
+    ASSERT_TRUE(waitUntil([&] { return s && s->state() == SipSubscription::State::Active; }));
+    s->unsubscribe();
+    ASSERT_TRUE(waitUntil([&] { return subscribes.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return s.isNull(); }));
+
+    server.respond(subscribes.at(1), 407, [](SipMessage& r) {
+        r.addHeader(QStringLiteral("Proxy-Authenticate"), QStringLiteral("Digest realm=\"pbx.test\", nonce=\"sub1\""));
+    });
+    ASSERT_TRUE(waitUntil([&] { return subscribes.size() == 3; }));
+    EXPECT_EQ(subscribes.at(2).header(QStringLiteral("Expires")), QStringLiteral("0"));
+    EXPECT_EQ(subscribes.at(2).cseq(), subscribes.at(1).cseq() + 1);
+    EXPECT_TRUE(subscribes.at(2).hasHeader(QStringLiteral("Proxy-Authorization")));
+}
+
+TEST_F(SipUserAgentTest, AnOutgoingCallRingsLongerThanTheTransactionTimeout)
+{
+    // A second call is cancelled at once; its INVITE never gets a final
+    // answer (its CANCEL does).
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() != QLatin1String("CANCEL")) return false;
+        server.respond(m, 200);
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    SipCall* call = ua.call(QStringLiteral("1002"));
+    ASSERT_NE(call, nullptr);
+    const int i = server.waitFor(isRequest(QStringLiteral("INVITE")));
+    ASSERT_GE(i, 0);
+    const SipMessage inv = server.received.at(i);
+    server.respond(inv, 180);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Progress); }));
+
+    QPointer<SipCall> cancelled = ua.call(QStringLiteral("1003"));
+    ASSERT_FALSE(cancelled.isNull());
+    const int j = server.waitFor(isRequest(QStringLiteral("INVITE")), i + 1);
+    ASSERT_GE(j, 0);
+    server.respond(server.received.at(j), 180);
+    ASSERT_TRUE(waitUntil([&] { return cancelled->state() == SipCall::State::Ringing; }));
+    cancelled->hangUp();
+    ASSERT_GE(server.waitFor(isRequest(QStringLiteral("CANCEL"))), 0);
+
+    // Still ringing once 64*T1 have passed since the 180: the callee may answer late.
+    spinFor(SipTransactionLayer::kTimeoutMs + 1000);
+    for (const Recorded& r : events) {
+        if (r.call == call) {
+            EXPECT_NE(r.event.type, SipCallEvent::Type::Failed);
+        }
+    }
+    EXPECT_EQ(call->state(), SipCall::State::Ringing);
+    EXPECT_TRUE(cancelled.isNull()); // the cancelled one is gone 64*T1 after its CANCEL
+    server.respond(inv, 200, [](SipMessage& r) {
+        TestMediaSession sdp;
+        r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:far@proxy.test>"));
+        r.setBody(sdp.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    });
+    EXPECT_GE(server.waitFor(isRequest(QStringLiteral("ACK"))), 0);
+    EXPECT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Confirmed); }));
 }
