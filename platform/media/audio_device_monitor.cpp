@@ -24,11 +24,20 @@ QString propertyString(GstStructure* props, const char* name)
 }
 
 // A stable id: the sound server's own device name when it gives one, else the
-// display name.
+// display name. The device's "internal-name" (the name its element opens,
+// e.g. PulseAudio's sink or source name) comes first: the card name is the
+// same for every device of a card (speaker, headphones, HDMI ports).
 QString deviceId(GstDevice* device)
 {
+    QString id;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) {
+        gchar* internalName = nullptr;
+        g_object_get(device, "internal-name", &internalName, nullptr);
+        id = QString::fromUtf8(internalName ? internalName : "");
+        g_free(internalName);
+    }
     GstStructure* props = gst_device_get_properties(device);
-    QString id = propertyString(props, "node.name");
+    if (id.isEmpty()) id = propertyString(props, "node.name");
     if (id.isEmpty()) id = propertyString(props, "device.name");
     if (id.isEmpty()) id = propertyString(props, "alsa.card_name");
     if (props) gst_structure_free(props);

@@ -29,8 +29,9 @@ struct MediaConfig {
     // A full offer or answer is handed over once gathering completes or
     // this much time has passed.
     int gatheringTimeoutMs = 2000;
-    // No incoming RTP for this long while the call is up and not held is
-    // reported as disconnected; for the longer bound, as failed.
+    // No incoming RTP for this long while the call is up and held by
+    // neither side is reported as disconnected; for the longer bound, as
+    // failed.
     int rtpSilenceMs = 3000;
     int rtpFailMs = 20000;
     // Extra trust anchors for the TLS tunnel of turns: entries (tests use

@@ -16,13 +16,12 @@ MediaSessionFactoryImpl::MediaSessionFactoryImpl(MediaConfig config, QObject* pa
             continue;
         }
         // turns:host:port?transport=tcp → a local plain TCP entry carried over TLS.
-        QString hostPort = server.url.mid(6);
-        hostPort = hostPort.left(hostPort.indexOf(QLatin1Char('?')) < 0 ? hostPort.size()
-                                                                        : hostPort.indexOf(QLatin1Char('?')));
-        const int colon = hostPort.lastIndexOf(QLatin1Char(':'));
-        const QString host = colon > 0 ? hostPort.left(colon) : hostPort;
-        const quint16 port = colon > 0 ? quint16(hostPort.mid(colon + 1).toUInt()) : quint16(443);
-        auto* tunnel = new TurnTlsTunnel(host, port, config_.extraCaCertificates, this);
+        const auto relay = TurnTlsTunnel::relayOf(server.url);
+        if (!relay) {
+            qWarning().noquote() << "[Media] relay entry" << server.url << "has no usable host and port; entry skipped";
+            continue;
+        }
+        auto* tunnel = new TurnTlsTunnel(relay->host, relay->port, config_.extraCaCertificates, this);
         if (!tunnel->start()) {
             qWarning().noquote() << "[Media] TLS tunnel for" << server.url << "did not start; entry skipped";
             delete tunnel;

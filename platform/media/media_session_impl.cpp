@@ -81,7 +81,10 @@ public:
 
     static void onDtmf(MediaSessionImpl* s, QChar tone)
     {
-        if (s->dtmfListener_ && !tone.isNull()) s->dtmfListener_(tone);
+        if (!s->dtmfListener_ || tone.isNull()) return;
+        // A copy: the listener may dispose of the session, which drops it.
+        const auto listener = s->dtmfListener_;
+        listener(tone);
     }
 };
 
@@ -922,10 +925,10 @@ void MediaSessionImpl::applyNegotiation()
     const QString remote = descriptionText(webrtc_, "remote-description");
     if (local.isEmpty() || remote.isEmpty()) return;
     const QString direction = localDirection_;
+    const bool wasWatched = sending_ && receiving_;
     sending_ = dirSends(direction);
-    const bool wasReceiving = receiving_;
     receiving_ = dirReceives(direction);
-    if (receiving_ && !wasReceiving) {
+    if (sending_ && receiving_ && !wasWatched) {
         watchdogArmedMs_ = MediaSessionHub::nowMs();
         silenceDisconnected_ = false;
     }
@@ -1138,8 +1141,10 @@ void MediaSessionImpl::tickWatchdog()
 {
     if (disposed_) return;
     const bool up = ice_ == IceState::Connected || ice_ == IceState::Completed;
-    if (!up || !receiving_) {
-        // Held, or not connected yet: silence means nothing; start afresh later.
+    // Only a call that is active both ways is watched. Held by either side
+    // (we send only, or the peer holds us and may send nothing at all), or
+    // not connected yet: silence means nothing; start afresh later.
+    if (!up || !sending_ || !receiving_) {
         watchdogArmedMs_ = -1;
         if (silenceDisconnected_ && !silenceFailed_) {
             silenceDisconnected_ = false;
@@ -1169,7 +1174,11 @@ void MediaSessionImpl::updateReported()
         next = IceState::Disconnected;
     if (next == reported_) return;
     reported_ = next;
-    if (iceListener_) iceListener_(next);
+    if (!iceListener_) return;
+    // A copy: the listener may end the call and dispose of the session,
+    // which drops the listener while it runs.
+    const auto listener = iceListener_;
+    listener(next);
 }
 
 void MediaSessionImpl::setIceStateListener(std::function<void(IceState)> listener)

@@ -315,3 +315,137 @@ TEST(RelayLossTest, KilledRelayIsReportedDisconnectedThenFailed)
 }
 
 }  // namespace
+
+namespace {
+
+// Shorter silence bounds, so a wrong report shows within a second or two.
+MediaConfig quickWatchdog(MediaConfig config)
+{
+    config.rtpSilenceMs = 500;
+    config.rtpFailMs = 1000;
+    return config;
+}
+
+bool reportsLoss(const QList<IceState>& states, qsizetype from)
+{
+    for (qsizetype i = from; i < states.size(); ++i) {
+        if (states.at(i) == IceState::Disconnected || states.at(i) == IceState::Failed) return true;
+    }
+    return false;
+}
+
+// The peer holds us (a=sendonly) and then sends nothing, as many phones do
+// while holding: a held call, not a lost one.
+TEST(HoldWatchdogTest, PeerHoldingUsWithoutSendingIsNotReportedLost)
+{
+    const MediaTestEnv env = MediaTestEnv::read();
+    ASSERT_TRUE(env.missing.isEmpty()) << env.missing.toStdString();
+    auto a = std::make_unique<MediaSessionImpl>(quickWatchdog(env.config(env.udpUrl(), 440.0)));
+    MediaSessionImpl b(quickWatchdog(env.config(env.udpUrl(), 880.0)));
+    QList<IceState> statesB;
+    b.setIceStateListener([&](IceState s) { statesB << s; });
+    const Exchange ex = negotiate(*a, b, MediaSession::Direction::SendRecv);
+    ASSERT_TRUE(ex.error.isEmpty()) << ex.error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return a->receivedLevel() > 0.05 && b.receivedLevel() > 0.05; }, 15000));
+
+    const Exchange hold = negotiate(*a, b, MediaSession::Direction::SendOnly);
+    ASSERT_TRUE(hold.error.isEmpty()) << hold.error.toStdString();
+    ASSERT_TRUE(hold.answer.contains(QStringLiteral("a=recvonly"))) << hold.answer.toStdString();
+    const qsizetype from = statesB.size();
+    a->dispose();  // not a packet more from the holder
+    spinFor(2000);
+    EXPECT_FALSE(reportsLoss(statesB, from));
+    EXPECT_TRUE(isUp(b.iceState())) << int(b.iceState());
+    b.dispose();
+}
+
+// Our own hold: silence from the held peer is no loss; resuming watches the
+// path again, so a peer that is gone by then is reported.
+TEST(HoldWatchdogTest, ResumeWatchesThePathAgain)
+{
+    const MediaTestEnv env = MediaTestEnv::read();
+    ASSERT_TRUE(env.missing.isEmpty()) << env.missing.toStdString();
+    MediaSessionImpl a(quickWatchdog(env.config(env.udpUrl(), 440.0)));
+    auto b = std::make_unique<MediaSessionImpl>(quickWatchdog(env.config(env.udpUrl(), 880.0)));
+    QList<IceState> statesA;
+    a.setIceStateListener([&](IceState s) { statesA << s; });
+    const Exchange ex = negotiate(a, *b, MediaSession::Direction::SendRecv);
+    ASSERT_TRUE(ex.error.isEmpty()) << ex.error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return a.receivedLevel() > 0.05 && b->receivedLevel() > 0.05; }, 15000));
+
+    const Exchange hold = negotiate(a, *b, MediaSession::Direction::SendOnly);
+    ASSERT_TRUE(hold.error.isEmpty()) << hold.error.toStdString();
+    const qsizetype from = statesA.size();
+    b->dispose();
+    spinFor(1500);
+    EXPECT_FALSE(reportsLoss(statesA, from)) << "a call we hold was reported lost";
+
+    // Resume against the peer's last answer, now sendrecv: nobody sends.
+    bool offered = false, applied = false;
+    a.createOffer(MediaSession::Direction::SendRecv, [&](const auto& sdp, const auto&) { offered = sdp.has_value(); });
+    ASSERT_TRUE(waitUntil([&] { return offered; }, 5000));
+    QString answer = hold.answer;
+    answer.replace(QStringLiteral("a=recvonly"), QStringLiteral("a=sendrecv"));
+    a.setRemoteAnswer(answer, [&](const QString& error) { applied = error.isEmpty(); });
+    ASSERT_TRUE(waitUntil([&] { return applied; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return reportsLoss(statesA, from); }, 3000)) << "silence after resume went unnoticed";
+    a.dispose();
+}
+
+// The call manager may end the call, and so dispose of its media, from the
+// very listener that reported the state; the listener must outlive its own
+// call.
+TEST(DisposeFromListenerTest, ListenersMayDisposeOfTheirSession)
+{
+    const MediaTestEnv env = MediaTestEnv::read();
+    ASSERT_TRUE(env.missing.isEmpty()) << env.missing.toStdString();
+    MediaSessionImpl a(quickWatchdog(env.config(env.udpUrl(), 440.0)));
+    MediaSessionImpl b(quickWatchdog(env.config(env.udpUrl(), 880.0)));
+
+    // Sets its flag to false when the listener holding it is destroyed.
+    struct Alive {
+        std::shared_ptr<bool> flag = std::make_shared<bool>(true);
+        ~Alive() { *flag = false; }
+    };
+    struct Probe {
+        MediaSessionImpl* session = nullptr;
+        std::shared_ptr<bool> alive;
+        bool called = false;
+        bool aliveAfterDispose = false;
+    };
+    Probe onIce{&a}, onDtmf{&b};
+    {
+        auto tokenA = std::make_shared<Alive>();
+        auto tokenB = std::make_shared<Alive>();
+        onIce.alive = tokenA->flag;
+        onDtmf.alive = tokenB->flag;
+        // Everything the listeners use after dispose() is on their own stack.
+        a.setIceStateListener([probe = &onIce, tokenA](IceState s) {
+            Probe* p = probe;
+            if (s != IceState::Disconnected || p->called) return;
+            p->called = true;
+            p->session->dispose();
+            p->aliveAfterDispose = *p->alive;
+        });
+        b.setDtmfListener([probe = &onDtmf, tokenB](QChar) {
+            Probe* p = probe;
+            if (p->called) return;
+            p->called = true;
+            p->session->dispose();
+            p->aliveAfterDispose = *p->alive;
+        });
+    }
+    const Exchange ex = negotiate(a, b, MediaSession::Direction::SendRecv);
+    ASSERT_TRUE(ex.error.isEmpty()) << ex.error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return a.receivedLevel() > 0.05 && b.receivedLevel() > 0.05; }, 15000));
+
+    // B ends the call on the digit; A then hears nothing and reports it.
+    a.sendDtmf(QLatin1Char('1'), 120);
+    ASSERT_TRUE(waitUntil([&] { return onDtmf.called; }, 5000));
+    EXPECT_TRUE(onDtmf.aliveAfterDispose) << "the DTMF listener was destroyed while it ran";
+    ASSERT_TRUE(waitUntil([&] { return onIce.called; }, 5000));
+    EXPECT_TRUE(onIce.aliveAfterDispose) << "the ICE state listener was destroyed while it ran";
+    EXPECT_TRUE(a.isDisposed() && b.isDisposed());
+}
+
+}  // namespace
