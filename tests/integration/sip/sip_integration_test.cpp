@@ -15,6 +15,11 @@
 
 #include <iostream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // These tests run sip-probe (our SIP stack) against the Kamailio test peer,
 // with sipp on Kamailio's UDP side as the far end.
 
@@ -34,6 +39,34 @@ QString sippTarget(const SippProcess& sipp)
 {
     return QStringLiteral("sipp-%1").arg(sipp.port());
 }
+
+// A loopback TCP port held bound but never listening: connections to it are
+// refused, and no other process can take it while the test runs.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
 
 QString kamailioUdp()
 {
@@ -207,7 +240,9 @@ TEST_F(SipAgainstKamailio, CallRefusedAtOnceWhileTheTransportIsDown)
 {
     ProbeProcess& p = probe;
     // Nothing listens there: the transport never comes up.
-    ASSERT_TRUE(p.start(QStringLiteral("wss://127.0.0.1:%1").arg(freeUdpPort()), user, env("QUORVIX_SIP_PASSWORD")));
+    RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    ASSERT_TRUE(p.start(QStringLiteral("wss://127.0.0.1:%1").arg(refusing.port()), user, env("QUORVIX_SIP_PASSWORD")));
     ASSERT_GE(p.waitFor({QStringLiteral("transport disconnected")}), 0);
     p.send(QStringLiteral("call sipp-1"));
     EXPECT_GE(p.waitFor({QStringLiteral("error call refused")}), 0);
