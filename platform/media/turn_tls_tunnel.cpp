@@ -1,8 +1,9 @@
 #include "platform/media/turn_tls_tunnel.h"
 
+#include "platform/sip/tls_trust.h"
+
 #include <QDebug>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -99,10 +100,7 @@ void TurnTlsTunnel::onNewConnection()
 {
     while (QTcpSocket* local = server_->nextPendingConnection()) {
         auto* remote = new QSslSocket(local);
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        if (!extraCa_.isEmpty()) tls.addCaCertificates(extraCa_);
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        remote->setSslConfiguration(tls);
+        remote->setSslConfiguration(TlsTrust::verifiedConfiguration(extraCa_));
         remote->setPeerVerifyName(host_);
         local->setReadBufferSize(kReadBuffer);
         remote->setReadBufferSize(kReadBuffer);

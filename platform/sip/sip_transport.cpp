@@ -1,9 +1,9 @@
 #include "platform/sip/sip_transport.h"
 
 #include "platform/sip/sip_message_parser.h"
+#include "platform/sip/tls_trust.h"
 
 #include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
 
@@ -76,10 +76,7 @@ void SipTransport::connectNow()
     // No SIP message is larger than the parser takes: refuse to buffer more.
     m_socket->setMaxAllowedIncomingMessageSize(SipMessageParser::kMaxMessageSize);
     m_socket->setMaxAllowedIncomingFrameSize(SipMessageParser::kMaxMessageSize);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    if (!m_settings.extraCaCertificates.isEmpty()) ssl.addCaCertificates(m_settings.extraCaCertificates);
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_socket->setSslConfiguration(ssl);
+    m_socket->setSslConfiguration(TlsTrust::verifiedConfiguration(m_settings.extraCaCertificates));
     connect(m_socket.get(), &QWebSocket::connected, this, [this] {
         if (m_socket->subprotocol() != QLatin1String("sip")) {
             emit error(QStringLiteral("the server did not accept the WebSocket subprotocol \"sip\""));

@@ -2,6 +2,7 @@
 
 #include "platform/sip/sip_message_parser.h"
 #include "platform/sip/sip_transport.h"
+#include "platform/sip/tls_trust.h"
 
 #include "support/wait.h"
 
@@ -60,4 +61,22 @@ TEST(SipTransport, DoesNotBufferAMessageLargerThanAnySipMessage)
     spinFor(200);
     for (const qsizetype size : sizes) EXPECT_LE(size, SipMessageParser::kMaxMessageSize);
     t.stop();
+}
+
+// Our TLS connections trust the system's authorities and the extra ones
+// together; extra authorities must not replace the system's.
+TEST(TlsTrust, ExtraAuthoritiesAreTrustedBesideTheSystemsOnes)
+{
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    ASSERT_FALSE(system.isEmpty()) << "the machine has no system authorities to check against";
+    // Any certificate stands for the extra authority here: it is only listed.
+    const QSslCertificate extra = system.last();
+    const QSslConfiguration with = TlsTrust::verifiedConfiguration({extra});
+    EXPECT_EQ(with.peerVerifyMode(), QSslSocket::VerifyPeer);
+    const QList<QSslCertificate> trusted = with.caCertificates();
+    EXPECT_TRUE(trusted.contains(system.first()));
+    EXPECT_TRUE(trusted.contains(extra));
+
+    const QSslConfiguration without = TlsTrust::verifiedConfiguration({});
+    EXPECT_EQ(without.peerVerifyMode(), QSslSocket::VerifyPeer);
 }
