@@ -386,7 +386,8 @@ void SipCall::hangUp(int code)
         }
         return;
     case State::Answering:
-        if (m_unanswered) {
+        if (m_unanswered && m_unanswered->method() == QLatin1String("INVITE") &&
+            m_unanswered->topViaBranch() == m_invite.topViaBranch()) {
             // Our answer is still being prepared: refuse the INVITE as while ringing.
             sendFinal(m_invite, code);
             terminate(Type::Failed, Orig::Local, code == 486 ? Cause::Busy : Cause::Rejected, code, QString());

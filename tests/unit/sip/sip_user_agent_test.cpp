@@ -1120,3 +1120,32 @@ TEST_F(SipUserAgentTest, TheAnswerToOurReferAfterTheCallEndedIsNoEvent)
     EXPECT_EQ(events.last().event.type, SipCallEvent::Type::Ended);
     EXPECT_FALSE(hasEvent(SipCallEvent::Type::ReferProgress));
 }
+
+TEST_F(SipUserAgentTest, HangingUpBeforeTheAckWhileTheirUpdateIsUnansweredEndsTheAnsweredCallWithBye)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    incomingInvite(QStringLiteral("call-u"), QStringLiteral("z9hG4bKu"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    SipCall* call = events.first().call;
+    call->answer();
+    const int ok = server.waitFor(isResponse(200, QStringLiteral("INVITE")));
+    ASSERT_GE(ok, 0);
+    // Their UPDATE offer comes before their ACK; its answer is still being made.
+    media.holdAnswers = true;
+    TestMediaSession far;
+    SipMessage update = farRequest(QStringLiteral("UPDATE"), server.received.at(ok), 2);
+    update.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(update);
+    ASSERT_TRUE(waitUntil([&] { return media.heldAnswers.size() == 1; }));
+
+    call->hangUp();
+    EXPECT_GE(server.waitFor(isResponse(487, QStringLiteral("UPDATE"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    EXPECT_FALSE(hasEvent(SipCallEvent::Type::Failed));
+    // The INVITE keeps its one final answer, and the session ends with a BYE after the ACK.
+    EXPECT_LT(server.find([](const SipMessage& m) {
+        return !m.isRequest() && m.cseqMethod() == QLatin1String("INVITE") && m.statusCode() > 200;
+    }), 0);
+    server.send(farRequest(QStringLiteral("ACK"), server.received.at(ok), 1));
+    EXPECT_GE(server.waitFor(isRequest(QStringLiteral("BYE"))), 0);
+}
