@@ -97,6 +97,13 @@ void SipCall::terminate(Type type, Orig originator, Cause cause, int code, const
     // A request of the far end still waiting for our answer ends with the session.
     if (m_unanswered) sendFinal(*m_unanswered, 487);
     disposeMedia();
+    if (m_makingOffer) {
+        // A disposed session makes no offer: our INVITE or re-INVITE that
+        // waited for it never goes.
+        m_makingOffer = false;
+        m_inviteOpen = false;
+        m_reInviteInFlight = false;
+    }
     m_ua->forgetCall(this);
     SipCallEvent e;
     e.type = type;
@@ -193,7 +200,9 @@ void SipCall::startOutgoing(const QString& target, OfferModifier modifier)
     m_inviteOpen = true;
     emitEvent(Type::New, Orig::Local);
     QPointer<SipCall> self(this);
+    m_makingOffer = true;
     m_media->createOffer(MediaSession::Direction::SendRecv, [self, target, modifier](const std::optional<QString>& sdp, const QString& error) {
+        if (self) self->m_makingOffer = false;
         if (!self || self->m_state == State::Terminated) {
             if (self) {
                 self->m_inviteOpen = false;
@@ -377,7 +386,8 @@ void SipCall::hangUp(int code)
         }
         return;
     case State::Answering:
-        if (m_unanswered) {
+        if (m_unanswered && m_unanswered->method() == QLatin1String("INVITE") &&
+            m_unanswered->topViaBranch() == m_invite.topViaBranch()) {
             // Our answer is still being prepared: refuse the INVITE as while ringing.
             sendFinal(m_invite, code);
             terminate(Type::Failed, Orig::Local, code == 486 ? Cause::Busy : Cause::Rejected, code, QString());
@@ -548,8 +558,10 @@ void SipCall::sendReInvite(MediaSession::Direction direction)
     if (m_state != State::Established || m_reInviteInFlight || !m_dialog) return;
     m_reInviteInFlight = true;
     QPointer<SipCall> self(this);
+    m_makingOffer = true;
     m_media->createOffer(direction, [self, direction](const std::optional<QString>& sdp, const QString& error) {
         if (!self) return;
+        self->m_makingOffer = false;
         Q_UNUSED(error);
         if (!sdp || self->m_state == State::Terminated) {
             self->m_reInviteInFlight = false;
@@ -637,7 +649,8 @@ void SipCall::refer(const QString& target)
     r.addHeader(QStringLiteral("User-Agent"), m_ua->settings().userAgent);
     QPointer<SipCall> self(this);
     m_ua->sendRequest(r, [self](const SipMessage& resp) {
-        if (!self || resp.statusCode() < 200) return;
+        // Once the call has ended its events are over.
+        if (!self || resp.statusCode() < 200 || self->m_state == State::Terminated) return;
         if (resp.statusCode() < 300) self->emitEvent(Type::ReferProgress, Orig::Remote, resp.statusCode(), resp.reason());
         else self->emitEvent(Type::ReferFailed, Orig::Remote, resp.statusCode(), resp.reason());
     }, renumber(r.cseq()));

@@ -115,6 +115,7 @@ private:
     bool m_inviteOpen = false;     // our INVITE transaction still runs
     bool m_finalDelivered = false; // the Ended/Failed event reached the listeners
     bool m_offerInAck = false;     // we offered in a 2xx; the answer comes in the ACK
+    bool m_makingOffer = false;    // the offer of our INVITE or re-INVITE is being made
     quint32 m_reInviteCSeq = 0;
     // The far end's INVITE, re-INVITE or UPDATE offer that still waits for
     // our final response.

@@ -17,8 +17,9 @@
 
 namespace {
 
-// Test media sessions whose answers can be held back while `holdAnswers`
-// is set, as a real media engine may take a while to answer.
+// Test media sessions whose answers (offers) can be held back while
+// `holdAnswers` (`holdOffers`) is set, as a real media engine may take a
+// while to answer. A released one of a disposed session answers nothing.
 class GatedMediaFactory : public TestMediaSessionFactory {
 public:
     std::unique_ptr<MediaSession> create() override;
@@ -27,8 +28,15 @@ public:
         const QList<std::function<void()>> held = std::exchange(heldAnswers, {});
         for (const auto& f : held) f();
     }
+    void releaseOffers()
+    {
+        const QList<std::function<void()>> held = std::exchange(heldOffers, {});
+        for (const auto& f : held) f();
+    }
     bool holdAnswers = false;
     QList<std::function<void()>> heldAnswers;
+    bool holdOffers = false;
+    QList<std::function<void()>> heldOffers;
 };
 
 class GatedMediaSession : public TestMediaSession {
@@ -45,6 +53,18 @@ public:
         m_factory->heldAnswers << [this, alive, remoteOffer, done] {
             const auto a = alive.lock();
             if (a && *a) TestMediaSession::createAnswer(remoteOffer, done);
+        };
+    }
+    void createOffer(Direction direction, SdpCallback done) override
+    {
+        if (!m_factory->holdOffers) {
+            TestMediaSession::createOffer(direction, std::move(done));
+            return;
+        }
+        std::weak_ptr<bool> alive = m_alive;
+        m_factory->heldOffers << [this, alive, direction, done] {
+            const auto a = alive.lock();
+            if (a && *a) TestMediaSession::createOffer(direction, done);
         };
     }
 
@@ -1040,4 +1060,92 @@ TEST_F(SipUserAgentTest, AnOutgoingCallRingsLongerThanTheTransactionTimeout)
     });
     EXPECT_GE(server.waitFor(isRequest(QStringLiteral("ACK"))), 0);
     EXPECT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Confirmed); }));
+}
+
+TEST_F(SipUserAgentTest, ACallEndedWhileItsOfferIsMadeIsReleased)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    // Hold: the far end hangs up while the offer of our re-INVITE is made.
+    const SipMessage answer = establishIncoming(QStringLiteral("call-o"));
+    QPointer<SipCall> call = events.first().call;
+    media.holdOffers = true;
+    call->hold();
+    ASSERT_TRUE(waitUntil([&] { return media.heldOffers.size() == 1; }));
+    server.send(farRequest(QStringLiteral("BYE"), answer, 2));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    media.releaseOffers(); // the session was disposed: no offer comes
+    EXPECT_TRUE(waitUntil([&] { return call.isNull(); }));
+    EXPECT_LT(server.find(isRequestTo(QStringLiteral("INVITE"), answer.fromTag())), 0);
+    events.clear();
+
+    // Dialling: hung up before the offer of our INVITE is ready.
+    QPointer<SipCall> dialled = ua.call(QStringLiteral("1002"));
+    ASSERT_FALSE(dialled.isNull());
+    ASSERT_TRUE(waitUntil([&] { return media.heldOffers.size() == 1; }));
+    dialled->hangUp();
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Failed); }));
+    media.releaseOffers();
+    EXPECT_TRUE(waitUntil([&] { return dialled.isNull(); }));
+    EXPECT_LT(server.find(isRequest(QStringLiteral("INVITE"))), 0);
+}
+
+TEST_F(SipUserAgentTest, TheAnswerToOurReferAfterTheCallEndedIsNoEvent)
+{
+    QList<SipMessage> refers;
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() != QLatin1String("REFER")) return false;
+        refers << m;
+        return true; // answered later by the test
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    SipCall* call = ua.call(QStringLiteral("1002"));
+    ASSERT_NE(call, nullptr);
+    const int i = server.waitFor(isRequest(QStringLiteral("INVITE")));
+    ASSERT_GE(i, 0);
+    server.respond(server.received.at(i), 200, [](SipMessage& r) {
+        TestMediaSession sdp;
+        r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:far@proxy.test>"));
+        r.setBody(sdp.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    });
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Confirmed); }));
+
+    // Blind transfer, hung up before the far end took the REFER.
+    call->refer(QStringLiteral("1003"));
+    ASSERT_TRUE(waitUntil([&] { return refers.size() == 1; }));
+    call->hangUp();
+    ASSERT_GE(server.waitFor(isRequest(QStringLiteral("BYE"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    server.respond(refers.first(), 202);
+    spinFor(100);
+    EXPECT_EQ(events.last().event.type, SipCallEvent::Type::Ended);
+    EXPECT_FALSE(hasEvent(SipCallEvent::Type::ReferProgress));
+}
+
+TEST_F(SipUserAgentTest, HangingUpBeforeTheAckWhileTheirUpdateIsUnansweredEndsTheAnsweredCallWithBye)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    incomingInvite(QStringLiteral("call-u"), QStringLiteral("z9hG4bKu"));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    SipCall* call = events.first().call;
+    call->answer();
+    const int ok = server.waitFor(isResponse(200, QStringLiteral("INVITE")));
+    ASSERT_GE(ok, 0);
+    // Their UPDATE offer comes before their ACK; its answer is still being made.
+    media.holdAnswers = true;
+    TestMediaSession far;
+    SipMessage update = farRequest(QStringLiteral("UPDATE"), server.received.at(ok), 2);
+    update.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(update);
+    ASSERT_TRUE(waitUntil([&] { return media.heldAnswers.size() == 1; }));
+
+    call->hangUp();
+    EXPECT_GE(server.waitFor(isResponse(487, QStringLiteral("UPDATE"))), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Ended); }));
+    EXPECT_FALSE(hasEvent(SipCallEvent::Type::Failed));
+    // The INVITE keeps its one final answer, and the session ends with a BYE after the ACK.
+    EXPECT_LT(server.find([](const SipMessage& m) {
+        return !m.isRequest() && m.cseqMethod() == QLatin1String("INVITE") && m.statusCode() > 200;
+    }), 0);
+    server.send(farRequest(QStringLiteral("ACK"), server.received.at(ok), 1));
+    EXPECT_GE(server.waitFor(isRequest(QStringLiteral("BYE"))), 0);
 }
