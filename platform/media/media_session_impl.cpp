@@ -677,8 +677,10 @@ void MediaSessionImpl::createAnswer(const QString& remoteOffer, SdpCallback done
             done(std::nullopt, QStringLiteral("a re-offer that restarts ICE is not supported"));
             return;
         }
+        // While we hold the call, a re-offer of the peer (a session refresh,
+        // or its own hold) does not resume it: we go on sending only.
         const QString remoteDirection = directionAttribute(remoteOffer);
-        localDirection_ = directionName(dirReceives(remoteDirection), dirSends(remoteDirection));
+        localDirection_ = directionName(dirReceives(remoteDirection), dirSends(remoteDirection) && !heldLocally_);
         localReoffer_ = false;
         lastLocalSdp_ = withDirection(nextVersion(lastLocalSdp_, dtlsRole_), localDirection_);
         applyNegotiation();
@@ -738,6 +740,7 @@ void MediaSessionImpl::setRemoteAnswer(const QString& remoteAnswer, DoneCallback
     }
     if (localReoffer_) {
         localReoffer_ = false;
+        heldLocally_ = !dirReceives(offeredDirection_);
         const QString remoteDirection = directionAttribute(remoteAnswer);
         localDirection_ = directionName(dirSends(offeredDirection_) && dirReceives(remoteDirection),
                                         dirReceives(offeredDirection_) && dirSends(remoteDirection));
@@ -750,6 +753,7 @@ void MediaSessionImpl::setRemoteAnswer(const QString& remoteAnswer, DoneCallback
     }
     pending_ = Pending::RemoteAnswer;
     doneDone_ = std::move(done);
+    heldLocally_ = !dirReceives(offeredDirection_);
     const QString remoteDirection = directionAttribute(remoteAnswer);
     localDirection_ = directionName(dirSends(offeredDirection_) && dirReceives(remoteDirection),
                                     dirReceives(offeredDirection_) && dirSends(remoteDirection));
@@ -971,6 +975,7 @@ void MediaSessionImpl::applyNegotiation()
         if (!buildSendBranch(codec, pt, clockRate, dtmfPt, &error)) qWarning().noquote() << "[Media]" << error;
     }
     if (sendValve_ && webrtcSinkPad_) g_object_set(sendValve_, "drop", sending_ ? FALSE : TRUE, nullptr);
+    applySendSilence();
     qDebug().noquote() << "[Media] negotiated" << codec << "pt" << pt << "direction" << direction;
     if (!watchdog_.isActive()) watchdog_.start();
 }
@@ -1001,7 +1006,7 @@ bool MediaSessionImpl::buildSendBranch(const QString& codec, int pt, int clockRa
     GstElement* level = make("level", hub_->sendLevelName);
     g_object_set(level, "interval", guint64(100 * GST_MSECOND), "post-messages", TRUE, nullptr);
     GstElement* volume = make("volume");
-    g_object_set(volume, "mute", muted_ ? TRUE : FALSE, nullptr);
+    g_object_set(volume, "mute", (muted_ || heldLocally_) ? TRUE : FALSE, nullptr);
     GstElement* convert2 = make("audioconvert");
     GstElement* resample2 = make("audioresample");
     GstElement* encCaps = make("capsfilter");
@@ -1189,7 +1194,15 @@ void MediaSessionImpl::setIceStateListener(std::function<void(IceState)> listene
 void MediaSessionImpl::setMuted(bool muted)
 {
     muted_ = muted;
-    if (sendVolume_) g_object_set(sendVolume_, "mute", muted ? TRUE : FALSE, nullptr);
+    applySendSilence();
+}
+
+// A held call goes on sending, but silence: the held peer's media path, its
+// RTP timeouts and the relay's permissions stay as they are, and the user's
+// voice never reaches a call that is not the current one.
+void MediaSessionImpl::applySendSilence()
+{
+    if (sendVolume_) g_object_set(sendVolume_, "mute", (muted_ || heldLocally_) ? TRUE : FALSE, nullptr);
 }
 
 void MediaSessionImpl::sendDtmf(QChar tone, int durationMs)

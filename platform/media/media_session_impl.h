@@ -48,7 +48,9 @@ public:
     void dispose() override;
 
     // Peak-free RMS level (0..1) of the audio last heard from the peer and of
-    // the audio last captured, over the last 100 ms.
+    // the audio last captured, over the last 100 ms. The captured level is
+    // read before mute and hold silence it, so it shows what the microphone
+    // picks up, not what the peer hears.
     double receivedLevel() const;
     double sentLevel() const;
     // RFC 4733 events received from the peer.
@@ -79,6 +81,7 @@ private:
     void applyNegotiation();
     bool buildSendBranch(const QString& codec, int pt, int clockRate, int dtmfPt, QString* error);
     void teardownSendBranch();
+    void applySendSilence();
     void linkSendBranch(int attempt);
     void tickWatchdog();
     void updateReported();
@@ -121,7 +124,11 @@ private:
 
     bool sending_ = false;
     bool receiving_ = false;
+    // The user's mute and our own hold (our last completed offer was sendonly
+    // or inactive) both silence the microphone; each is kept apart, so
+    // resuming leaves the user's mute as it was.
     bool muted_ = false;
+    bool heldLocally_ = false;
     bool disposed_ = false;
 
     IceState ice_ = IceState::New;

@@ -143,9 +143,13 @@ TEST_P(EndToEndCall, CallHoldDtmfAndHangUpThroughKamailioAndTheRelay)
     callA->sendDtmf(QStringLiteral("7"), 160);
     EXPECT_TRUE(waitUntil([&] { return digits.contains(QLatin1Char('7')); }, 5000)) << digits.toStdString();
 
-    // Hold stops what A hears; resume brings it back.
+    // Hold stops what A hears and B hears only silence from A; resume brings
+    // both back. The hold is not a mute.
     callA->hold();
     ASSERT_TRUE(waitUntil([&] { return eventsA.contains(SipCallEvent::Type::Hold); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return mediaB->receivedLevel() < 0.01; }, 5000))
+        << "the held party hears A: level " << mediaB->receivedLevel();
+    EXPECT_FALSE(mediaA->isMuted());
     spinFor(500);
     const quint64 held = mediaA->receivedPackets();
     spinFor(1000);
@@ -161,6 +165,7 @@ TEST_P(EndToEndCall, CallHoldDtmfAndHangUpThroughKamailioAndTheRelay)
     const quint64 resumed = mediaA->receivedPackets();
     EXPECT_TRUE(waitUntil([&] { return mediaA->receivedPackets() > resumed + 20; }, 5000));
     EXPECT_TRUE(waitUntil([&] { return mediaA->receivedLevel() > 0.05; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return mediaB->receivedLevel() > 0.05; }, 5000));
 
     // Hang-up: both sides idle, every pipeline released.
     callA->hangUp();

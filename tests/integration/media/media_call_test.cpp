@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 using IceState = MediaSession::IceState;
@@ -446,6 +449,185 @@ TEST(DisposeFromListenerTest, ListenersMayDisposeOfTheirSession)
     ASSERT_TRUE(waitUntil([&] { return onIce.called; }, 5000));
     EXPECT_TRUE(onIce.aliveAfterDispose) << "the ICE state listener was destroyed while it ran";
     EXPECT_TRUE(a.isDisposed() && b.isDisposed());
+}
+
+}  // namespace
+
+namespace {
+
+// Highest level heard over `ms`: one low reading between two tones is no
+// proof of silence.
+double peakLevelOver(const MediaSessionImpl& s, int ms)
+{
+    double peak = 0.0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        spinFor(50);
+        peak = std::max(peak, s.receivedLevel());
+    }
+    return peak;
+}
+
+double lowestLevelOver(const MediaSessionImpl& s, int ms)
+{
+    double lowest = 1.0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        spinFor(50);
+        lowest = std::min(lowest, s.receivedLevel());
+    }
+    return lowest;
+}
+
+bool hears(const MediaSessionImpl& s)
+{
+    return waitUntil([&] { return s.receivedLevel() > 0.05; }, 5000);
+}
+
+bool hearsSilence(const MediaSessionImpl& s)
+{
+    return waitUntil([&] { return s.receivedLevel() < 0.01; }, 5000) && peakLevelOver(s, 600) < 0.01;
+}
+
+// The user's mute before the hold and, optionally, a change of it while the
+// call is held; the hold itself never shows in isMuted().
+struct HoldMuteCase {
+    const char* name;
+    bool mutedBeforeHold;
+    std::optional<bool> muteWhileHeld;
+    bool mutedAfterResume;
+};
+
+void PrintTo(const HoldMuteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HoldSilenceTest : public ::testing::TestWithParam<HoldMuteCase> {};
+
+// Holding a call sends silence instead of the microphone: the held party
+// keeps receiving packets (its media path and watchdogs stay quiet) but hears
+// nothing; resuming brings the microphone back unless the user muted it.
+TEST_P(HoldSilenceTest, HeldPartyHearsSilenceAndResumeRestoresTheUsersMute)
+{
+    const HoldMuteCase c = GetParam();
+    const MediaTestEnv env = MediaTestEnv::read();
+    ASSERT_TRUE(env.missing.isEmpty()) << env.missing.toStdString();
+    MediaSessionImpl a(env.config(env.udpUrl(), 440.0));
+    MediaSessionImpl b(env.config(env.udpUrl(), 880.0));
+    const Exchange ex = negotiate(a, b, MediaSession::Direction::SendRecv);
+    ASSERT_TRUE(ex.error.isEmpty()) << ex.error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return a.receivedLevel() > 0.05 && b.receivedLevel() > 0.05; }, 20000))
+        << "levels " << a.receivedLevel() << " " << b.receivedLevel();
+
+    a.setMuted(c.mutedBeforeHold);
+    if (c.mutedBeforeHold) {
+        ASSERT_TRUE(hearsSilence(b)) << b.receivedLevel();
+    }
+
+    const Exchange hold = negotiate(a, b, MediaSession::Direction::SendOnly);
+    ASSERT_TRUE(hold.error.isEmpty()) << hold.error.toStdString();
+    ASSERT_TRUE(hold.offer.contains(QStringLiteral("a=sendonly"))) << hold.offer.toStdString();
+    EXPECT_TRUE(hearsSilence(b)) << "the held party hears the microphone: level " << b.receivedLevel();
+    EXPECT_EQ(a.isMuted(), c.mutedBeforeHold) << "the hold changed the user's mute";
+    const quint64 packetsHeld = b.receivedPackets();
+    if (c.muteWhileHeld) {
+        a.setMuted(*c.muteWhileHeld);
+        EXPECT_EQ(a.isMuted(), *c.muteWhileHeld);
+        EXPECT_LT(peakLevelOver(b, 800), 0.01) << "unmuting a held call let the microphone through";
+    }
+    EXPECT_TRUE(waitUntil([&] { return b.receivedPackets() > packetsHeld + 20; }, 5000))
+        << "the held party gets no packets at all";
+    EXPECT_TRUE(isUp(a.iceState()) && isUp(b.iceState()));
+
+    const Exchange resume = negotiate(a, b, MediaSession::Direction::SendRecv);
+    ASSERT_TRUE(resume.error.isEmpty()) << resume.error.toStdString();
+    EXPECT_EQ(a.isMuted(), c.mutedAfterResume);
+    if (c.mutedAfterResume) {
+        EXPECT_LT(peakLevelOver(b, 1000), 0.01) << "resume unmuted a muted call";
+        a.setMuted(false);
+    }
+    EXPECT_TRUE(hears(b)) << "no audio after resume: level " << b.receivedLevel();
+    EXPECT_TRUE(hears(a)) << "the held party's audio did not come back";
+    a.dispose();
+    b.dispose();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mute, HoldSilenceTest,
+    ::testing::Values(HoldMuteCase{"Unmuted", false, std::nullopt, false},
+                      HoldMuteCase{"MutedBefore", true, std::nullopt, true},
+                      HoldMuteCase{"MutedWhileHeld", false, true, true},
+                      HoldMuteCase{"UnmutedWhileHeld", true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The held party re-offers sendrecv (a session refresh, a transfer on its
+// side): that does not resume our hold. We answer sendonly and go on sending
+// silence, until we resume ourselves.
+TEST(HoldSilenceReofferTest, PeerReofferDoesNotResumeOurHold)
+{
+    const MediaTestEnv env = MediaTestEnv::read();
+    ASSERT_TRUE(env.missing.isEmpty()) << env.missing.toStdString();
+    MediaSessionImpl a(env.config(env.udpUrl(), 440.0));
+    MediaSessionImpl b(env.config(env.udpUrl(), 880.0));
+    ASSERT_TRUE(negotiate(a, b, MediaSession::Direction::SendRecv).error.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return a.receivedLevel() > 0.05 && b.receivedLevel() > 0.05; }, 20000));
+    ASSERT_TRUE(negotiate(a, b, MediaSession::Direction::SendOnly).error.isEmpty());
+    ASSERT_TRUE(hearsSilence(b)) << b.receivedLevel();
+
+    const Exchange refresh = negotiate(b, a, MediaSession::Direction::SendRecv);
+    ASSERT_TRUE(refresh.error.isEmpty()) << refresh.error.toStdString();
+    EXPECT_TRUE(refresh.answer.contains(QStringLiteral("a=sendonly"))) << refresh.answer.toStdString();
+    EXPECT_TRUE(hearsSilence(b)) << "the peer's re-offer let the microphone through: " << b.receivedLevel();
+    spinFor(300);
+    const quint64 packetsAtA = a.receivedPackets();
+    spinFor(800);
+    EXPECT_LE(a.receivedPackets(), packetsAtA + 2) << "the held party sends again";
+
+    ASSERT_TRUE(negotiate(a, b, MediaSession::Direction::SendRecv).error.isEmpty());
+    EXPECT_TRUE(hears(b)) << b.receivedLevel();
+    EXPECT_TRUE(hears(a)) << a.receivedLevel();
+    a.dispose();
+    b.dispose();
+}
+
+// A takes a second call while the first is held: the held party hears
+// silence, the live call carries audio both ways, and releasing the held call
+// leaves the live one as it was.
+TEST(HoldSilenceSecondCallTest, LiveCallIsUnaffectedByTheHeldOneAndItsRelease)
+{
+    const MediaTestEnv env = MediaTestEnv::read();
+    ASSERT_TRUE(env.missing.isEmpty()) << env.missing.toStdString();
+    auto held = std::make_unique<MediaSessionImpl>(env.config(env.udpUrl(), 440.0));
+    auto heldPeer = std::make_unique<MediaSessionImpl>(env.config(env.udpUrl(), 880.0));
+    MediaSessionImpl live(env.config(env.udpUrl(), 440.0));
+    MediaSessionImpl livePeer(env.config(env.udpUrl(), 660.0));
+
+    ASSERT_TRUE(negotiate(*held, *heldPeer, MediaSession::Direction::SendRecv).error.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return heldPeer->receivedLevel() > 0.05; }, 20000));
+    ASSERT_TRUE(negotiate(*held, *heldPeer, MediaSession::Direction::SendOnly).error.isEmpty());
+    ASSERT_TRUE(negotiate(live, livePeer, MediaSession::Direction::SendRecv).error.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return live.receivedLevel() > 0.05 && livePeer.receivedLevel() > 0.05; }, 20000))
+        << "levels " << live.receivedLevel() << " " << livePeer.receivedLevel();
+
+    EXPECT_TRUE(hearsSilence(*heldPeer)) << "the held party hears the user: level " << heldPeer->receivedLevel();
+    EXPECT_FALSE(live.isMuted());
+    EXPECT_GT(peakLevelOver(livePeer, 600), 0.05);
+
+    held->dispose();
+    heldPeer->dispose();
+    EXPECT_EQ(held->iceState(), IceState::Closed);
+    held.reset();
+    heldPeer.reset();
+    const quint64 packetsBefore = livePeer.receivedPackets();
+    EXPECT_GT(lowestLevelOver(livePeer, 1000), 0.05) << "the live call lost its audio";
+    EXPECT_GT(lowestLevelOver(live, 300), 0.05);
+    EXPECT_GT(livePeer.receivedPackets(), packetsBefore + 20);
+    EXPECT_TRUE(isUp(live.iceState()));
+    live.dispose();
+    livePeer.dispose();
 }
 
 }  // namespace
