@@ -455,30 +455,24 @@ TEST(DisposeFromListenerTest, ListenersMayDisposeOfTheirSession)
 
 namespace {
 
-// Highest level heard over `ms`: one low reading between two tones is no
-// proof of silence.
-double peakLevelOver(const MediaSessionImpl& s, int ms)
-{
-    double peak = 0.0;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        spinFor(50);
-        peak = std::max(peak, s.receivedLevel());
-    }
-    return peak;
-}
-
-double lowestLevelOver(const MediaSessionImpl& s, int ms)
-{
+// Lowest and highest level heard over `ms`: one low reading between two
+// tones is no proof of silence, one high reading no proof of steady audio.
+struct LevelRange {
     double lowest = 1.0;
+    double peak = 0.0;
+};
+
+LevelRange levelsOver(const MediaSessionImpl& s, int ms)
+{
+    LevelRange range;
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
         spinFor(50);
-        lowest = std::min(lowest, s.receivedLevel());
+        range.peak = std::max(range.peak, s.receivedLevel());
+        range.lowest = std::min(range.lowest, s.receivedLevel());
     }
-    return lowest;
+    return range;
 }
 
 bool hears(const MediaSessionImpl& s)
@@ -488,7 +482,7 @@ bool hears(const MediaSessionImpl& s)
 
 bool hearsSilence(const MediaSessionImpl& s)
 {
-    return waitUntil([&] { return s.receivedLevel() < 0.01; }, 5000) && peakLevelOver(s, 600) < 0.01;
+    return waitUntil([&] { return s.receivedLevel() < 0.01; }, 5000) && levelsOver(s, 600).peak < 0.01;
 }
 
 // The user's mute before the hold and, optionally, a change of it while the
@@ -536,7 +530,7 @@ TEST_P(HoldSilenceTest, HeldPartyHearsSilenceAndResumeRestoresTheUsersMute)
     if (c.muteWhileHeld) {
         a.setMuted(*c.muteWhileHeld);
         EXPECT_EQ(a.isMuted(), *c.muteWhileHeld);
-        EXPECT_LT(peakLevelOver(b, 800), 0.01) << "unmuting a held call let the microphone through";
+        EXPECT_LT(levelsOver(b, 800).peak, 0.01) << "unmuting a held call let the microphone through";
     }
     EXPECT_TRUE(waitUntil([&] { return b.receivedPackets() > packetsHeld + 20; }, 5000))
         << "the held party gets no packets at all";
@@ -546,7 +540,7 @@ TEST_P(HoldSilenceTest, HeldPartyHearsSilenceAndResumeRestoresTheUsersMute)
     ASSERT_TRUE(resume.error.isEmpty()) << resume.error.toStdString();
     EXPECT_EQ(a.isMuted(), c.mutedAfterResume);
     if (c.mutedAfterResume) {
-        EXPECT_LT(peakLevelOver(b, 1000), 0.01) << "resume unmuted a muted call";
+        EXPECT_LT(levelsOver(b, 1000).peak, 0.01) << "resume unmuted a muted call";
         a.setMuted(false);
     }
     EXPECT_TRUE(hears(b)) << "no audio after resume: level " << b.receivedLevel();
@@ -614,7 +608,7 @@ TEST(HoldSilenceSecondCallTest, LiveCallIsUnaffectedByTheHeldOneAndItsRelease)
 
     EXPECT_TRUE(hearsSilence(*heldPeer)) << "the held party hears the user: level " << heldPeer->receivedLevel();
     EXPECT_FALSE(live.isMuted());
-    EXPECT_GT(peakLevelOver(livePeer, 600), 0.05);
+    EXPECT_GT(levelsOver(livePeer, 600).peak, 0.05);
 
     held->dispose();
     heldPeer->dispose();
@@ -622,8 +616,8 @@ TEST(HoldSilenceSecondCallTest, LiveCallIsUnaffectedByTheHeldOneAndItsRelease)
     held.reset();
     heldPeer.reset();
     const quint64 packetsBefore = livePeer.receivedPackets();
-    EXPECT_GT(lowestLevelOver(livePeer, 1000), 0.05) << "the live call lost its audio";
-    EXPECT_GT(lowestLevelOver(live, 300), 0.05);
+    EXPECT_GT(levelsOver(livePeer, 1000).lowest, 0.05) << "the live call lost its audio";
+    EXPECT_GT(levelsOver(live, 300).lowest, 0.05);
     EXPECT_GT(livePeer.receivedPackets(), packetsBefore + 20);
     EXPECT_TRUE(isUp(live.iceState()));
     live.dispose();

@@ -45,30 +45,31 @@ public:
     ~GatedMediaSession() override { *m_alive = false; }
     void createAnswer(const QString& remoteOffer, SdpCallback done) override
     {
-        if (!m_factory->holdAnswers) {
-            TestMediaSession::createAnswer(remoteOffer, std::move(done));
-            return;
-        }
-        std::weak_ptr<bool> alive = m_alive;
-        m_factory->heldAnswers << [this, alive, remoteOffer, done] {
-            const auto a = alive.lock();
-            if (a && *a) TestMediaSession::createAnswer(remoteOffer, done);
-        };
+        gate(m_factory->holdAnswers, m_factory->heldAnswers,
+             [this, remoteOffer, done] { TestMediaSession::createAnswer(remoteOffer, done); });
     }
     void createOffer(Direction direction, SdpCallback done) override
     {
-        if (!m_factory->holdOffers) {
-            TestMediaSession::createOffer(direction, std::move(done));
-            return;
-        }
-        std::weak_ptr<bool> alive = m_alive;
-        m_factory->heldOffers << [this, alive, direction, done] {
-            const auto a = alive.lock();
-            if (a && *a) TestMediaSession::createOffer(direction, done);
-        };
+        gate(m_factory->holdOffers, m_factory->heldOffers,
+             [this, direction, done] { TestMediaSession::createOffer(direction, done); });
     }
 
 private:
+    // Runs `step` now, or when the factory releases it if it holds them
+    // back; a session gone by then does nothing.
+    void gate(bool holding, QList<std::function<void()>>& held, std::function<void()> step)
+    {
+        if (!holding) {
+            step();
+            return;
+        }
+        std::weak_ptr<bool> alive = m_alive;
+        held << [alive, step] {
+            const auto a = alive.lock();
+            if (a && *a) step();
+        };
+    }
+
     GatedMediaFactory* m_factory;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
@@ -167,6 +168,26 @@ protected:
         return requestFromFar(method, QStringLiteral("sip:x@y.invalid;transport=ws"), QStringLiteral("z9hG4bK%1%2").arg(method).arg(cseq),
                               ourAnswer.header(QStringLiteral("From")), ourAnswer.header(QStringLiteral("To")),
                               ourAnswer.callId(), cseq);
+    }
+
+    // Places a call to `target` and finds the INVITE it sent (at `index` of
+    // the requests the server received).
+    void placeCall(const QString& target, SipCall*& call, SipMessage& invite, int& index)
+    {
+        call = ua.call(target);
+        ASSERT_NE(call, nullptr);
+        index = server.waitFor(isRequest(QStringLiteral("INVITE")));
+        ASSERT_GE(index, 0);
+        invite = server.received.at(index);
+    }
+
+    // The same, carrying an offer of `far` with the given direction.
+    static SipMessage farOffer(TestMediaSession& far, const QString& method, const SipMessage& ourAnswer, int cseq,
+                               MediaSession::Direction direction)
+    {
+        SipMessage request = farRequest(method, ourAnswer, cseq);
+        request.setBody(far.sdp(direction).toUtf8(), QStringLiteral("application/sdp"));
+        return request;
     }
 
     bool hasEvent(SipCallEvent::Type t) const { return eventCount(t) > 0; }
@@ -443,8 +464,7 @@ TEST_F(SipUserAgentTest, RemoteHoldByReInviteAndResumeByUpdateAreReportedAsRemot
     const SipMessage answer = establishIncoming(QStringLiteral("call-d"));
     TestMediaSession far;
 
-    SipMessage hold = farRequest(QStringLiteral("INVITE"), answer, 2);
-    hold.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    SipMessage hold = farOffer(far, QStringLiteral("INVITE"), answer, 2, MediaSession::Direction::SendOnly);
     server.send(hold);
     const int ok = server.waitFor([](const SipMessage& m) { return !m.isRequest() && m.statusCode() == 200 && m.cseq() == 2; });
     ASSERT_GE(ok, 0);
@@ -453,8 +473,7 @@ TEST_F(SipUserAgentTest, RemoteHoldByReInviteAndResumeByUpdateAreReportedAsRemot
     EXPECT_EQ(events.last().event.originator, SipCallEvent::Originator::Remote);
     EXPECT_FALSE(events.last().call->isLocalHold());
 
-    SipMessage resume = farRequest(QStringLiteral("UPDATE"), answer, 3);
-    resume.setBody(far.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    SipMessage resume = farOffer(far, QStringLiteral("UPDATE"), answer, 3, MediaSession::Direction::SendRecv);
     server.send(resume);
     ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Unhold); }));
     EXPECT_EQ(events.last().event.originator, SipCallEvent::Originator::Remote);
@@ -617,11 +636,10 @@ TEST_F(SipUserAgentTest, AnOlderNotifyOfTheSubscriptionIsRefusedAndNotDelivered)
 TEST_F(SipUserAgentTest, EveryAnswerOfAForkedInviteIsAckedAndOnlyTheFirstDialogIsKept)
 {
     ASSERT_NO_FATAL_FAILURE(startRegistered());
-    SipCall* call = ua.call(QStringLiteral("1002"));
-    ASSERT_NE(call, nullptr);
-    const int i = server.waitFor(isRequest(QStringLiteral("INVITE")));
-    ASSERT_GE(i, 0);
-    const SipMessage inv = server.received.at(i);
+    SipCall* call = nullptr;
+    SipMessage inv;
+    int i = -1;
+    ASSERT_NO_FATAL_FAILURE(placeCall(QStringLiteral("1002"), call, inv, i));
     TestMediaSession far;
     // The 200 of the branch that answers with To tag `tag`.
     auto answerFrom = [&](const QString& tag) {
@@ -695,20 +713,17 @@ TEST_F(SipUserAgentTest, AnInviteWhileTheFarEndsEarlierOneIsUnansweredGets500Wit
     const SipMessage answer = establishIncoming(QStringLiteral("call-s"));
     media.holdAnswers = true;
     TestMediaSession far;
-    SipMessage first = farRequest(QStringLiteral("INVITE"), answer, 2);
-    first.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    SipMessage first = farOffer(far, QStringLiteral("INVITE"), answer, 2, MediaSession::Direction::SendOnly);
     server.send(first);
     ASSERT_TRUE(waitUntil([&] { return media.heldAnswers.size() == 1; }));
     const int before = server.received.size();
-    SipMessage second = farRequest(QStringLiteral("INVITE"), answer, 3);
-    second.setBody(far.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    SipMessage second = farOffer(far, QStringLiteral("INVITE"), answer, 3, MediaSession::Direction::SendRecv);
     server.send(second);
     seconds = retryAfterOf500(before);
     EXPECT_GE(seconds, 0);
     EXPECT_LE(seconds, 10);
     // So is an UPDATE with an offer.
-    SipMessage update = farRequest(QStringLiteral("UPDATE"), answer, 4);
-    update.setBody(far.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    SipMessage update = farOffer(far, QStringLiteral("UPDATE"), answer, 4, MediaSession::Direction::SendRecv);
     server.send(update);
     EXPECT_GE(server.waitFor(isResponse(500, QStringLiteral("UPDATE"))), 0);
 
@@ -746,8 +761,7 @@ TEST_F(SipUserAgentTest, ReInviteGlareGets491AndOurRefusedReInviteIsTriedAgain)
 
     // Their re-INVITE meets ours: 491.
     TestMediaSession far;
-    SipMessage theirs = farRequest(QStringLiteral("INVITE"), answer, 2);
-    theirs.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    SipMessage theirs = farOffer(far, QStringLiteral("INVITE"), answer, 2, MediaSession::Direction::SendOnly);
     server.send(theirs);
     EXPECT_GE(server.waitFor(isResponse(491, QStringLiteral("INVITE"))), 0);
 
@@ -919,8 +933,7 @@ TEST_F(SipUserAgentTest, HangingUpWhileTheirReInviteIsUnansweredEndsItWith487)
     const SipMessage answer = establishIncoming(QStringLiteral("call-j"));
     media.holdAnswers = true;
     TestMediaSession far;
-    SipMessage reInvite = farRequest(QStringLiteral("INVITE"), answer, 2);
-    reInvite.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    SipMessage reInvite = farOffer(far, QStringLiteral("INVITE"), answer, 2, MediaSession::Direction::SendOnly);
     server.send(reInvite);
     ASSERT_TRUE(waitUntil([&] { return media.heldAnswers.size() == 1; }));
     events.first().call->hangUp();
@@ -1027,11 +1040,10 @@ TEST_F(SipUserAgentTest, AnOutgoingCallRingsLongerThanTheTransactionTimeout)
         return true;
     };
     ASSERT_NO_FATAL_FAILURE(startRegistered());
-    SipCall* call = ua.call(QStringLiteral("1002"));
-    ASSERT_NE(call, nullptr);
-    const int i = server.waitFor(isRequest(QStringLiteral("INVITE")));
-    ASSERT_GE(i, 0);
-    const SipMessage inv = server.received.at(i);
+    SipCall* call = nullptr;
+    SipMessage inv;
+    int i = -1;
+    ASSERT_NO_FATAL_FAILURE(placeCall(QStringLiteral("1002"), call, inv, i));
     server.respond(inv, 180);
     ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Progress); }));
 
@@ -1098,11 +1110,11 @@ TEST_F(SipUserAgentTest, TheAnswerToOurReferAfterTheCallEndedIsNoEvent)
         return true; // answered later by the test
     };
     ASSERT_NO_FATAL_FAILURE(startRegistered());
-    SipCall* call = ua.call(QStringLiteral("1002"));
-    ASSERT_NE(call, nullptr);
-    const int i = server.waitFor(isRequest(QStringLiteral("INVITE")));
-    ASSERT_GE(i, 0);
-    server.respond(server.received.at(i), 200, [](SipMessage& r) {
+    SipCall* call = nullptr;
+    SipMessage inv;
+    int i = -1;
+    ASSERT_NO_FATAL_FAILURE(placeCall(QStringLiteral("1002"), call, inv, i));
+    server.respond(inv, 200, [](SipMessage& r) {
         TestMediaSession sdp;
         r.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:far@proxy.test>"));
         r.setBody(sdp.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
