@@ -52,7 +52,11 @@ void AnimatedAppTheme::setMode(ThemeMode mode, bool animate)
     // through every step.
     applyStyleSheet(to);
     const AppThemeData from = current_;
-    auto* animation = new QVariantAnimation(this);
+    // Owned by the application object, not by this process-wide theme: a
+    // change still running when the program ends is then stopped while Qt's
+    // animation timer still exists, instead of among the static destructors.
+    QObject* owner = QCoreApplication::instance();
+    auto* animation = new QVariantAnimation(owner ? owner : this);
     animation_ = animation;
     animation->setDuration(kAnimationMs);
     animation->setStartValue(0.0);

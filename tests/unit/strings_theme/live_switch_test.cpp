@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,38 @@ TEST_F(LiveSwitchTest, StartUpWithSpanishSavedKeepsTheTrayEnglish)
     ASSERT_EQ(tray->items.size(), 3u);
     EXPECT_EQ(tray->items[0].label, QStringLiteral("Open Quorvix"));
     EXPECT_EQ(tray->items[2].label, QStringLiteral("Quit Quorvix"));
+}
+
+// Runs in a child process: a theme change is still animating when the
+// program ends (the test returns, the application and then the process's
+// static objects are destroyed).
+TEST(ThemeAnimationChild, ProgramEndsMidAnimation)
+{
+    if (qEnvironmentVariable("QUORVIX_THEME_EXIT_CHILD") != QLatin1String("1")) GTEST_SKIP() << "child only";
+    AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
+    AnimatedAppTheme::instance().setMode(ThemeMode::dark, true);
+    spinFor(50);
+    ASSERT_TRUE(AnimatedAppTheme::instance().isAnimating());
+    std::printf("ending mid-animation\n");
+    std::fflush(stdout);
+}
+
+TEST(ThemeAnimationTest, QuittingDuringAThemeChangeEndsCleanly)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVIX_THEME_EXIT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ThemeAnimationChild.ProgramEndsMidAnimation")});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool ended = child.waitForFinished(20000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    ASSERT_TRUE(ended) << output.toStdString();
+    ASSERT_TRUE(output.contains(QStringLiteral("ending mid-animation"))) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
 
 } // namespace
