@@ -186,7 +186,6 @@ TEST(ThemeAnimationChild, ProgramEndsMidAnimation)
     if (qEnvironmentVariable("QUORVIX_THEME_EXIT_CHILD") != QLatin1String("1")) GTEST_SKIP() << "child only";
     AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
     AnimatedAppTheme::instance().setMode(ThemeMode::dark, true);
-    spinFor(50);
     ASSERT_TRUE(AnimatedAppTheme::instance().isAnimating());
     std::printf("ending mid-animation\n");
     std::fflush(stdout);
