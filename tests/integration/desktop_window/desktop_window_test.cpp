@@ -1,4 +1,8 @@
 #include "di/injector.h"
+#include "main.h"
+#include "platform/core/platform_services.h"
+#include "sip/desktop/desktop_incoming_call_notifier.h"
+#include "support/fakes/fake_tray_service.h"
 #include "platform/core/qt_window_manager.h"
 #include "platform/core/system_tray_service.h"
 #include "support/fakes/fake_sip_call_manager.h"
@@ -123,6 +127,72 @@ TEST_F(DesktopWindowTest, TrayQuitEndsTheProcessWithExitCodeZero)
     ASSERT_TRUE(m.hasMatch()) << output.toStdString();
     // The quit pauses 400 ms for the unregistration, then the program ends.
     EXPECT_LT(m.captured(1).toInt(), 2000) << output.toStdString();
+}
+
+// Runs in a child process, like the host program: the tray's quit is chosen
+// while start-up is still waiting on a step (the keychain can take many
+// seconds to answer), and the event loop deletes the window meanwhile.
+TEST(DesktopWindowChild, QuitDuringStartUp)
+{
+    if (qEnvironmentVariable("QUORVIX_WINDOW_CHILD") != QLatin1String("2")) GTEST_SKIP() << "child only";
+    struct QuitWhileWaiting : DesktopIncomingCallNotifier {
+        std::shared_ptr<FakeTrayService> tray;
+        void init(std::function<void()> done) override
+        {
+            tray->choose(QStringLiteral("quit"));
+            spinFor(50);  // the step's own wait runs the event loop
+            done();
+        }
+    } notifier;
+    notifier.tray = std::make_shared<FakeTrayService>();
+    DesktopIncomingCallNotifier::setInstance(&notifier);
+
+    auto* widget = new QWidget();
+    QObject::connect(widget, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    PlatformServices services;
+    services.windowManager = std::make_shared<QtWindowManager>(widget);
+    services.tray = notifier.tray;
+    QTimer::singleShot(5000, [] {
+        std::printf("still running\n");
+        std::fflush(stdout);
+        std::_Exit(3);
+    });
+    const bool running = appMain(widget, services);
+    const int rc = running ? QApplication::exec() : 0;
+    std::printf("ended rc=%d\n", rc);
+    std::fflush(stdout);
+    std::_Exit(rc);
+}
+
+// Starts this test program again with only the named child test.
+QString runChild(const QString& which, const QString& filter, int* exitCode, QProcess::ExitStatus* status)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVIX_WINDOW_CHILD"), which);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!child.waitForStarted()) return QStringLiteral("did not start");
+    if (!child.waitForFinished(20000)) {
+        child.kill();
+        child.waitForFinished();
+        return QStringLiteral("did not end: ") + QString::fromLocal8Bit(child.readAll());
+    }
+    *exitCode = child.exitCode();
+    *status = child.exitStatus();
+    return QString::fromLocal8Bit(child.readAll());
+}
+
+TEST_F(DesktopWindowTest, QuitDuringStartUpEndsTheProcessWithExitCodeZero)
+{
+    int rc = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    const QString output = runChild(QStringLiteral("2"), QStringLiteral("DesktopWindowChild.QuitDuringStartUp"), &rc, &status);
+    EXPECT_EQ(status, QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(rc, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[DesktopAppWindow] quit requested"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("ended rc=0"))) << output.toStdString();
 }
 
 } // namespace
