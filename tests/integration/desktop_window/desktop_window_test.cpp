@@ -1,5 +1,6 @@
 #include "di/injector.h"
 #include "main.h"
+#include "platform/core/desktop_platform.h"
 #include "platform/core/platform_services.h"
 #include "sip/desktop/desktop_incoming_call_notifier.h"
 #include "support/fakes/fake_tray_service.h"
@@ -164,6 +165,28 @@ TEST(DesktopWindowChild, QuitDuringStartUp)
     std::_Exit(rc);
 }
 
+// Runs in a child process: the whole program as the host starts it (desktop
+// services, every start-up step, the root view), then the tray's quit. The
+// child then ends the ordinary way, through every destructor.
+TEST(DesktopWindowChild, FullStartThenQuit)
+{
+    if (qEnvironmentVariable("QUORVIX_WINDOW_CHILD") != QLatin1String("3")) GTEST_SKIP() << "child only";
+    auto* widget = new QWidget();
+    QObject::connect(widget, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    const bool running = appMain(widget, createDesktopPlatformServices(widget));
+    ASSERT_TRUE(running);
+    QTimer::singleShot(300, [] { DesktopAppWindow::instance().quit(); });
+    QTimer::singleShot(5000, [] {
+        std::printf("still running\n");
+        std::fflush(stdout);
+        std::_Exit(3);
+    });
+    const int rc = QApplication::exec();
+    std::printf("ended rc=%d\n", rc);
+    std::fflush(stdout);
+    EXPECT_EQ(rc, 0);
+}
+
 // Starts this test program again with only the named child test.
 QString runChild(const QString& which, const QString& filter, int* exitCode, QProcess::ExitStatus* status)
 {
@@ -192,6 +215,16 @@ TEST_F(DesktopWindowTest, QuitDuringStartUpEndsTheProcessWithExitCodeZero)
     EXPECT_EQ(status, QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(rc, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[DesktopAppWindow] quit requested"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("ended rc=0"))) << output.toStdString();
+}
+
+TEST_F(DesktopWindowTest, FullStartThenQuitEndsTheProgramCleanly)
+{
+    int rc = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    const QString output = runChild(QStringLiteral("3"), QStringLiteral("DesktopWindowChild.FullStartThenQuit"), &rc, &status);
+    EXPECT_EQ(status, QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(rc, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("ended rc=0"))) << output.toStdString();
 }
 
