@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -187,12 +188,46 @@ TEST(DesktopWindowChild, FullStartThenQuit)
     EXPECT_EQ(rc, 0);
 }
 
+// Runs in a child process: the quit item of the tray menu clicked with the
+// mouse while no call manager is registered, so the teardown runs inside the
+// menu's own click handling.
+TEST(DesktopWindowChild, QuitClickedInTheTrayMenu)
+{
+    if (qEnvironmentVariable("QUORVIX_WINDOW_CHILD") != QLatin1String("4")) GTEST_SKIP() << "child only";
+    RegistryScope scope;
+    auto* widget = new QWidget();
+    QObject::connect(widget, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    auto tray = std::make_shared<SystemTrayService>();
+    DesktopAppWindow window(std::make_shared<QtWindowManager>(widget), tray);
+    window.init();
+    widget->show();
+    QMenu* menu = tray->contextMenu();
+    QTimer::singleShot(100, menu, [menu] { menu->popup(QPoint(100, 100)); });
+    QTimer::singleShot(300, menu, [menu] {
+        for (QAction* action : menu->actions()) {
+            if (action->data().toString() == QLatin1String("quit"))
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        }
+    });
+    QTimer::singleShot(5000, [] {
+        std::printf("still running\n");
+        std::fflush(stdout);
+        std::_Exit(3);
+    });
+    const int rc = QApplication::exec();
+    std::printf("ended rc=%d\n", rc);
+    std::fflush(stdout);
+    std::_Exit(rc);
+}
+
 // Starts this test program again with only the named child test.
 QString runChild(const QString& which, const QString& filter, int* exitCode, QProcess::ExitStatus* status)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORVIX_WINDOW_CHILD"), which);
+    // Freed memory is filled at once, so a use after free shows.
+    env.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
@@ -216,6 +251,19 @@ TEST_F(DesktopWindowTest, QuitDuringStartUpEndsTheProcessWithExitCodeZero)
     EXPECT_EQ(rc, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[DesktopAppWindow] quit requested"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("ended rc=0"))) << output.toStdString();
+}
+
+TEST_F(DesktopWindowTest, QuitClickedInTheTrayMenuEndsTheProcessWithExitCodeZero)
+{
+    for (int run = 0; run < 5; ++run) {
+        int rc = -1;
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        const QString output =
+            runChild(QStringLiteral("4"), QStringLiteral("DesktopWindowChild.QuitClickedInTheTrayMenu"), &rc, &status);
+        ASSERT_EQ(status, QProcess::NormalExit) << output.toStdString();
+        ASSERT_EQ(rc, 0) << output.toStdString();
+        ASSERT_TRUE(output.contains(QStringLiteral("ended rc=0"))) << output.toStdString();
+    }
 }
 
 TEST_F(DesktopWindowTest, FullStartThenQuitEndsTheProgramCleanly)
