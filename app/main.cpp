@@ -11,11 +11,15 @@
 #include "utils/desktop/desktop_app_window.h"
 #include "utils/first_frame.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
-void appMain(QWidget* mainWindow, PlatformServices services)
+bool appMain(QWidget* mainWindow, PlatformServices services)
 {
+    // A step may run the event loop while it waits (the keychain), so the
+    // tray's quit can destroy the window before the root view is built.
+    const QPointer<QWidget> window(mainWindow);
     PlatformServices::install(std::move(services));
 
     StartupSequence::Steps steps;
@@ -49,12 +53,17 @@ void appMain(QWidget* mainWindow, PlatformServices services)
         LanguageController::instance().load();
         done();
     };
-    steps.runRoot = [mainWindow](StartupSequence::Done done) {
-        auto* root = new QuorvixApp(mainWindow);
-        auto* layout = new QVBoxLayout(mainWindow);
+    steps.runRoot = [window](StartupSequence::Done done) {
+        if (!window || DesktopAppWindow::instance().quitting()) {
+            done();
+            return;
+        }
+        auto* root = new QuorvixApp(window);
+        auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root);
         done();
     };
     StartupSequence::run(steps);
+    return !window.isNull();
 }

@@ -18,6 +18,7 @@ int main(int argc, char* argv[])
 
     auto* window = new MainWindow();
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
-    appMain(window, createDesktopPlatformServices(window));
+    // Quit chosen during start-up: the window is already gone.
+    if (!appMain(window, createDesktopPlatformServices(window))) return 0;
     return app.exec();
 }

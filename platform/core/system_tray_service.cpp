@@ -21,7 +21,8 @@ SystemTrayService::SystemTrayService()
 
 SystemTrayService::~SystemTrayService()
 {
-    destroy();
+    delete icon_;
+    delete menu_;
 }
 
 bool SystemTrayService::isAvailable() const
@@ -81,9 +82,16 @@ void SystemTrayService::setListeners(std::function<void(Event)> onEvent,
 
 void SystemTrayService::destroy()
 {
+    // Usually called from the menu's own "quit" item, while the menu is still
+    // handling the click: the icon goes away now, the objects are deleted
+    // once the event loop is back.
     if (icon_) {
         icon_->hide();
-        delete icon_;
+        icon_->deleteLater();
+        icon_ = nullptr;
     }
-    delete menu_;
+    if (menu_) {
+        menu_->deleteLater();
+        menu_ = nullptr;
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/core/window_manager.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "sip/sip_call_manager.h"
+#include "utils/first_frame.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -95,6 +96,9 @@ void DesktopAppWindow::onWindowClose()
 
 void DesktopAppWindow::open()
 {
+    // Start-up is still running: the first page shows the window when it
+    // exists; showing it now would show an empty window.
+    if (FirstFrame::held()) return;
     try {
         if (!windowManager_) throw std::runtime_error("no window manager");
         if (windowManager_->isMinimized()) windowManager_->restore();

@@ -32,7 +32,7 @@ public:
     {
         if (state_->closed) return;
         state_->latest = value;
-        state_->deliver(value);
+        rx_detail::SubjectState<T>::deliver(state_, value);
     }
 
     bool hasValue() const { return state_->latest.has_value(); }

@@ -23,7 +23,7 @@ public:
     void add(const T& value)
     {
         if (state_->closed) return;
-        state_->deliver(value);
+        rx_detail::SubjectState<T>::deliver(state_, value);
     }
 
     void close() { state_->close(); }

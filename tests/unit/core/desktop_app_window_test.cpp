@@ -4,6 +4,7 @@
 #include "support/registry_scope.h"
 #include "support/wait.h"
 #include "utils/desktop/desktop_app_window.h"
+#include "utils/first_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,24 @@ TEST_F(DesktopAppWindowTest, CloseMinimisesAndLeftClickBringsTheWindowBack)
     wm->calls.clear();
     tray->click(TrayService::Event::LeftButtonDown);
     EXPECT_EQ(wm->calls, (QStringList{"restore", "show", "focus"}));
+}
+
+// The tray exists from start-up step 2, while later steps still run (the
+// keychain may take seconds): a click then must not show the empty window
+// before the first page exists; the window appears when the page releases it.
+TEST_F(DesktopAppWindowTest, TrayOpenDuringStartUpWaitsForTheFirstPage)
+{
+    int shown = 0;
+    FirstFrame::hold([&] { ++shown; });
+    window.init();
+    wm->calls.clear();
+    tray->click(TrayService::Event::LeftButtonDown);
+    tray->choose(QStringLiteral("open"));
+    EXPECT_TRUE(wm->calls.isEmpty()) << wm->calls.join(QLatin1Char(' ')).toStdString();
+    FirstFrame::release();
+    EXPECT_EQ(shown, 1);
+    tray->click(TrayService::Event::LeftButtonDown);
+    EXPECT_EQ(wm->calls, (QStringList{"show", "focus"}));
 }
 
 TEST_F(DesktopAppWindowTest, LeftClickOnAWindowInFrontKeepsItThereFocused)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 TEST(BehaviorSubjectTest, ReplaysLatestValueToNewListeners)
@@ -70,4 +72,83 @@ TEST(SubjectTest, SubscriptionOutlivingItsSubjectIsSafe)
     }
     sub.cancel();
     SUCCEED();
+}
+
+// A listener that publishes on the subject it listens to (a correction, a
+// follow-up state): every listener still sees the values in the order they
+// were added, and ends on the subject's latest value.
+TEST(SubjectTest, ValueAddedDuringDeliveryReachesEveryListenerInOrder)
+{
+    BehaviorSubject<int> replaying;
+    PublishSubject<int> events;
+    std::vector<int> seenReplaying;
+    std::vector<int> seenEvents;
+    auto a = replaying.listen([&](int v) {
+        if (v < 0) replaying.add(0);
+    });
+    auto b = replaying.listen([&](int v) { seenReplaying.push_back(v); });
+    auto c = events.listen([&](int v) {
+        if (v == 1) events.add(2);
+    });
+    auto d = events.listen([&](int v) { seenEvents.push_back(v); });
+    replaying.add(-5);
+    events.add(1);
+    EXPECT_EQ(seenReplaying, (std::vector<int>{-5, 0}));
+    EXPECT_EQ(replaying.value(), 0);
+    EXPECT_EQ(seenEvents, (std::vector<int>{1, 2}));
+}
+
+// A listener that subscribes while a value is being delivered gets only what
+// is added after it subscribed (and, on a replaying subject, the latest value
+// once, at once).
+TEST(SubjectTest, ListenerJoiningDuringDeliveryGetsEachLaterValueOnce)
+{
+    BehaviorSubject<int> replaying(0);
+    std::vector<int> seenLate;
+    Subscription late;
+    auto a = replaying.listen([&](int v) {
+        if (v == 1) {
+            replaying.add(2);
+            late = replaying.listen([&](int w) { seenLate.push_back(w); });
+            replaying.add(3);
+        }
+    });
+    replaying.add(1);
+    EXPECT_EQ(seenLate, (std::vector<int>{2, 3}));
+}
+
+// The listener drops the last owner of the subject (a screen closing itself on
+// a value and with it its controller): the delivery in progress ends safely
+// and the other listeners present still get the value.
+TEST(SubjectTest, SubjectDestroyedByItsOwnListenerFinishesTheDelivery)
+{
+    auto events = std::make_unique<PublishSubject<int>>();
+    std::vector<int> seen;
+    Subscription first = events->listen([&](int) {
+        events.reset();
+        // Reuse freed memory at once, as the rest of a real program would:
+        // a delivery still reading the subject's state would see zeros.
+        std::vector<std::vector<char>> scribble;
+        for (std::size_t size = 8; size <= 4096; size += 8) scribble.emplace_back(size, '\0');
+    });
+    std::vector<Subscription> others;
+    for (int i = 0; i < 8; ++i) others.push_back(events->listen([&seen, i](int v) { seen.push_back(v * 10 + i); }));
+    events->add(1);
+    EXPECT_EQ(events, nullptr);
+    EXPECT_EQ(seen, (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17}));
+}
+
+// A listener that throws leaves the subject usable: the next value is
+// delivered normally.
+TEST(SubjectTest, ListenerThatThrowsDoesNotBlockLaterValues)
+{
+    PublishSubject<int> events;
+    std::vector<int> seen;
+    auto a = events.listen([&](int v) {
+        if (v == 1) throw std::runtime_error("listener failed");
+        seen.push_back(v);
+    });
+    EXPECT_THROW(events.add(1), std::runtime_error);
+    events.add(2);
+    EXPECT_EQ(seen, std::vector<int>{2});
 }
