@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kAllow = QStringLiteral("INVITE, ACK, CANCEL, BYE, UPDATE, REFER, NOTIFY, MESSAGE, OPTIONS, INFO");
 const QString kSdp = QStringLiteral("application/sdp");
 
 bool hasSdp(const SipMessage& m)
@@ -223,7 +222,7 @@ void SipCall::startOutgoing(const QString& target, OfferModifier modifier)
         inv.addHeader(QStringLiteral("Call-ID"), self->m_callId);
         inv.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 INVITE"));
         inv.addHeader(QStringLiteral("Contact"), self->m_ua->contactHeader());
-        inv.addHeader(QStringLiteral("Allow"), kAllow);
+        inv.addHeader(QStringLiteral("Allow"), SipUserAgent::allowedMethods());
         inv.addHeader(QStringLiteral("User-Agent"), self->m_ua->settings().userAgent);
         inv.setBody(offer.toUtf8(), kSdp);
         self->m_invite = inv;
@@ -360,7 +359,7 @@ void SipCall::answer()
         const QByteArray body = sdp->toUtf8();
         self->sendFinal(self->m_invite, 200, [self, body](SipMessage& r) {
             r.addHeader(QStringLiteral("Contact"), self->m_ua->contactHeader());
-            r.addHeader(QStringLiteral("Allow"), kAllow);
+            r.addHeader(QStringLiteral("Allow"), SipUserAgent::allowedMethods());
             r.addHeader(QStringLiteral("User-Agent"), self->m_ua->settings().userAgent);
             r.setBody(body, kSdp);
         });
@@ -498,7 +497,7 @@ void SipCall::onRequest(const SipMessage& req)
         reply(200);
         return;
     }
-    reply(405, [](SipMessage& r) { r.addHeader(QStringLiteral("Allow"), kAllow); });
+    reply(405, [](SipMessage& r) { r.addHeader(QStringLiteral("Allow"), SipUserAgent::allowedMethods()); });
 }
 
 void SipCall::onReOffer(const SipMessage& req)
@@ -570,7 +569,7 @@ void SipCall::sendReInvite(MediaSession::Direction direction)
         }
         SipMessage inv = self->m_dialog->createRequest(QStringLiteral("INVITE"));
         inv.addHeader(QStringLiteral("Contact"), self->m_ua->contactHeader());
-        inv.addHeader(QStringLiteral("Allow"), kAllow);
+        inv.addHeader(QStringLiteral("Allow"), SipUserAgent::allowedMethods());
         inv.addHeader(QStringLiteral("User-Agent"), self->m_ua->settings().userAgent);
         inv.setBody(sdp->toUtf8(), kSdp);
         self->m_ua->sendRequest(inv, [self, direction](const SipMessage& r) {
@@ -637,11 +636,7 @@ void SipCall::sendDtmf(const QString& tones, int durationMs)
 void SipCall::refer(const QString& target)
 {
     if (m_state != State::Established || !m_dialog) return;
-    QString uri = target.trimmed();
-    if (!uri.startsWith(QLatin1String("sip:")) && !uri.startsWith(QLatin1String("sips:"))) {
-        uri = QStringLiteral("sip:") + uri;
-        if (!uri.contains(QLatin1Char('@'))) uri += QLatin1Char('@') + SipUri::parse(m_ua->settings().sipUri).host();
-    }
+    const QString uri = m_ua->targetUri(target);
     SipMessage r = m_dialog->createRequest(QStringLiteral("REFER"));
     r.addHeader(QStringLiteral("Refer-To"), QLatin1Char('<') + uri + QLatin1Char('>'));
     r.addHeader(QStringLiteral("Referred-By"), m_ua->localAddress());

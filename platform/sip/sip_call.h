@@ -108,7 +108,6 @@ private:
     bool m_localHold = false;
     bool m_remoteHold = false;
     QString m_remoteSdp;
-    QString m_pendingReferTarget;
     QTimer m_ackTimer;
     bool m_mediaDisposed = false;
     bool m_byeAfterAck = false;    // hung up before the ACK of our 2xx arrived

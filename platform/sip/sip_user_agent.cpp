@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kAllow = QStringLiteral("INVITE, ACK, CANCEL, BYE, UPDATE, REFER, NOTIFY, MESSAGE, OPTIONS, INFO");
 constexpr int kGracefulCloseMs = 2000;
 
 // The traced copy of a request hides its digest responses: with the nonce
@@ -132,14 +131,17 @@ void SipUserAgent::stop()
     m_wantRegistered = false;
     m_registerRefresh.stop();
     if (!unregister || !m_transactions) {
-        QTimer::singleShot(0, this, [this, epoch = m_epoch] {
-            if (epoch == m_epoch && !m_started) hardStop();
-        });
+        hardStopLater(0);
         return;
     }
     m_registerInFlight = false;
     sendRegister(true);
-    QTimer::singleShot(kGracefulCloseMs, this, [this, epoch = m_epoch] {
+    hardStopLater(kGracefulCloseMs);
+}
+
+void SipUserAgent::hardStopLater(int ms)
+{
+    QTimer::singleShot(ms, this, [this, epoch = m_epoch] {
         if (epoch == m_epoch && !m_started) hardStop();
     });
 }
@@ -168,6 +170,21 @@ void SipUserAgent::setExtraRegisterHeaders(const QStringList& lines)
 QString SipUserAgent::contactHeader() const
 {
     return QStringLiteral("<sip:%1@%2;transport=ws>").arg(m_contactUser, m_viaHost);
+}
+
+QString SipUserAgent::allowedMethods()
+{
+    return QStringLiteral("INVITE, ACK, CANCEL, BYE, UPDATE, REFER, NOTIFY, MESSAGE, OPTIONS, INFO");
+}
+
+QString SipUserAgent::targetUri(const QString& target) const
+{
+    QString uri = target.trimmed();
+    if (!uri.startsWith(QLatin1String("sip:")) && !uri.startsWith(QLatin1String("sips:"))) {
+        uri = QStringLiteral("sip:") + uri;
+        if (!uri.contains(QLatin1Char('@'))) uri += QLatin1Char('@') + SipUri::parse(m_settings.sipUri).host();
+    }
+    return uri;
 }
 
 QString SipUserAgent::localAddress() const
@@ -201,7 +218,7 @@ void SipUserAgent::sendRegister(bool unregistering)
         r.addHeader(QStringLiteral("Contact"), contactHeader());
         r.addHeader(QStringLiteral("Expires"), QString::number(m_settings.registerExpires));
     }
-    r.addHeader(QStringLiteral("Allow"), kAllow);
+    r.addHeader(QStringLiteral("Allow"), allowedMethods());
     r.addHeader(QStringLiteral("User-Agent"), m_settings.userAgent);
     for (const QString& line : std::as_const(m_settings.extraRegisterHeaders)) {
         const int colon = line.indexOf(QLatin1Char(':'));
@@ -219,9 +236,7 @@ void SipUserAgent::onRegisterResponse(const SipMessage& resp, bool unregistering
     m_registerInFlight = false;
     const int code = resp.statusCode();
     if (!m_started) { // the un-REGISTER of stop() is answered: close now (not from inside the transaction)
-        QTimer::singleShot(0, this, [this, epoch = m_epoch] {
-            if (epoch == m_epoch && !m_started) hardStop();
-        });
+        hardStopLater(0);
         return;
     }
     if (code == 423 && !unregistering) { // Interval Too Brief
@@ -338,11 +353,7 @@ void SipUserAgent::sendRequest(SipMessage request, ResponseHandler handler, std:
 SipCall* SipUserAgent::call(const QString& target, OfferModifier offerModifier)
 {
     if (!m_started || !isConnected() || !m_mediaFactory) return nullptr;
-    QString uri = target.trimmed();
-    if (!uri.startsWith(QLatin1String("sip:")) && !uri.startsWith(QLatin1String("sips:"))) {
-        uri = QStringLiteral("sip:") + uri;
-        if (!uri.contains(QLatin1Char('@'))) uri += QLatin1Char('@') + SipUri::parse(m_settings.sipUri).host();
-    }
+    const QString uri = targetUri(target);
     if (!SipUri::parse(uri).isValid()) return nullptr;
     auto* c = new SipCall(this, SipCall::Direction::Outgoing, this);
     m_calls << c;
@@ -409,7 +420,7 @@ void SipUserAgent::onRequest(const SipMessage& req)
     auto reply = [this, &req](int code, const QString& toTag = {}) {
         m_transactions->sendResponse(req, code, QString(), toTag.isEmpty() ? SipTransactionLayer::randomToken(6) : toTag,
                                      [code](SipMessage& r) {
-                                         if (code == 405 || code == 200) r.addHeader(QStringLiteral("Allow"), kAllow);
+                                         if (code == 405 || code == 200) r.addHeader(QStringLiteral("Allow"), allowedMethods());
                                      });
     };
     if (!m_started) {

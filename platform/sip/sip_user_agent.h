@@ -75,6 +75,10 @@ public:
     void post(std::function<void()> f);
     QString contactHeader() const;
     QString localAddress() const; // "Name" <sip:user@domain>
+    // The value of the Allow header: the methods we take.
+    static QString allowedMethods();
+    // A dialled target as a SIP URI: "1002" -> "sip:1002@<our domain>".
+    QString targetUri(const QString& target) const;
     void deliverCallEvent(SipCall* call, const SipCallEvent& event);
     void forgetCall(SipCall* call);
     MediaSessionFactory* mediaFactory() const { return m_mediaFactory; }
@@ -99,6 +103,8 @@ private:
     void setRegistrationState(RegistrationState s, int code, const QString& reason);
     void sendRegister(bool unregistering);
     void hardStop();
+    // hardStop() after `ms`, unless a new run started meanwhile.
+    void hardStopLater(int ms);
 
     MediaSessionFactory* m_mediaFactory;
     SipUserAgentSettings m_settings;
