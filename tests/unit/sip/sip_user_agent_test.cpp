@@ -181,6 +181,30 @@ protected:
         invite = server.received.at(index);
     }
 
+    // Subscribes to the dialog state of park slot *5901 and finds the
+    // SUBSCRIBE it sent (at `index` of the requests the server received).
+    void subscribeToPark(SipMessage& subscribe, int& index)
+    {
+        ASSERT_NE(ua.subscribe(QStringLiteral("sip:park+*5901@pbx.test"), QStringLiteral("dialog"),
+                               QStringLiteral("application/dialog-info+xml")), nullptr);
+        index = server.waitFor(isRequest(QStringLiteral("SUBSCRIBE")));
+        ASSERT_GE(index, 0);
+        subscribe = server.received.at(index);
+    }
+
+    // A NOTIFY of the park slot's notifier in the dialog `subscribe` set up.
+    static SipMessage parkNotify(const SipMessage& subscribe, const QString& branch, int cseq, const QString& state,
+                                 const QByteArray& body)
+    {
+        SipMessage n = requestFromFar(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"), branch,
+                                      QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"), subscribe.header(QStringLiteral("From")),
+                                      subscribe.callId(), cseq);
+        n.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
+        n.addHeader(QStringLiteral("Subscription-State"), state);
+        n.setBody(body, QStringLiteral("application/dialog-info+xml"));
+        return n;
+    }
+
     // The same, carrying an offer of `far` with the given direction.
     static SipMessage farOffer(TestMediaSession& far, const QString& method, const SipMessage& ourAnswer, int cseq,
                                MediaSession::Direction direction)
@@ -540,24 +564,16 @@ TEST_F(SipUserAgentTest, SubscriptionIsRefreshedInItsDialogAndTakesItsNotify)
     QList<QByteArray> bodies;
     QObject::connect(&ua, &SipUserAgent::notifyReceived, [&](SipSubscription*, const SipMessage& n) { bodies << n.body(); });
     ASSERT_NO_FATAL_FAILURE(startRegistered());
-    ASSERT_NE(ua.subscribe(QStringLiteral("sip:park+*5901@pbx.test"), QStringLiteral("dialog"),
-                           QStringLiteral("application/dialog-info+xml")), nullptr);
-    const int first = server.waitFor(isRequest(QStringLiteral("SUBSCRIBE")));
-    ASSERT_GE(first, 0);
-    const SipMessage sub = server.received.at(first);
+    SipMessage sub;
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE(subscribeToPark(sub, first));
     EXPECT_EQ(sub.requestUri(), QStringLiteral("sip:park+*5901@pbx.test"));
     EXPECT_EQ(sub.header(QStringLiteral("Event")), QStringLiteral("dialog"));
     EXPECT_EQ(sub.header(QStringLiteral("Accept")), QStringLiteral("application/dialog-info+xml"));
     EXPECT_EQ(sub.header(QStringLiteral("Expires")), QStringLiteral("900"));
 
     // The notifier's NOTIFY in that dialog is taken and delivered.
-    SipMessage n = requestFromFar(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"), QStringLiteral("z9hG4bKnot1"),
-                                  QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"), sub.header(QStringLiteral("From")),
-                                  sub.callId());
-    n.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
-    n.addHeader(QStringLiteral("Subscription-State"), QStringLiteral("active;expires=2"));
-    n.setBody("<dialog-info/>", QStringLiteral("application/dialog-info+xml"));
-    server.send(n);
+    server.send(parkNotify(sub, QStringLiteral("z9hG4bKnot1"), 1, QStringLiteral("active;expires=2"), "<dialog-info/>"));
     EXPECT_GE(server.waitFor(isResponse(200, QStringLiteral("NOTIFY"))), 0);
     EXPECT_TRUE(waitUntil([&] { return bodies.contains("<dialog-info/>"); }));
 
@@ -610,19 +626,11 @@ TEST_F(SipUserAgentTest, AnOlderNotifyOfTheSubscriptionIsRefusedAndNotDelivered)
     QList<QByteArray> bodies;
     QObject::connect(&ua, &SipUserAgent::notifyReceived, [&](SipSubscription*, const SipMessage& n) { bodies << n.body(); });
     ASSERT_NO_FATAL_FAILURE(startRegistered());
-    ASSERT_NE(ua.subscribe(QStringLiteral("sip:park+*5901@pbx.test"), QStringLiteral("dialog"),
-                           QStringLiteral("application/dialog-info+xml")), nullptr);
-    const int first = server.waitFor(isRequest(QStringLiteral("SUBSCRIBE")));
-    ASSERT_GE(first, 0);
-    const SipMessage sub = server.received.at(first);
+    SipMessage sub;
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE(subscribeToPark(sub, first));
     auto notify = [&](int cseq, const QByteArray& body) {
-        SipMessage n = requestFromFar(QStringLiteral("NOTIFY"), QStringLiteral("sip:x@y.invalid;transport=ws"), QStringLiteral("z9hG4bKold%1").arg(cseq),
-                                      QStringLiteral("<sip:park+*5901@pbx.test>;tag=srv"), sub.header(QStringLiteral("From")),
-                                      sub.callId(), cseq);
-        n.addHeader(QStringLiteral("Event"), QStringLiteral("dialog"));
-        n.addHeader(QStringLiteral("Subscription-State"), QStringLiteral("active;expires=900"));
-        n.setBody(body, QStringLiteral("application/dialog-info+xml"));
-        server.send(n);
+        server.send(parkNotify(sub, QStringLiteral("z9hG4bKold%1").arg(cseq), cseq, QStringLiteral("active;expires=900"), body));
     };
     notify(5, "<new/>");
     ASSERT_GE(server.waitFor(isResponse(200, QStringLiteral("NOTIFY"))), 0);
