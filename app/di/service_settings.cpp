@@ -167,7 +167,10 @@ QSslConfiguration ServiceSettings::sslConfiguration() const
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCaCertificates);
+    // Read from disk once per process: the REST transport and, with extra
+    // authorities, the process-wide default both ask for it at start-up.
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    config.setCaCertificates(system + extraCaCertificates);
     return config;
 }
 

@@ -22,6 +22,13 @@ BaseApi::BaseApi(std::shared_ptr<TokenDao> tokenDao, std::shared_ptr<NetworkHand
 {
 }
 
+QMap<QString, QString> BaseApi::deviceHeaders(const QString& deviceId, const QString& userAgent)
+{
+    return {{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
+            {QStringLiteral("Device-Id"), deviceId},
+            {QStringLiteral("User-Agent"), userAgent}};
+}
+
 void BaseApi::resolve400CodeError(const HttpResponse& rejected, Done done, OnFailure failed)
 {
     std::optional<DeviceIdentity> identity;
@@ -92,9 +99,7 @@ void BaseApi::refreshToken1(const QString& deviceId, const QString& userAgent, D
     RequestOptions options;
     options.baseUrl = authBaseUrl_;
     options.requireAuth = false;
-    options.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
-                       {QStringLiteral("Device-Id"), deviceId},
-                       {QStringLiteral("User-Agent"), userAgent}};
+    options.headers = deviceHeaders(deviceId, userAgent);
     const QString body = JsonFields::toText(
         QJsonObject{{QStringLiteral("refresh_token"), stored->refreshToken.value_or(QString())}});
     network_->postWithEncode(

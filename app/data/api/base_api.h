@@ -59,6 +59,10 @@ public:
     // `onResponse`.
     void sendWithRecovery(Request request, OnResponse onResponse, OnFailure onFailure);
 
+    // The headers of a request that names the device: "Content-Type"
+    // (JSON), "Device-Id" and "User-Agent".
+    static QMap<QString, QString> deviceHeaders(const QString& deviceId, const QString& userAgent);
+
 private:
     void finishRefresh(bool ok, const std::optional<AppError>& error);
 

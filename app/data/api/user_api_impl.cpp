@@ -38,13 +38,6 @@ UserAPIImpl::UserAPIImpl(std::shared_ptr<NetworkHandler> networkHandler, std::sh
 {
 }
 
-QMap<QString, QString> UserAPIImpl::deviceHeaders(const QString& deviceId, const QString& userAgent)
-{
-    return {{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
-            {QStringLiteral("Device-Id"), deviceId},
-            {QStringLiteral("User-Agent"), userAgent}};
-}
-
 UserAPIImpl::Handle UserAPIImpl::expect(int successStatus, Errors errors, const ApiRoute& route, Handle handle,
                                         OnFailure failed) const
 {
@@ -71,7 +64,7 @@ void UserAPIImpl::authentication(const QString& username, const QString& passwor
     RequestOptions options;
     options.baseUrl = authBaseUrl_;
     options.requireAuth = false;
-    options.headers = deviceHeaders(deviceId, userAgent);
+    options.headers = BaseApi::deviceHeaders(deviceId, userAgent);
     const QString body = JsonFields::toText(
         QJsonObject{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}});
     auto tokenDao = tokenDao_;
@@ -94,7 +87,7 @@ void UserAPIImpl::twoFactorCheckCode(const QString& code, const QString& cookie,
     const ApiRoute route("/api/2fa_check");
     RequestOptions options;
     options.baseUrl = authBaseUrl_;
-    options.headers = deviceHeaders(deviceId, userAgent);
+    options.headers = BaseApi::deviceHeaders(deviceId, userAgent);
     options.headers.insert(QStringLiteral("Cookie"), cookie);
     const QString body = JsonFields::toText(QJsonObject{{QStringLiteral("authCode"), code}});
     network_->postWithEncode(route, body,
@@ -112,7 +105,7 @@ void UserAPIImpl::addTwoFactorTrustedDevice(const QString& deviceId, const QStri
     const ApiRoute route("/api/security/add-2fa-trusted-device");
     RequestOptions options;
     options.baseUrl = authBaseUrl_;
-    options.headers = deviceHeaders(deviceId, userAgent);
+    options.headers = BaseApi::deviceHeaders(deviceId, userAgent);
     network_->postWithEncode(route, QStringLiteral("{}"),
                              expect(200, Errors::Validation, route, [answer](const HttpResponse&) { answer(true); },
                                     failed),

@@ -37,8 +37,6 @@ private:
     // Runs `handle` for the success status; any other status fails with the
     // ServerException of `errors` (the route's pattern as its path).
     Handle expect(int successStatus, Errors errors, const ApiRoute& route, Handle handle, OnFailure failed) const;
-    // "Content-Type", "Device-Id" and "User-Agent".
-    static QMap<QString, QString> deviceHeaders(const QString& deviceId, const QString& userAgent);
 
     std::shared_ptr<NetworkHandler> network_;
     std::shared_ptr<BaseApi> baseApi_;

@@ -28,3 +28,32 @@ void BaseDAO::inTransaction(QSqlDatabase db, const std::function<void()>& body)
         throw DatabaseException(error);
     }
 }
+
+QSqlDatabase BaseDAO::openConnection(const QString& name, const QString& path,
+                                     const std::function<void(QSqlDatabase&)>& prepare)
+{
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        try {
+            if (!db.open()) throw DatabaseException(db.lastError().text());
+            prepare(db);
+            return db;
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        db.close();
+    }
+    // No handle may be left in scope when the connection is removed.
+    QSqlDatabase::removeDatabase(name);
+    throw DatabaseException(failure);
+}
+
+void BaseDAO::closeConnection(const QString& name)
+{
+    if (name.isEmpty() || !QSqlDatabase::contains(name)) return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}

@@ -25,4 +25,12 @@ public:
     // Runs `body` in one transaction: committed when it returns, rolled back
     // (and the error raised again) when it throws.
     static void inTransaction(QSqlDatabase db, const std::function<void()>& body);
+
+    // Opens the SQLite file `path` on the connection `name` (added when new)
+    // and runs `prepare` on it. On any failure the connection is closed and
+    // removed again, and DatabaseException carries the reason.
+    static QSqlDatabase openConnection(const QString& name, const QString& path,
+                                       const std::function<void(QSqlDatabase&)>& prepare);
+    // Closes and removes the connection `name` when there is one.
+    static void closeConnection(const QString& name);
 };

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
 #include <QStandardPaths>
 
 const QString BaseDAOImpl::kFileName = QStringLiteral("quorvix.db");
@@ -21,11 +20,7 @@ BaseDAOImpl::~BaseDAOImpl()
 
 void BaseDAOImpl::close()
 {
-    const QString name = connectionName_;
-    if (!name.isEmpty() && QSqlDatabase::contains(name)) {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
+    closeConnection(connectionName_);
     open_ = false;
 }
 
@@ -123,24 +118,14 @@ QSqlDatabase BaseDAOImpl::openDataBase()
     const QString name = connectionName();
 
     QDir().mkpath(directory());
-    QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databasePath());
-        try {
-            if (!db.open()) throw DatabaseException(db.lastError().text());
-            buildSchema(db);
-            open_ = true;
-            connectionName_ = name;
-            return db;
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        db.close();
+    try {
+        QSqlDatabase db = openConnection(name, databasePath(), [this](QSqlDatabase& db) { buildSchema(db); });
+        open_ = true;
+        connectionName_ = name;
+        return db;
+    } catch (const std::exception& e) {
+        throw DatabaseException(QStringLiteral("cannot open the cache database: ") + QString::fromUtf8(e.what()));
     }
-    QSqlDatabase::removeDatabase(name);
-    throw DatabaseException(QStringLiteral("cannot open the cache database: ") + failure);
 }
 
 bool BaseDAOImpl::initDeleteDb()

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QSqlError>
 #include <QStandardPaths>
 
 const QString TransferUsageStore::kFileName = QStringLiteral("transfer_usage.db");
@@ -15,10 +14,7 @@ TransferUsageStore::TransferUsageStore(QString directory) : directory_(std::move
 
 TransferUsageStore::~TransferUsageStore()
 {
-    if (QCoreApplication::instance() && !connectionName_.isEmpty() && QSqlDatabase::contains(connectionName_)) {
-        QSqlDatabase::database(connectionName_, false).close();
-        QSqlDatabase::removeDatabase(connectionName_);
-    }
+    if (QCoreApplication::instance()) BaseDAO::closeConnection(connectionName_);
 }
 
 TransferUsageStore& TransferUsageStore::instance()
@@ -37,20 +33,13 @@ QSqlDatabase TransferUsageStore::open()
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + kFileName;
     connectionName_ = QStringLiteral("quorvix_transfer:") + path;
-    QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::contains(connectionName_)
-                            ? QSqlDatabase::database(connectionName_, false)
-                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-        db.setDatabaseName(path);
-        try {
-            if (!db.open()) throw DatabaseException(db.lastError().text());
-            QSqlQuery version = BaseDAO::exec(db, QStringLiteral("PRAGMA user_version"));
-            const int stored = version.next() ? version.value(0).toInt() : 0;
-            version.finish();
-            if (stored == 0) {
-                BaseDAO::inTransaction(db, [&] {
-                    BaseDAO::exec(db, QStringLiteral(R"(CREATE TABLE IF NOT EXISTS transfer_usage (
+    QSqlDatabase db = BaseDAO::openConnection(connectionName_, path, [](QSqlDatabase& db) {
+        QSqlQuery version = BaseDAO::exec(db, QStringLiteral("PRAGMA user_version"));
+        const int stored = version.next() ? version.value(0).toInt() : 0;
+        version.finish();
+        if (stored == 0) {
+            BaseDAO::inTransaction(db, [&] {
+                BaseDAO::exec(db, QStringLiteral(R"(CREATE TABLE IF NOT EXISTS transfer_usage (
                         id INTEGER PRIMARY KEY AUTOINCREMENT,
                         account TEXT NOT NULL,
                         target TEXT NOT NULL,
@@ -60,18 +49,12 @@ QSqlDatabase TransferUsageStore::open()
                         last_used INTEGER NOT NULL,
                         UNIQUE(account, target)
                     ))"));
-                    BaseDAO::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
-                });
-            }
-            open_ = true;
-            return db;
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
+                BaseDAO::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
+            });
         }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName_);
-    throw DatabaseException(failure);
+    });
+    open_ = true;
+    return db;
 }
 
 void TransferUsageStore::recordUse(const QString& account, const QString& target, const QString& label,

@@ -12,13 +12,13 @@ namespace {
 // test publishes to its topic, and nobody else subscribes.
 using RealtimeHubTest = ServiceFixture;
 
-QNetworkReply* subscribe(QNetworkAccessManager& nam, const ServiceSettings& settings, const QString& hub,
+QNetworkReply* subscribe(QNetworkAccessManager& nam, const QSslConfiguration& tls, const QString& hub,
                          const QString& topic, const QString& token)
 {
     ApiRoute route("");
     route.query(QStringLiteral("topic"), topic);
     QNetworkRequest request(QUrl(hub + route.queryText(), QUrl::StrictMode));
-    request.setSslConfiguration(settings.sslConfiguration());
+    request.setSslConfiguration(tls);
     request.setRawHeader("Accept", "text/event-stream");
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     return nam.get(request);
@@ -31,7 +31,7 @@ TEST_F(RealtimeHubTest, SubscriberReceivesPublishedEvents)
     const QString topic = QStringLiteral("https://quorvix.test/tests/") + marker();
 
     QNetworkAccessManager nam;
-    QNetworkReply* reply = subscribe(nam, settings, login.realTimeConfiguration->mercureHub, topic,
+    QNetworkReply* reply = subscribe(nam, tls, login.realTimeConfiguration->mercureHub, topic,
                                      login.realTimeConfiguration->token);
     QByteArray stream;
     QObject::connect(reply, &QIODevice::readyRead, reply, [&] { stream += reply->readAll(); });
@@ -56,7 +56,7 @@ TEST_F(RealtimeHubTest, SubscriberReceivesPublishedEvents)
 TEST_F(RealtimeHubTest, SubscriptionWithoutTokenIsRefused)
 {
     QNetworkAccessManager nam;
-    QNetworkReply* reply = subscribe(nam, settings, serviceUrl + QStringLiteral("/.well-known/mercure"),
+    QNetworkReply* reply = subscribe(nam, tls, serviceUrl + QStringLiteral("/.well-known/mercure"),
                                      QStringLiteral("https://quorvix.test/x"), QString());
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);

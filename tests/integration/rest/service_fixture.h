@@ -75,17 +75,19 @@ protected:
         settings = ServiceSettings::withOverride(ServiceSettings::fromBuild(), config, &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         ASSERT_FALSE(settings.extraCaCertificates.isEmpty());
+        // Built once: it reads the system's authorities from disk.
+        tls = settings.sslConfiguration();
 
         tokens = std::make_shared<MemoryTokenDao>();
         logger = std::make_shared<CapturingLogger>();
         status = std::make_shared<GlobalStatus>();
-        network = std::make_shared<NetworkHandler>(tokens, logger, settings.apiBaseUrl, settings.sslConfiguration());
+        network = std::make_shared<NetworkHandler>(tokens, logger, settings.apiBaseUrl, tls);
         device = QUuid::createUuid().toString(QUuid::Id128);
         baseApi = std::make_shared<BaseApi>(tokens, network, status, settings.authBaseUrl, [this] {
             return std::optional<DeviceIdentity>(DeviceIdentity{device, QStringLiteral("{\"os\":\"linux\"}")});
         });
         api = std::make_shared<UserAPIImpl>(network, baseApi, tokens, settings.authBaseUrl);
-        control = std::make_shared<NetworkHandler>(tokens, nullptr, serviceUrl, settings.sslConfiguration());
+        control = std::make_shared<NetworkHandler>(tokens, nullptr, serviceUrl, tls);
     }
 
     // A fresh device per test: a device trusted by one test never skips
@@ -162,6 +164,8 @@ protected:
     QString serviceUrl;
     QString device;
     ServiceSettings settings;
+    // The service's TLS settings: the system's authorities and the test CA.
+    QSslConfiguration tls;
     std::shared_ptr<MemoryTokenDao> tokens;
     std::shared_ptr<CapturingLogger> logger;
     std::shared_ptr<GlobalStatus> status;

@@ -311,8 +311,7 @@ TEST_F(UserApiTest, UntrustedServiceFailsClearlyAndReceivesNothing)
 TEST_F(UserApiTest, UnreachableServiceIsASocketError)
 {
     // A port that was free a moment ago.
-    auto closed = std::make_shared<NetworkHandler>(tokens, logger, QStringLiteral("https://127.0.0.1:9"),
-                                                   settings.sslConfiguration());
+    auto closed = std::make_shared<NetworkHandler>(tokens, logger, QStringLiteral("https://127.0.0.1:9"), tls);
     auto out = run<HttpResponse>([&](auto ok, auto fail) { closed->get(ApiRoute("/api/users/me"), ok, fail); });
     ASSERT_TRUE(out.error);
     const auto* e = out.error->as<SocketException>();
@@ -415,7 +414,7 @@ TEST_F(UserApiTest, FaxUploadSendsFieldsThenOnePartPerFile)
         files << f.fileName();
     }
     // The upload goes to the main base; here the main base is the service's form reader.
-    NetworkHandler uploader(tokens, logger, serviceUrl + QStringLiteral("/_test/upload"), settings.sslConfiguration());
+    NetworkHandler uploader(tokens, logger, serviceUrl + QStringLiteral("/_test/upload"), tls);
     const QList<QPair<QString, QString>> fields = {{QStringLiteral("to"), QStringLiteral("+13055550101")},
                                                    {QStringLiteral("subject"), QStringLiteral("Q3")}};
     for (const QStringList& attached : {QStringList(), files}) {
