@@ -320,16 +320,17 @@ void sendDtmfEvent(GstElement* source, GstStructure* structure)
     gst_object_unref(pad);
 }
 
+// RFC 4733 event numbers 0..15, in order.
+constexpr QLatin1String kDtmfTones("0123456789*#ABCD");
+
 QChar dtmfChar(int event)
 {
-    static const char* table = "0123456789*#ABCD";
-    return (event >= 0 && event < 16) ? QChar::fromLatin1(table[event]) : QChar();
+    return (event >= 0 && event < kDtmfTones.size()) ? QChar(kDtmfTones.at(event)) : QChar();
 }
 
 int dtmfEvent(QChar tone)
 {
-    const QString table = QStringLiteral("0123456789*#ABCD");
-    return table.indexOf(tone.toUpper());
+    return int(kDtmfTones.indexOf(tone.toUpper()));
 }
 
 GstElement* make(const char* factory, const QByteArray& name = {})
