@@ -126,9 +126,8 @@ QList<AudioDevice> AudioDeviceMonitor::devices(AudioDevice::Kind kind)
         g_free(name);
         const QString id = deviceId(device);
         if (id.isEmpty() || id == AudioDeviceRules::kDefaultId) continue;
-        if (isDefault(device) || defaultLabel.isEmpty()) {
-            if (isDefault(device) || out.isEmpty()) defaultLabel = label.isEmpty() ? id : label;
-        }
+        // The default device names the default entry; without one, the first.
+        if (isDefault(device) || (defaultLabel.isEmpty() && out.isEmpty())) defaultLabel = label.isEmpty() ? id : label;
         out.append(AudioDevice{id, label.isEmpty() ? id : label, kind});
     }
     g_list_free_full(list, gst_object_unref);

@@ -17,15 +17,8 @@ GstBusSyncReply onTestBusMessage(GstBus*, GstMessage* message, gpointer data)
     auto* rms = static_cast<std::atomic<double>*>(data);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
         const GstStructure* s = gst_message_get_structure(message);
-        const GValue* values = s && gst_structure_has_name(s, "level") ? gst_structure_get_value(s, "rms") : nullptr;
-        if (values && G_VALUE_HOLDS_BOXED(values)) {
-            double best = -200.0;
-            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-            auto* arr = static_cast<GValueArray*>(g_value_get_boxed(values));
-            for (guint i = 0; arr && i < arr->n_values; ++i) best = std::max(best, g_value_get_double(&arr->values[i]));
-            G_GNUC_END_IGNORE_DEPRECATIONS
-            rms->store(std::pow(10.0, best / 20.0));
-        }
+        if (s && gst_structure_has_name(s, "level") && gst_structure_has_field(s, "rms"))
+            rms->store(GstRuntime::levelRms(s));
     } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);

@@ -4,7 +4,6 @@
 #include "platform/media/turn_tls_tunnel.h"
 
 #include <QDebug>
-#include <QUrl>
 
 MediaSessionFactoryImpl::MediaSessionFactoryImpl(MediaConfig config, QObject* parent)
     : QObject(parent), config_(std::move(config)), effective_(config_)

@@ -2,9 +2,7 @@
 
 #include "platform/media/audio_device_monitor.h"
 #include "platform/media/gst_runtime.h"
-#include "platform/media/sip_sdp_rewriter.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -16,7 +14,6 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <atomic>
-#include <cmath>
 
 // Shared between the session (Qt thread) and GStreamer's threads. The
 // session pointer is only touched on the Qt thread; the counters are atomic.
@@ -27,13 +24,15 @@ public:
     std::atomic<qint64> lastPacketMs{-1};
     std::atomic<double> receivedLevel{0.0};
     std::atomic<double> sentLevel{0.0};
-    QString recvLevelName;
-    QString sendLevelName;
-    QString dtmfDepayName;
-    // Elements built on streaming threads; read on teardown only.
+    // Set at construction, read on streaming threads. The element names are
+    // compared on every level message, so they stay in the bytes GStreamer
+    // uses.
+    QByteArray recvLevelName;
+    QByteArray sendLevelName;
+    QByteArray dtmfDepayName;
     bool testMode = false;
     QString outputDeviceId;
-    QString probeName;
+    QByteArray probeName;
 
     static qint64 nowMs()
     {
@@ -134,16 +133,35 @@ QString directionAttribute(const QString& sdp)
     return match.hasMatch() ? match.captured(1) : QStringLiteral("sendrecv");
 }
 
-QString descriptionText(GstElement* webrtc, const char* property)
+// The SDP text of a description, which it frees.
+QString takeDescriptionText(GstWebRTCSessionDescription* desc)
 {
-    GstWebRTCSessionDescription* desc = nullptr;
-    g_object_get(webrtc, property, &desc, nullptr);
     if (!desc) return {};
     gchar* text = gst_sdp_message_as_text(desc->sdp);
     const QString out = QString::fromUtf8(text);
     g_free(text);
     gst_webrtc_session_description_free(desc);
     return out;
+}
+
+QString descriptionText(GstElement* webrtc, const char* property)
+{
+    GstWebRTCSessionDescription* desc = nullptr;
+    g_object_get(webrtc, property, &desc, nullptr);
+    return takeDescriptionText(desc);
+}
+
+// The description ("offer" or "answer") a create-offer or create-answer
+// promise replied with, or the error why there is none.
+QString createdDescription(GstPromise* promise, const char* field, QString* sdp)
+{
+    const QString err = promiseError(promise);
+    if (!err.isEmpty()) return err;
+    GstWebRTCSessionDescription* desc = nullptr;
+    gst_structure_get(gst_promise_get_reply(promise), field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &desc, nullptr);
+    if (!desc) return QStringLiteral("no ") + QLatin1String(field);
+    *sdp = takeDescriptionText(desc);
+    return {};
 }
 
 // webrtcbin 1.22 refuses any change of a transceiver's direction once
@@ -294,26 +312,6 @@ QList<QPair<int, Rtpmap>> audioFormats(const QString& sdp)
     return out;
 }
 
-double levelFromMessage(const GstStructure* s)
-{
-    const GValue* rms = gst_structure_get_value(s, "rms");
-    if (!rms) return 0.0;
-    double best = -200.0;
-    if (G_VALUE_HOLDS_BOXED(rms)) {
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        GValueArray* arr = static_cast<GValueArray*>(g_value_get_boxed(rms));
-        for (guint i = 0; arr && i < arr->n_values; ++i) best = std::max(best, g_value_get_double(&arr->values[i]));
-        G_GNUC_END_IGNORE_DEPRECATIONS
-    } else if (GST_VALUE_HOLDS_LIST(rms) || GST_VALUE_HOLDS_ARRAY(rms)) {
-        const guint n = GST_VALUE_HOLDS_LIST(rms) ? gst_value_list_get_size(rms) : gst_value_array_get_size(rms);
-        for (guint i = 0; i < n; ++i) {
-            const GValue* v = GST_VALUE_HOLDS_LIST(rms) ? gst_value_list_get_value(rms, i) : gst_value_array_get_value(rms, i);
-            best = std::max(best, g_value_get_double(v));
-        }
-    }
-    return std::clamp(std::pow(10.0, best / 20.0), 0.0, 1.0);
-}
-
 // rtpdtmfsrc reads its events from its own source pad.
 void sendDtmfEvent(GstElement* source, GstStructure* structure)
 {
@@ -322,21 +320,22 @@ void sendDtmfEvent(GstElement* source, GstStructure* structure)
     gst_object_unref(pad);
 }
 
+// RFC 4733 event numbers 0..15, in order.
+constexpr QLatin1String kDtmfTones("0123456789*#ABCD");
+
 QChar dtmfChar(int event)
 {
-    static const char* table = "0123456789*#ABCD";
-    return (event >= 0 && event < 16) ? QChar::fromLatin1(table[event]) : QChar();
+    return (event >= 0 && event < kDtmfTones.size()) ? QChar(kDtmfTones.at(event)) : QChar();
 }
 
 int dtmfEvent(QChar tone)
 {
-    const QString table = QStringLiteral("0123456789*#ABCD");
-    return table.indexOf(tone.toUpper());
+    return int(kDtmfTones.indexOf(tone.toUpper()));
 }
 
-GstElement* make(const char* factory, const QString& name = {})
+GstElement* make(const char* factory, const QByteArray& name = {})
 {
-    return gst_element_factory_make(factory, name.isEmpty() ? nullptr : name.toUtf8().constData());
+    return gst_element_factory_make(factory, name.isEmpty() ? nullptr : name.constData());
 }
 
 // Bus messages, on whatever thread posted them.
@@ -347,9 +346,9 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
     case GST_MESSAGE_ELEMENT: {
         const GstStructure* s = gst_message_get_structure(message);
         if (!s) break;
-        const QString source = QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)));
         if (gst_structure_has_name(s, "level")) {
-            const double level = levelFromMessage(s);
+            const char* source = GST_OBJECT_NAME(GST_MESSAGE_SRC(message));
+            const double level = GstRuntime::levelRms(s);
             if (source == hub->recvLevelName) hub->receivedLevel = level;
             else if (source == hub->sendLevelName) hub->sentLevel = level;
         } else if (gst_structure_has_name(s, "dtmf-event")) {
@@ -474,7 +473,7 @@ void onPadAdded(GstElement* webrtc, GstPad* pad, gpointer data)
         chain << convert1 << resample1 << level;
         // The echo probe was added with the pipeline (webrtcdsp looks it up by
         // name when it starts); here it is only linked in.
-        probe = gst_bin_get_by_name(GST_BIN(bin), hub->probeName.toUtf8().constData());
+        probe = gst_bin_get_by_name(GST_BIN(bin), hub->probeName.constData());
         if (probe) chain << probe;
         chain << convert2 << resample2 << sink;
     }
@@ -501,10 +500,11 @@ MediaSessionImpl::MediaSessionImpl(MediaConfig config, QObject* parent)
     hub_->session = this;
     hub_->testMode = config_.testMode;
     hub_->outputDeviceId = config_.outputDeviceId;
-    hub_->recvLevelName = QStringLiteral("recv_level_%1").arg(serial);
-    hub_->sendLevelName = QStringLiteral("send_level_%1").arg(serial);
-    hub_->dtmfDepayName = QStringLiteral("dtmf_depay_%1").arg(serial);
-    hub_->probeName = QStringLiteral("echo_probe_%1").arg(serial);
+    const QByteArray suffix = QByteArray::number(serial);
+    hub_->recvLevelName = "recv_level_" + suffix;
+    hub_->sendLevelName = "send_level_" + suffix;
+    hub_->dtmfDepayName = "dtmf_depay_" + suffix;
+    hub_->probeName = "echo_probe_" + suffix;
 
     gatherTimer_.setSingleShot(true);
     connect(&gatherTimer_, &QTimer::timeout, this, [this] {
@@ -529,16 +529,16 @@ bool MediaSessionImpl::ensurePipeline(QString* error)
     if (pipeline_) return true;
     pipeline_ = gst_pipeline_new(nullptr);
     webrtc_ = make("webrtcbin");
-    echoProbe_ = make("webrtcechoprobe", hub_->probeName);
-    if (!webrtc_ || !echoProbe_) {
+    GstElement* echoProbe = make("webrtcechoprobe", hub_->probeName);
+    if (!webrtc_ || !echoProbe) {
         *error = QStringLiteral("the WebRTC elements of GStreamer are not installed");
         if (webrtc_) gst_object_unref(webrtc_);
-        if (echoProbe_) gst_object_unref(echoProbe_);
+        if (echoProbe) gst_object_unref(echoProbe);
         gst_object_unref(pipeline_);
-        pipeline_ = webrtc_ = echoProbe_ = nullptr;
+        pipeline_ = webrtc_ = nullptr;
         return false;
     }
-    gst_bin_add_many(GST_BIN(pipeline_), webrtc_, echoProbe_, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline_), webrtc_, echoProbe, nullptr);
     g_object_set(webrtc_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", 60u, nullptr);
     if (config_.relayOnly) g_object_set(webrtc_, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
 
@@ -636,20 +636,8 @@ void MediaSessionImpl::createOffer(Direction direction, SdpCallback done)
     offerer_ = true;
     offeredDirection_ = toName(direction);
     GstPromise* promise = makePromise(hub_, [](MediaSessionHub* hub, GstPromise* p) {
-        QString err = promiseError(p);
         QString sdp;
-        if (err.isEmpty()) {
-            GstWebRTCSessionDescription* offer = nullptr;
-            gst_structure_get(gst_promise_get_reply(p), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
-            if (offer) {
-                gchar* text = gst_sdp_message_as_text(offer->sdp);
-                sdp = QString::fromUtf8(text);
-                g_free(text);
-                gst_webrtc_session_description_free(offer);
-            } else {
-                err = QStringLiteral("no offer");
-            }
-        }
+        const QString err = createdDescription(p, "offer", &sdp);
         hub->post([err, sdp](MediaSessionImpl* s) {
             if (!err.isEmpty()) s->failPending(QStringLiteral("offer failed: ") + err);
             else s->onDescriptionCreated(sdp, true);
@@ -738,12 +726,12 @@ void MediaSessionImpl::setRemoteAnswer(const QString& remoteAnswer, DoneCallback
         done(QStringLiteral("no offer was made"));
         return;
     }
+    heldLocally_ = !dirReceives(offeredDirection_);
+    const QString remoteDirection = directionAttribute(remoteAnswer);
+    localDirection_ = directionName(dirSends(offeredDirection_) && dirReceives(remoteDirection),
+                                    dirReceives(offeredDirection_) && dirSends(remoteDirection));
     if (localReoffer_) {
         localReoffer_ = false;
-        heldLocally_ = !dirReceives(offeredDirection_);
-        const QString remoteDirection = directionAttribute(remoteAnswer);
-        localDirection_ = directionName(dirSends(offeredDirection_) && dirReceives(remoteDirection),
-                                        dirReceives(offeredDirection_) && dirSends(remoteDirection));
         lastLocalSdp_ = nextVersion(lastLocalSdp_, dtlsRole_);
         applyNegotiation();
         QTimer::singleShot(0, this, [this, done = std::move(done)] {
@@ -753,10 +741,6 @@ void MediaSessionImpl::setRemoteAnswer(const QString& remoteAnswer, DoneCallback
     }
     pending_ = Pending::RemoteAnswer;
     doneDone_ = std::move(done);
-    heldLocally_ = !dirReceives(offeredDirection_);
-    const QString remoteDirection = directionAttribute(remoteAnswer);
-    localDirection_ = directionName(dirSends(offeredDirection_) && dirReceives(remoteDirection),
-                                    dirReceives(offeredDirection_) && dirSends(remoteDirection));
     setRemoteDescription(withDirection(remoteAnswer, QStringLiteral("sendrecv")), false);
 }
 
@@ -800,21 +784,8 @@ void MediaSessionImpl::onRemoteDescriptionSet(bool forAnswer)
         return;
     }
     GstPromise* promise = makePromise(hub_, [](MediaSessionHub* hub, GstPromise* p) {
-        QString err = promiseError(p);
         QString sdp;
-        if (err.isEmpty()) {
-            GstWebRTCSessionDescription* answer = nullptr;
-            gst_structure_get(gst_promise_get_reply(p), "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer,
-                              nullptr);
-            if (answer) {
-                gchar* text = gst_sdp_message_as_text(answer->sdp);
-                sdp = QString::fromUtf8(text);
-                g_free(text);
-                gst_webrtc_session_description_free(answer);
-            } else {
-                err = QStringLiteral("no answer");
-            }
-        }
+        const QString err = createdDescription(p, "answer", &sdp);
         hub->post([err, sdp](MediaSessionImpl* s) {
             if (!err.isEmpty()) s->failPending(QStringLiteral("answer failed: ") + err);
             else s->onDescriptionCreated(sdp, false);
@@ -860,7 +831,6 @@ void MediaSessionImpl::onDescriptionCreated(const QString& created, bool isOffer
 void MediaSessionImpl::onLocalDescriptionSet()
 {
     if (pending_ == Pending::Answer) applyNegotiation();
-    localSdpSent_ = false;
     GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
     g_object_get(webrtc_, "ice-gathering-state", &state, nullptr);
     // webrtcbin may call gathering complete before the first relay candidate
@@ -897,8 +867,7 @@ void MediaSessionImpl::finishLocalSdp()
     if (pending_ != Pending::Offer && pending_ != Pending::Answer) return;
     gatherTimer_.stop();
     const QString local = descriptionText(webrtc_, "local-description");
-    QList<SipSdpRewriter::Candidate> gathered;
-    for (const auto& c : std::as_const(candidates_)) gathered.append({c.first, c.second});
+    const QList<SipSdpRewriter::Candidate>& gathered = candidates_;
     QString full = withDirection(SipSdpRewriter::toFullSdp(local, gathered),
                                  pending_ == Pending::Offer ? offeredDirection_ : localDirection_);
     if (pending_ == Pending::Answer && dtmfPt_ >= 0) full = withTelephoneEvent(full, dtmfPt_, dtmfClockRate_);
@@ -1000,7 +969,7 @@ bool MediaSessionImpl::buildSendBranch(const QString& codec, int pt, int clockRa
     GstElement* dsp = make("webrtcdsp");
     if (dsp) {
         const gboolean real = config_.testMode ? FALSE : TRUE;
-        g_object_set(dsp, "probe", hub_->probeName.toUtf8().constData(), "echo-cancel", real, "noise-suppression",
+        g_object_set(dsp, "probe", hub_->probeName.constData(), "echo-cancel", real, "noise-suppression",
                      real, "gain-control", real, nullptr);
     }
     GstElement* level = make("level", hub_->sendLevelName);
@@ -1347,7 +1316,7 @@ void MediaSessionImpl::dispose()
         }
         sendElements_.clear();
         gst_object_unref(pipeline_);
-        pipeline_ = webrtc_ = echoProbe_ = nullptr;
+        pipeline_ = webrtc_ = nullptr;
         sendVolume_ = sendValve_ = dtmfSrc_ = nullptr;
     }
     ice_ = reported_ = IceState::Closed;

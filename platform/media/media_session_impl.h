@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/media/media_config.h"
+#include "platform/media/sip_sdp_rewriter.h"
 #include "platform/sip/media_session.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -92,7 +92,6 @@ private:
     std::shared_ptr<MediaSessionHub> hub_;
     GstElement* pipeline_ = nullptr;
     GstElement* webrtc_ = nullptr;
-    GstElement* echoProbe_ = nullptr;
     QList<GstElement*> sendElements_;
     GstElement* sendVolume_ = nullptr;
     GstElement* sendValve_ = nullptr;
@@ -117,9 +116,8 @@ private:
     QString lastLocalSdp_;
     QString remoteUfrag_;
     QString dtlsRole_;
-    bool localSdpSent_ = false;
     QTimer gatherTimer_;
-    QList<QPair<int, QString>> candidates_;
+    QList<SipSdpRewriter::Candidate> candidates_;
     bool gatheringComplete_ = false;
 
     bool sending_ = false;

@@ -7,7 +7,6 @@
 #include "platform/sip/sip_user_agent.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -54,8 +53,7 @@ protected:
         SipUserAgentSettings s;
         s.webSocketUrl = QUrl(qEnvironmentVariable("QUORVIX_KAMAILIO_WSS_URL"));
         s.origin = QStringLiteral("https://") + domain;
-        QFile ca(env.caFile);
-        if (ca.open(QIODevice::ReadOnly)) s.extraCaCertificates = QSslCertificate::fromData(ca.readAll());
+        s.extraCaCertificates = env.caCertificates();
         s.sipUri = QStringLiteral("sip:%1@%2").arg(user, domain);
         s.authorizationUser = user;
         s.password = qEnvironmentVariable("QUORVIX_SIP_PASSWORD");

@@ -50,7 +50,12 @@ MediaConfig MediaTestEnv::config(const QString& turnUrl, double toneHz) const
     config.addLoopbackAddress = true;
     config.testMode = true;
     config.testToneHz = toneHz;
-    QFile ca(caFile);
-    if (ca.open(QIODevice::ReadOnly)) config.extraCaCertificates = QSslCertificate::fromData(ca.readAll());
+    config.extraCaCertificates = caCertificates();
     return config;
+}
+
+QList<QSslCertificate> MediaTestEnv::caCertificates() const
+{
+    QFile ca(caFile);
+    return ca.open(QIODevice::ReadOnly) ? QSslCertificate::fromData(ca.readAll()) : QList<QSslCertificate>{};
 }

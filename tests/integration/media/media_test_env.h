@@ -19,6 +19,8 @@ struct MediaTestEnv {
     static MediaTestEnv read(bool kamailioToo = false);
     // Relay-only, loopback address added, test mode with the given tone.
     MediaConfig config(const QString& turnUrl, double toneHz) const;
+    // The test CA from `caFile`, to trust beside the system's.
+    QList<QSslCertificate> caCertificates() const;
     QString udpUrl() const;
     QString tlsUrl() const;
 };
