@@ -1,6 +1,5 @@
 #include "platform/media/media_config.h"
 
-#include <QProcessEnvironment>
 
 namespace {
 bool envFlag(const char* name)
