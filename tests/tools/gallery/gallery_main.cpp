@@ -9,29 +9,19 @@
 #include "input_kit_gallery_page.h"
 
 #include "res/strings/custom_localizations_delegate.h"
+#include "support/wait.h"
 #include "res/theme/animated_app_theme.h"
 #include "ui/base/desktop/desktop_filter_menu_button.h"
 #include "ui/common/navigation/app_navigator.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QMenu>
-#include <QThread>
 
 #include <cstdio>
 
 namespace {
-
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
 
 bool save(QWidget* widget, const QString& path)
 {
@@ -81,45 +71,45 @@ int main(int argc, char** argv)
     const QString suffix = QStringLiteral("-%1.png").arg(theme == QStringLiteral("dark") ? QStringLiteral("dark")
                                                                                          : QStringLiteral("light"));
     bool ok = true;
-    settle(400);
+    spinFor(400);
     ok &= save(&navigator, dir.filePath(QStringLiteral("gallery") + suffix));
 
     page->filterButton()->openMenu();
-    settle(300);
+    spinFor(300);
     if (QMenu* menu = page->filterButton()->menu()) {
         ok &= save(menu, dir.filePath(QStringLiteral("filter-menu") + suffix));
         menu->close();
     }
 
     page->openSheet(false);
-    settle(500);
+    spinFor(500);
     ok &= save(&navigator, dir.filePath(QStringLiteral("sheet") + suffix));
     navigator.pop();
-    settle(300);
+    spinFor(300);
 
     page->openSheet(true);
-    settle(300);
+    spinFor(300);
     page->openSheet(false);
-    settle(500);
+    spinFor(500);
     ok &= save(&navigator, dir.filePath(QStringLiteral("stacked-sheets") + suffix));
     navigator.pop();
     navigator.pop();
-    settle(300);
+    spinFor(300);
 
     page->openBottomPopup();
-    settle(600);
+    spinFor(600);
     ok &= save(&navigator, dir.filePath(QStringLiteral("bottom-popup") + suffix));
     navigator.pop();
-    settle(300);
+    spinFor(300);
 
     auto* inputKit = new InputKitGalleryPage();
     navigator.push(inputKit);
-    settle(400);
+    spinFor(400);
     ok &= save(&navigator, dir.filePath(QStringLiteral("input-kit") + suffix));
     inputKit->validateForm();
     inputKit->showSampleToast(0);
     inputKit->showSampleSnackBar();
-    settle(400);
+    spinFor(400);
     ok &= save(&navigator, dir.filePath(QStringLiteral("input-kit-notices") + suffix));
     return ok ? 0 : 1;
 }

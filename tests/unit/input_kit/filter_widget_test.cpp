@@ -108,4 +108,19 @@ TEST_F(FilterWidgetTest, ClearButtonFollowsTheTextAndSearchesAtOnce)
     EXPECT_EQ(searches.size(), 2u);
 }
 
+TEST(FilterWidgetWithoutControllerTest, ClearButtonFollowsTheField)
+{
+    int searches = 0;
+    FilterWidget filter(nullptr, [&searches] { ++searches; }, QStringLiteral("Search..."), [] { return QFuture<void>(); });
+    filter.show();
+    EXPECT_TRUE(filter.clearButton()->isHidden());
+    QTest::keyClick(filter.searchField(), 'a');
+    EXPECT_TRUE(filter.hasText());
+    EXPECT_FALSE(filter.clearButton()->isHidden());
+    filter.clearButton()->click();
+    EXPECT_EQ(searches, 1);
+    EXPECT_FALSE(filter.hasText());
+    EXPECT_TRUE(filter.clearButton()->isHidden());
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/base/desktop/desktop_back_button.h"
 #include "ui/base/desktop/desktop_content_card.h"
 #include "ui/base/desktop/desktop_filter_menu_button.h"
+#include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_hover.h"
 #include "ui/base/desktop/desktop_primary_action.h"
 #include "ui/base/desktop/desktop_refresh_button.h"
@@ -22,8 +23,10 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPromise>
 #include <QTabBar>
 #include <QTest>
@@ -32,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -164,6 +169,44 @@ TEST(DesktopViewsTest, ViewsReadTheColourTableAtEveryPaint)
     EXPECT_EQ(action.foreground(), QuorvixColors::dark().textTertiary);
     AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
     EXPECT_EQ(action.foreground(), QuorvixColors::light().textTertiary);
+}
+
+// Draws into a fresh transparent image and returns the colour of its most
+// opaque pixel.
+QColor strongestPixel(const std::function<void(QPainter&)>& draw)
+{
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        draw(p);
+    }
+    QColor best(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > best.alpha()) best = c;
+        }
+    }
+    return best;
+}
+
+TEST(DesktopGlyphTest, TheSameGlyphTakesEachColourItIsPaintedIn)
+{
+    const QRectF box(0, 0, 24, 24);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3;
+    };
+    for (const QColor& color : {QColor(Qt::red), QColor(Qt::blue), QColor(Qt::red)}) {
+        const QColor glyph = strongestPixel([&](QPainter& p) { DesktopGlyph::add().paint(p, box, color); });
+        EXPECT_GT(glyph.alpha(), 200);
+        EXPECT_TRUE(near(glyph, color)) << glyph.name().toStdString() << " painted in " << color.name().toStdString();
+        const QColor icon =
+            strongestPixel([&](QPainter& p) { DesktopGlyph::paintMenuIcon(p, WebMenuIcon::calls, box, color); });
+        EXPECT_GT(icon.alpha(), 200);
+        EXPECT_TRUE(near(icon, color)) << icon.name().toStdString() << " painted in " << color.name().toStdString();
+    }
 }
 
 TEST(DesktopViewsTest, RoundedCardFillsItsShapeWithTheColourOfTheCurrentTheme)

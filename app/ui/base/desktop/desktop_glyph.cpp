@@ -2,12 +2,52 @@
 
 #include "res/theme/web_menu_icon_view.h"
 
+#include <QCache>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+
+namespace {
+
+// Glyph renders by what is drawn and its size in device pixels; only their
+// coverage counts, the colour is laid on when drawing. Glyphs are painted
+// again on every hover change and colour-transition frame, and parsing and
+// rendering the SVG each time was the costly part.
+QCache<QByteArray, QImage>& renderCache()
+{
+    static QCache<QByteArray, QImage> cache(128);
+    return cache;
+}
+
+QByteArray renderKey(const QByteArray& source, QSize pixels, qreal dpr)
+{
+    return source + '|' + QByteArray::number(pixels.width()) + 'x' + QByteArray::number(pixels.height()) + '|' +
+           QByteArray::number(dpr);
+}
+
+// Returns the cached render for `key`, making it with `render` the first time.
+QImage cachedRender(const QByteArray& key, const std::function<QImage()>& render)
+{
+    if (const QImage* cached = renderCache().object(key)) return *cached;
+    const QImage image = render();
+    renderCache().insert(key, new QImage(image));
+    return image;
+}
+
+// Every drawn pixel takes the colour and keeps its own coverage.
+QImage tinted(QImage image, const QColor& color)
+{
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), color);
+    return image;
+}
+
+} // namespace
 
 DesktopGlyph DesktopGlyph::fromSvgElements(const QByteArray& elements)
 {
@@ -68,23 +108,24 @@ void DesktopGlyph::paint(QPainter& painter, const QRectF& box, const QColor& col
     if (isNull() || box.isEmpty()) return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize px(static_cast<int>(std::ceil(box.width() * dpr)), static_cast<int>(std::ceil(box.height() * dpr)));
-    QImage image(px, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter ip(&image);
-        ip.setRenderHint(QPainter::Antialiasing);
-        if (!svg_.isEmpty()) {
-            QSvgRenderer renderer(svg_);
-            renderer.render(&ip, QRectF(QPointF(0, 0), QSizeF(px)));
-        } else {
-            icon_.paint(&ip, QRect(QPoint(0, 0), px));
+    const QByteArray source = svg_.isEmpty() ? "icon:" + QByteArray::number(icon_.cacheKey()) : svg_;
+    const QImage coverage = cachedRender(renderKey(source, px, dpr), [&] {
+        QImage image(px, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter ip(&image);
+            ip.setRenderHint(QPainter::Antialiasing);
+            if (!svg_.isEmpty()) {
+                QSvgRenderer renderer(svg_);
+                renderer.render(&ip, QRectF(QPointF(0, 0), QSizeF(px)));
+            } else {
+                icon_.paint(&ip, QRect(QPoint(0, 0), px));
+            }
         }
-        // Every drawn pixel takes the colour and keeps its own coverage.
-        ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        ip.fillRect(image.rect(), color);
-    }
-    image.setDevicePixelRatio(dpr);
-    painter.drawImage(box.topLeft(), image);
+        image.setDevicePixelRatio(dpr);
+        return image;
+    });
+    painter.drawImage(box.topLeft(), tinted(coverage, color));
 }
 
 void DesktopGlyph::paintMenuIcon(QPainter& painter, WebMenuIcon icon, const QRectF& box, const QColor& color)
@@ -92,5 +133,8 @@ void DesktopGlyph::paintMenuIcon(QPainter& painter, WebMenuIcon icon, const QRec
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int size = static_cast<int>(std::round(std::min(box.width(), box.height())));
     if (size <= 0) return;
-    painter.drawImage(QRectF(box.topLeft(), QSizeF(size, size)), WebMenuIconView::render(icon, color, size, dpr));
+    const QByteArray key = renderKey("menu:" + QByteArray::number(static_cast<int>(icon)), QSize(size, size), dpr);
+    const QImage coverage =
+        cachedRender(key, [&] { return WebMenuIconView::render(icon, QColor(Qt::black), size, dpr); });
+    painter.drawImage(QRectF(box.topLeft(), QSizeF(size, size)), tinted(coverage, color));
 }

@@ -70,10 +70,17 @@ FilterWidget::FilterWidget(TextEditingController* controller, std::function<void
         if (controller_) controller_->setText(text);
         onTyped(text);
     });
+    // The clear button shows while the field holds text, however it got there.
+    connect(field_, &QLineEdit::textChanged, clear_, [this](const QString& text) { clear_->setVisible(!text.isEmpty()); });
     connect(clear_, &QToolButton::clicked, this, &FilterWidget::clearAndSearch);
     if (controller_) connect(controller_, &TextEditingController::valueChanged, this, &FilterWidget::followController);
     followController();
     restyle();
+}
+
+bool FilterWidget::hasText() const
+{
+    return !field_->text().isEmpty();
 }
 
 void FilterWidget::setHint(const QString& hint)
@@ -102,11 +109,7 @@ void FilterWidget::followController()
 {
     const QString text = controller_ ? controller_->text() : field_->text();
     if (field_->text() != text) field_->setText(text);
-    const bool hasText = !text.isEmpty();
-    if (hasText != hasText_ || clear_->isHidden() == hasText) {
-        hasText_ = hasText;
-        clear_->setVisible(hasText_);
-    }
+    clear_->setVisible(!text.isEmpty());
 }
 
 void FilterWidget::restyle()

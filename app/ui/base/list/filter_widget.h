@@ -28,7 +28,7 @@ public:
                  DesktopRefreshButton::AsyncAction onRefresh, QWidget* parent = nullptr,
                  std::unique_ptr<ActionDelay> delay = nullptr);
 
-    bool hasText() const { return hasText_; }
+    bool hasText() const;
     QLineEdit* searchField() const { return field_; }
     QToolButton* clearButton() const { return clear_; }
     DesktopRefreshButton* refreshButton() const { return refresh_; }
@@ -55,6 +55,5 @@ private:
     QLineEdit* field_ = nullptr;
     QToolButton* clear_ = nullptr;
     DesktopRefreshButton* refresh_ = nullptr;
-    bool hasText_ = false;
     bool restyling_ = false;
 };
