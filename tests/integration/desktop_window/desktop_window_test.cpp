@@ -7,6 +7,7 @@
 #include "platform/core/qt_window_manager.h"
 #include "platform/core/system_tray_service.h"
 #include "support/fakes/fake_sip_call_manager.h"
+#include "support/child_test.h"
 #include "support/registry_scope.h"
 #include "support/wait.h"
 #include "utils/desktop/desktop_app_window.h"
@@ -39,13 +40,6 @@ protected:
     }
 };
 
-// The child tests below run only when this program is started again by
-// runChild() for that one test.
-bool runningAsChild(const char* name)
-{
-    return qEnvironmentVariable("QUORVIX_WINDOW_CHILD") == QLatin1String(name);
-}
-
 // The child's main window: the event loop ends when it is deleted, as in the
 // host program.
 QWidget* newMainWindow()
@@ -69,45 +63,6 @@ void printEnded(int rc)
 {
     std::printf("ended rc=%d\n", rc);
     std::fflush(stdout);
-}
-
-struct ChildRun {
-    bool started = false;
-    bool ended = false;
-    int exitCode = -1;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    QString output;
-};
-
-// Starts this test program again with only the named child test.
-ChildRun runChild(const char* name)
-{
-    ChildRun run;
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUORVIX_WINDOW_CHILD"), QLatin1String(name));
-    // Freed memory is filled at once, so a use after free shows.
-    env.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=DesktopWindowChild.") + QLatin1String(name)});
-    run.started = child.waitForStarted();
-    if (!run.started) {
-        run.output = QStringLiteral("did not start");
-        return run;
-    }
-    run.ended = child.waitForFinished(20000);
-    if (!run.ended) {
-        child.kill();
-        child.waitForFinished();
-        run.output = QStringLiteral("did not end: ") + QString::fromLocal8Bit(child.readAll());
-        return run;
-    }
-    run.exitCode = child.exitCode();
-    run.status = child.exitStatus();
-    run.output = QString::fromLocal8Bit(child.readAll());
-    return run;
 }
 
 TEST_F(DesktopWindowTest, WindowRefusesToShrinkBelowTheMinimum)
@@ -152,7 +107,7 @@ TEST_F(DesktopWindowTest, ClosingTheWindowMinimisesIt)
 // chosen once the event loop runs. Its exit code is the event loop's.
 TEST(DesktopWindowChild, QuitFromTray)
 {
-    if (!runningAsChild("QuitFromTray")) GTEST_SKIP() << "child only";
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
     RegistryScope scope;
     auto calls = std::make_shared<FakeSipCallManager>();
     scope.injector().registerSingleton<SipCallManager>([calls](Injector&) { return calls; });
@@ -180,7 +135,7 @@ TEST(DesktopWindowChild, QuitFromTray)
 
 TEST_F(DesktopWindowTest, TrayQuitEndsTheProcessWithExitCodeZero)
 {
-    const ChildRun run = runChild("QuitFromTray");
+    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitFromTray"));
     const QString& output = run.output;
     ASSERT_TRUE(run.started);
     ASSERT_TRUE(run.ended) << output.toStdString();
@@ -199,7 +154,7 @@ TEST_F(DesktopWindowTest, TrayQuitEndsTheProcessWithExitCodeZero)
 // seconds to answer), and the event loop deletes the window meanwhile.
 TEST(DesktopWindowChild, QuitDuringStartUp)
 {
-    if (!runningAsChild("QuitDuringStartUp")) GTEST_SKIP() << "child only";
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
     struct QuitWhileWaiting : DesktopIncomingCallNotifier {
         std::shared_ptr<FakeTrayService> tray;
         void init(std::function<void()> done) override
@@ -228,7 +183,7 @@ TEST(DesktopWindowChild, QuitDuringStartUp)
 // child then ends the ordinary way, through every destructor.
 TEST(DesktopWindowChild, FullStartThenQuit)
 {
-    if (!runningAsChild("FullStartThenQuit")) GTEST_SKIP() << "child only";
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
     auto* widget = newMainWindow();
     const bool running = appMain(widget, createDesktopPlatformServices(widget));
     ASSERT_TRUE(running);
@@ -244,7 +199,7 @@ TEST(DesktopWindowChild, FullStartThenQuit)
 // menu's own click handling.
 TEST(DesktopWindowChild, QuitClickedInTheTrayMenu)
 {
-    if (!runningAsChild("QuitClickedInTheTrayMenu")) GTEST_SKIP() << "child only";
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
     RegistryScope scope;
     auto* widget = newMainWindow();
     auto tray = std::make_shared<SystemTrayService>();
@@ -267,7 +222,7 @@ TEST(DesktopWindowChild, QuitClickedInTheTrayMenu)
 
 TEST_F(DesktopWindowTest, QuitDuringStartUpEndsTheProcessWithExitCodeZero)
 {
-    const ChildRun run = runChild("QuitDuringStartUp");
+    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitDuringStartUp"));
     const QString& output = run.output;
     EXPECT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << output.toStdString();
@@ -278,7 +233,7 @@ TEST_F(DesktopWindowTest, QuitDuringStartUpEndsTheProcessWithExitCodeZero)
 TEST_F(DesktopWindowTest, QuitClickedInTheTrayMenuEndsTheProcessWithExitCodeZero)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const ChildRun run = runChild("QuitClickedInTheTrayMenu");
+        const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitClickedInTheTrayMenu"));
         const QString& output = run.output;
         ASSERT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
         ASSERT_EQ(run.exitCode, 0) << output.toStdString();
@@ -288,7 +243,7 @@ TEST_F(DesktopWindowTest, QuitClickedInTheTrayMenuEndsTheProcessWithExitCodeZero
 
 TEST_F(DesktopWindowTest, FullStartThenQuitEndsTheProgramCleanly)
 {
-    const ChildRun run = runChild("FullStartThenQuit");
+    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.FullStartThenQuit"));
     const QString& output = run.output;
     EXPECT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << output.toStdString();
