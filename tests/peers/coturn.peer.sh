@@ -7,32 +7,14 @@
 #   QUORVIX_TURN_TLS_PORT    TLS listener (certificate from the test CA, SAN 127.0.0.1 and localhost)
 #   QUORVIX_TURN_USER, QUORVIX_TURN_PASSWORD, QUORVIX_TURN_REALM
 
-coturn_free_port() {
-  python3 - <<'PY'
-import socket
-while True:
-    t = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    t.bind(("127.0.0.1", 0))
-    port = t.getsockname()[1]
-    u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    try:
-        u.bind(("127.0.0.1", port))
-    except OSError:
-        t.close(); continue
-    u.close(); t.close()
-    print(port)
-    break
-PY
-}
-
 start_coturn() {
   local dir="$QUORVIX_TEST_RUN_DIR/coturn"
   mkdir -p "$dir"
   issue_cert coturn 127.0.0.1 localhost
   export QUORVIX_TURN_HOST=127.0.0.1
   export QUORVIX_TURN_PORT QUORVIX_TURN_TLS_PORT
-  QUORVIX_TURN_PORT=$(coturn_free_port)
-  QUORVIX_TURN_TLS_PORT=$(coturn_free_port)
+  QUORVIX_TURN_PORT=$("$QUORVIX_SOURCE_DIR/tests/peers/free-port")
+  QUORVIX_TURN_TLS_PORT=$("$QUORVIX_SOURCE_DIR/tests/peers/free-port")
   export QUORVIX_TURN_USER=quorvix
   export QUORVIX_TURN_PASSWORD
   QUORVIX_TURN_PASSWORD=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')

@@ -1,11 +1,6 @@
 #include "res/strings/language_controller.h"
 
-#include "platform/core/platform_services.h"
-#include "platform/core/preferences.h"
-
-#include <QDebug>
-
-#include <exception>
+#include "utils/stored_preference.h"
 
 namespace {
 AppLocale localeFor(const QString& code)
@@ -27,18 +22,8 @@ void LanguageController::change(const AppLocale& locale)
 
 void LanguageController::load()
 {
-    AppLocale locale = AppLocale::english();
-    try {
-        if (const auto& prefs = PlatformServices::current().preferences) {
-            const std::optional<QVariant> stored = prefs->value(QString::fromLatin1(kPreferenceKey));
-            if (stored) locale = localeFor(stored->toString());
-        }
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "[LanguageController] cannot read the language:" << e.what();
-    } catch (...) {
-        qWarning().noquote() << "[LanguageController] cannot read the language";
-    }
-    change(locale);
+    const std::optional<QVariant> stored = StoredPreference::read(kPreferenceKey, "LanguageController", "language");
+    change(stored ? localeFor(stored->toString()) : AppLocale::english());
 }
 
 void LanguageController::setLanguage(const QString& code)
@@ -46,12 +31,5 @@ void LanguageController::setLanguage(const QString& code)
     const AppLocale target = localeFor(code);
     if (target.languageCode == locale_.value().languageCode) return;
     change(target);
-    try {
-        if (const auto& prefs = PlatformServices::current().preferences)
-            prefs->setValue(QString::fromLatin1(kPreferenceKey), target.languageCode);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "[LanguageController] cannot store the language:" << e.what();
-    } catch (...) {
-        qWarning().noquote() << "[LanguageController] cannot store the language";
-    }
+    StoredPreference::write(kPreferenceKey, target.languageCode, "LanguageController", "language");
 }

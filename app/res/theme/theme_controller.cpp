@@ -1,11 +1,6 @@
 #include "res/theme/theme_controller.h"
 
-#include "platform/core/platform_services.h"
-#include "platform/core/preferences.h"
-
-#include <QDebug>
-
-#include <exception>
+#include "utils/stored_preference.h"
 
 ThemeController& ThemeController::instance()
 {
@@ -30,19 +25,11 @@ void ThemeController::change(ThemeMode mode)
 
 void ThemeController::load()
 {
+    const std::optional<QVariant> stored = StoredPreference::read(kPreferenceKey, "ThemeController", "theme");
+    const QString value = stored ? stored->toString() : QString();
     ThemeMode mode = ThemeMode::light;
-    try {
-        if (const auto& prefs = PlatformServices::current().preferences) {
-            const std::optional<QVariant> stored = prefs->value(QString::fromLatin1(kPreferenceKey));
-            const QString value = stored ? stored->toString() : QString();
-            if (value == QLatin1String("dark")) mode = ThemeMode::dark;
-            else if (value == QLatin1String("system")) mode = ThemeMode::system;
-        }
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "[ThemeController] cannot read the theme:" << e.what();
-    } catch (...) {
-        qWarning().noquote() << "[ThemeController] cannot read the theme";
-    }
+    if (value == QLatin1String("dark")) mode = ThemeMode::dark;
+    else if (value == QLatin1String("system")) mode = ThemeMode::system;
     change(mode);
 }
 
@@ -50,12 +37,5 @@ void ThemeController::setMode(ThemeMode mode)
 {
     if (mode_.value() == mode) return;
     change(mode);
-    try {
-        if (const auto& prefs = PlatformServices::current().preferences)
-            prefs->setValue(QString::fromLatin1(kPreferenceKey), storedValue(mode));
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "[ThemeController] cannot store the theme:" << e.what();
-    } catch (...) {
-        qWarning().noquote() << "[ThemeController] cannot store the theme";
-    }
+    StoredPreference::write(kPreferenceKey, storedValue(mode), "ThemeController", "theme");
 }

@@ -7,6 +7,7 @@
 #include "platform/core/qt_window_manager.h"
 #include "platform/core/system_tray_service.h"
 #include "support/fakes/fake_sip_call_manager.h"
+#include "support/child_test.h"
 #include "support/registry_scope.h"
 #include "support/wait.h"
 #include "utils/desktop/desktop_app_window.h"
@@ -38,6 +39,31 @@ protected:
         if (!onRealDisplay()) GTEST_SKIP() << "needs an X display (run through scripts/test)";
     }
 };
+
+// The child's main window: the event loop ends when it is deleted, as in the
+// host program.
+QWidget* newMainWindow()
+{
+    auto* widget = new QWidget();
+    QObject::connect(widget, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    return widget;
+}
+
+// A child that has not ended after 5 s says so and exits with code 3.
+void endIfStillRunningAfterFiveSeconds()
+{
+    QTimer::singleShot(5000, [] {
+        std::printf("still running\n");
+        std::fflush(stdout);
+        std::_Exit(3);
+    });
+}
+
+void printEnded(int rc)
+{
+    std::printf("ended rc=%d\n", rc);
+    std::fflush(stdout);
+}
 
 TEST_F(DesktopWindowTest, WindowRefusesToShrinkBelowTheMinimum)
 {
@@ -81,13 +107,12 @@ TEST_F(DesktopWindowTest, ClosingTheWindowMinimisesIt)
 // chosen once the event loop runs. Its exit code is the event loop's.
 TEST(DesktopWindowChild, QuitFromTray)
 {
-    if (qEnvironmentVariable("QUORVIX_WINDOW_CHILD") != QLatin1String("1")) GTEST_SKIP() << "child only";
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
     RegistryScope scope;
     auto calls = std::make_shared<FakeSipCallManager>();
     scope.injector().registerSingleton<SipCallManager>([calls](Injector&) { return calls; });
 
-    auto* widget = new QWidget();
-    QObject::connect(widget, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    auto* widget = newMainWindow();
     auto tray = std::make_shared<SystemTrayService>();
     DesktopAppWindow window(std::make_shared<QtWindowManager>(widget), tray);
     window.init();
@@ -110,19 +135,12 @@ TEST(DesktopWindowChild, QuitFromTray)
 
 TEST_F(DesktopWindowTest, TrayQuitEndsTheProcessWithExitCodeZero)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUORVIX_WINDOW_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=DesktopWindowChild.QuitFromTray")});
-    ASSERT_TRUE(child.waitForStarted());
-    const bool ended = child.waitForFinished(10000);
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(ended) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitFromTray"));
+    const QString& output = run.output;
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.ended) << output.toStdString();
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[DesktopAppWindow] quit requested"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("unregisters=1"))) << output.toStdString();
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("quitMs=(\\d+)")).match(output);
@@ -136,7 +154,7 @@ TEST_F(DesktopWindowTest, TrayQuitEndsTheProcessWithExitCodeZero)
 // seconds to answer), and the event loop deletes the window meanwhile.
 TEST(DesktopWindowChild, QuitDuringStartUp)
 {
-    if (qEnvironmentVariable("QUORVIX_WINDOW_CHILD") != QLatin1String("2")) GTEST_SKIP() << "child only";
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
     struct QuitWhileWaiting : DesktopIncomingCallNotifier {
         std::shared_ptr<FakeTrayService> tray;
         void init(std::function<void()> done) override
@@ -149,20 +167,14 @@ TEST(DesktopWindowChild, QuitDuringStartUp)
     notifier.tray = std::make_shared<FakeTrayService>();
     DesktopIncomingCallNotifier::setInstance(&notifier);
 
-    auto* widget = new QWidget();
-    QObject::connect(widget, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    auto* widget = newMainWindow();
     PlatformServices services;
     services.windowManager = std::make_shared<QtWindowManager>(widget);
     services.tray = notifier.tray;
-    QTimer::singleShot(5000, [] {
-        std::printf("still running\n");
-        std::fflush(stdout);
-        std::_Exit(3);
-    });
+    endIfStillRunningAfterFiveSeconds();
     const bool running = appMain(widget, services);
     const int rc = running ? QApplication::exec() : 0;
-    std::printf("ended rc=%d\n", rc);
-    std::fflush(stdout);
+    printEnded(rc);
     std::_Exit(rc);
 }
 
@@ -171,20 +183,14 @@ TEST(DesktopWindowChild, QuitDuringStartUp)
 // child then ends the ordinary way, through every destructor.
 TEST(DesktopWindowChild, FullStartThenQuit)
 {
-    if (qEnvironmentVariable("QUORVIX_WINDOW_CHILD") != QLatin1String("3")) GTEST_SKIP() << "child only";
-    auto* widget = new QWidget();
-    QObject::connect(widget, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    auto* widget = newMainWindow();
     const bool running = appMain(widget, createDesktopPlatformServices(widget));
     ASSERT_TRUE(running);
     QTimer::singleShot(300, [] { DesktopAppWindow::instance().quit(); });
-    QTimer::singleShot(5000, [] {
-        std::printf("still running\n");
-        std::fflush(stdout);
-        std::_Exit(3);
-    });
+    endIfStillRunningAfterFiveSeconds();
     const int rc = QApplication::exec();
-    std::printf("ended rc=%d\n", rc);
-    std::fflush(stdout);
+    printEnded(rc);
     EXPECT_EQ(rc, 0);
 }
 
@@ -193,10 +199,9 @@ TEST(DesktopWindowChild, FullStartThenQuit)
 // menu's own click handling.
 TEST(DesktopWindowChild, QuitClickedInTheTrayMenu)
 {
-    if (qEnvironmentVariable("QUORVIX_WINDOW_CHILD") != QLatin1String("4")) GTEST_SKIP() << "child only";
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
     RegistryScope scope;
-    auto* widget = new QWidget();
-    QObject::connect(widget, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    auto* widget = newMainWindow();
     auto tray = std::make_shared<SystemTrayService>();
     DesktopAppWindow window(std::make_shared<QtWindowManager>(widget), tray);
     window.init();
@@ -209,70 +214,39 @@ TEST(DesktopWindowChild, QuitClickedInTheTrayMenu)
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         }
     });
-    QTimer::singleShot(5000, [] {
-        std::printf("still running\n");
-        std::fflush(stdout);
-        std::_Exit(3);
-    });
+    endIfStillRunningAfterFiveSeconds();
     const int rc = QApplication::exec();
-    std::printf("ended rc=%d\n", rc);
-    std::fflush(stdout);
+    printEnded(rc);
     std::_Exit(rc);
-}
-
-// Starts this test program again with only the named child test.
-QString runChild(const QString& which, const QString& filter, int* exitCode, QProcess::ExitStatus* status)
-{
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUORVIX_WINDOW_CHILD"), which);
-    // Freed memory is filled at once, so a use after free shows.
-    env.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    if (!child.waitForStarted()) return QStringLiteral("did not start");
-    if (!child.waitForFinished(20000)) {
-        child.kill();
-        child.waitForFinished();
-        return QStringLiteral("did not end: ") + QString::fromLocal8Bit(child.readAll());
-    }
-    *exitCode = child.exitCode();
-    *status = child.exitStatus();
-    return QString::fromLocal8Bit(child.readAll());
 }
 
 TEST_F(DesktopWindowTest, QuitDuringStartUpEndsTheProcessWithExitCodeZero)
 {
-    int rc = -1;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    const QString output = runChild(QStringLiteral("2"), QStringLiteral("DesktopWindowChild.QuitDuringStartUp"), &rc, &status);
-    EXPECT_EQ(status, QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(rc, 0) << output.toStdString();
+    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitDuringStartUp"));
+    const QString& output = run.output;
+    EXPECT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[DesktopAppWindow] quit requested"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("ended rc=0"))) << output.toStdString();
 }
 
 TEST_F(DesktopWindowTest, QuitClickedInTheTrayMenuEndsTheProcessWithExitCodeZero)
 {
-    for (int run = 0; run < 5; ++run) {
-        int rc = -1;
-        QProcess::ExitStatus status = QProcess::CrashExit;
-        const QString output =
-            runChild(QStringLiteral("4"), QStringLiteral("DesktopWindowChild.QuitClickedInTheTrayMenu"), &rc, &status);
-        ASSERT_EQ(status, QProcess::NormalExit) << output.toStdString();
-        ASSERT_EQ(rc, 0) << output.toStdString();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitClickedInTheTrayMenu"));
+        const QString& output = run.output;
+        ASSERT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
+        ASSERT_EQ(run.exitCode, 0) << output.toStdString();
         ASSERT_TRUE(output.contains(QStringLiteral("ended rc=0"))) << output.toStdString();
     }
 }
 
 TEST_F(DesktopWindowTest, FullStartThenQuitEndsTheProgramCleanly)
 {
-    int rc = -1;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    const QString output = runChild(QStringLiteral("3"), QStringLiteral("DesktopWindowChild.FullStartThenQuit"), &rc, &status);
-    EXPECT_EQ(status, QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(rc, 0) << output.toStdString();
+    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.FullStartThenQuit"));
+    const QString& output = run.output;
+    EXPECT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("ended rc=0"))) << output.toStdString();
 }
 

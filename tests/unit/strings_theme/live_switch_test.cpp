@@ -6,6 +6,7 @@
 #include "res/theme/animated_app_theme.h"
 #include "res/theme/theme_controller.h"
 #include "sip/desktop/desktop_incoming_call_window.h"
+#include "support/child_test.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/fake_sip_call_manager.h"
 #include "support/fakes/fake_tray_service.h"
@@ -183,7 +184,7 @@ TEST_F(LiveSwitchTest, StartUpWithSpanishSavedKeepsTheTrayEnglish)
 // static objects are destroyed).
 TEST(ThemeAnimationChild, ProgramEndsMidAnimation)
 {
-    if (qEnvironmentVariable("QUORVIX_THEME_EXIT_CHILD") != QLatin1String("1")) GTEST_SKIP() << "child only";
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
     AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
     AnimatedAppTheme::instance().setMode(ThemeMode::dark, true);
     ASSERT_TRUE(AnimatedAppTheme::instance().isAnimating());
@@ -193,20 +194,13 @@ TEST(ThemeAnimationChild, ProgramEndsMidAnimation)
 
 TEST(ThemeAnimationTest, QuittingDuringAThemeChangeEndsCleanly)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUORVIX_THEME_EXIT_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ThemeAnimationChild.ProgramEndsMidAnimation")});
-    ASSERT_TRUE(child.waitForStarted());
-    const bool ended = child.waitForFinished(20000);
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(ended) << output.toStdString();
+    const ChildTestRun run = runChildTest(QStringLiteral("ThemeAnimationChild.ProgramEndsMidAnimation"));
+    const QString& output = run.output;
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.ended) << output.toStdString();
     ASSERT_TRUE(output.contains(QStringLiteral("ending mid-animation"))) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
 }
 
 } // namespace

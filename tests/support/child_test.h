@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// For what only a process of its own can show (quitting, the end of the
+// program): the test program starts itself again with one test. That test
+// begins with `if (!isChildTestRun()) GTEST_SKIP() << "child only";`.
+
+// Whether this process was started by runChildTest() for the running test.
+inline bool isChildTestRun()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test && qEnvironmentVariable("QUORVIX_CHILD_TEST") ==
+                       QLatin1String(test->test_suite_name()) + QLatin1Char('.') + QLatin1String(test->name());
+}
+
+struct ChildTestRun {
+    bool started = false;
+    bool ended = false;
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString output;  // stdout and stderr; says so when the child did not start or end
+};
+
+// Runs the test `suiteAndName` ("Suite.Name") in a new process of this
+// program and waits up to 20 s for it to end.
+inline ChildTestRun runChildTest(const QString& suiteAndName)
+{
+    ChildTestRun run;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVIX_CHILD_TEST"), suiteAndName);
+    // Freed memory is filled at once, so a use after free shows.
+    env.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + suiteAndName});
+    run.started = child.waitForStarted();
+    if (!run.started) {
+        run.output = QStringLiteral("did not start");
+        return run;
+    }
+    run.ended = child.waitForFinished(20000);
+    if (!run.ended) {
+        child.kill();
+        child.waitForFinished();
+        run.output = QStringLiteral("did not end: ") + QString::fromLocal8Bit(child.readAll());
+        return run;
+    }
+    run.exitCode = child.exitCode();
+    run.status = child.exitStatus();
+    run.output = QString::fromLocal8Bit(child.readAll());
+    return run;
+}
