@@ -2,11 +2,17 @@
 
 #include "access/access_manager_impl.h"
 #include "data/api/base_api.h"
+#include "data/api/billing_api_impl.h"
+#include "data/api/fax_api_impl.h"
 #include "data/api/user_api_impl.h"
 #include "data/dao/base_dao_impl.h"
+#include "data/dao/fax_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
 #include "data/network/network_handler.h"
+#include "data/network/network_status_handler.h"
+#include "data/repositories_impl/billing_repository_impl.h"
+#include "data/repositories_impl/fax_repository_ls_impl.h"
 #include "di/service_settings.h"
 #include "platform/media/media_session_factory_impl.h"
 #include "utils/logger.h"
@@ -34,4 +40,33 @@ void Injector::registerProd()
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
+
+    // Fax and billing.
+    registerSingleton<FaxDAO>([](Injector& i) { return std::make_shared<FaxDAOImpl>(i.getDependency<BaseDAO>()); });
+    registerSingleton<FaxApi>([](Injector& i) {
+        auto network = i.getDependency<NetworkHandler>();
+        auto baseApi = i.getDependency<BaseApi>();
+        return std::make_shared<FaxApiImpl>(network, baseApi);
+    });
+    registerSingleton<BillingApi>([](Injector& i) {
+        auto network = i.getDependency<NetworkHandler>();
+        auto baseApi = i.getDependency<BaseApi>();
+        return std::make_shared<BillingApiImpl>(network, baseApi);
+    });
+    registerSingleton<FaxRepository>([](Injector& i) {
+        auto userDao = i.getDependency<UserDao>();
+        auto faxApi = i.getDependency<FaxApi>();
+        auto logger = i.getDependency<Logger>();
+        auto networkStatus = i.getDependency<NetworkStatusHandler>();
+        auto faxDao = i.getDependency<FaxDAO>();
+        return std::make_shared<FaxRepositoryLSImpl>(userDao, faxApi, logger, networkStatus, faxDao);
+    });
+    // The access manager is looked up at every use, not held.
+    registerSingleton<BillingRepository>([](Injector& i) {
+        auto billingApi = i.getDependency<BillingApi>();
+        auto logger = i.getDependency<Logger>();
+        auto networkStatus = i.getDependency<NetworkStatusHandler>();
+        auto userDao = i.getDependency<UserDao>();
+        return std::make_shared<BillingRepositoryImpl>(billingApi, logger, networkStatus, userDao);
+    });
 }

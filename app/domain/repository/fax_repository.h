@@ -4,12 +4,16 @@
 #include "domain/models/fax_configuration.h"
 #include "domain/models/fax_model.h"
 #include "domain/models/new_fax_model.h"
+#include "domain/exceptions/server_exception.h"
 #include "domain/result.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/strings/strings_base.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // What the fax screens call: the received and sent faxes with paging and
 // search, the domain's fax lines, fax documents, sending, resending and
@@ -46,4 +50,16 @@ public:
     // sign-out and at a domain change. False when the copy could not be
     // emptied (the failure is logged).
     virtual bool cleanCache() = 0;
+
+    // What the fax screens show for a failed document download when it is not
+    // the usual error text: the "unavailable while transmitting" text for a
+    // document the service cannot serve yet (424).
+    static std::optional<QString> documentErrorText(const AppError& error)
+    {
+        const auto* server = error.as<ServerException>();
+        if (server && server->code() == kDocumentInTransmission)
+            return CustomLocalizationsDelegate::stringsBase->unableFaxDocument();
+        return std::nullopt;
+    }
+    static constexpr int kDocumentInTransmission = 424;
 };
