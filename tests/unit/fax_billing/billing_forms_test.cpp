@@ -15,12 +15,8 @@ QJsonObject parse(const QByteArray& json)
     return QJsonDocument::fromJson(json).object();
 }
 
-QByteArray invoiceJson(const char* extra)
-{
-    return QByteArray(R"({"id": "inv-1", "number": "INV-1", "date_created": "2024-03-01T14:00:00+00:00",
-                          "date_due": "2024-03-16T14:00:00+00:00", "total": "12.5", "status": {"id": 2})")
-        .replace("}", QByteArray(extra) + "}");
-}
+const QByteArray kInvoice = R"({"id": "inv-1", "number": "INV-1", "date_created": "2024-03-01T14:00:00+00:00",
+                               "date_due": "2024-03-16T14:00:00+00:00", "total": "12.5", "status": {"id": 2}})";
 
 TEST(BillingForms, InvoiceStatusFromTheId)
 {
@@ -38,7 +34,7 @@ TEST(BillingForms, InvoiceStatusFromTheId)
 
 TEST(BillingForms, InvoiceDatesAndTotals)
 {
-    const InvoiceModel invoice = BillingConverter::invoiceModelFromJson(parse(invoiceJson("")));
+    const InvoiceModel invoice = BillingConverter::invoiceModelFromJson(parse(kInvoice));
     EXPECT_EQ(invoice.total, 12.5);
     EXPECT_EQ(invoice.date_due.toUTC(), QDateTime(QDate(2024, 3, 16), QTime(14, 0), Qt::UTC));
     EXPECT_EQ(invoice.date_due.timeSpec(), Qt::LocalTime);
