@@ -1,5 +1,7 @@
 #include "data/dao/user_dao_impl.h"
+#include "data/mercure_rt/mercure_hub_client_impl.h"
 #include "data/mercure_rt/mercure_rt_manager_impl.h"
+#include "fake_network.h"
 #include "data/secure/secure_store.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/in_memory_secure_store_backend.h"
@@ -313,6 +315,31 @@ TEST_F(MercureRTManagerTest, AListenerThatThrowsIsLoggedAndTheOthersStillRun)
     current().deliver(event("1"));
     EXPECT_EQ(list, QStringList{"1"});
     EXPECT_EQ(logger->logs.filter("bad json").size(), 1);
+}
+
+TEST_F(MercureRTManagerTest, WithNoMessageTopicNothingIsSubscribedAndEachRebuildOnlyLogs)
+{
+    auto requests = std::make_shared<FakeRequests>();
+    MercureRTManagerImpl real(
+        userDao, logger,
+        [requests](const RealTimeConfiguration& c, const QString& id) {
+            return std::make_shared<MercureHubClientImpl>(c, QSslConfiguration(), id,
+                                                          [requests] { return std::make_unique<FakeNetwork>(requests); });
+        },
+        std::make_unique<ManualOneShotTimer>(clock));
+    RealTimeConfiguration unrelated = accountA;
+    unrelated.topics = {QStringLiteral("https://q.test/d1/presence"), QStringLiteral("https://q.test/d1/calls")};
+    userDao->saveRealTimeConfiguration(unrelated);
+
+    bool answered = false;
+    real.subscribeTopics([&](bool r) { answered = r; });
+    ASSERT_TRUE(waitUntil([&] { return answered && logger->logs.size() == 1; }));
+    clock->advance(MercureRTManagerImpl::kRebuildIntervalMs);
+    ASSERT_TRUE(waitUntil([&] { return logger->logs.size() == 2; }));
+    spinFor(20);
+    EXPECT_TRUE(requests->requests.empty());
+    EXPECT_EQ(logger->logs.filter(QStringLiteral("no topic")).size(), 2);
+    EXPECT_TRUE(logger->errors.isEmpty());
 }
 
 } // namespace
