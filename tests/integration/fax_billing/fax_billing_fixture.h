@@ -1,6 +1,7 @@
 #pragma once
 
 #include "integration/rest/service_fixture.h"
+#include "support/fakes/fake_network_status_handler.h"
 
 #include "access/access_manager.h"
 #include "data/api/billing_api_impl.h"
@@ -8,31 +9,11 @@
 #include "data/dao/base_dao_impl.h"
 #include "data/dao/fax_dao_impl.h"
 #include "data/dao/user_dao.h"
-#include "data/network/network_status_handler.h"
 #include "data/repositories_impl/billing_repository_impl.h"
 #include "data/repositories_impl/fax_repository_ls_impl.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
-
-// Online unless told otherwise.
-class SetNetworkStatus : public NetworkStatusHandler {
-public:
-    void initConnectivity(std::function<void()> done = {}) override
-    {
-        stream.add(status);
-        QTimer::singleShot(0, &context, [done] {
-            if (done) done();
-        });
-    }
-    BehaviorSubject<NetworkStatus>& networkStatusStream() override { return stream; }
-    NetworkStatus currentStatus() const override { return status; }
-
-    NetworkStatus status = NetworkStatus::ethernet;
-    BehaviorSubject<NetworkStatus> stream;
-    QObject context;
-};
 
 class DomainUserDao : public UserDao {
 public:
@@ -138,7 +119,7 @@ protected:
 
     QTemporaryDir cacheDir;
     QString domain;
-    std::shared_ptr<SetNetworkStatus> networkStatus = std::make_shared<SetNetworkStatus>();
+    std::shared_ptr<FakeNetworkStatusHandler> networkStatus = online();
     std::shared_ptr<DomainUserDao> userDao = std::make_shared<DomainUserDao>();
     std::shared_ptr<AdminFlag> access = std::make_shared<AdminFlag>();
     std::shared_ptr<FaxApiImpl> faxApi;
@@ -146,6 +127,15 @@ protected:
     std::shared_ptr<FaxDAOImpl> faxDao;
     std::shared_ptr<FaxRepositoryLSImpl> faxRepo;
     std::shared_ptr<BillingRepositoryImpl> billingRepo;
+
+    // Online unless a test says otherwise.
+    static std::shared_ptr<FakeNetworkStatusHandler> online()
+    {
+        auto status = std::make_shared<FakeNetworkStatusHandler>(NetworkStatus::ethernet);
+        status->platformStatus = NetworkStatus::ethernet;
+        return status;
+    }
+    void goOffline() { networkStatus->status = networkStatus->platformStatus = NetworkStatus::none; }
 
 private:
     void adopt(const LoginModel& login)

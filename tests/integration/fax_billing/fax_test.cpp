@@ -62,7 +62,7 @@ TEST_F(FaxTest, TheRepositoryListsAndKeepsAnOfflineCopy)
     ASSERT_TRUE(lines && lines->isSuccess());
     EXPECT_EQ(lines->value().size(), 2);
 
-    networkStatus->status = NetworkStatus::none;
+    goOffline();
     auto offline = await<QList<FaxModel>>([&](auto done) { faxRepo->getFaxes(true, 1, 15, QString(), done); });
     EXPECT_EQ(offline->value(), online->value());
     auto offlineLines = await<QList<FaxConfiguration>>([&](auto done) { faxRepo->getFaxConfigurations(1, 50, done); });
@@ -184,7 +184,7 @@ TEST_F(FaxTest, SendingWithoutAnyAnswerIsNotTheNoNetworkText)
     auto nowhere = std::make_shared<NetworkHandler>(tokens, logger, QStringLiteral("https://127.0.0.1:9"), tls);
     auto repo = std::make_shared<FaxRepositoryLSImpl>(userDao, std::make_shared<FaxApiImpl>(nowhere, baseApi), logger,
                                                       networkStatus, faxDao);
-    networkStatus->status = NetworkStatus::none;
+    goOffline();
     auto sent = await<bool>([&](auto done) {
         repo->sendNewFax(NewFaxModel{QStringLiteral("+13055552099"), {}, QStringLiteral("+13055550190"), {}, {}}, done);
     });

@@ -4,7 +4,7 @@
 #include "data/api/billing_api.h"
 #include "data/api/fax_api.h"
 #include "data/dao/user_dao.h"
-#include "data/network/network_status_handler.h"
+#include "support/fakes/fake_network_status_handler.h"
 #include "utils/logger.h"
 
 #include <QObject>
@@ -17,31 +17,11 @@
 #include <variant>
 #include <vector>
 
-// Network status under the test's control. initConnectivity() applies
-// `platformStatus` (what the computer would report now) and answers on the
-// event loop.
-class FakeNetworkStatus : public NetworkStatusHandler {
+// Network status under the test's control; set() changes both what is known
+// and what the platform reports.
+class FakeNetworkStatus : public FakeNetworkStatusHandler {
 public:
-    void initConnectivity(std::function<void()> done = {}) override
-    {
-        ++checks;
-        status = platformStatus;
-        stream.add(status);
-        QTimer::singleShot(0, &context, [done] {
-            if (done) done();
-        });
-    }
-    BehaviorSubject<NetworkStatus>& networkStatusStream() override { return stream; }
-    NetworkStatus currentStatus() const override { return status; }
-
-    // Both the known status and what the platform reports.
     void set(NetworkStatus s) { status = platformStatus = s; }
-
-    NetworkStatus status = NetworkStatus::none;
-    NetworkStatus platformStatus = NetworkStatus::none;
-    int checks = 0;
-    BehaviorSubject<NetworkStatus> stream;
-    QObject context;
 };
 
 class FakeUserDao : public UserDao {
