@@ -5,7 +5,7 @@
 #include "platform/sip/sip_subscription.h"
 #include "platform/sip/sip_transaction_layer.h"
 #include "platform/sip/sip_user_agent.h"
-#include "platform/sip/test_media_session.h"
+#include "sip_test_media/test_media_session.h"
 
 #include "support/wait.h"
 
