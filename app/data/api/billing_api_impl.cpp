@@ -179,8 +179,7 @@ void downloadPdf(const Network& network, const Recovery& baseApi, const ApiRoute
                     ResponseRule::expect(200, route.pattern(),
                                          [answer, document](const HttpResponse& response) {
                                              const QString path = DocumentUtil::getDocumentDownloadPath(document);
-                                             DocumentUtil::saveDocument(path, response.rawBody);
-                                             answer(path);
+                                             answer(DocumentUtil::saveDocument(path, response.rawBody));
                                          },
                                          failed),
                     failed);

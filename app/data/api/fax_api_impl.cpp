@@ -135,8 +135,7 @@ void FaxApiImpl::getFaxDocument(const QString& faxFileUuid, const DocumentModel&
         ResponseRule::expect(200, route.pattern(),
                              [answer, document](const HttpResponse& response) {
                                  const QString path = DocumentUtil::getDocumentDownloadPath(document);
-                                 DocumentUtil::saveDocument(path, response.rawBody);
-                                 answer(path);
+                                 answer(DocumentUtil::saveDocument(path, response.rawBody));
                              },
                              failed),
         failed);

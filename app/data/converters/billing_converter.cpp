@@ -6,7 +6,6 @@
 #include <QDateTime>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -23,12 +22,7 @@ std::optional<QDateTime> optionalDate(const QJsonObject& json, const QString& ke
 int statusId(const QJsonObject& json, const QString& what)
 {
     const QJsonObject status = JsonFields::object(json.value(QStringLiteral("status")), what);
-    const QJsonValue v = status.value(QStringLiteral("id"));
-    const double d = v.toDouble();
-    if (!v.isDouble() || !std::isfinite(d) || d != std::trunc(d) || d < std::numeric_limits<int>::min()
-        || d > std::numeric_limits<int>::max())
-        throw TypeError(QStringLiteral("%1 \"id\" is not an integer").arg(what));
-    return static_cast<int>(d);
+    return JsonFields::requiredInt(status, QStringLiteral("id"));
 }
 
 } // namespace
@@ -60,7 +54,7 @@ PaymentMadeModel BillingConverter::paymentMadeFromJson(const QJsonObject& json)
     payment.id = JsonFields::requiredText(json, QStringLiteral("id"));
     const QJsonValue number = json.value(QStringLiteral("number"));
     if (number.isUndefined() || number.isNull()) throw TypeError(QStringLiteral("\"number\" is missing"));
-    payment.number = JsonFields::textForm(number);
+    payment.number = JsonFields::textForm(number, QStringLiteral("\"number\""));
     payment.invoice = invoiceModelFromJson(
         JsonFields::object(json.value(QStringLiteral("invoice")), QStringLiteral("\"invoice\"")));
     payment.amount = amountFromText(JsonFields::requiredText(json, QStringLiteral("amount")));

@@ -5,9 +5,6 @@
 
 #include <QDateTime>
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
 const QString kFaxFileUuid = QStringLiteral("faxFileUuid");
@@ -34,26 +31,12 @@ std::optional<QDateTime> localDateTime(const QJsonObject& json, const QString& k
     return parsed.toLocalTime();
 }
 
-// An integer member: 0 when absent or null; a number outside the range of
-// int, or with a fraction, does not fit.
-int intOrZero(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue v = json.value(key);
-    if (v.isUndefined() || v.isNull()) return 0;
-    if (!v.isDouble()) throw TypeError(QStringLiteral("\"%1\" is not an integer").arg(key));
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::trunc(d) || d < std::numeric_limits<int>::min()
-        || d > std::numeric_limits<int>::max())
-        throw TypeError(QStringLiteral("\"%1\" is not an integer").arg(key));
-    return static_cast<int>(d);
-}
-
 } // namespace
 
 FaxStatus FaxConverter::faxStatusFromJson(const QJsonObject& json)
 {
     FaxStatus status;
-    status.id = intOrZero(json, QStringLiteral("id"));
+    status.id = JsonFields::optionalInt(json, QStringLiteral("id")).value_or(0);
     status.name = JsonFields::optionalText(json, QStringLiteral("name")).value_or(QString());
     return status;
 }
