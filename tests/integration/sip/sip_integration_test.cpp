@@ -136,7 +136,12 @@ TEST_F(SipAgainstKamailio, RegistersRefreshesAndUnregisters)
     EXPECT_TRUE(kamailioLog().contains(QStringLiteral("REGISTER user=%1 expires=10").arg(user)));
     p.send(QStringLiteral("unregister"));
     EXPECT_GE(p.waitFor({QStringLiteral("unregistered code=200")}), 0) << p.transcript().toStdString();
-    EXPECT_TRUE(kamailioLog().contains(QStringLiteral("REGISTER user=%1 expires=0 contact=*").arg(user)));
+    // Our own binding only ("*" would silence the account's other devices).
+    const QString log = kamailioLog();
+    const qsizetype at = log.lastIndexOf(QStringLiteral("REGISTER user=%1 expires=0 contact=<sip:").arg(user));
+    EXPECT_GE(at, 0) << log.right(2000).toStdString();
+    EXPECT_TRUE(log.mid(at, log.indexOf(QLatin1Char('\n'), at) - at).contains(QStringLiteral(";expires=0")));
+    EXPECT_FALSE(log.contains(QStringLiteral("REGISTER user=%1 expires=0 contact=*").arg(user)));
 }
 
 TEST_F(SipAgainstKamailio, WrongPasswordFailsTheRegistration)
@@ -405,20 +410,30 @@ TEST(PrivateKamailioTest, IsStoppedWhenTheTestFailsAfterARestart)
         out.close();
         FAIL() << "failing after the restart, on purpose";
     }
+    // The child's Kamailio, for the check and, whatever happens, the clean-up.
+    struct ChildKamailio {
+        QString pidFile;
+        qint64 pid() const
+        {
+            QFile in(pidFile);
+            return in.open(QIODevice::ReadOnly) ? in.readAll().trimmed().toLongLong() : 0;
+        }
+        ~ChildKamailio()
+        {
+            if (const qint64 p = pid(); p > 0 && running(p)) ::kill(pid_t(p), SIGKILL);
+        }
+    };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString pidFile = dir.filePath(QStringLiteral("pid"));
-    qputenv("QUORVIX_PRIVATE_KAMAILIO_PID_FILE", pidFile.toUtf8());
-    const ChildTestRun run = runChildTest(QStringLiteral("PrivateKamailioTest.IsStoppedWhenTheTestFailsAfterARestart"));
+    const ChildKamailio child{dir.filePath(QStringLiteral("pid"))};
+    qputenv("QUORVIX_PRIVATE_KAMAILIO_PID_FILE", child.pidFile.toUtf8());
+    const ChildTestRun run = runChildTest(QStringLiteral("PrivateKamailioTest.IsStoppedWhenTheTestFailsAfterARestart"), 90000);
     qunsetenv("QUORVIX_PRIVATE_KAMAILIO_PID_FILE");
     ASSERT_TRUE(run.ended) << run.output.toStdString();
     EXPECT_NE(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("on purpose"))) << run.output.toStdString();
-    QFile in(pidFile);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << run.output.toStdString();
-    const qint64 pid = in.readAll().trimmed().toLongLong();
-    ASSERT_GT(pid, 0);
-    const bool left = !waitUntil([&] { return !running(pid); }, 5000);
-    if (left) ::kill(pid_t(pid), SIGKILL);
-    EXPECT_FALSE(left) << "the private Kamailio is still running after the failed test";
+    const qint64 pid = child.pid();
+    ASSERT_GT(pid, 0) << run.output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !running(pid); }, 5000))
+        << "the private Kamailio is still running after the failed test";
 }
