@@ -1,7 +1,7 @@
 #include "data/api/billing_api_impl.h"
 
 #include "data/api/base_api.h"
-#include "data/api/response_rule.h"
+#include "data/api/api_reply.h"
 #include "data/converters/billing_converter.h"
 #include "data/converters/json_fields.h"
 #include "data/network/network_handler.h"
@@ -52,7 +52,7 @@ void recurrentPaymentId(const Network& network, const Recovery& baseApi,
             std::optional<QString> id;
             if (response.statusCode == 200) {
                 try {
-                    const QJsonValue method = ResponseRule::object(response).value(QStringLiteral("recurrentMethod"));
+                    const QJsonValue method = ApiReply::decodeObject(response.body).value(QStringLiteral("recurrentMethod"));
                     if (method.isObject()) {
                         const QJsonValue value = method.toObject().value(QStringLiteral("id"));
                         if (value.isString() || value.isDouble()) id = JsonFields::textForm(value);
@@ -87,10 +87,10 @@ void BillingApiImpl::getInvoices(const QString& domainUuid, int /*pageSize*/, in
 {
     const ApiRoute route = pageRoute(QStringLiteral("/api/billing/invoices/domain/{domainUuid}"), domainUuid, page);
     getWithRecovery(network_, baseApi_, route,
-                    ResponseRule::expect(200, QStringLiteral("/api/billing/invoices/domain/"),
+                    ApiReply::expect(200, QStringLiteral("/api/billing/invoices/domain/"),
                                          [answer](const HttpResponse& response) {
                                              QList<InvoiceModel> invoices;
-                                             for (const QJsonValue& item : ResponseRule::items(response))
+                                             for (const QJsonValue& item : ApiReply::items(response.body))
                                                  invoices << BillingConverter::invoiceModelFromJson(
                                                      JsonFields::object(item, QStringLiteral("an invoice")));
                                              answer(invoices);
@@ -105,10 +105,10 @@ void BillingApiImpl::getPaymentsMade(const QString& domainUuid, int /*pageSize*/
     const ApiRoute route =
         pageRoute(QStringLiteral("/api/billing/transactions/domain/{domainUuid}"), domainUuid, page);
     getWithRecovery(network_, baseApi_, route,
-                    ResponseRule::expect(200, QStringLiteral("/api/billing/transactions/domain/"),
+                    ApiReply::expect(200, QStringLiteral("/api/billing/transactions/domain/"),
                                          [answer](const HttpResponse& response) {
                                              QList<PaymentMadeModel> payments;
-                                             for (const QJsonValue& item : ResponseRule::items(response))
+                                             for (const QJsonValue& item : ApiReply::items(response.body))
                                                  payments << BillingConverter::paymentMadeFromJson(
                                                      JsonFields::object(item, QStringLiteral("a payment")));
                                              answer(payments);
@@ -124,9 +124,9 @@ void BillingApiImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> answer,
     auto baseApi = baseApi_;
     getWithRecovery(
         network_, baseApi_, route,
-        ResponseRule::expect(200, route.pattern(),
+        ApiReply::expect(200, route.pattern(),
                              [network, baseApi, answer, failed](const HttpResponse& response) {
-                                 const QJsonArray items = ResponseRule::list(response);
+                                 const QJsonArray items = ApiReply::decodeArray(response.body);
                                  recurrentPaymentId(network, baseApi,
                                                     [items, answer, failed](std::optional<QString> recurrentId) {
                                                         QList<PaymentMethodModel> methods;
@@ -150,7 +150,7 @@ void BillingApiImpl::stopRecurrent(const QString& methodId, Answer<bool> answer,
 {
     const ApiRoute route = idRoute("/api/billing/payment/method/stop/recurrent", methodId);
     getWithRecovery(network_, baseApi_, route,
-                    ResponseRule::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
+                    ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
                     failed);
 }
 
@@ -158,7 +158,7 @@ void BillingApiImpl::doRecurrent(const QString& methodId, Answer<bool> answer, O
 {
     const ApiRoute route = idRoute("/api/billing/payment/method/dorecurrent", methodId);
     getWithRecovery(network_, baseApi_, route,
-                    ResponseRule::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
+                    ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
                     failed);
 }
 
@@ -166,7 +166,7 @@ void BillingApiImpl::disablePaymentMethod(const QString& methodId, Answer<bool> 
 {
     const ApiRoute route = idRoute("/api/billing/payment/method/disable", methodId);
     getWithRecovery(network_, baseApi_, route,
-                    ResponseRule::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
+                    ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
                     failed);
 }
 
@@ -176,7 +176,7 @@ void downloadPdf(const Network& network, const Recovery& baseApi, const ApiRoute
                  const DocumentModel& document, BillingApi::Answer<QString> answer, BillingApi::OnFailure failed)
 {
     getWithRecovery(network, baseApi, route,
-                    ResponseRule::expect(200, route.pattern(),
+                    ApiReply::expect(200, route.pattern(),
                                          [answer, document](const HttpResponse& response) {
                                              const QString path = DocumentUtil::getDocumentDownloadPath(document);
                                              answer(DocumentUtil::saveDocument(path, response.rawBody));
@@ -210,8 +210,8 @@ void postPayment(const Network& network, const Recovery& baseApi, const char* pa
             network->postWithEncode(route, held ? held->text : QString(), std::move(onResponse),
                                     std::move(onFailure), options);
         },
-        ResponseRule::expect(201, route.pattern(), [done](const HttpResponse&) { done(true); }, fail,
-                             true),
+        ApiReply::expect(201, route.pattern(), [done](const HttpResponse&) { done(true); }, fail,
+                             400),
         fail);
 }
 

@@ -1,7 +1,7 @@
 #include "data/api/fax_api_impl.h"
 
 #include "data/api/base_api.h"
-#include "data/api/response_rule.h"
+#include "data/api/api_reply.h"
 #include "data/converters/fax_converter.h"
 #include "data/converters/json_fields.h"
 #include "data/network/network_handler.h"
@@ -91,10 +91,10 @@ void FaxApiImpl::getFaxList(bool outbox, const QString& domainUuid, int page, in
         [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
             network->get(route, std::move(onResponse), std::move(onFailure));
         },
-        ResponseRule::expect(200, route.pattern(),
+        ApiReply::expect(200, route.pattern(),
                              [answer](const HttpResponse& response) {
                                  QList<FaxModel> faxes;
-                                 for (const QJsonValue& item : ResponseRule::items(response))
+                                 for (const QJsonValue& item : ApiReply::items(response.body))
                                      faxes << FaxConverter::faxFromJson(JsonFields::object(item, QStringLiteral("a fax")));
                                  answer(faxes);
                              },
@@ -111,10 +111,10 @@ void FaxApiImpl::getFaxConfigurations(const QString& domainUuid, Answer<QList<Fa
         [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
             network->get(route, std::move(onResponse), std::move(onFailure));
         },
-        ResponseRule::expect(200, QStringLiteral("/api/faxes/config/domain/"),
+        ApiReply::expect(200, QStringLiteral("/api/faxes/config/domain/"),
                              [answer](const HttpResponse& response) {
                                  QList<FaxConfiguration> lines;
-                                 for (const QJsonValue& item : ResponseRule::items(response))
+                                 for (const QJsonValue& item : ApiReply::items(response.body))
                                      lines << FaxConverter::faxConfigurationFromJson(
                                          JsonFields::object(item, QStringLiteral("a fax line")));
                                  answer(lines);
@@ -132,7 +132,7 @@ void FaxApiImpl::getFaxDocument(const QString& faxFileUuid, const DocumentModel&
         [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
             network->get(route, std::move(onResponse), std::move(onFailure));
         },
-        ResponseRule::expect(200, route.pattern(),
+        ApiReply::expect(200, route.pattern(),
                              [answer, document](const HttpResponse& response) {
                                  const QString path = DocumentUtil::getDocumentDownloadPath(document);
                                  answer(DocumentUtil::saveDocument(path, response.rawBody));
@@ -153,7 +153,7 @@ void FaxApiImpl::updateFaxConfiguration(const FaxConfiguration& configuration, A
         [network, route, body, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
             network->putWithEncode(route, body, std::move(onResponse), std::move(onFailure), options);
         },
-        ResponseRule::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+        ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
 }
 
 void FaxApiImpl::sendNewFax(const NewFaxModel& newFax, Answer<bool> answer, OnFailure failed)
@@ -174,5 +174,5 @@ void FaxApiImpl::resendFax(const QString& faxFileUuid, const QString& destinatio
         [network, route, body, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
             network->postWithEncode(route, body, std::move(onResponse), std::move(onFailure), options);
         },
-        ResponseRule::expect(201, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+        ApiReply::expect(201, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
 }

@@ -68,7 +68,7 @@ void BillingRepositoryImpl::later(std::function<void()> answer)
 }
 
 template <class T, class Call>
-void BillingRepositoryImpl::forward(Call call, Done<T> done)
+void BillingRepositoryImpl::forward(Call call, Answer<T> done)
 {
     RepositoryCalls::forward<T>(shared_from_this(), &context_, std::move(call), std::move(done));
 }
@@ -102,7 +102,7 @@ void BillingRepositoryImpl::addPage(Paged<T>& list, int fetchedPage, const QList
 
 template <class T, class Fetch>
 void BillingRepositoryImpl::paged(Paged<T>& list, bool refresh, bool isPaginate, Fetch fetch,
-                                  Done<std::shared_ptr<const QList<T>>> done)
+                                  Answer<std::shared_ptr<const QList<T>>> done)
 {
     using Held = std::shared_ptr<const QList<T>>;
     using R = Result<Held>;
@@ -144,7 +144,7 @@ void BillingRepositoryImpl::paged(Paged<T>& list, bool refresh, bool isPaginate,
     });
 }
 
-void BillingRepositoryImpl::getInvoices(bool refresh, bool isPaginate, Done<InvoiceList> done)
+void BillingRepositoryImpl::getInvoices(bool refresh, bool isPaginate, Answer<InvoiceList> done)
 {
     auto api = billingApi_;
     paged<InvoiceModel>(
@@ -155,7 +155,7 @@ void BillingRepositoryImpl::getInvoices(bool refresh, bool isPaginate, Done<Invo
         std::move(done));
 }
 
-void BillingRepositoryImpl::getPaymentsMade(bool refresh, bool isPaginate, Done<PaymentList> done)
+void BillingRepositoryImpl::getPaymentsMade(bool refresh, bool isPaginate, Answer<PaymentList> done)
 {
     auto api = billingApi_;
     paged<PaymentMadeModel>(
@@ -198,7 +198,7 @@ void BillingRepositoryImpl::getBalanceDueFromApi(std::function<void(double)> don
     later([self, done] { done(self->balanceDue_); });
 }
 
-void BillingRepositoryImpl::getPaymentsMethod(Done<QList<PaymentMethodModel>> done)
+void BillingRepositoryImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> done)
 {
     using R = Result<QList<PaymentMethodModel>>;
     auto self = shared_from_this();
@@ -224,7 +224,7 @@ void BillingRepositoryImpl::getPaymentsMethod(Done<QList<PaymentMethodModel>> do
         std::move(done));
 }
 
-void BillingRepositoryImpl::methodAction(Action action, const QString& methodId, Done<bool> done)
+void BillingRepositoryImpl::methodAction(Action action, const QString& methodId, Answer<bool> done)
 {
     if (!online() || !isAdmin()) {
         later([done] { done(Result<bool>::success(false)); });
@@ -235,23 +235,23 @@ void BillingRepositoryImpl::methodAction(Action action, const QString& methodId,
                   std::move(done));
 }
 
-void BillingRepositoryImpl::stopRecurrent(const QString& methodId, Done<bool> done)
+void BillingRepositoryImpl::stopRecurrent(const QString& methodId, Answer<bool> done)
 {
     methodAction(&BillingApi::stopRecurrent, methodId, std::move(done));
 }
 
-void BillingRepositoryImpl::doRecurrent(const QString& methodId, Done<bool> done)
+void BillingRepositoryImpl::doRecurrent(const QString& methodId, Answer<bool> done)
 {
     methodAction(&BillingApi::doRecurrent, methodId, std::move(done));
 }
 
-void BillingRepositoryImpl::disablePaymentMethod(const QString& methodId, Done<bool> done)
+void BillingRepositoryImpl::disablePaymentMethod(const QString& methodId, Answer<bool> done)
 {
     methodAction(&BillingApi::disablePaymentMethod, methodId, std::move(done));
 }
 
 void BillingRepositoryImpl::getInvoiceDocument(const QString& invoiceId, const DocumentModel& document,
-                                               Done<QString> done)
+                                               Answer<QString> done)
 {
     auto api = billingApi_;
     forward<QString>([api, invoiceId, document](auto answer, auto failed) {
@@ -260,7 +260,7 @@ void BillingRepositoryImpl::getInvoiceDocument(const QString& invoiceId, const D
 }
 
 void BillingRepositoryImpl::getPaymentDocument(const QString& transactionId, const DocumentModel& document,
-                                               Done<QString> done)
+                                               Answer<QString> done)
 {
     auto api = billingApi_;
     forward<QString>([api, transactionId, document](auto answer, auto failed) {
@@ -268,7 +268,7 @@ void BillingRepositoryImpl::getPaymentDocument(const QString& transactionId, con
     }, std::move(done));
 }
 
-void BillingRepositoryImpl::pay(PaymentCall send, QString body, Done<bool> done)
+void BillingRepositoryImpl::pay(PaymentCall send, QString body, Answer<bool> done)
 {
     auto api = billingApi_;
     auto text = std::make_shared<QString>(std::move(body));
@@ -280,7 +280,7 @@ void BillingRepositoryImpl::pay(PaymentCall send, QString body, Done<bool> done)
         std::move(done));
 }
 
-void BillingRepositoryImpl::makePayment(const InvoicePaymentModel& request, Done<bool> done)
+void BillingRepositoryImpl::makePayment(const InvoicePaymentModel& request, Answer<bool> done)
 {
     if (!isAdmin()) {
         later([done] { done(Result<bool>::error(CustomLocalizationsDelegate::stringsBase->forbidden())); });
@@ -298,7 +298,7 @@ void BillingRepositoryImpl::makePayment(const InvoicePaymentModel& request, Done
     pay(&BillingApi::makePayment, std::move(body), std::move(done));
 }
 
-void BillingRepositoryImpl::registerNewCreditCard(const InvoicePaymentModel& request, Done<bool> done)
+void BillingRepositoryImpl::registerNewCreditCard(const InvoicePaymentModel& request, Answer<bool> done)
 {
     if (!isAdmin()) {
         later([done] { done(Result<bool>::error(CustomLocalizationsDelegate::stringsBase->forbidden())); });

@@ -32,20 +32,20 @@ public:
                           std::shared_ptr<NetworkStatusHandler> networkStatus, std::shared_ptr<UserDao> userDao,
                           AccessManagerLookup accessManager);
 
-    void getInvoices(bool refresh, bool isPaginate, Done<InvoiceList> done) override;
-    void getPaymentsMade(bool refresh, bool isPaginate, Done<PaymentList> done) override;
+    void getInvoices(bool refresh, bool isPaginate, Answer<InvoiceList> done) override;
+    void getPaymentsMade(bool refresh, bool isPaginate, Answer<PaymentList> done) override;
     double getBalanceDue() override;
     void getBalanceDueFromApi(std::function<void(double)> done) override;
-    void getPaymentsMethod(Done<QList<PaymentMethodModel>> done) override;
+    void getPaymentsMethod(Answer<QList<PaymentMethodModel>> done) override;
     QList<PaymentMethodModel> paymentMethods() const override { return methods_; }
-    void stopRecurrent(const QString& methodId, Done<bool> done) override;
-    void doRecurrent(const QString& methodId, Done<bool> done) override;
-    void disablePaymentMethod(const QString& methodId, Done<bool> done) override;
-    void getInvoiceDocument(const QString& invoiceId, const DocumentModel& document, Done<QString> done) override;
+    void stopRecurrent(const QString& methodId, Answer<bool> done) override;
+    void doRecurrent(const QString& methodId, Answer<bool> done) override;
+    void disablePaymentMethod(const QString& methodId, Answer<bool> done) override;
+    void getInvoiceDocument(const QString& invoiceId, const DocumentModel& document, Answer<QString> done) override;
     void getPaymentDocument(const QString& transactionId, const DocumentModel& document,
-                            Done<QString> done) override;
-    void makePayment(const InvoicePaymentModel& request, Done<bool> done) override;
-    void registerNewCreditCard(const InvoicePaymentModel& request, Done<bool> done) override;
+                            Answer<QString> done) override;
+    void makePayment(const InvoicePaymentModel& request, Answer<bool> done) override;
+    void registerNewCreditCard(const InvoicePaymentModel& request, Answer<bool> done) override;
     void cleanCache() override;
 
     // The next page each list fetches.
@@ -71,7 +71,7 @@ private:
     // failed)` asks the client for one page.
     template <class T, class Fetch>
     void paged(Paged<T>& list, bool refresh, bool isPaginate, Fetch fetch,
-               Done<std::shared_ptr<const QList<T>>> done);
+               Answer<std::shared_ptr<const QList<T>>> done);
     template <class T>
     static void addPage(Paged<T>& list, int fetchedPage, const QList<T>& fetched);
 
@@ -80,10 +80,10 @@ private:
     std::optional<QString> currentDomain() const;
     void later(std::function<void()> answer);
     template <class T, class Call>
-    void forward(Call call, Done<T> done);
-    void methodAction(Action action, const QString& methodId, Done<bool> done);
+    void forward(Call call, Answer<T> done);
+    void methodAction(Action action, const QString& methodId, Answer<bool> done);
     // Sends a payment body when the user may pay.
-    void pay(PaymentCall send, QString body, Done<bool> done);
+    void pay(PaymentCall send, QString body, Answer<bool> done);
     static double openTotal(const QList<InvoiceModel>& invoices);
 
     std::shared_ptr<BillingApi> billingApi_;

@@ -34,13 +34,13 @@ std::optional<QString> FaxRepositoryLSImpl::currentDomain() const
 }
 
 template <class T, class Call>
-void FaxRepositoryLSImpl::forward(Call call, Done<T> done)
+void FaxRepositoryLSImpl::forward(Call call, Answer<T> done)
 {
     RepositoryCalls::forward<T>(shared_from_this(), &context_, std::move(call), std::move(done));
 }
 
 void FaxRepositoryLSImpl::getFaxes(bool outbox, int page, int /*pageSize*/, const QString& terms,
-                                   Done<QList<FaxModel>> done)
+                                   Answer<QList<FaxModel>> done)
 {
     using R = Result<QList<FaxModel>>;
     auto self = shared_from_this();
@@ -81,7 +81,7 @@ void FaxRepositoryLSImpl::getFaxes(bool outbox, int page, int /*pageSize*/, cons
     });
 }
 
-void FaxRepositoryLSImpl::getFaxConfigurations(int page, int limit, Done<QList<FaxConfiguration>> done)
+void FaxRepositoryLSImpl::getFaxConfigurations(int page, int limit, Answer<QList<FaxConfiguration>> done)
 {
     using R = Result<QList<FaxConfiguration>>;
     auto self = shared_from_this();
@@ -123,7 +123,7 @@ void FaxRepositoryLSImpl::getFaxConfigurations(int page, int limit, Done<QList<F
 }
 
 void FaxRepositoryLSImpl::getFaxDocument(const QString& faxFileUuid, const DocumentModel& document,
-                                         Done<QString> done)
+                                         Answer<QString> done)
 {
     auto self = shared_from_this();
     forward<QString>(
@@ -133,14 +133,14 @@ void FaxRepositoryLSImpl::getFaxDocument(const QString& faxFileUuid, const Docum
         std::move(done));
 }
 
-void FaxRepositoryLSImpl::sendNewFax(const NewFaxModel& newFax, Done<bool> done)
+void FaxRepositoryLSImpl::sendNewFax(const NewFaxModel& newFax, Answer<bool> done)
 {
     auto self = shared_from_this();
     forward<bool>([self, newFax](auto answer, auto failed) { self->faxApi_->sendNewFax(newFax, answer, failed); },
                   std::move(done));
 }
 
-void FaxRepositoryLSImpl::resendFax(const QString& faxFileUuid, const QString& destination, Done<bool> done)
+void FaxRepositoryLSImpl::resendFax(const QString& faxFileUuid, const QString& destination, Answer<bool> done)
 {
     if (!networkStatus_->isOnline()) {
         later([done] {
@@ -156,7 +156,7 @@ void FaxRepositoryLSImpl::resendFax(const QString& faxFileUuid, const QString& d
         std::move(done));
 }
 
-void FaxRepositoryLSImpl::updateFaxConfiguration(const FaxConfiguration& configuration, Done<bool> done)
+void FaxRepositoryLSImpl::updateFaxConfiguration(const FaxConfiguration& configuration, Answer<bool> done)
 {
     auto self = shared_from_this();
     forward<bool>(

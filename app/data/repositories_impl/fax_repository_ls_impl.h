@@ -24,12 +24,12 @@ public:
                         std::shared_ptr<Logger> logger, std::shared_ptr<NetworkStatusHandler> networkStatus,
                         std::shared_ptr<FaxDAO> faxDao);
 
-    void getFaxes(bool outbox, int page, int pageSize, const QString& terms, Done<QList<FaxModel>> done) override;
-    void getFaxConfigurations(int page, int limit, Done<QList<FaxConfiguration>> done) override;
-    void getFaxDocument(const QString& faxFileUuid, const DocumentModel& document, Done<QString> done) override;
-    void sendNewFax(const NewFaxModel& newFax, Done<bool> done) override;
-    void resendFax(const QString& faxFileUuid, const QString& destination, Done<bool> done) override;
-    void updateFaxConfiguration(const FaxConfiguration& configuration, Done<bool> done) override;
+    void getFaxes(bool outbox, int page, int pageSize, const QString& terms, Answer<QList<FaxModel>> done) override;
+    void getFaxConfigurations(int page, int limit, Answer<QList<FaxConfiguration>> done) override;
+    void getFaxDocument(const QString& faxFileUuid, const DocumentModel& document, Answer<QString> done) override;
+    void sendNewFax(const NewFaxModel& newFax, Answer<bool> done) override;
+    void resendFax(const QString& faxFileUuid, const QString& destination, Answer<bool> done) override;
+    void updateFaxConfiguration(const FaxConfiguration& configuration, Answer<bool> done) override;
     bool cleanCache() override;
 
 protected:
@@ -40,7 +40,7 @@ private:
     // The current domain; absent when none is stored (or it is empty).
     std::optional<QString> currentDomain() const;
     template <class T, class Call>
-    void forward(Call call, Done<T> done);
+    void forward(Call call, Answer<T> done);
 
     std::shared_ptr<UserDao> userDao_;
     std::shared_ptr<FaxApi> faxApi_;

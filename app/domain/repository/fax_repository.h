@@ -26,23 +26,23 @@
 class FaxRepository {
 public:
     template <class T>
-    using Done = std::function<void(Result<T>)>;
+    using Answer = std::function<void(Result<T>)>;
 
     virtual ~FaxRepository() = default;
 
     // One page (from 1) of the sent (`outbox`) or received faxes, 15 a page.
     // Offline: the offline copy, newest first, without the search.
-    virtual void getFaxes(bool outbox, int page, int pageSize, const QString& terms, Done<QList<FaxModel>> done) = 0;
+    virtual void getFaxes(bool outbox, int page, int pageSize, const QString& terms, Answer<QList<FaxModel>> done) = 0;
     // The domain's fax lines (at most 50 offline).
-    virtual void getFaxConfigurations(int page, int limit, Done<QList<FaxConfiguration>> done) = 0;
+    virtual void getFaxConfigurations(int page, int limit, Answer<QList<FaxConfiguration>> done) = 0;
     // Downloads a fax document; answers the local path of the saved PDF.
-    virtual void getFaxDocument(const QString& faxFileUuid, const DocumentModel& document, Done<QString> done) = 0;
+    virtual void getFaxDocument(const QString& faxFileUuid, const DocumentModel& document, Answer<QString> done) = 0;
     // True when the service accepted the fax.
-    virtual void sendNewFax(const NewFaxModel& newFax, Done<bool> done) = 0;
+    virtual void sendNewFax(const NewFaxModel& newFax, Answer<bool> done) = 0;
     // True when the service accepted the resend; fails at once offline.
-    virtual void resendFax(const QString& faxFileUuid, const QString& destination, Done<bool> done) = 0;
+    virtual void resendFax(const QString& faxFileUuid, const QString& destination, Answer<bool> done) = 0;
     // True when the service saved the line.
-    virtual void updateFaxConfiguration(const FaxConfiguration& configuration, Done<bool> done) = 0;
+    virtual void updateFaxConfiguration(const FaxConfiguration& configuration, Answer<bool> done) = 0;
 
     // Forgets what this repository keeps of the signed-in account: the
     // offline copy of the fax lists and fax lines. Answers that arrive
