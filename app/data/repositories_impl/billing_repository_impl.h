@@ -82,7 +82,7 @@ private:
     template <class T, class Call>
     void forward(Call call, Answer<T> done);
     void methodAction(Action action, const QString& methodId, Answer<bool> done);
-    // Sends a payment body when the user may pay.
+    // Sends a payment body; nothing here keeps it.
     void pay(PaymentCall send, QString body, Answer<bool> done);
     static double openTotal(const QList<InvoiceModel>& invoices);
 
