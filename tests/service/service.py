@@ -59,6 +59,15 @@ class Route:
 
 ROUTES = []
 
+# Functions of endpoint modules run with the state after every load of the
+# fixture (start and /_test/reset), e.g. to adjust it to the local peers.
+RESET_HOOKS = []
+
+
+def on_reset(fn):
+    RESET_HOOKS.append(fn)
+    return fn
+
 
 def route(method, base, pattern, auth=True):
     """Registers a handler for METHOD on BASE (one of BASES, or None for the
@@ -141,6 +150,8 @@ class State:
             self.sessions = {}
             # Data of later endpoint modules; each keeps its own key.
             self.data = {}
+            for hook in RESET_HOOKS:
+                hook(self)
 
     def _jwt(self, claims):
         def b64(raw):
@@ -594,6 +605,8 @@ def main():
     sys.modules.setdefault("service", sys.modules[__name__])
     STATE = State(args.fixture, args.token_ttl)
     load_endpoint_modules()
+    if RESET_HOOKS:
+        STATE.reset()  # the modules' hooks see the first load too
 
     server = Server(("127.0.0.1", args.port), Handler)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -1,0 +1,35 @@
+"""SIP accounts of the fixture's users on the local Kamailio.
+
+When the service runs beside the local telephony peers (tests/peers/with-peers
+for the tests, run-dev --telephony for scripts/run), their Kamailio takes any
+extension of its SIP domain with one shared password. The environment names
+both (QUORVIX_SIP_DOMAIN, QUORVIX_SIP_PASSWORD, exported by
+tests/peers/kamailio.peer.sh); every extension of the fixture is then an
+account on that Kamailio: "user" is the PBX domain the client registers on and
+"password" the Kamailio password. Without that environment the fixture's
+accounts stand as written.
+"""
+
+import os
+
+service = globals().get("service")
+
+
+def sip_environment():
+    domain = os.environ.get("QUORVIX_SIP_DOMAIN") or ""
+    password = os.environ.get("QUORVIX_SIP_PASSWORD") or ""
+    return (domain, password) if domain and password else None
+
+
+@service.on_reset
+def accounts_on_local_kamailio(state):
+    env = sip_environment()
+    if env is None:
+        return
+    domain, password = env
+    for user in state.fixture["users"]:
+        for membership in (user.get("domains") or {}).values():
+            extension = membership.get("extension") if isinstance(membership, dict) else None
+            if isinstance(extension, dict):
+                extension["user"] = domain
+                extension["password"] = password
