@@ -20,6 +20,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <exception>
 #include <stdexcept>
@@ -67,6 +68,18 @@ SipCallManagerImpl::SipCallManagerImpl(std::shared_ptr<UserRepository> userRepos
     pendingAcceptTimer_ = makeTimer();
     fastRegisterWatchdog_ = makeTimer();
     start();
+}
+
+SipCallManagerImpl::SipCallManagerImpl(std::shared_ptr<UserRepository> userRepository,
+                                       std::shared_ptr<CallRepository> callRepository,
+                                       std::shared_ptr<ContactUtils> contactUtils, std::shared_ptr<Logger> logger,
+                                       std::shared_ptr<ConfigsRepository> configsRepository,
+                                       std::shared_ptr<DevicePermissionManager> devicePermissionManager,
+                                       std::shared_ptr<SipUAHelper> sipUAHelper)
+    : SipCallManagerImpl(std::move(userRepository), std::move(callRepository), std::move(contactUtils),
+                         std::move(logger), std::move(configsRepository), std::move(devicePermissionManager),
+                         std::move(sipUAHelper), Environment())
+{
 }
 
 SipCallManagerImpl::~SipCallManagerImpl()
@@ -159,7 +172,7 @@ void SipCallManagerImpl::logError(const QString& what, const std::exception_ptr&
 
 // ---- registration ---------------------------------------------------------------
 
-void SipCallManagerImpl::withGates(std::function<void(const SipConfigModel&)> next)
+void SipCallManagerImpl::withGates(Path path, std::function<void(const SipConfigModel&)> next)
 {
     std::shared_ptr<AccessManager> access;
     try {
@@ -169,7 +182,7 @@ void SipCallManagerImpl::withGates(std::function<void(const SipConfigModel&)> ne
         return;
     }
     if (!access->hasCallAccess() && !access->hasVoicemailAccess()) {
-        unregister();
+        if (path == Path::full) unregister();
         return;
     }
     try {
@@ -204,7 +217,7 @@ void SipCallManagerImpl::registerAccount()
         logError(QStringLiteral("registration: the access flags cannot be computed"), std::current_exception());
         return;
     }
-    withGates([this](const SipConfigModel& account) { continueFullRegistration(account); });
+    withGates(Path::full, [this](const SipConfigModel& account) { continueFullRegistration(account); });
 }
 
 void SipCallManagerImpl::continueFullRegistration(const SipConfigModel& account)
@@ -260,7 +273,7 @@ void SipCallManagerImpl::fastRegister()
         registerAccount();
         return;
     }
-    withGates([this](const SipConfigModel& account) {
+    withGates(Path::fast, [this](const SipConfigModel& account) {
         // The cached account must still be the stored one (a domain change
         // replaces the account); otherwise register it from the store.
         if (account.extension != *cached_.extension || account.user != *cached_.domain ||
@@ -349,7 +362,9 @@ void SipCallManagerImpl::onTransportChanged(bool connected)
 {
     resetCallOnRegistrationLoss();
     recomputeStatus();
-    if (!connected || inBackground_ || sipUAHelper_->isRegistered()) return;
+    // The desktop is never in the background in the lifecycle's sense (the
+    // window minimised or in the tray keeps its SIP socket).
+    if (!connected || sipUAHelper_->isRegistered()) return;
     const std::optional<QDateTime> startedAt = sipUAHelper_->uaStartedAt();
     if (startedAt && startedAt->msecsTo(now()) <= kSelfHealQuietAfterStartMs) return;
     trySelfHealRegister();
@@ -395,7 +410,6 @@ void SipCallManagerImpl::getConnectionStatus(Answer<SipConnectingStatus> answer)
 void SipCallManagerImpl::applicationStateChanged(Qt::ApplicationState state)
 {
     if (destroyed_ || state != Qt::ApplicationActive) return;
-    inBackground_ = false;
     recomputeStatus();
     if (!sipUAHelper_->isRegistered()) {
         resetSelfHeal();
@@ -544,6 +558,8 @@ void SipCallManagerImpl::onOutgoingNumber(const QString& requested)
         return;
     }
     if (!sipUAHelper_->isRegistered()) {
+        // Not dialled later either: a call that starts minutes after the
+        // click would surprise the user.
         callFlow(QStringLiteral("outgoing call refused — not registered"));
         notice(CustomLocalizationsDelegate::stringsBase->callRefusedNotRegistered());
         fastRegister();
@@ -593,7 +609,8 @@ void SipCallManagerImpl::placeOutgoing(quint64 attempt, const QString& number, c
     currentCall_->contact = contact;
     deriveViewState();
     pendingOutgoing_ = true;
-    hangUpPlacedCall_ = false;
+    placedAfterHangUp_ = PlacedAfterHangUp::no;
+    publish();
     QPointer<SipCallManagerImpl> self(this);
     startCall(number, [self, attempt](bool placed) {
         if (!self || self->destroyed_) return;
@@ -601,10 +618,10 @@ void SipCallManagerImpl::placeOutgoing(quint64 attempt, const QString& number, c
             // Hung up (or overtaken) while it was being placed: end it once
             // the wrapper has taken it as its current call.
             if (placed) {
-                self->hangUpPlacedCall_ = true;
+                self->placedAfterHangUp_ = PlacedAfterHangUp::toEnd;
+                // The stack reports the new call on the event loop: end it after that.
                 QTimer::singleShot(0, self, [self] {
-                    if (self && self->hangUpPlacedCall_ && self->sipUAHelper_->hasCurrentCall())
-                        self->sipUAHelper_->hangUp(SipUAHelper::kDecline);
+                    if (self) self->endCallPlacedAfterHangUp();
                 });
             }
             return;
@@ -612,10 +629,17 @@ void SipCallManagerImpl::placeOutgoing(quint64 attempt, const QString& number, c
         if (!placed) {
             callFlow(QStringLiteral("outgoing call refused — the SIP transport is down"));
             self->refuseOutgoing(CustomLocalizationsDelegate::stringsBase->callRefusedNotRegistered());
-            self->fastRegister();
+            if (!self->sipUAHelper_->isRegistered()) self->fastRegister();
         }
     });
-    publish();
+}
+
+void SipCallManagerImpl::endCallPlacedAfterHangUp()
+{
+    if (placedAfterHangUp_ != PlacedAfterHangUp::toEnd || !sipUAHelper_->hasCurrentCall()) return;
+    placedAfterHangUp_ = PlacedAfterHangUp::ended;
+    callFlow(QStringLiteral("a call placed after hang-up — ending it"));
+    sipUAHelper_->hangUp(SipUAHelper::kDecline);
 }
 
 void SipCallManagerImpl::startCall(const QString& number, Answer<bool> answer)
@@ -655,8 +679,8 @@ void SipCallManagerImpl::refuseOutgoing(const QString& message)
 void SipCallManagerImpl::onCallConnected(const QString& number, const QString& displayName)
 {
     callFlow(QStringLiteral("callConnected (number=%1) — call is up").arg(number));
-    if (hangUpPlacedCall_) {
-        sipUAHelper_->hangUp(SipUAHelper::kDecline);
+    if (placedAfterHangUp_ != PlacedAfterHangUp::no) {
+        endCallPlacedAfterHangUp();
         return;
     }
     currentCall_->state = CallState::OUTGOING_PROGRESS_IN;
@@ -718,7 +742,7 @@ void SipCallManagerImpl::onCallEnded()
         desktop->stopRingtone();
     }
     pendingOutgoing_ = false;
-    hangUpPlacedCall_ = false;
+    placedAfterHangUp_ = PlacedAfterHangUp::no;
 }
 
 void SipCallManagerImpl::onHoldStateChanged(HoldState state)

@@ -2,6 +2,8 @@
 
 #include "domain/models/base_contact.h"
 #include "domain/models/sip_config_model.h"
+#include "sip/hold_state.h"
+#include "sip/ice_connection_state.h"
 #include "sip/sip_call_manager.h"
 #include "sip/sip_credential_cache.h"
 #include "utils/rx/subscription.h"
@@ -76,7 +78,13 @@ public:
                        std::shared_ptr<ContactUtils> contactUtils, std::shared_ptr<Logger> logger,
                        std::shared_ptr<ConfigsRepository> configsRepository,
                        std::shared_ptr<DevicePermissionManager> devicePermissionManager,
-                       std::shared_ptr<SipUAHelper> sipUAHelper, Environment environment = {});
+                       std::shared_ptr<SipUAHelper> sipUAHelper, Environment environment);
+    // With the process's own environment.
+    SipCallManagerImpl(std::shared_ptr<UserRepository> userRepository, std::shared_ptr<CallRepository> callRepository,
+                       std::shared_ptr<ContactUtils> contactUtils, std::shared_ptr<Logger> logger,
+                       std::shared_ptr<ConfigsRepository> configsRepository,
+                       std::shared_ptr<DevicePermissionManager> devicePermissionManager,
+                       std::shared_ptr<SipUAHelper> sipUAHelper);
     ~SipCallManagerImpl() override;
 
     // SipCallManager.
@@ -141,9 +149,10 @@ private:
 
     // Registration.
     // Runs `next` with the stored account when every gate passes: the call
-    // or voicemail role (else unregister()), the device permission, the VoIP
-    // calling switch, a stored account.
-    void withGates(std::function<void(const SipConfigModel&)> next);
+    // or voicemail role, the device permission, the VoIP calling switch, a
+    // stored account. Without either role the full registration unregisters.
+    enum class Path { full, fast };
+    void withGates(Path path, std::function<void(const SipConfigModel&)> next);
     void continueFullRegistration(const SipConfigModel& account);
     void fastRegister();
     void armWatchdog();
@@ -193,7 +202,6 @@ private:
     std::shared_ptr<SipCallModel> currentCall_;
     CallViewState viewState_ = CallViewState::NONE;
     std::optional<BaseContact> contact_;
-    bool inBackground_ = false;
     bool pendingOutgoing_ = false;
     // Counts outgoing requests: an answer that arrives for an older one
     // (hung up, or overtaken by a newer number) is dropped.
@@ -201,9 +209,11 @@ private:
     // Counts call models: a contact lookup that finishes after its call
     // ended or was replaced changes nothing.
     quint64 callGeneration_ = 0;
-    // A call that was placed after the user hung up: ended as soon as the
-    // wrapper knows it.
-    bool hangUpPlacedCall_ = false;
+    // A call that the stack placed after the user had hung up: ended as
+    // soon as the wrapper has taken it as its current call.
+    enum class PlacedAfterHangUp { no, toEnd, ended };
+    PlacedAfterHangUp placedAfterHangUp_ = PlacedAfterHangUp::no;
+    void endCallPlacedAfterHangUp();
     QString number_;
     std::unique_ptr<OneShotTimer> durationTimer_;
     bool dnd_ = false;

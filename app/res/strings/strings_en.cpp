@@ -116,6 +116,8 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::callingStatus, u"Calling…"},
     {StringKey::callWaitingTitle, u"Call waiting"},
     {StringKey::connectingCall, u"Calling..."},
+    {StringKey::callRefusedCallInProgress, u"Finish the current call before placing another one."},
+    {StringKey::callRefusedNotRegistered, u"The call could not be placed: your extension is not connected. Please try again in a moment."},
     {StringKey::connectionUnstable, u"Connection unstable…"},
     {StringKey::decline, u"Decline"},
     {StringKey::dndStatusMsg, u"Do Not Disturb mode is enabled. Incoming calls will not be received. No actions are available while this option is active."},

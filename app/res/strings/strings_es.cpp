@@ -116,6 +116,8 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::callingStatus, u"Llamando…"},
     {StringKey::callWaitingTitle, u"Llamada en espera"},
     {StringKey::connectingCall, u"Llamando..."},
+    {StringKey::callRefusedCallInProgress, u"Termina la llamada en curso antes de realizar otra."},
+    {StringKey::callRefusedNotRegistered, u"No se pudo realizar la llamada: tu extensión no está conectada. Inténtalo de nuevo en un momento."},
     {StringKey::connectionUnstable, u"Conexión inestable…"},
     {StringKey::decline, u"Rechazar"},
     {StringKey::dndStatusMsg, u"El modo No Molestar está activo. Las llamadas entrantes no serán recibidas. No hay ninguna acción disponible mientras esta opción esté habilitada."},
