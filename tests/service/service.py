@@ -59,15 +59,6 @@ class Route:
 
 ROUTES = []
 
-# Functions of endpoint modules run with the state after every load of the
-# fixture (start and /_test/reset), e.g. to adjust it to the local peers.
-RESET_HOOKS = []
-
-
-def on_reset(fn):
-    RESET_HOOKS.append(fn)
-    return fn
-
 
 def route(method, base, pattern, auth=True):
     """Registers a handler for METHOD on BASE (one of BASES, or None for the
@@ -120,6 +111,12 @@ class Session:
         self.subscriber_token = None
         self.phpsessid = secrets.token_hex(16)
         self.tokens = []  # every access and refresh token ever issued to it
+
+
+# Called with the state at the end of every reset: endpoint modules seed
+# their own fixture data here (a module also seeds the state that exists when
+# it is loaded).
+RESET_HOOKS = []
 
 
 class State:
@@ -605,8 +602,6 @@ def main():
     sys.modules.setdefault("service", sys.modules[__name__])
     STATE = State(args.fixture, args.token_ttl)
     load_endpoint_modules()
-    if RESET_HOOKS:
-        STATE.reset()  # the modules' hooks see the first load too
 
     server = Server(("127.0.0.1", args.port), Handler)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -7,7 +7,9 @@ both (QUORVIX_SIP_DOMAIN, QUORVIX_SIP_PASSWORD, exported by
 tests/peers/kamailio.peer.sh); every extension of the fixture is then an
 account on that Kamailio: "user" is the PBX domain the client registers on and
 "password" the Kamailio password. Without that environment the fixture's
-accounts stand as written.
+accounts stand as written. The accounts are adjusted after every load of the
+fixture, including the users other modules seed (this module's name sorts
+after theirs, so its hook runs last).
 """
 
 import os
@@ -21,15 +23,19 @@ def sip_environment():
     return (domain, password) if domain and password else None
 
 
-@service.on_reset
 def accounts_on_local_kamailio(state):
     env = sip_environment()
     if env is None:
         return
     domain, password = env
-    for user in state.fixture["users"]:
+    for user in state.users.values():
         for membership in (user.get("domains") or {}).values():
             extension = membership.get("extension") if isinstance(membership, dict) else None
             if isinstance(extension, dict):
                 extension["user"] = domain
                 extension["password"] = password
+
+
+service.RESET_HOOKS.append(accounts_on_local_kamailio)
+if service.STATE is not None:
+    accounts_on_local_kamailio(service.STATE)
