@@ -9,6 +9,7 @@
 #include "data/network/network_handler.h"
 #include "di/service_settings.h"
 #include "platform/media/media_session_factory_impl.h"
+#include "sip/sip_call_manager_impl.h"
 #include "utils/logger.h"
 
 void Injector::registerProd()
@@ -34,4 +35,7 @@ void Injector::registerProd()
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
+
+    // The call manager: registration, recovery and calls over the SIP wrapper.
+    registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
 }

@@ -82,6 +82,17 @@ SipCallManagerImpl::SipCallManagerImpl(std::shared_ptr<UserRepository> userRepos
 {
 }
 
+std::shared_ptr<SipCallManagerImpl> SipCallManagerImpl::fromRegistry(Injector& i)
+{
+    Environment env;
+    if (i.isRegistered<DesktopCallServices>()) env.desktop = i.getDependency<DesktopCallServices>();
+    return std::make_shared<SipCallManagerImpl>(i.getDependency<UserRepository>(), i.getDependency<CallRepository>(),
+                                                i.getDependency<ContactUtils>(), i.getLogger(),
+                                                i.getDependency<ConfigsRepository>(),
+                                                i.getDependency<DevicePermissionManager>(),
+                                                i.getDependency<SipUAHelper>(), std::move(env));
+}
+
 SipCallManagerImpl::~SipCallManagerImpl()
 {
     destroy();
@@ -165,6 +176,11 @@ void SipCallManagerImpl::notice(const QString& text) const
     else AppToast::showToast(text);
 }
 
+QString SipCallManagerImpl::webSocketUrl(const QString& domain) const
+{
+    return env_.webSocketUrl ? env_.webSocketUrl(domain) : SipConfigurationProperties::buildFusionPbxWssUrl(domain);
+}
+
 void SipCallManagerImpl::logError(const QString& what, const std::exception_ptr& error) const
 {
     if (logger_) logger_->log(what + QStringLiteral(": ") + describe(error));
@@ -242,8 +258,7 @@ void SipCallManagerImpl::continueFullRegistration(const SipConfigModel& account)
         } catch (...) {
         }
         self->sipUAHelper_->registerAccount(account.extension, displayName, account.user, account.password,
-                                            account.extension,
-                                            SipConfigurationProperties::buildFusionPbxWssUrl(account.user));
+                                            account.extension, self->webSocketUrl(account.user));
     });
 }
 
@@ -290,7 +305,7 @@ void SipCallManagerImpl::fastRegister()
         armWatchdog();
         sipUAHelper_->setDnd(dnd_);
         sipUAHelper_->registerAccount(extension, extension, domain, *cached_.password, extension,
-                                      SipConfigurationProperties::buildFusionPbxWssUrl(domain));
+                                      webSocketUrl(domain));
     });
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 
 class AccessManager;
+class Injector;
 class CallRepository;
 class ConfigsRepository;
 class ContactUtils;
@@ -51,6 +52,8 @@ public:
     using AccessManagerLookup = std::function<std::shared_ptr<AccessManager>()>;
     // Shows a short message to the user (a toast).
     using Notice = std::function<void(const QString&)>;
+    // The WebSocket address of a registration on the PBX domain.
+    using WebSocketUrl = std::function<QString(const QString& domain)>;
 
     static constexpr int kFastRegisterSpacingMs = 2000;
     static constexpr int kWatchdogMs = 12000;
@@ -68,6 +71,7 @@ public:
         AccessManagerLookup accessManager;   // the registry's AccessManager
         std::shared_ptr<DesktopCallServices> desktop;  // none: those steps are skipped
         Notice notice;                       // AppToast
+        WebSocketUrl webSocketUrl;           // SipConfigurationProperties::buildFusionPbxWssUrl
         std::shared_ptr<SipCredentialCache> credentialCache;  // on the process's stores
         // Follow the application's active state (off in tests, which call
         // applicationStateChanged() themselves).
@@ -86,6 +90,10 @@ public:
                        std::shared_ptr<DevicePermissionManager> devicePermissionManager,
                        std::shared_ptr<SipUAHelper> sipUAHelper);
     ~SipCallManagerImpl() override;
+
+    // The registry's call manager: its seven collaborators and, when the
+    // registry holds them, the desktop call services.
+    static std::shared_ptr<SipCallManagerImpl> fromRegistry(Injector& injector);
 
     // SipCallManager.
     void registerAccount() override;
@@ -187,6 +195,7 @@ private:
     std::unique_ptr<OneShotTimer> makeTimer() const;
     std::shared_ptr<AccessManager> accessManager() const;
     void notice(const QString& text) const;
+    QString webSocketUrl(const QString& domain) const;
     void logError(const QString& what, const std::exception_ptr& error) const;
 
     std::shared_ptr<UserRepository> userRepository_;

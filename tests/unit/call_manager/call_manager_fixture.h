@@ -1,6 +1,6 @@
 #pragma once
 
-#include "call_manager_fakes.h"
+#include "support/fakes/call_manager_fakes.h"
 
 #include "access/access_manager_impl.h"
 #include "access/device_permission_manager.h"
