@@ -1,7 +1,7 @@
 #include "access/access_manager_impl.h"
 #include "access/device_permission_manager_impl.h"
 #include "data/secure/secure_store.h"
-#include "platform/sip/test_media_session.h"
+#include "sip_test_media/test_media_session.h"
 #include "sip/sip_call_manager_impl.h"
 #include "sip/sip_stack_agent_impl.h"
 #include "sip/sip_ua_helper.h"
