@@ -9,6 +9,8 @@
 #include "data/network/network_handler.h"
 #include "di/service_settings.h"
 #include "platform/media/media_session_factory_impl.h"
+#include "sip/sip_stack_agent_impl.h"
+#include "sip/sip_ua_helper.h"
 #include "utils/logger.h"
 
 void Injector::registerProd()
@@ -30,8 +32,22 @@ void Injector::registerProd()
     });
     // Call media: relay entries and authorities of the service settings (the
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
-    registerSingleton<MediaSessionFactory>(
+    registerSingleton<MediaSessionFactoryImpl>(
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
+    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
+    // The SIP wrapper on our user agent; each call's capture rate follows the
+    // network quality at the call's set-up.
+    registerSingleton<SipUAHelper>([](Injector& i) {
+        auto media = i.getDependency<MediaSessionFactoryImpl>();
+        auto helper = std::make_shared<SipUAHelper>(std::make_unique<SipStackAgentImpl>(media), std::function<bool()>{},
+                                                    ServiceSettings::current().extraCaCertificates);
+        std::weak_ptr<SipUAHelper> weak = helper;
+        media->setSampleRateSource([weak] {
+            const auto h = weak.lock();
+            return h ? h->captureSampleRate() : 8000;
+        });
+        return helper;
+    });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
 }
