@@ -371,6 +371,12 @@ void SipUAHelper::applyWantedHold(SipStackCall* call)
 
 void SipUAHelper::dispatchCallEvent(SipStackCall* call, const SipCallEvent& event)
 {
+    // The outcome of our REFER, also when its call was put on hold meanwhile.
+    if (call == transferCall_ &&
+        (event.type == SipCallEvent::Type::ReferProgress || event.type == SipCallEvent::Type::ReferFailed)) {
+        onTransferEvent(call, event);
+        return;
+    }
     // A waiting or held call's own events go to it first, also when no call is
     // current at the moment (the waiting call rejected as the current one ended).
     if (call == waitingCall_ || call == heldCall_) {
@@ -433,7 +439,6 @@ void SipUAHelper::handleCurrentCallEvent(SipStackCall* call, const SipCallEvent&
         break;
     case T::ReferProgress:
     case T::ReferFailed:
-        onTransferEvent(call, event);
         break;
     case T::Ended:
     case T::Failed:
@@ -462,9 +467,9 @@ void SipUAHelper::callEnded()
     onHold_ = false;
     remoteHeld_ = false;
     muted_ = false;
+    if (transferCall_ == currentCall_) transferCall_.clear();
     currentCall_.clear();
     currentConnected_ = false;
-    transferCall_.clear();
     if (heldCall_) {
         restoreHeld();
         return;
@@ -475,7 +480,6 @@ void SipUAHelper::callEnded()
 
 void SipUAHelper::onTransferEvent(SipStackCall* call, const SipCallEvent& event)
 {
-    if (call != transferCall_) return;
     const QString target = transferTarget_;
     if (event.type == SipCallEvent::Type::ReferFailed) {
         trace(QStringLiteral("transfer to %1 failed: %2 %3").arg(target).arg(event.statusCode).arg(event.text));
@@ -491,7 +495,7 @@ void SipUAHelper::onTransferEvent(SipStackCall* call, const SipCallEvent& event)
     transferCall_.clear();
     notify(transferListener_.onTransferCompleted, target);
     // A transferor left in the call would hold the line busy for nothing.
-    if (call == currentCall_) call->hangUp(kDecline);
+    if (call == currentCall_ || call == heldCall_) call->hangUp(kDecline);
 }
 
 bool SipUAHelper::routeSecondCall(SipStackCall* call, const SipCallEvent& event)
@@ -532,7 +536,6 @@ void SipUAHelper::parkCurrentAsHeld()
     currentCall_->setIceStateListener({});
     stopIceMonitoring();
     heldCall_ = currentCall_;
-    transferCall_.clear();
 }
 
 void SipUAHelper::restoreHeld()

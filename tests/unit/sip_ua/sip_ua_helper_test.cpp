@@ -588,6 +588,21 @@ TEST_F(SipUAHelperTest, TransferEndedByTheFarEndFirstSendsNoBye)
     EXPECT_FALSE(helper->hasCurrentCall());
 }
 
+TEST_F(SipUAHelperTest, TransferCompletedWhileItsCallIsHeldEndsThatCall)
+{
+    registerAndConnect();
+    FakeSipStackCall* a = connectedIncoming(QStringLiteral("2002"));
+    helper->transfer(QStringLiteral("1003"));
+    FakeSipStackCall* w = agent->incoming(QStringLiteral("2003"));
+    helper->acceptWaiting();
+    log.clear();
+    agent->raise(a, Type::ReferProgress, Orig::Remote, 200, QStringLiteral("SIP/2.0 200 OK"));
+    EXPECT_EQ(a->hangUps, QList<int>{603});
+    EXPECT_TRUE(w->hangUps.isEmpty());
+    agent->raise(a, Type::Ended, Orig::Local);
+    EXPECT_EQ(log, (QStringList{"transferCompleted:1003", "heldEnded"}));
+}
+
 // ---- park slots ---------------------------------------------------------------
 
 TEST_F(SipUAHelperTest, ParkSlotsAreSubscribedInOrderAndTheirNotifiesNameTheirSlot)
