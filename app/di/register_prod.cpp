@@ -10,15 +10,22 @@
 #include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
+#include "data/mercure_rt/mercure_hub_client_impl.h"
+#include "data/mercure_rt/mercure_rt_manager_impl.h"
 #include "data/network/network_handler.h"
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "di/service_settings.h"
+#include "fcm/desktop_push_messaging_service.h"
+#include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
 #include "sip/sip_call_manager_impl.h"
+#include "sip/sip_stack_agent_impl.h"
+#include "sip/sip_ua_helper.h"
 #include "utils/contact_utils_impl.h"
 #include "utils/logger.h"
+#include "utils/one_shot_timer_impl.h"
 
 void Injector::registerProd()
 {
@@ -37,10 +44,40 @@ void Injector::registerProd()
         auto tokenDao = i.getDependency<TokenDao>();
         return std::make_shared<UserAPIImpl>(network, baseApi, tokenDao, i.authBaseUrl);
     });
+    // Real-time hub and push token.
+    registerSingleton<FCMManager>([](Injector& i) {
+        auto userApi = i.getDependency<UserAPI>();
+        return std::make_shared<FCMManagerImpl>(userApi, i.getLogger(),
+                                                [] { return std::make_shared<DesktopPushMessagingService>(); });
+    });
+    registerSingleton<MercureRTManager>([](Injector& i) {
+        auto userDao = i.getDependency<UserDao>();
+        const QSslConfiguration ssl = ServiceSettings::current().sslConfiguration();
+        return std::make_shared<MercureRTManagerImpl>(
+            userDao, i.getLogger(),
+            [ssl](const RealTimeConfiguration& config, const QString& lastEventId) {
+                return std::make_shared<MercureHubClientImpl>(config, ssl, lastEventId);
+            },
+            std::make_unique<OneShotTimerImpl>());
+    });
     // Call media: relay entries and authorities of the service settings (the
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
-    registerSingleton<MediaSessionFactory>(
+    registerSingleton<MediaSessionFactoryImpl>(
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
+    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
+    // The SIP wrapper on our user agent; each call's capture rate follows the
+    // network quality at the call's set-up.
+    registerSingleton<SipUAHelper>([](Injector& i) {
+        auto media = i.getDependency<MediaSessionFactoryImpl>();
+        auto helper = std::make_shared<SipUAHelper>(std::make_unique<SipStackAgentImpl>(media), std::function<bool()>{},
+                                                    ServiceSettings::current().extraCaCertificates);
+        std::weak_ptr<SipUAHelper> weak = helper;
+        media->setSampleRateSource([weak] {
+            const auto h = weak.lock();
+            return h ? h->captureSampleRate() : 8000;
+        });
+        return helper;
+    });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
 

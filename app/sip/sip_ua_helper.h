@@ -7,6 +7,7 @@
 #include "sip/sip_ua_listeners.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -161,6 +162,10 @@ private:
     void onRegistrationState(SipUserAgent::RegistrationState state);
     void onTransportState(SipTransport::State state);
     void onCallEvent(SipStackCall* call, const SipCallEvent& event);
+    void dispatchCallEvent(SipStackCall* call, const SipCallEvent& event);
+    // Our hold of `call` as this side wants it; sent when the stack can.
+    void setWantedHold(SipStackCall* call, bool held);
+    void applyWantedHold(SipStackCall* call);
     void onNotify(const QString& subscriptionTarget, const QString& from, const QByteArray& body);
     // Events of a call other than the current one; true when claimed.
     bool routeSecondCall(SipStackCall* call, const SipCallEvent& event);
@@ -200,6 +205,9 @@ private:
     std::optional<IceConnectionState> lastIceState_;
     std::unique_ptr<OneShotTimer> iceDisconnectTimer_;
     bool heldWasOnHold_ = false;
+    // Our own hold each call should have (set by the Hold control, taking a
+    // waiting call and swapping), until the call ends.
+    QHash<const SipStackCall*, bool> wantedHold_;
     // The call whose media path is watched (the current one, once connected).
     QPointer<SipStackCall> monitoredCall_;
     // The target of the REFER under way on the current call.

@@ -127,6 +127,12 @@ public:
         e.originator = originator;
         e.statusCode = statusCode;
         e.text = text;
+        // A hold or resume event is what the stack knows from then on.
+        auto* fake = dynamic_cast<FakeSipStackCall*>(call);
+        if (fake && (type == SipCallEvent::Type::Hold || type == SipCallEvent::Type::Unhold)) {
+            bool& held = originator == SipCallEvent::Originator::Local ? fake->localHold : fake->remoteHold;
+            held = type == SipCallEvent::Type::Hold;
+        }
         emit callEvent(call, e);
     }
     void setRegistration(SipUserAgent::RegistrationState state)
