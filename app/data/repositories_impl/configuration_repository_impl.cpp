@@ -13,12 +13,12 @@
 
 namespace {
 
+// The registered service, or null where this build registers none.
 template <class T>
 std::shared_ptr<T> fromRegistry()
 {
     Injector* injector = Injector::instance();
-    if (!injector) throw std::runtime_error("no service registry");
-    return injector->getDependency<T>();
+    return injector ? injector->getOptionalDependency<T>() : nullptr;
 }
 
 } // namespace
@@ -110,14 +110,14 @@ bool ConfigurationRepositoryImpl::setNoDisturb(bool on)
         if (!dao_->setNoDisturbValue(on)) throw std::runtime_error("do-not-disturb could not be stored");
         const bool voip = dao_->getSIPCallConfig();
         const bool cellular = dao_->getDISACallConfig();
-        if (cellular) {
-            const std::shared_ptr<CallRepository> calls = callRepository_();
+        const std::shared_ptr<CallRepository> calls = cellular ? callRepository_() : nullptr;
+        if (calls) {
             const Result<std::optional<SimPhoneNumber>> sim = calls->getSimPhoneNumber();
             if (sim.isSuccess() && sim.value() && !sim.value()->phoneNumber.isEmpty())
                 calls->myExtension([](const std::optional<Extension>&) {});
         }
-        if (voip && !on) {
-            const std::shared_ptr<SipCallManager> sip = sipCallManager_();
+        const std::shared_ptr<SipCallManager> sip = voip && !on ? sipCallManager_() : nullptr;
+        if (sip) {
             std::weak_ptr<SipCallManager> weak = sip;
             sip->isRegistered([weak](bool registered) {
                 if (registered) return;

@@ -19,7 +19,8 @@ class SipCallManager;
 
 class ConfigurationRepositoryImpl : public ConfigsRepository, public BaseRepository {
 public:
-    // Looked up at each use, so the current registrations answer.
+    // Looked up at each use, so the current registrations answer; null
+    // (a build without that side) skips the step. Empty: the registry's.
     using CallRepositoryLookup = std::function<std::shared_ptr<CallRepository>()>;
     using SipCallManagerLookup = std::function<std::shared_ptr<SipCallManager>()>;
 

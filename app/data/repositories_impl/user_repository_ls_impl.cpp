@@ -21,12 +21,12 @@ namespace {
 
 const QString kNoCookie = QStringLiteral("N/D");
 
+// The registered service, or null where this build registers none.
 template <class T>
 std::shared_ptr<T> fromRegistry()
 {
     Injector* injector = Injector::instance();
-    if (!injector) throw std::runtime_error("no service registry");
-    return injector->getDependency<T>();
+    return injector ? injector->getOptionalDependency<T>() : nullptr;
 }
 
 } // namespace
@@ -60,16 +60,12 @@ DeviceIdentity UserRepositoryLSImpl::deviceIdentity() const
 
 std::shared_ptr<SipCallManager> UserRepositoryLSImpl::sipCallManager() const
 {
-    auto manager = neighbours_.sipCallManager();
-    if (!manager) throw std::runtime_error("no call manager");
-    return manager;
+    return neighbours_.sipCallManager();
 }
 
 std::shared_ptr<AccessManager> UserRepositoryLSImpl::accessManager() const
 {
-    auto manager = neighbours_.accessManager();
-    if (!manager) throw std::runtime_error("no access manager");
-    return manager;
+    return neighbours_.accessManager();
 }
 
 SecureStore& UserRepositoryLSImpl::secureStore() const
@@ -356,13 +352,14 @@ void UserRepositoryLSImpl::refreshTokenInfo(Done<std::optional<Token>> done)
                             answer, false,
                             [this, answer, done, fail] {
                                 try {
-                                    accessManager()->determinateAppAccess();
-                                    const auto sip = sipCallManager();
-                                    std::weak_ptr<SipCallManager> weak = sip;
-                                    sip->isRegistered([weak](bool registered) {
-                                        if (registered) return;
-                                        if (const auto manager = weak.lock()) manager->registerAccount();
-                                    });
+                                    if (const auto access = accessManager()) access->determinateAppAccess();
+                                    if (const auto sip = sipCallManager()) {
+                                        std::weak_ptr<SipCallManager> weak = sip;
+                                        sip->isRegistered([weak](bool registered) {
+                                            if (registered) return;
+                                            if (const auto manager = weak.lock()) manager->registerAccount();
+                                        });
+                                    }
                                     done(Result<R>::success(answer.token));
                                 } catch (...) {
                                     fail(AppError::current());
@@ -493,7 +490,7 @@ void UserRepositoryLSImpl::changeDomain(const Domain& domain, Done<bool> done)
     try {
         unRegisterPushToken([this, uuid, done, fail] {
             try {
-                sipCallManager()->unregister();
+                if (const auto sip = sipCallManager()) sip->unregister();
                 if (neighbours_.callRepository) neighbours_.callRepository->cleanCache();
                 if (neighbours_.messageRepository) neighbours_.messageRepository->cleanCache();
                 userApi_->changeDomain(
@@ -516,7 +513,7 @@ void UserRepositoryLSImpl::changeDomain(const Domain& domain, Done<bool> done)
                                         if (answer.realTimeConfiguration && neighbours_.realTime)
                                             neighbours_.realTime->changeDomain();
                                         tokenDao_->removeFCMDeviceToken();
-                                        sipCallManager()->registerAccount();
+                                        if (const auto sip = sipCallManager()) sip->registerAccount();
                                         done(Result<bool>::success(true));
                                     } catch (...) {
                                         fail(AppError::current());
@@ -559,14 +556,18 @@ void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
             if (neighbours_.realTime) neighbours_.realTime->stop();
         });
         clearAccountCaches(&failures);
-        attempt([this] { sipCallManager()->unregister(); });
+        attempt([this] {
+            if (const auto sip = sipCallManager()) sip->unregister();
+        });
         fullUser_.reset();
         pendingSignIn_.reset();
         attempt([this] { tokenDao_->removeFCMDeviceToken(); });
         attempt([this] { secureStore().clearAll(); });
         attempt([this] { userDao_->maskAsLogout(); });
         // Recomputed from no stored user: every access flag off.
-        attempt([this] { accessManager()->determinateAppAccess(); });
+        attempt([this] {
+            if (const auto access = accessManager()) access->determinateAppAccess();
+        });
         if (failures.isEmpty()) done(Result<bool>::success(true));
         else done(Result<bool>::error(failures.first()));
     };

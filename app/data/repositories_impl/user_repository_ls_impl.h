@@ -51,7 +51,7 @@ public:
         std::shared_ptr<ConfigurationDao> configurationDao;
         // The cache database whose account lists sign-out and domain change empty.
         std::shared_ptr<BaseDAO> cacheDatabase;
-        // Empty: the registry's.
+        // Empty: the registry's. Null where this build has none: those steps are skipped.
         SipCallManagerLookup sipCallManager;
         AccessManagerLookup accessManager;
         // Empty: this installation's identity.

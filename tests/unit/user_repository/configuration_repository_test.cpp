@@ -206,6 +206,16 @@ TEST_F(ConfigurationRepositoryTest, DoNotDisturbInCellularModeRefreshesTheOwnExt
     EXPECT_EQ(*journal, QStringList{"calls.myExtension"});
 }
 
+TEST_F(ConfigurationRepositoryTest, DoNotDisturbWithoutCallSideOrCallManagerIsStillStored)
+{
+    calls.reset();
+    sip.reset();
+    prefs->values.insert("sip_call", true);
+    EXPECT_TRUE(repo->setNoDisturb(true));   // cellular on (never stored): no call side to ask
+    EXPECT_FALSE(repo->setNoDisturb(false));  // VoIP on: no call manager to register
+    EXPECT_FALSE(prefs->values.value("no_disturb").toBool());
+}
+
 TEST_F(ConfigurationRepositoryTest, DoNotDisturbThatCannotBeStoredFallsBack)
 {
     prefs->failWrites = true;

@@ -433,6 +433,16 @@ TEST_F(SignOutTest, AFailingStepStopsNoOtherAndIsReported)
     EXPECT_TRUE(journal->contains(QStringLiteral("access.compute")));
 }
 
+TEST_F(SignOutTest, WithoutCallManagerTheSipStepsAreSkipped)
+{
+    signedIn();
+    sip.reset();
+    api->changeDomainAnswer = domainAnswer(kDomainB);
+    EXPECT_TRUE(changeDomain(kDomainB).isSuccess());
+    EXPECT_TRUE(logOut().isSuccess());
+    EXPECT_FALSE(journal->join('\n').contains(QStringLiteral("sip.")));
+}
+
 TEST_F(SignOutTest, NextSignInFetchesItsOwnFullUser)
 {
     signedIn();
