@@ -11,7 +11,7 @@
 #include "domain/repository/call_repository.h"
 #include "domain/repository/message_repository.h"
 #include "fcm/fcm_manager.h"
-#include "sip/sip_call_manager.h"
+#include "support/fakes/fake_sip_call_manager.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/in_memory_secure_store_backend.h"
 
@@ -137,19 +137,23 @@ private:
     Journal journal_;
 };
 
-class JournalSipCallManager : public SipCallManager {
+// The call manager's registration steps, journaled (the rest answers like
+// FakeSipCallManager).
+class JournalSipCallManager : public FakeSipCallManager {
 public:
     explicit JournalSipCallManager(Journal journal) : journal_(std::move(journal)) {}
-    bool registered = false;
     bool failUnregister = false;
-    void registerAccount() override { *journal_ << QStringLiteral("sip.register"); }
+    void registerAccount() override
+    {
+        FakeSipCallManager::registerAccount();
+        *journal_ << QStringLiteral("sip.register");
+    }
     void unregister() override
     {
+        FakeSipCallManager::unregister();
         *journal_ << QStringLiteral("sip.unregister");
         if (failUnregister) throw std::runtime_error("transport gone");
     }
-    void isRegistered(std::function<void(bool)> answer) override { answer(registered); }
-    void destroy() override {}
 
 private:
     Journal journal_;
