@@ -9,7 +9,8 @@
 #include "data/dao/configuration_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
-#include "data/mercure_rt/mercure_rt_manager.h"
+#include "data/mercure_rt/mercure_hub_client_impl.h"
+#include "data/mercure_rt/mercure_rt_manager_impl.h"
 #include "data/network/network_handler.h"
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/configuration_repository_impl.h"
@@ -18,8 +19,11 @@
 #include "domain/repository/message_repository.h"
 #include "fcm/fcm_manager.h"
 #include "di/service_settings.h"
+#include "fcm/desktop_push_messaging_service.h"
+#include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
 #include "utils/logger.h"
+#include "utils/one_shot_timer_impl.h"
 
 void Injector::registerProd()
 {
@@ -37,6 +41,22 @@ void Injector::registerProd()
         auto baseApi = i.getDependency<BaseApi>();
         auto tokenDao = i.getDependency<TokenDao>();
         return std::make_shared<UserAPIImpl>(network, baseApi, tokenDao, i.authBaseUrl);
+    });
+    // Real-time hub and push token.
+    registerSingleton<FCMManager>([](Injector& i) {
+        auto userApi = i.getDependency<UserAPI>();
+        return std::make_shared<FCMManagerImpl>(userApi, i.getLogger(),
+                                                [] { return std::make_shared<DesktopPushMessagingService>(); });
+    });
+    registerSingleton<MercureRTManager>([](Injector& i) {
+        auto userDao = i.getDependency<UserDao>();
+        const QSslConfiguration ssl = ServiceSettings::current().sslConfiguration();
+        return std::make_shared<MercureRTManagerImpl>(
+            userDao, i.getLogger(),
+            [ssl](const RealTimeConfiguration& config, const QString& lastEventId) {
+                return std::make_shared<MercureHubClientImpl>(config, ssl, lastEventId);
+            },
+            std::make_unique<OneShotTimerImpl>());
     });
     // Call media: relay entries and authorities of the service settings (the
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
