@@ -28,6 +28,7 @@
 #include "fcm/fcm_manager.h"
 #include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
+#include "sip/sip_call_manager_desktop_noop.h"
 #include "sip/sip_call_manager_impl.h"
 #include "sip/sip_stack_agent_impl.h"
 #include "sip/sip_ua_helper.h"
@@ -136,5 +137,11 @@ void Injector::registerProd()
     });
 
     // The call manager: registration, recovery and calls over the SIP wrapper.
-    registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
+    // The switch selects the do-nothing variant instead; it stays off.
+    constexpr bool kDesktopNoopCallManager = false;
+    if constexpr (kDesktopNoopCallManager) {
+        registerSingleton<SipCallManager>([](Injector&) { return std::make_shared<SipCallManagerDesktopNoop>(); });
+    } else {
+        registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
+    }
 }

@@ -148,6 +148,19 @@ void SipCallManagerImpl::installListeners()
     IceConnectionStateListener ice;
     ice.onIceStateChanged = guarded(&SipCallManagerImpl::onIceStateChanged);
     sipUAHelper_->setIceConnectionStateListener(std::move(ice));
+
+    // A transfer the far end accepted ends our leg (reported as the call's
+    // end); one it refused or that failed keeps the call, and the user is told.
+    TransferListener transfer;
+    transfer.onTransferFailed = [self](const QString& target, int statusCode, const QString& reason) {
+        if (!self) return;
+        callFlow(QStringLiteral("transfer to %1 failed (%2 %3) — the call continues")
+                     .arg(target)
+                     .arg(statusCode)
+                     .arg(reason));
+        self->notice(CustomLocalizationsDelegate::stringsBase->transferFailed());
+    };
+    sipUAHelper_->setTransferListener(std::move(transfer));
 }
 
 // ---- helpers ------------------------------------------------------------------
@@ -300,12 +313,14 @@ void SipCallManagerImpl::fastRegister()
         const QString extension = *cached_.extension;
         const QString domain = *cached_.domain;
         callFlow(QStringLiteral("REGISTER started (ext=%1, fs=%2)").arg(extension, domain));
+        sipUAHelper_->setDnd(dnd_);
+        // Restarting the agent reports the end of its previous run at once;
+        // the in-flight mark and the watchdog belong to the new run.
+        sipUAHelper_->registerAccount(extension, extension, domain, *cached_.password, extension,
+                                      webSocketUrl(domain));
         fastRegisterInFlight_ = true;
         lastFastRegisterAt_ = now();
         armWatchdog();
-        sipUAHelper_->setDnd(dnd_);
-        sipUAHelper_->registerAccount(extension, extension, domain, *cached_.password, extension,
-                                      webSocketUrl(domain));
     });
 }
 

@@ -118,6 +118,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::connectingCall, u"Calling..."},
     {StringKey::callRefusedCallInProgress, u"Finish the current call before placing another one."},
     {StringKey::callRefusedNotRegistered, u"The call could not be placed: your extension is not connected. Please try again in a moment."},
+    {StringKey::transferFailed, u"The transfer did not go through; the call continues."},
     {StringKey::connectionUnstable, u"Connection unstable…"},
     {StringKey::decline, u"Decline"},
     {StringKey::dndStatusMsg, u"Do Not Disturb mode is enabled. Incoming calls will not be received. No actions are available while this option is active."},

@@ -118,6 +118,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::connectingCall, u"Llamando..."},
     {StringKey::callRefusedCallInProgress, u"Termina la llamada en curso antes de realizar otra."},
     {StringKey::callRefusedNotRegistered, u"No se pudo realizar la llamada: tu extensión no está conectada. Inténtalo de nuevo en un momento."},
+    {StringKey::transferFailed, u"La transferencia no se completó; la llamada continúa."},
     {StringKey::connectionUnstable, u"Conexión inestable…"},
     {StringKey::decline, u"Rechazar"},
     {StringKey::dndStatusMsg, u"El modo No Molestar está activo. Las llamadas entrantes no serán recibidas. No hay ninguna acción disponible mientras esta opción esté habilitada."},

@@ -347,6 +347,19 @@ TEST_F(CallsTest, HoldToneAndTransferReachTheCall)
     EXPECT_EQ(call->refers, QStringList{QStringLiteral("1003")});
 }
 
+TEST_F(CallsTest, ARefusedTransferKeepsTheCallAndSaysSo)
+{
+    make();
+    ASSERT_NO_FATAL_FAILURE(registered());
+    FakeSipStackCall* call = dial();
+    answered(call);
+    manager->transfer(QStringLiteral("1003"), {});
+    agent->raise(call, SipCallEvent::Type::ReferFailed, SipCallEvent::Originator::Remote, 603, QStringLiteral("Decline"));
+    EXPECT_EQ(notices, QStringList{CustomLocalizationsDelegate::stringsBase->transferFailed()});
+    EXPECT_EQ(model()->state, CallState::OUTGOING_PROGRESS_IN);
+    EXPECT_TRUE(call->hangUps.isEmpty());
+}
+
 TEST_F(CallsTest, HoldWithoutACallAnswersFalse)
 {
     make();
