@@ -7,15 +7,8 @@
 #include "platform/sip/sip_user_agent.h"
 #include "sip/sip_stack_agent_impl.h"
 #include "sip/sip_ua_helper.h"
-#include "support/wait.h"
-
-// The SDP-only media double lives in a test-only library where it is built
-// apart from the shipped SIP library.
-#if __has_include("sip_test_media/test_media_session.h")
 #include "sip_test_media/test_media_session.h"
-#else
-#include "platform/sip/test_media_session.h"
-#endif
+#include "support/wait.h"
 
 #include <QFile>
 #include <QRandomGenerator>
