@@ -16,6 +16,7 @@
 #include "data/mercure_rt/mercure_hub_client_impl.h"
 #include "data/mercure_rt/mercure_rt_manager_impl.h"
 #include "data/network/network_handler.h"
+#include "data/network/network_quality_monitor.h"
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/configuration_repository_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
@@ -78,8 +79,11 @@ void Injector::registerProd()
     // network quality at the call's set-up.
     registerSingleton<SipUAHelper>([](Injector& i) {
         auto media = i.getDependency<MediaSessionFactoryImpl>();
-        auto helper = std::make_shared<SipUAHelper>(std::make_unique<SipStackAgentImpl>(media), std::function<bool()>{},
-                                                    ServiceSettings::current().extraCaCertificates);
+        auto quality = i.getDependency<NetworkQualityMonitor>();
+        auto helper = std::make_shared<SipUAHelper>(
+            std::make_unique<SipStackAgentImpl>(media),
+            [quality] { return quality->currentQuality().quality == NetworkQuality::good; },
+            ServiceSettings::current().extraCaCertificates);
         std::weak_ptr<SipUAHelper> weak = helper;
         media->setSampleRateSource([weak] {
             const auto h = weak.lock();

@@ -5,10 +5,6 @@
 #include "data/converters/contact_history_converter.h"
 #include "data/network/network_handler.h"
 
-#include <QTimer>
-
-#include <stdexcept>
-
 ContactHistoryApiImpl::ContactHistoryApiImpl(std::shared_ptr<BaseApi> baseApi,
                                              std::shared_ptr<NetworkHandler> networkHandler)
     : baseApi_(std::move(baseApi)), network_(std::move(networkHandler))
@@ -18,13 +14,6 @@ ContactHistoryApiImpl::ContactHistoryApiImpl(std::shared_ptr<BaseApi> baseApi,
 void ContactHistoryApiImpl::getContactHistory(const QString& phoneNumber, std::function<void(Entries)> answer,
                                               OnFailure failed, int page, int limit)
 {
-    if (phoneNumber.isEmpty()) {
-        // Without a number the request would go to another address.
-        QTimer::singleShot(0, [failed] {
-            failed(AppError::of(std::invalid_argument("a history needs a phone number")));
-        });
-        return;
-    }
     ApiRoute route(QStringLiteral("/api/contacts/history/{phoneNumber}"), {phoneNumber});
     route.query(QStringLiteral("orderBy[0]"), QStringLiteral("-date"))
         .query(QStringLiteral("limit"), QString::number(limit))

@@ -29,6 +29,6 @@ public:
     // The created contact: uuid, names and e-mail, without phones.
     virtual void newContact(const QuorvixContact& contact, Answer<QuorvixContact> answer, OnFailure failed) = 0;
     // The stored contact with its phones. A contact without a uuid fails
-    // without a request.
+    // without a request (the transport refuses an empty path value).
     virtual void updateContact(const QuorvixContact& contact, Answer<QuorvixContact> answer, OnFailure failed) = 0;
 };

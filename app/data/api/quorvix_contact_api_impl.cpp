@@ -6,10 +6,6 @@
 #include "data/converters/quorvix_contact_converter.h"
 #include "data/network/network_handler.h"
 
-#include <QTimer>
-
-#include <stdexcept>
-
 namespace {
 
 RequestOptions jsonBody()
@@ -73,14 +69,8 @@ void QuorvixContactAPIImpl::newContact(const QuorvixContact& contact, Answer<Quo
 void QuorvixContactAPIImpl::updateContact(const QuorvixContact& contact, Answer<QuorvixContact> answer,
                                           OnFailure failed)
 {
-    if (!contact.contactUuid || contact.contactUuid->isEmpty()) {
-        // Without a uuid the request would go to the list's own address.
-        QTimer::singleShot(0, [failed] {
-            failed(AppError::of(std::invalid_argument("a contact without a uuid cannot be updated")));
-        });
-        return;
-    }
-    const ApiRoute route(QStringLiteral("/api/contacts/{contactUuid}"), {*contact.contactUuid});
+    // Without a uuid the transport refuses the request (an empty path value).
+    const ApiRoute route(QStringLiteral("/api/contacts/{contactUuid}"), {contact.contactUuid.value_or(QString())});
     const QString body = JsonFields::toText(QuorvixContactConverter::newQuorvixContactToJson(contact));
     auto network = network_;
     baseApi_->sendWithRecovery(

@@ -20,7 +20,7 @@ int integerOr(const QJsonObject& o, const QString& key, int fallback)
 {
     const QJsonValue v = o.value(key);
     if (absent(v)) return fallback;
-    return V::parseInt(J::textForm(v)).value_or(fallback);
+    return V::intOf(v).value_or(fallback);
 }
 
 } // namespace
@@ -39,7 +39,7 @@ Call CallConverter::callFromJson(const QJsonObject& json)
     call.startStamp = V::optionalLocalDateTime(json, QStringLiteral("startStamp"));
     call.endStamp = V::optionalLocalDateTime(json, QStringLiteral("endStamp"));
     const QJsonValue duration = json.value(QStringLiteral("duration"));
-    call.duration = absent(duration) ? -1 : V::parseReal(J::textForm(duration)).value_or(-1);
+    call.duration = V::realOf(duration).value_or(-1);
     call.missedCall = J::requiredBool(json, QStringLiteral("missedCall"));
     if (const auto contact = V::optionalObject(json, QStringLiteral("contact")))
         call.contact = QuorvixContactConverter::quorvixContactFromJson(*contact);
@@ -89,7 +89,9 @@ BlockNumber CallConverter::blockNumberFromJson(const QJsonObject& json)
     block.callBlockEnabled = (enabled.isString() && enabled.toString() == QLatin1String("1"))
                           || (enabled.isBool() && enabled.toBool());
     const QJsonValue added = json.value(QStringLiteral("dateAdded"));
-    if (!absent(added)) block.dateAdded = V::parseIsoDateTime(J::textForm(added));
+    if (!absent(added)) {
+        if (const std::optional<QString> text = V::textFormOf(added)) block.dateAdded = V::parseIsoDateTime(*text);
+    }
     return block;
 }
 
@@ -230,7 +232,7 @@ Domain CallConverter::domainFromJson(const QJsonObject& json)
     domain.timezone = J::optionalText(json, QStringLiteral("timezone"));
     const QJsonValue size = json.value(QStringLiteral("msgSize"));
     if (!absent(size)) {
-        const std::optional<int> value = V::parseInt(J::textForm(size));
+        const std::optional<int> value = V::intOf(size);
         if (!value) throw TypeError(QStringLiteral("\"msgSize\" is not an integer"));
         domain.msgSize = *value;
     }
@@ -266,7 +268,7 @@ ReportTotalModel CallConverter::reportTotalFromJson(const QJsonObject& json)
     auto real = [&json](const char* key) -> std::optional<double> {
         const QJsonValue v = json.value(QLatin1String(key));
         if (absent(v)) return 0.0;
-        return V::parseReal(J::textForm(v));
+        return V::realOf(v);
     };
     ReportTotalModel total;
     total.callsReceived = real("callsReceived");

@@ -38,10 +38,11 @@ std::shared_ptr<HistoryModel> readCall(const QJsonObject& json)
     readCommon(json, *call);
     call->callDirection = J::optionalText(json, QStringLiteral("call_direction")).value_or(QStringLiteral("undefined"));
     const QJsonValue duration = json.value(QStringLiteral("call_duration"));
-    if (!absent(duration)) call->callDuration = V::parseInt(J::textForm(duration)).value_or(0);
+    call->callDuration = V::intOf(duration).value_or(0);
     call->callRecordPath = J::optionalText(json, QStringLiteral("call_record_path"));
     const QJsonValue missed = json.value(QStringLiteral("call_missed_call"));
-    call->callMissed = !absent(missed) && J::textForm(missed) == QLatin1String("true");
+    // Its text form is "true": the bool or the text.
+    call->callMissed = (missed.isBool() && missed.toBool()) || (missed.isString() && missed.toString() == QLatin1String("true"));
     call->extension = J::optionalText(json, QStringLiteral("extension"));
     call->extensionEffectiveCallerIdName = J::optionalText(json, QStringLiteral("extension_effective_caller_id_name"));
     checkTexts(json, {"call_caller_id_name", "call_caller_id_number", "call_caller_destination",
@@ -75,7 +76,7 @@ std::shared_ptr<HistoryModel> ContactHistoryConverter::jsonToHistoryModel(const 
 {
     const QJsonValue type = json.value(QStringLiteral("type"));
     if (type.isUndefined()) return nullptr;
-    const QString kind = J::textForm(type);
+    const std::optional<QString> kind = V::textFormOf(type);
     try {
         if (kind == QLatin1String("call")) return readCall(json);
         if (kind == QLatin1String("message")) return readMessage(json);

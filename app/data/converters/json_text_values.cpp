@@ -37,6 +37,37 @@ std::optional<double> JsonTextValues::parseReal(const QString& text)
     return value;
 }
 
+std::optional<double> JsonTextValues::realOf(const QJsonValue& value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d)) return std::nullopt;
+        return d;
+    }
+    if (value.isString()) return parseReal(value.toString());
+    return std::nullopt;
+}
+
+std::optional<int> JsonTextValues::intOf(const QJsonValue& value)
+{
+    if (value.isDouble()) {
+        const std::optional<qint64> n = JsonFields::wholeNumber(value, INT_MIN, INT_MAX);
+        if (!n) return std::nullopt;
+        return static_cast<int>(*n);
+    }
+    if (value.isString()) return parseInt(value.toString());
+    return std::nullopt;
+}
+
+std::optional<QString> JsonTextValues::textFormOf(const QJsonValue& value)
+{
+    try {
+        return JsonFields::textForm(value);
+    } catch (const TypeError&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<QDateTime> JsonTextValues::parseIsoDateTime(const QString& text)
 {
     static const QRegularExpression iso(QStringLiteral(

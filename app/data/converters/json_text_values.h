@@ -21,6 +21,16 @@ public:
     // allowed. Absent for anything else.
     static std::optional<double> parseReal(const QString& text);
 
+    // A JSON number as it is (when finite), or a text read by parseReal;
+    // absent for anything else.
+    static std::optional<double> realOf(const QJsonValue& value);
+    // A JSON number without fraction within the range of int, or a text
+    // read by parseInt; absent for anything else.
+    static std::optional<int> intOf(const QJsonValue& value);
+    // JsonFields::textForm, or absent for a number that has no exact decimal
+    // form (a whole number beyond the 64-bit range).
+    static std::optional<QString> textFormOf(const QJsonValue& value);
+
     // An ISO-8601 date or date-time: "2024-03-05", "2024-03-05T10:04:05",
     // a blank instead of the "T", the basic form without separators,
     // fractions of a second, and "Z" or an offset ("+01:00", "-0500",

@@ -40,6 +40,12 @@ void QuorvixContactRepositoryLSImpl::restartList()
     contacts_.clear();
     page_ = 1;
     ++listGeneration_;
+    listDomain_.reset();
+}
+
+bool QuorvixContactRepositoryLSImpl::heldForOtherDomain(const std::optional<QString>& domain) const
+{
+    return listDomain_ && listDomain_ != domain;
 }
 
 void QuorvixContactRepositoryLSImpl::writeCache()
@@ -61,13 +67,15 @@ void QuorvixContactRepositoryLSImpl::later(std::function<void()> f) const
 void QuorvixContactRepositoryLSImpl::getAllContactsFromAPI(const QString& terms, Answer<Contacts> answer)
 {
     try {
+        const std::optional<QString> domain = currentDomain();
+        // Another domain's list is never continued nor shown.
+        if (heldForOtherDomain(domain)) restartList();
         if (!online()) {
             terms_ = terms;
             later([this, answer] { answer(Result<Contacts>::success(contacts_)); });
             return;
         }
         if (terms.compare(terms_, Qt::CaseInsensitive) != 0) restartList();
-        const std::optional<QString> domain = currentDomain();
         if (!domain) {
             terms_ = terms;
             later([this, answer] { answer(Result<Contacts>::success(contacts_)); });
@@ -77,13 +85,14 @@ void QuorvixContactRepositoryLSImpl::getAllContactsFromAPI(const QString& terms,
         std::weak_ptr<char> alive = alive_;
         api_->getContacts(
             *domain, page_, kPageSize, terms,
-            [this, alive, generation, terms, answer](const Contacts& page) {
+            [this, alive, generation, domain, terms, answer](const Contacts& page) {
                 if (!alive.lock()) return;
                 // A page asked for before the list was restarted belongs to
                 // another search: it is not added to this one.
                 if (generation == listGeneration_) {
                     ++page_;
                     contacts_.append(page);
+                    listDomain_ = domain;
                     writeCache();
                     terms_ = terms;
                 }
@@ -104,9 +113,10 @@ void QuorvixContactRepositoryLSImpl::getAllContactsFromAPI(const QString& terms,
 void QuorvixContactRepositoryLSImpl::searchContacts(const QString& terms, Answer<Contacts> answer)
 {
     try {
-        const std::optional<QString> domain = online() ? currentDomain() : std::nullopt;
-        if (!domain) {
-            later([this, answer] { answer(Result<Contacts>::success(contacts_)); });
+        const std::optional<QString> domain = currentDomain();
+        if (!online() || !domain) {
+            const Contacts held = heldForOtherDomain(domain) ? Contacts() : contacts_;
+            later([answer, held] { answer(Result<Contacts>::success(held)); });
             return;
         }
         std::weak_ptr<char> alive = alive_;
@@ -190,11 +200,12 @@ void QuorvixContactRepositoryLSImpl::reloadContactsByChangeDomain(std::function<
         std::weak_ptr<char> alive = alive_;
         api_->getContacts(
             *domain, 1, kPageSize, QString(),
-            [this, alive, generation, done](const Contacts& page) {
+            [this, alive, generation, domain, done](const Contacts& page) {
                 if (!alive.lock()) return;
                 if (generation == listGeneration_) {
                     page_ = 2;
                     contacts_.append(page);
+                    listDomain_ = domain;
                     writeCache();
                 }
                 done(true);

@@ -43,6 +43,9 @@ private:
     // Starts a new list: empty, page 1. Pages of the old list still on
     // their way are then not added to it.
     void restartList();
+    // True when the list holds pages of a domain other than `domain` (the
+    // user signed out and another domain's user signed in).
+    bool heldForOtherDomain(const std::optional<QString>& domain) const;
     // Mirrors the list into the cache; a failure is only logged (nothing
     // reads the table while the process runs).
     void writeCache();
@@ -60,5 +63,6 @@ private:
     int page_ = 1;
     QString terms_;
     quint64 listGeneration_ = 0;  // counts restarts of the list
+    std::optional<QString> listDomain_;  // whose pages the list holds
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -5,9 +5,9 @@
 #include "platform/media/media_session_impl.h"
 #include "platform/sip/sip_call.h"
 #include "platform/sip/sip_user_agent.h"
-#include "platform/sip/test_media_session.h"
 #include "sip/sip_stack_agent_impl.h"
 #include "sip/sip_ua_helper.h"
+#include "sip_test_media/test_media_session.h"
 #include "support/wait.h"
 
 #include <QFile>

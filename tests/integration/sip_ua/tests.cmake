@@ -7,4 +7,4 @@ target_include_directories(${QUORVIX_TEST_TARGET} PRIVATE
   ${CMAKE_SOURCE_DIR}/tests/integration/media ${CMAKE_SOURCE_DIR}/tests/integration/sip)
 target_compile_definitions(${QUORVIX_TEST_TARGET} PRIVATE
   QUORVIX_SIPP_SCENARIOS="${CMAKE_SOURCE_DIR}/tests/peers/sipp")
-target_link_libraries(${QUORVIX_TEST_TARGET} PRIVATE QuorvixMedia QuorvixSip)
+target_link_libraries(${QUORVIX_TEST_TARGET} PRIVATE QuorvixMedia QuorvixSip QuorvixSipTestMedia)

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CallDuration,
                          ::testing::Values(DurationCase{"42", 42}, DurationCase{R"("42")", 42},
                                            DurationCase{R"("12.5")", 12.5}, DurationCase{R"("abc")", -1},
                                            DurationCase{"null", -1}, DurationCase{"", -1}, DurationCase{"true", -1},
-                                           DurationCase{R"("")", -1}, DurationCase{"[1]", -1}));
+                                           DurationCase{R"("")", -1}, DurationCase{"[1]", -1},
+                                           DurationCase{"1e300", 1e300}, DurationCase{"-0.5", -0.5}));
 
 struct ReferenceCase {
     const char* extra;

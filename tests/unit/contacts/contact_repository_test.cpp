@@ -264,6 +264,28 @@ TEST_F(ContactRepositoryTest, ADomainChangeStartsOverWithTheNewDomainsFirstPage)
     EXPECT_EQ(api->lists.back().page, 2);
 }
 
+TEST_F(ContactRepositoryTest, AnotherDomainsListIsNeitherContinuedNorShown)
+{
+    // Signed out and signed in again on another domain: no reload was asked.
+    ASSERT_TRUE(load(QString(), page("old", 50)).isSuccess());
+    ASSERT_TRUE(load(QString(), page("old", 50, 51)).isSuccess());
+    userDao->domain = QStringLiteral("dom-2");
+    ASSERT_TRUE(load(QString(), page("new", 4)).isSuccess());
+    EXPECT_EQ(api->lists.back().domain, QStringLiteral("dom-2"));
+    EXPECT_EQ(api->lists.back().page, 1);
+    EXPECT_EQ(repo->contacts(), page("new", 4));
+
+    network->status = NetworkStatus::none;
+    userDao->domain = QStringLiteral("dom-3");
+    std::optional<Result<Contacts>> searched;
+    repo->searchContacts(QStringLiteral("2125550142"), [&](Result<Contacts> r) { searched = r; });
+    ASSERT_TRUE(waitUntil([&] { return searched.has_value(); }));
+    EXPECT_TRUE(searched->value().isEmpty());
+    const Result<Contacts> offline = load(QString(), std::nullopt);
+    ASSERT_TRUE(offline.isSuccess());
+    EXPECT_TRUE(offline.value().isEmpty());
+}
+
 TEST_F(ContactRepositoryTest, ADomainChangeOfflineEmptiesTheListAndAFailureAnswersFalse)
 {
     ASSERT_TRUE(load(QString(), page("old", 5)).isSuccess());

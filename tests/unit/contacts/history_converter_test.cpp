@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CallValueCase{R"({"type": "call", "call_duration": 42})", 42, false},
                       CallValueCase{R"({"type": "call", "call_duration": "4.5"})", 0, false},
                       CallValueCase{R"({"type": "call", "call_duration": null})", 0, false},
+                      CallValueCase{R"({"type": "call", "call_duration": 1e300})", 0, false},
+                      CallValueCase{R"({"type": "call", "call_duration": "99999999999"})", 0, false},
                       CallValueCase{R"({"type": "call", "call_missed_call": true})", 0, true},
                       CallValueCase{R"({"type": "call", "call_missed_call": "true"})", 0, true},
                       CallValueCase{R"({"type": "call", "call_missed_call": "1"})", 0, false},
@@ -108,7 +110,8 @@ TEST_P(HistoryDropped, GivesNoEntry)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HistoryDropped,
-    ::testing::Values(R"({"uuid": "h"})", R"({"type": "voicemail"})", R"({"type": null})", R"({"type": "Call"})",
+    ::testing::Values(R"({"uuid": "h"})", R"({"type": "voicemail"})", R"({"type": 1e300})",
+                      R"({"type": "message", "message_status_id": 1e300})", R"({"type": null})", R"({"type": "Call"})",
                       R"({"type": "call", "date": "yesterday"})", R"({"type": "call", "date": 1709650000})",
                       R"({"type": "message", "date": "2024-02-30T00:00:00Z"})", R"({"type": "call", "uuid": 5})",
                       R"({"type": "call", "destination_number": 2125550100})",

@@ -1,8 +1,11 @@
+#include "platform/media/media_session_factory_impl.h"
 #include "sip/call_view_state.h"
 #include "sip/ice_connection_state.h"
 #include "sip/sip_call_manager_desktop_noop.h"
 #include "sip/sip_call_model.h"
 #include "sip/sip_configuration_properties.h"
+#include "sip/sip_ua_helper.h"
+#include "support/registry_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,24 @@ TEST(CallModel, PbxWebSocketAddressUnlessTheRunNamesAnother)
     EXPECT_EQ(SipConfigurationProperties::buildFusionPbxWssUrl(QStringLiteral("pbx.example.com"),
                                                                QStringLiteral("wss://127.0.0.1:5066")),
               QStringLiteral("wss://127.0.0.1:5066"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SipRegistry, TheWrapperIsOneLazySingletonOnTheMediaFactoryOfTheRegistry)
+{
+    RegistryScope scope(true);
+    Injector& injector = scope.injector();
+    auto helper = injector.getDependency<SipUAHelper>();
+    ASSERT_TRUE(helper);
+    EXPECT_EQ(injector.getDependency<SipUAHelper>(), helper);
+    EXPECT_EQ(injector.getDependency<MediaSessionFactory>().get(),
+              static_cast<MediaSessionFactory*>(injector.getDependency<MediaSessionFactoryImpl>().get()));
+    // No measurement yet: narrowband capture.
+    EXPECT_EQ(helper->captureSampleRate(), 8000);
+    EXPECT_FALSE(helper->isRegistered());
 }
 
 } // namespace
