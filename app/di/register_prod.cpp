@@ -112,6 +112,8 @@ void Injector::registerProd()
         n.fcmManager = i.getOptionalDependency<FCMManager>();
         n.messageRepository = i.getOptionalDependency<MessageRepository>();
         n.callRepository = i.getOptionalDependency<CallRepository>();
+        n.faxRepository = i.getOptionalDependency<FaxRepository>();
+        n.billingRepository = i.getOptionalDependency<BillingRepository>();
         n.networkStatus = i.getOptionalDependency<NetworkStatusHandler>();
         n.realTime = i.getOptionalDependency<MercureRTManager>();
         n.configurationDao = i.getDependency<ConfigurationDao>();
