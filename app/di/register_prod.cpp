@@ -27,11 +27,11 @@
 #include "data/repositories_impl/fax_repository_ls_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
-#include "di/service_settings.h"
 #include "domain/repository/call_repository.h"
 #include "domain/repository/message_repository.h"
-#include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager.h"
+#include "di/service_settings.h"
+#include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
 #include "sip/sip_call_manager_desktop_noop.h"
@@ -79,23 +79,6 @@ void Injector::registerProd()
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
     registerSingleton<MediaSessionFactoryImpl>(
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
-    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
-    // The SIP wrapper on our user agent; each call's capture rate follows the
-    // network quality at the call's set-up.
-    registerSingleton<SipUAHelper>([](Injector& i) {
-        auto media = i.getDependency<MediaSessionFactoryImpl>();
-        auto quality = i.getDependency<NetworkQualityMonitor>();
-        auto helper = std::make_shared<SipUAHelper>(
-            std::make_unique<SipStackAgentImpl>(media),
-            [quality] { return quality->currentQuality().quality == NetworkQuality::good; },
-            ServiceSettings::current().extraCaCertificates);
-        std::weak_ptr<SipUAHelper> weak = helper;
-        media->setSampleRateSource([weak] {
-            const auto h = weak.lock();
-            return h ? h->captureSampleRate() : 8000;
-        });
-        return helper;
-    });
     // User and configuration repositories. A side that has no registration in
     // this build is left out: its caches have nothing to clear.
     registerSingleton<SettingsApi>([](Injector& i) {
@@ -120,6 +103,23 @@ void Injector::registerProd()
         n.cacheDatabase = i.getDependency<BaseDAO>();
         return std::make_shared<UserRepositoryLSImpl>(i.getDependency<UserAPI>(), i.getDependency<TokenDao>(),
                                                       i.getDependency<UserDao>(), i.getLogger(), std::move(n));
+    });
+    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
+    // The SIP wrapper on our user agent; each call's capture rate follows the
+    // network quality at the call's set-up.
+    registerSingleton<SipUAHelper>([](Injector& i) {
+        auto media = i.getDependency<MediaSessionFactoryImpl>();
+        auto quality = i.getDependency<NetworkQualityMonitor>();
+        auto helper = std::make_shared<SipUAHelper>(
+            std::make_unique<SipStackAgentImpl>(media),
+            [quality] { return quality->currentQuality().quality == NetworkQuality::good; },
+            ServiceSettings::current().extraCaCertificates);
+        std::weak_ptr<SipUAHelper> weak = helper;
+        media->setSampleRateSource([weak] {
+            const auto h = weak.lock();
+            return h ? h->captureSampleRate() : 8000;
+        });
+        return helper;
     });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
