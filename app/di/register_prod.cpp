@@ -4,9 +4,11 @@
 #include "access/device_permission_manager.h"
 #include "data/api/base_api.h"
 #include "data/api/contact_history_api_impl.h"
+#include "data/api/message_api_impl.h"
 #include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/user_api_impl.h"
 #include "data/dao/base_dao_impl.h"
+#include "data/dao/message_dao_impl.h"
 #include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
@@ -15,6 +17,7 @@
 #include "data/network/network_handler.h"
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
+#include "data/repositories_impl/message_repository_ls_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "di/service_settings.h"
 #include "fcm/desktop_push_messaging_service.h"
@@ -85,5 +88,19 @@ void Injector::registerProd()
     registerSingleton<ContactUtils>([](Injector& i) {
         return std::make_shared<ContactUtilsImpl>(i.getDependency<QuorvixContactRepository>(),
                                                   i.getDependency<DevicePermissionManager>(), i.getLogger());
+    });
+
+    // Conversations and messages.
+    registerSingleton<MessageAPI>([](Injector& i) {
+        return std::make_shared<MessageAPIImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>(),
+                                                i.conversationsBaseUrl);
+    });
+    registerSingleton<MessageDAO>([](Injector& i) { return std::make_shared<MessageDAOImpl>(i.getDependency<BaseDAO>()); });
+    // The access flags are looked up at each use.
+    registerSingleton<MessageRepository>([](Injector& i) {
+        return std::make_shared<MessageRepositoryLSImpl>(i.getDependency<MessageAPI>(), i.getDependency<UserDao>(),
+                                                         i.getLogger(), i.getDependency<MessageDAO>(),
+                                                         i.getDependency<NetworkStatusHandler>(),
+                                                         i.getDependency<TokenDao>());
     });
 }
