@@ -6,13 +6,15 @@
 #include "data/api/billing_api_impl.h"
 #include "data/api/contact_history_api_impl.h"
 #include "data/api/fax_api_impl.h"
+#include "data/api/message_api_impl.h"
 #include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/settings_api_impl.h"
 #include "data/api/user_api_impl.h"
 #include "data/dao/base_dao_impl.h"
-#include "data/dao/fax_dao_impl.h"
 #include "data/dao/call_dao.h"
 #include "data/dao/configuration_dao_impl.h"
+#include "data/dao/fax_dao_impl.h"
+#include "data/dao/message_dao_impl.h"
 #include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
@@ -25,13 +27,14 @@
 #include "data/repositories_impl/configuration_repository_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
 #include "data/repositories_impl/fax_repository_ls_impl.h"
+#include "data/repositories_impl/message_repository_ls_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
-#include "di/service_settings.h"
 #include "domain/repository/call_repository.h"
 #include "domain/repository/message_repository.h"
-#include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager.h"
+#include "di/service_settings.h"
+#include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
 #include "sip/desktop/desktop_audio_devices.h"
@@ -81,6 +84,31 @@ void Injector::registerProd()
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
     registerSingleton<MediaSessionFactoryImpl>(
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
+    // User and configuration repositories. A side that has no registration in
+    // this build is left out: its caches have nothing to clear.
+    registerSingleton<SettingsApi>([](Injector& i) {
+        return std::make_shared<SettingsApiImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>());
+    });
+    registerSingleton<ConfigurationDao>([](Injector& i) { return std::make_shared<ConfigurationDaoImpl>(i.getLogger()); });
+    registerSingleton<ConfigsRepository>([](Injector& i) {
+        return std::make_shared<ConfigurationRepositoryImpl>(
+            i.getDependency<ConfigurationDao>(), i.getOptionalDependency<CallDao>(), i.getDependency<BaseDAO>(),
+            i.getDependency<SettingsApi>(), i.getLogger(), i.getOptionalDependency<NetworkStatusHandler>());
+    });
+    registerSingleton<UserRepository>([](Injector& i) {
+        UserRepositoryLSImpl::Neighbours n;
+        n.fcmManager = i.getOptionalDependency<FCMManager>();
+        n.messageRepository = i.getOptionalDependency<MessageRepository>();
+        n.callRepository = i.getOptionalDependency<CallRepository>();
+        n.faxRepository = i.getOptionalDependency<FaxRepository>();
+        n.billingRepository = i.getOptionalDependency<BillingRepository>();
+        n.networkStatus = i.getOptionalDependency<NetworkStatusHandler>();
+        n.realTime = i.getOptionalDependency<MercureRTManager>();
+        n.configurationDao = i.getDependency<ConfigurationDao>();
+        n.cacheDatabase = i.getDependency<BaseDAO>();
+        return std::make_shared<UserRepositoryLSImpl>(i.getDependency<UserAPI>(), i.getDependency<TokenDao>(),
+                                                      i.getDependency<UserDao>(), i.getLogger(), std::move(n));
+    });
     registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
     // The SIP wrapper on our user agent; each call's capture rate follows the
     // network quality at the call's set-up.
@@ -105,29 +133,6 @@ void Injector::registerProd()
             return qMakePair(devices.appliedInput(), devices.appliedOutput());
         });
         return helper;
-    });
-    // User and configuration repositories. A side that has no registration in
-    // this build is left out: its caches have nothing to clear.
-    registerSingleton<SettingsApi>([](Injector& i) {
-        return std::make_shared<SettingsApiImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>());
-    });
-    registerSingleton<ConfigurationDao>([](Injector& i) { return std::make_shared<ConfigurationDaoImpl>(i.getLogger()); });
-    registerSingleton<ConfigsRepository>([](Injector& i) {
-        return std::make_shared<ConfigurationRepositoryImpl>(
-            i.getDependency<ConfigurationDao>(), i.getOptionalDependency<CallDao>(), i.getDependency<BaseDAO>(),
-            i.getDependency<SettingsApi>(), i.getLogger(), i.getOptionalDependency<NetworkStatusHandler>());
-    });
-    registerSingleton<UserRepository>([](Injector& i) {
-        UserRepositoryLSImpl::Neighbours n;
-        n.fcmManager = i.getOptionalDependency<FCMManager>();
-        n.messageRepository = i.getOptionalDependency<MessageRepository>();
-        n.callRepository = i.getOptionalDependency<CallRepository>();
-        n.networkStatus = i.getOptionalDependency<NetworkStatusHandler>();
-        n.realTime = i.getOptionalDependency<MercureRTManager>();
-        n.configurationDao = i.getDependency<ConfigurationDao>();
-        n.cacheDatabase = i.getDependency<BaseDAO>();
-        return std::make_shared<UserRepositoryLSImpl>(i.getDependency<UserAPI>(), i.getDependency<TokenDao>(),
-                                                      i.getDependency<UserDao>(), i.getLogger(), std::move(n));
     });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
@@ -196,4 +201,18 @@ void Injector::registerProd()
     } else {
         registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
     }
+
+    // Conversations and messages.
+    registerSingleton<MessageAPI>([](Injector& i) {
+        return std::make_shared<MessageAPIImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>(),
+                                                i.conversationsBaseUrl);
+    });
+    registerSingleton<MessageDAO>([](Injector& i) { return std::make_shared<MessageDAOImpl>(i.getDependency<BaseDAO>()); });
+    // The access flags are looked up at each use.
+    registerSingleton<MessageRepository>([](Injector& i) {
+        return std::make_shared<MessageRepositoryLSImpl>(i.getDependency<MessageAPI>(), i.getDependency<UserDao>(),
+                                                         i.getLogger(), i.getDependency<MessageDAO>(),
+                                                         i.getDependency<NetworkStatusHandler>(),
+                                                         i.getDependency<TokenDao>());
+    });
 }
