@@ -1,18 +1,26 @@
 #include "di/injector.h"
 
 #include "access/access_manager_impl.h"
+#include "access/device_permission_manager.h"
 #include "data/api/base_api.h"
+#include "data/api/contact_history_api_impl.h"
+#include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/user_api_impl.h"
 #include "data/dao/base_dao_impl.h"
+#include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
 #include "data/mercure_rt/mercure_hub_client_impl.h"
 #include "data/mercure_rt/mercure_rt_manager_impl.h"
 #include "data/network/network_handler.h"
+#include "data/network/network_status_handler.h"
+#include "data/repositories_impl/contact_history_repository_impl.h"
+#include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "di/service_settings.h"
 #include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
+#include "utils/contact_utils_impl.h"
 #include "utils/logger.h"
 #include "utils/one_shot_timer_impl.h"
 
@@ -55,4 +63,27 @@ void Injector::registerProd()
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
+
+    // Business contacts, the caller-name lookup and a number's history.
+    registerSingleton<QuorvixContactDAO>(
+        [](Injector& i) { return std::make_shared<QuorvixContactDAOImpl>(i.getDependency<BaseDAO>()); });
+    registerSingleton<QuorvixContactAPI>([](Injector& i) {
+        return std::make_shared<QuorvixContactAPIImpl>(i.getDependency<BaseApi>(), i.getDependency<NetworkHandler>());
+    });
+    registerSingleton<ContactHistoryApi>([](Injector& i) {
+        return std::make_shared<ContactHistoryApiImpl>(i.getDependency<BaseApi>(), i.getDependency<NetworkHandler>());
+    });
+    registerSingleton<QuorvixContactRepository>([](Injector& i) {
+        return std::make_shared<QuorvixContactRepositoryLSImpl>(
+            i.getDependency<QuorvixContactAPI>(), i.getLogger(), i.getDependency<UserDao>(),
+            i.getDependency<NetworkStatusHandler>(), i.getDependency<QuorvixContactDAO>());
+    });
+    registerSingleton<ContactHistoryRepository>([](Injector& i) {
+        return std::make_shared<ContactHistoryRepositoryImpl>(i.getLogger(), i.getDependency<NetworkStatusHandler>(),
+                                                              i.getDependency<ContactHistoryApi>());
+    });
+    registerSingleton<ContactUtils>([](Injector& i) {
+        return std::make_shared<ContactUtilsImpl>(i.getDependency<QuorvixContactRepository>(),
+                                                  i.getDependency<DevicePermissionManager>(), i.getLogger());
+    });
 }
