@@ -3,10 +3,13 @@
 #include "access/access_manager_impl.h"
 #include "access/device_permission_manager.h"
 #include "data/api/base_api.h"
+#include "data/api/call_api_impl.h"
+#include "data/api/voice_mail_api_impl.h"
 #include "data/api/contact_history_api_impl.h"
 #include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/user_api_impl.h"
 #include "data/dao/base_dao_impl.h"
+#include "data/dao/call_dao_impl.h"
 #include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
@@ -14,6 +17,7 @@
 #include "data/mercure_rt/mercure_rt_manager_impl.h"
 #include "data/network/network_handler.h"
 #include "data/network/network_status_handler.h"
+#include "data/repositories_impl/call_repository_ls_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "di/service_settings.h"
@@ -85,5 +89,21 @@ void Injector::registerProd()
     registerSingleton<ContactUtils>([](Injector& i) {
         return std::make_shared<ContactUtilsImpl>(i.getDependency<QuorvixContactRepository>(),
                                                   i.getDependency<DevicePermissionManager>(), i.getLogger());
+    });
+
+    // Call history, voicemail, numbers, recordings and the outgoing-call request.
+    registerSingleton<CallApi>([](Injector& i) {
+        return std::make_shared<CallApiImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>(),
+                                             i.callsBaseUrl, i.conversationsBaseUrl);
+    });
+    registerSingleton<VoiceMailApi>([](Injector& i) {
+        return std::make_shared<VoiceMailApiImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>());
+    });
+    registerSingleton<CallDao>([](Injector& i) { return std::make_shared<CallDaoImpl>(i.getDependency<BaseDAO>()); });
+    registerSingleton<CallRepository>([](Injector& i) {
+        return std::make_shared<CallRepositoryLSImpl>(i.getDependency<CallApi>(), i.getLogger(),
+                                                      i.getDependency<UserDao>(), i.getDependency<CallDao>(),
+                                                      i.getDependency<VoiceMailApi>(),
+                                                      i.getDependency<NetworkStatusHandler>());
     });
 }
