@@ -8,10 +8,13 @@
 #include "data/repositories_impl/call_repository_ls_impl.h"
 #include "domain/exceptions/server_exception.h"
 #include "support/fakes/fake_preferences.h"
+#include "ui/base/audio/qt_audio_player.h"
 #include "utils/document_util.h"
 
 #include <QDir>
 #include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -341,6 +344,59 @@ TEST_F(CallsRepositoryServiceTest, TheCallListPagesFromTheServiceAndIsThereOffli
     EXPECT_EQ(load(false), 30);
     EXPECT_EQ(load(true), 60);
     EXPECT_EQ(load(true), kAcmeCalls - 1);
+}
+
+} // namespace
+
+namespace {
+
+// The platform player on the service's real recording.
+TEST(QtAudioPlayerTest, LoadsARecordingAndReportsItsDuration)
+{
+    QtAudioPlayer player;
+    std::optional<qint64> duration;
+    QStringList failures;
+    PlatformAudioPlayer::Events events;
+    events.durationChanged = [&](qint64 ms) {
+        if (ms > 0) duration = ms;
+    };
+    events.failed = [&](const QString& reason) { failures << reason; };
+    player.setEvents(events);
+    player.setSource(QStringLiteral(QUORVIX_SERVICE_AUDIO "/recording.mp3"));
+    ASSERT_TRUE(waitUntil([&] { return duration.has_value() || !failures.isEmpty(); }));
+    ASSERT_TRUE(duration) << failures.join(QStringLiteral("; ")).toStdString();
+    EXPECT_NEAR(static_cast<double>(*duration), 3000.0, 150.0);
+}
+
+TEST(QtAudioPlayerTest, PlayingWithoutAnAudioOutputIsReported)
+{
+    if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "this machine has an audio output";
+    QtAudioPlayer player;
+    QStringList failures;
+    PlatformAudioPlayer::Events events;
+    events.failed = [&](const QString& reason) { failures << reason; };
+    player.setEvents(events);
+    player.setSource(QStringLiteral(QUORVIX_SERVICE_AUDIO "/recording.mp3"));
+    player.resume();
+    EXPECT_EQ(failures, QStringList{"no audio output device"});
+}
+
+TEST(QtAudioPlayerTest, AFileThatIsNotAudioIsReported)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.mp3"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html>Not Found</html>");
+    f.close();
+    QtAudioPlayer player;
+    QStringList failures;
+    PlatformAudioPlayer::Events events;
+    events.failed = [&](const QString& reason) { failures << reason; };
+    player.setEvents(events);
+    player.setSource(path);
+    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_NE(failures.first(), QStringLiteral("no audio output device"));
 }
 
 } // namespace

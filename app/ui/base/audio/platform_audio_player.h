@@ -14,7 +14,7 @@ public:
         std::function<void()> completed;
         std::function<void(qint64 ms)> durationChanged;
         std::function<void(qint64 ms)> positionChanged;
-        // The file cannot be played (missing, not audio, no output).
+        // The file cannot be played (missing, not audio, no audio output).
         std::function<void(const QString& reason)> failed;
     };
 

@@ -1,6 +1,8 @@
 #include "ui/base/audio/qt_audio_player.h"
 
 #include <QAudioOutput>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -45,7 +47,13 @@ void QtAudioPlayer::setEvents(Events events)
 
 void QtAudioPlayer::resume()
 {
-    if (player_) player_->play();
+    if (!player_) return;
+    // Without an output the backend neither plays nor reports anything.
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        if (events_.failed) events_.failed(QStringLiteral("no audio output device"));
+        return;
+    }
+    player_->play();
 }
 
 void QtAudioPlayer::pause()
