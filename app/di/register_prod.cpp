@@ -5,11 +5,17 @@
 #include "data/api/base_api.h"
 #include "data/api/call_api_impl.h"
 #include "data/api/voice_mail_api_impl.h"
+#include "data/api/billing_api_impl.h"
 #include "data/api/contact_history_api_impl.h"
+#include "data/api/fax_api_impl.h"
 #include "data/api/quorvix_contact_api_impl.h"
+#include "data/api/settings_api_impl.h"
 #include "data/api/user_api_impl.h"
 #include "data/dao/base_dao_impl.h"
 #include "data/dao/call_dao_impl.h"
+#include "data/dao/call_dao.h"
+#include "data/dao/configuration_dao_impl.h"
+#include "data/dao/fax_dao_impl.h"
 #include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
@@ -18,8 +24,15 @@
 #include "data/network/network_handler.h"
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/call_repository_ls_impl.h"
+#include "data/repositories_impl/billing_repository_impl.h"
+#include "data/repositories_impl/configuration_repository_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
+#include "data/repositories_impl/fax_repository_ls_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
+#include "data/repositories_impl/user_repository_ls_impl.h"
+#include "domain/repository/call_repository.h"
+#include "domain/repository/message_repository.h"
+#include "fcm/fcm_manager.h"
 #include "di/service_settings.h"
 #include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager_impl.h"
@@ -65,8 +78,62 @@ void Injector::registerProd()
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
     registerSingleton<MediaSessionFactory>(
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
+    // User and configuration repositories. A side that has no registration in
+    // this build is left out: its caches have nothing to clear.
+    registerSingleton<SettingsApi>([](Injector& i) {
+        return std::make_shared<SettingsApiImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>());
+    });
+    registerSingleton<ConfigurationDao>([](Injector& i) { return std::make_shared<ConfigurationDaoImpl>(i.getLogger()); });
+    registerSingleton<ConfigsRepository>([](Injector& i) {
+        return std::make_shared<ConfigurationRepositoryImpl>(
+            i.getDependency<ConfigurationDao>(), i.getOptionalDependency<CallDao>(), i.getDependency<BaseDAO>(),
+            i.getDependency<SettingsApi>(), i.getLogger(), i.getOptionalDependency<NetworkStatusHandler>());
+    });
+    registerSingleton<UserRepository>([](Injector& i) {
+        UserRepositoryLSImpl::Neighbours n;
+        n.fcmManager = i.getOptionalDependency<FCMManager>();
+        n.messageRepository = i.getOptionalDependency<MessageRepository>();
+        n.callRepository = i.getOptionalDependency<CallRepository>();
+        n.faxRepository = i.getOptionalDependency<FaxRepository>();
+        n.billingRepository = i.getOptionalDependency<BillingRepository>();
+        n.networkStatus = i.getOptionalDependency<NetworkStatusHandler>();
+        n.realTime = i.getOptionalDependency<MercureRTManager>();
+        n.configurationDao = i.getDependency<ConfigurationDao>();
+        n.cacheDatabase = i.getDependency<BaseDAO>();
+        return std::make_shared<UserRepositoryLSImpl>(i.getDependency<UserAPI>(), i.getDependency<TokenDao>(),
+                                                      i.getDependency<UserDao>(), i.getLogger(), std::move(n));
+    });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
+
+    // Fax and billing.
+    registerSingleton<FaxDAO>([](Injector& i) { return std::make_shared<FaxDAOImpl>(i.getDependency<BaseDAO>()); });
+    registerSingleton<FaxApi>([](Injector& i) {
+        auto network = i.getDependency<NetworkHandler>();
+        auto baseApi = i.getDependency<BaseApi>();
+        return std::make_shared<FaxApiImpl>(network, baseApi);
+    });
+    registerSingleton<BillingApi>([](Injector& i) {
+        auto network = i.getDependency<NetworkHandler>();
+        auto baseApi = i.getDependency<BaseApi>();
+        return std::make_shared<BillingApiImpl>(network, baseApi);
+    });
+    registerSingleton<FaxRepository>([](Injector& i) {
+        auto userDao = i.getDependency<UserDao>();
+        auto faxApi = i.getDependency<FaxApi>();
+        auto logger = i.getDependency<Logger>();
+        auto networkStatus = i.getDependency<NetworkStatusHandler>();
+        auto faxDao = i.getDependency<FaxDAO>();
+        return std::make_shared<FaxRepositoryLSImpl>(userDao, faxApi, logger, networkStatus, faxDao);
+    });
+    // The access manager is looked up at every use, not held.
+    registerSingleton<BillingRepository>([](Injector& i) {
+        auto billingApi = i.getDependency<BillingApi>();
+        auto logger = i.getDependency<Logger>();
+        auto networkStatus = i.getDependency<NetworkStatusHandler>();
+        auto userDao = i.getDependency<UserDao>();
+        return std::make_shared<BillingRepositoryImpl>(billingApi, logger, networkStatus, userDao);
+    });
 
     // Business contacts, the caller-name lookup and a number's history.
     registerSingleton<QuorvixContactDAO>(

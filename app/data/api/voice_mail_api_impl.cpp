@@ -62,7 +62,7 @@ void VoiceMailApiImpl::getVoiceMailAudio(const QString& messageId, const Documen
         },
         ApiReply::expect(200, route.pattern(),
                          [answer, document, folderPath](const HttpResponse& response) {
-                             answer(AudioStreamReply::save(response.bytes, document, folderPath));
+                             answer(AudioStreamReply::save(response.rawBody, document, folderPath));
                          },
                          failed),
         failed);

@@ -25,8 +25,8 @@ public:
 
     void authentication(const QString&, const QString&, const QString&, const QString&, Answer<LoginModel>,
                         OnFailure) override { ADD_FAILURE(); }
-    void twoFactorCheckCode(const QString&, const QString&, const QString&, const QString&, Answer<LoginModel>,
-                            OnFailure) override { ADD_FAILURE(); }
+    void twoFactorCheckCode(const QString&, const QString&, const QString&, const QString&, const QString&,
+                            Answer<LoginModel>, OnFailure) override { ADD_FAILURE(); }
     void addTwoFactorTrustedDevice(const QString&, const QString&, Answer<bool>, OnFailure) override { ADD_FAILURE(); }
     void basicRefreshToken(const QString&, const QString&, Answer<bool>, OnFailure) override { ADD_FAILURE(); }
     void getUser(Answer<User>, OnFailure) override { ADD_FAILURE(); }
