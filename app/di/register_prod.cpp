@@ -8,6 +8,7 @@
 #include "data/api/billing_api_impl.h"
 #include "data/api/contact_history_api_impl.h"
 #include "data/api/fax_api_impl.h"
+#include "data/api/message_api_impl.h"
 #include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/settings_api_impl.h"
 #include "data/api/user_api_impl.h"
@@ -16,18 +17,21 @@
 #include "data/dao/call_dao.h"
 #include "data/dao/configuration_dao_impl.h"
 #include "data/dao/fax_dao_impl.h"
+#include "data/dao/message_dao_impl.h"
 #include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
 #include "data/mercure_rt/mercure_hub_client_impl.h"
 #include "data/mercure_rt/mercure_rt_manager_impl.h"
 #include "data/network/network_handler.h"
+#include "data/network/network_quality_monitor.h"
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/call_repository_ls_impl.h"
 #include "data/repositories_impl/billing_repository_impl.h"
 #include "data/repositories_impl/configuration_repository_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
 #include "data/repositories_impl/fax_repository_ls_impl.h"
+#include "data/repositories_impl/message_repository_ls_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
 #include "domain/repository/call_repository.h"
@@ -37,6 +41,10 @@
 #include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
+#include "sip/sip_call_manager_desktop_noop.h"
+#include "sip/sip_call_manager_impl.h"
+#include "sip/sip_stack_agent_impl.h"
+#include "sip/sip_ua_helper.h"
 #include "utils/contact_utils_impl.h"
 #include "utils/logger.h"
 #include "utils/one_shot_timer_impl.h"
@@ -76,7 +84,7 @@ void Injector::registerProd()
     });
     // Call media: relay entries and authorities of the service settings (the
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
-    registerSingleton<MediaSessionFactory>(
+    registerSingleton<MediaSessionFactoryImpl>(
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
     // User and configuration repositories. A side that has no registration in
     // this build is left out: its caches have nothing to clear.
@@ -102,6 +110,23 @@ void Injector::registerProd()
         n.cacheDatabase = i.getDependency<BaseDAO>();
         return std::make_shared<UserRepositoryLSImpl>(i.getDependency<UserAPI>(), i.getDependency<TokenDao>(),
                                                       i.getDependency<UserDao>(), i.getLogger(), std::move(n));
+    });
+    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
+    // The SIP wrapper on our user agent; each call's capture rate follows the
+    // network quality at the call's set-up.
+    registerSingleton<SipUAHelper>([](Injector& i) {
+        auto media = i.getDependency<MediaSessionFactoryImpl>();
+        auto quality = i.getDependency<NetworkQualityMonitor>();
+        auto helper = std::make_shared<SipUAHelper>(
+            std::make_unique<SipStackAgentImpl>(media),
+            [quality] { return quality->currentQuality().quality == NetworkQuality::good; },
+            ServiceSettings::current().extraCaCertificates);
+        std::weak_ptr<SipUAHelper> weak = helper;
+        media->setSampleRateSource([weak] {
+            const auto h = weak.lock();
+            return h ? h->captureSampleRate() : 8000;
+        });
+        return helper;
     });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
@@ -172,5 +197,28 @@ void Injector::registerProd()
                                                       i.getDependency<UserDao>(), i.getDependency<CallDao>(),
                                                       i.getDependency<VoiceMailApi>(),
                                                       i.getDependency<NetworkStatusHandler>());
+    });
+
+    // The call manager: registration, recovery and calls over the SIP wrapper.
+    // The switch selects the do-nothing variant instead; it stays off.
+    constexpr bool kDesktopNoopCallManager = false;
+    if constexpr (kDesktopNoopCallManager) {
+        registerSingleton<SipCallManager>([](Injector&) { return std::make_shared<SipCallManagerDesktopNoop>(); });
+    } else {
+        registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
+    }
+
+    // Conversations and messages.
+    registerSingleton<MessageAPI>([](Injector& i) {
+        return std::make_shared<MessageAPIImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>(),
+                                                i.conversationsBaseUrl);
+    });
+    registerSingleton<MessageDAO>([](Injector& i) { return std::make_shared<MessageDAOImpl>(i.getDependency<BaseDAO>()); });
+    // The access flags are looked up at each use.
+    registerSingleton<MessageRepository>([](Injector& i) {
+        return std::make_shared<MessageRepositoryLSImpl>(i.getDependency<MessageAPI>(), i.getDependency<UserDao>(),
+                                                         i.getLogger(), i.getDependency<MessageDAO>(),
+                                                         i.getDependency<NetworkStatusHandler>(),
+                                                         i.getDependency<TokenDao>());
     });
 }
