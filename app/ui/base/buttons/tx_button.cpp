@@ -2,6 +2,7 @@
 
 #include "ui/base/desktop/desktop_format.h"
 #include "ui/base/kit_color.h"
+#include "ui/base/kit_font.h"
 #include "res/theme/quorvix_colors_x.h"
 
 #include <QEvent>
@@ -78,10 +79,7 @@ void TXButton::refresh()
 
 QFont TXButton::labelFont() const
 {
-    QFont f = font();
-    f.setPointSizeF(13);
-    f.setWeight(QFont::DemiBold);
-    return f;
+    return KitFont::font(font(), 13, 600);
 }
 
 QSize TXButton::sizeHint() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -20,7 +21,8 @@ public:
     explicit AppNavigator(QWidget* parent = nullptr);
     ~AppNavigator() override;
 
-    // Full-window page routes.
+    // Full-window page routes. Over what was on screen, a new page comes in
+    // with the page transition (DesktopPageTransition).
     void push(QWidget* page, ResultCallback onResult = {});
     void pushReplacement(QWidget* page, ResultCallback onResult = {});
     // Pushes `page` and removes every route below it.
@@ -67,6 +69,9 @@ private:
         bool covered = false;
     };
     void addRoute(Route route);
+    // What the navigator shows now; null when nothing is on screen.
+    QPixmap snapshot();
+    void transitionFrom(const QPixmap& leaving);
     void removeRoute(Route route, const QVariant& result);
     void releaseView(const Route& route);
     void restack();
