@@ -22,8 +22,12 @@ public:
 
     virtual void authentication(const QString& username, const QString& password, const QString& deviceId,
                                 const QString& userAgent, Answer<LoginModel> answer, OnFailure failed) = 0;
-    virtual void twoFactorCheckCode(const QString& code, const QString& cookie, const QString& deviceId,
-                                    const QString& userAgent, Answer<LoginModel> answer, OnFailure failed) = 0;
+    // `signInToken`: the access token of the sign-in that waits for this
+    // code, sent as the bearer credential (it is not stored until the code
+    // passes); empty sends the stored token's.
+    virtual void twoFactorCheckCode(const QString& code, const QString& cookie, const QString& signInToken,
+                                    const QString& deviceId, const QString& userAgent, Answer<LoginModel> answer,
+                                    OnFailure failed) = 0;
     virtual void addTwoFactorTrustedDevice(const QString& deviceId, const QString& userAgent, Answer<bool> answer,
                                            OnFailure failed) = 0;
     virtual void basicRefreshToken(const QString& deviceId, const QString& userAgent, Answer<bool> answer,

@@ -81,14 +81,19 @@ void UserAPIImpl::authentication(const QString& username, const QString& passwor
                              failed, options);
 }
 
-void UserAPIImpl::twoFactorCheckCode(const QString& code, const QString& cookie, const QString& deviceId,
-                                     const QString& userAgent, Answer<LoginModel> answer, OnFailure failed)
+void UserAPIImpl::twoFactorCheckCode(const QString& code, const QString& cookie, const QString& signInToken,
+                                     const QString& deviceId, const QString& userAgent, Answer<LoginModel> answer,
+                                     OnFailure failed)
 {
     const ApiRoute route("/api/2fa_check");
     RequestOptions options;
     options.baseUrl = authBaseUrl_;
     options.headers = BaseApi::deviceHeaders(deviceId, userAgent);
     options.headers.insert(QStringLiteral("Cookie"), cookie);
+    if (!signInToken.isEmpty()) {
+        options.requireAuth = false;
+        options.headers.insert(QStringLiteral("Authorization"), QStringLiteral("bearer ") + signInToken);
+    }
     const QString body = JsonFields::toText(QJsonObject{{QStringLiteral("authCode"), code}});
     network_->postWithEncode(route, body,
                              expect(200, Errors::Validation, route,

@@ -17,8 +17,9 @@ public:
 
     void authentication(const QString& username, const QString& password, const QString& deviceId,
                         const QString& userAgent, Answer<LoginModel> answer, OnFailure failed) override;
-    void twoFactorCheckCode(const QString& code, const QString& cookie, const QString& deviceId,
-                            const QString& userAgent, Answer<LoginModel> answer, OnFailure failed) override;
+    void twoFactorCheckCode(const QString& code, const QString& cookie, const QString& signInToken,
+                            const QString& deviceId, const QString& userAgent, Answer<LoginModel> answer,
+                            OnFailure failed) override;
     void addTwoFactorTrustedDevice(const QString& deviceId, const QString& userAgent, Answer<bool> answer,
                                    OnFailure failed) override;
     void basicRefreshToken(const QString& deviceId, const QString& userAgent, Answer<bool> answer,

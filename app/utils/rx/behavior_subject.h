@@ -39,6 +39,9 @@ public:
     // The latest value; only meaningful when hasValue().
     const T& value() const { return *state_->latest; }
     std::optional<T> valueOrNull() const { return state_->latest; }
+    // Forgets the latest value: a new listener gets nothing until the next
+    // add(). Listeners stay.
+    void reset() { state_->latest.reset(); }
 
     void close() { state_->close(); }
     bool isClosed() const { return state_->closed; }

@@ -55,7 +55,7 @@ TEST_F(UserApiTest, SignInWithSecondFactorNeedsTheCodeThenTrustsTheDevice)
     EXPECT_EQ(tokens->msgLength, 320);
 
     auto wrong = run<LoginModel>([&](auto ok, auto fail) {
-        api->twoFactorCheckCode(QStringLiteral("000000"), *cookie, deviceId(), QStringLiteral("{}"), ok, fail);
+        api->twoFactorCheckCode(QStringLiteral("000000"), *cookie, QString(), deviceId(), QStringLiteral("{}"), ok, fail);
     });
     ASSERT_TRUE(wrong.error);
     const auto* e = wrong.error->as<ServerException>();
@@ -64,7 +64,7 @@ TEST_F(UserApiTest, SignInWithSecondFactorNeedsTheCodeThenTrustsTheDevice)
     EXPECT_EQ(e->message(), S().notValidTwoFactorCode());
 
     auto right = run<LoginModel>([&](auto ok, auto fail) {
-        api->twoFactorCheckCode(QString::fromUtf8(kSecureCode), *cookie, deviceId(), QStringLiteral("{}"), ok, fail);
+        api->twoFactorCheckCode(QString::fromUtf8(kSecureCode), *cookie, QString(), deviceId(), QStringLiteral("{}"), ok, fail);
     });
     ASSERT_TRUE(right.value) << right.error->describe().toStdString();
     EXPECT_TRUE(right.value->authCompleted);
@@ -224,7 +224,7 @@ TEST_F(UserApiTest, LogLinesCarryNoTokenPasswordOrCookie)
     const QString cookie = first.getExtraInfoForTwoFactor().value_or(QString());
     ASSERT_FALSE(cookie.isEmpty());
     auto checked = run<LoginModel>([&](auto ok, auto fail) {
-        api->twoFactorCheckCode(QString::fromUtf8(kSecureCode), cookie, deviceId(), QStringLiteral("{}"), ok, fail);
+        api->twoFactorCheckCode(QString::fromUtf8(kSecureCode), cookie, QString(), deviceId(), QStringLiteral("{}"), ok, fail);
     });
     ASSERT_TRUE(checked.value);
     tokens->saveNewToken(checked.value->token);

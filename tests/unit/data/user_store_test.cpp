@@ -11,6 +11,7 @@
 #include "platform/sip/media_session.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/in_memory_secure_store_backend.h"
+#include "support/fakes/stub_user_repository.h"
 #include "utils/logger.h"
 #include "data/dao/base_dao.h"
 #include "data/dao/token_dao.h"
@@ -165,7 +166,7 @@ TEST(UserConverterTest, RealTimeLocalFormKeepsTopicsAsJsonText)
 
 // Access flags --------------------------------------------------------------------
 
-class FakeUserRepository : public UserRepository {
+class FakeUserRepository : public StubUserRepository {
 public:
     std::optional<Result<User>> answer;
     bool fail = false;
@@ -174,9 +175,6 @@ public:
         if (fail) throw std::runtime_error("repository down");
         return answer ? *answer : Result<User>::error(QStringLiteral("No User"));
     }
-    Result<std::optional<QString>> getCurrentDomain() override { return Result<std::optional<QString>>::success({}); }
-    std::optional<SipConfigModel> getSIPConfig() override { return std::nullopt; }
-    bool getTrustDeviceInfo() override { return false; }
 
     void setRoles(QStringList roles)
     {
