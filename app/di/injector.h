@@ -57,6 +57,13 @@ public:
         return getDependency<T>();
     }
 
+    // The registered service of that type, or null when it has none.
+    template <class T>
+    std::shared_ptr<T> getOptionalDependency()
+    {
+        return isRegistered<T>() ? getDependency<T>() : nullptr;
+    }
+
     template <class T>
     bool isRegistered() const
     {

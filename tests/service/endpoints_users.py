@@ -1,6 +1,8 @@
 """Sign-in, second factor, token refresh, current user, domain change,
 biometric registration, password check, password reset and push-token removal."""
 
+import json
+import os
 import time
 
 # Set by the service when it loads this module.
@@ -11,6 +13,24 @@ error = service.error
 json_body = service.json_body
 BadRequest = service.BadRequest
 STATE = lambda: service.STATE  # noqa: E731
+
+_FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixture_users.json")
+
+
+def _seed_users(state):
+    """Adds the accounts of fixture_users.json (a user with a second factor
+    and a different set of roles in each of two domains)."""
+    with open(_FIXTURE, encoding="utf-8") as f:
+        extra = json.load(f)
+    for user in extra.get("users", []):
+        user.setdefault("trusted_devices", [])
+        user.setdefault("biometric_ids", [])
+        state.users[user["email"].lower()] = user
+
+
+service.RESET_HOOKS.append(_seed_users)
+if service.STATE is not None:
+    _seed_users(service.STATE)
 
 
 def _user_form(session):

@@ -113,6 +113,12 @@ class Session:
         self.tokens = []  # every access and refresh token ever issued to it
 
 
+# Called with the state at the end of every reset: endpoint modules seed
+# their own fixture data here (a module also seeds the state that exists when
+# it is loaded).
+RESET_HOOKS = []
+
+
 class State:
     def __init__(self, fixture_path, token_ttl):
         self.lock = threading.RLock()
@@ -141,6 +147,8 @@ class State:
             self.sessions = {}
             # Data of later endpoint modules; each keeps its own key.
             self.data = {}
+            for hook in RESET_HOOKS:
+                hook(self)
 
     def _jwt(self, claims):
         def b64(raw):

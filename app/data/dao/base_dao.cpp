@@ -4,6 +4,23 @@
 
 #include <QSqlError>
 
+const QStringList& BaseDAO::accountListTables()
+{
+    static const QStringList tables{
+        QStringLiteral("callTable"),         QStringLiteral("voiceMailTable"), QStringLiteral("extensionTable"),
+        QStringLiteral("destinationTable"),  QStringLiteral("conversationTable"), QStringLiteral("messageTable"),
+        QStringLiteral("contactTable"),      QStringLiteral("faxTable"),       QStringLiteral("faxConfigurationTable")};
+    return tables;
+}
+
+void BaseDAO::clearAccountLists()
+{
+    QSqlDatabase db = openDataBase();
+    inTransaction(db, [&] {
+        for (const QString& table : accountListTables()) exec(db, QStringLiteral("DELETE FROM ") + table);
+    });
+}
+
 QSqlQuery BaseDAO::exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(db);

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -19,6 +20,15 @@ public:
     virtual QSqlDatabase openDataBase() = 0;
     // Deletes the database file (closing the handle first); true unless it throws.
     virtual bool initDeleteDb() = 0;
+
+    // The tables that mirror the signed-in account's lists: calls,
+    // voicemails, extensions, business numbers, conversations, messages,
+    // contacts, faxes and fax lines.
+    static const QStringList& accountListTables();
+    // Empties those tables in one transaction (sign-out, domain change). The
+    // computer's own records (downloaded audio, default and verified
+    // numbers, contact-use counts) stay. Throws DatabaseException.
+    void clearAccountLists();
 
     // Prepares `sql`, binds `values` in order and runs it. Throws DatabaseException.
     static QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});

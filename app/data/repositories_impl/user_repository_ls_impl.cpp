@@ -1,0 +1,642 @@
+#include "data/repositories_impl/user_repository_ls_impl.h"
+
+#include "access/access_manager.h"
+#include "data/api/user_api.h"
+#include "data/dao/base_dao.h"
+#include "data/dao/token_dao.h"
+#include "data/dao/user_dao.h"
+#include "data/mercure_rt/mercure_rt_manager.h"
+#include "data/network/device_identity_reader.h"
+#include "data/network/network_status_handler.h"
+#include "data/secure/secure_store.h"
+#include "di/injector.h"
+#include "domain/repository/call_repository.h"
+#include "domain/repository/message_repository.h"
+#include "fcm/fcm_manager.h"
+#include "sip/sip_call_manager.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString kNoCookie = QStringLiteral("N/D");
+
+// The registered service, or null where this build registers none.
+template <class T>
+std::shared_ptr<T> fromRegistry()
+{
+    Injector* injector = Injector::instance();
+    return injector ? injector->getOptionalDependency<T>() : nullptr;
+}
+
+} // namespace
+
+UserRepositoryLSImpl::UserRepositoryLSImpl(std::shared_ptr<UserAPI> userApi, std::shared_ptr<TokenDao> tokenDao,
+                                           std::shared_ptr<UserDao> userDao, std::shared_ptr<Logger> logger,
+                                           Neighbours neighbours)
+    : userApi_(std::move(userApi)),
+      tokenDao_(std::move(tokenDao)),
+      userDao_(std::move(userDao)),
+      logger_(std::move(logger)),
+      neighbours_(std::move(neighbours)),
+      queries_(userDao_, logger_)
+{
+    if (!neighbours_.sipCallManager) neighbours_.sipCallManager = &fromRegistry<SipCallManager>;
+    if (!neighbours_.accessManager) neighbours_.accessManager = &fromRegistry<AccessManager>;
+    if (!neighbours_.deviceIdentity) neighbours_.deviceIdentity = &readDeviceIdentity;
+}
+
+std::shared_ptr<Logger> UserRepositoryLSImpl::errorLogger() const
+{
+    return logger_ ? logger_ : BaseRepository::errorLogger();
+}
+
+DeviceIdentity UserRepositoryLSImpl::deviceIdentity() const
+{
+    const std::optional<DeviceIdentity> identity = neighbours_.deviceIdentity();
+    if (!identity) throw std::runtime_error("the device identity cannot be read");
+    return *identity;
+}
+
+std::shared_ptr<SipCallManager> UserRepositoryLSImpl::sipCallManager() const
+{
+    return neighbours_.sipCallManager();
+}
+
+std::shared_ptr<AccessManager> UserRepositoryLSImpl::accessManager() const
+{
+    return neighbours_.accessManager();
+}
+
+SecureStore& UserRepositoryLSImpl::secureStore() const
+{
+    return neighbours_.secureStore ? *neighbours_.secureStore : SecureStore::instance();
+}
+
+// --- Storing the answers --------------------------------------------------------------
+
+void UserRepositoryLSImpl::withFullUser(std::function<void(const std::optional<User>&)> next, Fail fail)
+{
+    if (fullUser_) {
+        next(fullUser_);
+        return;
+    }
+    userApi_->getUser(
+        [this, next, fail](User user) {
+            try {
+                fullUser_ = std::move(user);
+                next(fullUser_);
+            } catch (...) {
+                fail(AppError::current());
+            }
+        },
+        fail);
+}
+
+void UserRepositoryLSImpl::storeSignInUser(const LoginModel& answer, Step next, Fail fail)
+{
+    auto storeRealTime = [this, answer, next] {
+        if (answer.realTimeConfiguration) userDao_->saveRealTimeConfiguration(*answer.realTimeConfiguration);
+        next();
+    };
+    if (!answer.user) {
+        storeRealTime();
+        return;
+    }
+    withFullUser(
+        [this, answer, storeRealTime, fail](const std::optional<User>& full) {
+            try {
+                User user = *answer.user;
+                if (full) {
+                    user.name = full->name;
+                    user.lastName = full->lastName;
+                    user.email = full->email;
+                    user.domainsUsers = full->domainsUsers;
+                    // The sign-in form never carries it; the security settings read it here.
+                    user.isGoogleAuthenticatorEnabled = full->isGoogleAuthenticatorEnabled;
+                }
+                userDao_->saveUser(user);
+                if (!user.domain) throw std::runtime_error("the signed-in user has no domain");
+                userDao_->saveCurrentDomain(*user.domain);
+                if (user.sipConfig) userDao_->saveSipConfig(*user.sipConfig);
+                storeRealTime();
+            } catch (...) {
+                fail(AppError::current());
+            }
+        },
+        fail);
+}
+
+void UserRepositoryLSImpl::storeDomainUser(const LoginModel& answer, bool domainFirst, Step next, Fail fail)
+{
+    auto storeRealTime = [this, answer, next] {
+        if (answer.realTimeConfiguration) userDao_->saveRealTimeConfiguration(*answer.realTimeConfiguration);
+        next();
+    };
+    if (!answer.user) {
+        storeRealTime();
+        return;
+    }
+    withFullUser(
+        [this, answer, domainFirst, storeRealTime, fail](const std::optional<User>& full) {
+            try {
+                if (full) {
+                    fullUser_->roles = answer.user->roles;
+                    userDao_->saveUser(*fullUser_);
+                }
+                auto saveDomain = [&] {
+                    if (answer.user->domain) userDao_->saveCurrentDomain(*answer.user->domain);
+                };
+                auto saveSip = [&] {
+                    if (answer.user->sipConfig) userDao_->saveSipConfig(*answer.user->sipConfig);
+                };
+                if (domainFirst) {
+                    saveDomain();
+                    saveSip();
+                } else {
+                    saveSip();
+                    saveDomain();
+                }
+                storeRealTime();
+            } catch (...) {
+                fail(AppError::current());
+            }
+        },
+        fail);
+}
+
+void UserRepositoryLSImpl::saveTokenAndFlags(const LoginModel& answer)
+{
+    tokenDao_->saveNewToken(answer.token);
+    tokenDao_->saveTwoFactorEnabled(answer.twoFaEnabled);
+    tokenDao_->saveAuthCompleted(answer.authCompleted);
+}
+
+// --- Sign-in ------------------------------------------------------------------------------
+
+void UserRepositoryLSImpl::login(const QString& username, const QString& password, Done<LoginModel> done)
+{
+    auto fail = [this, done](const AppError& error) { done(failure<LoginModel>(error)); };
+    try {
+        // A new sign-in never reuses what an earlier one fetched or held.
+        fullUser_.reset();
+        pendingSignIn_.reset();
+        const DeviceIdentity device = deviceIdentity();
+        userApi_->authentication(
+            username, password, device.deviceId, device.userAgent,
+            [this, done, fail](LoginModel answer) {
+                try {
+                    const QString cookie = answer.getExtraInfoForTwoFactor().value_or(kNoCookie);
+                    if (answer.twoFaEnabled && !answer.authCompleted) {
+                        // Waits for the code: nothing of this sign-in is written
+                        // yet, and no earlier sign-in may resume in its place.
+                        tokenDao_->removeSavedToken();
+                        tokenDao_->saveTwoFactorEnabled(answer.twoFaEnabled);
+                        tokenDao_->saveAuthCompleted(answer.authCompleted);
+                        tokenDao_->saveCookeInfoForTwoFactorAuth(cookie);
+                        pendingSignIn_ = answer;
+                        done(Result<LoginModel>::success(answer));
+                        return;
+                    }
+                    saveTokenAndFlags(answer);
+                    tokenDao_->saveCookeInfoForTwoFactorAuth(cookie);
+                    storeSignInUser(
+                        answer,
+                        [this, answer, done, fail] {
+                            try {
+                                if (answer.twoFaEnabled && answer.authCompleted) userDao_->markAsLogin();
+                                done(Result<LoginModel>::success(answer));
+                            } catch (...) {
+                                fail(AppError::current());
+                            }
+                        },
+                        fail);
+                } catch (...) {
+                    fail(AppError::current());
+                }
+            },
+            fail);
+    } catch (...) {
+        fail(AppError::current());
+    }
+}
+
+void UserRepositoryLSImpl::twoFactorCheckCode(const QString& code, bool trustDevice, Done<LoginModel> done)
+{
+    auto fail = [this, done](const AppError& error) { done(failure<LoginModel>(error)); };
+    try {
+        const QString cookie = tokenDao_->getCookeInfoForTwoFactorAuth().value_or(QString());
+        const DeviceIdentity device = deviceIdentity();
+        const QString signInToken = pendingSignIn_ ? pendingSignIn_->token.token : QString();
+        userApi_->twoFactorCheckCode(
+            code, cookie, signInToken, device.deviceId, device.userAgent,
+            [this, trustDevice, done, fail](LoginModel answer) {
+                try {
+                    // The code passed: what the sign-in held is written now.
+                    LoginModel toStore = answer;
+                    if (const std::optional<LoginModel> held = std::exchange(pendingSignIn_, std::nullopt)) {
+                        if (!toStore.user) toStore.user = held->user;
+                        if (!toStore.realTimeConfiguration) toStore.realTimeConfiguration = held->realTimeConfiguration;
+                    }
+                    saveTokenAndFlags(answer);
+                    storeSignInUser(
+                        toStore,
+                        [this, answer, trustDevice, done, fail] {
+                            try {
+                                userDao_->markAsLogin();
+                                if (!trustDevice) {
+                                    unTrustDevice();
+                                    done(Result<LoginModel>::success(answer));
+                                    return;
+                                }
+                                addTwoFactorTrustedDevice(
+                                    [answer, done](const Result<bool>&) { done(Result<LoginModel>::success(answer)); });
+                            } catch (...) {
+                                fail(AppError::current());
+                            }
+                        },
+                        fail);
+                } catch (...) {
+                    fail(AppError::current());
+                }
+            },
+            fail);
+    } catch (...) {
+        fail(AppError::current());
+    }
+}
+
+void UserRepositoryLSImpl::addTwoFactorTrustedDevice(Done<bool> done)
+{
+    auto fail = [this, done](const AppError& error) {
+        try {
+            userDao_->saveTrustInDevice(false);
+        } catch (...) {
+            logException(AppError::current());
+        }
+        done(failure<bool>(error));
+    };
+    try {
+        const DeviceIdentity device = deviceIdentity();
+        userApi_->addTwoFactorTrustedDevice(
+            device.deviceId, device.userAgent,
+            [this, done, fail](bool answer) {
+                try {
+                    userDao_->saveTrustInDevice(true);
+                    done(Result<bool>::success(answer));
+                } catch (...) {
+                    fail(AppError::current());
+                }
+            },
+            fail);
+    } catch (...) {
+        fail(AppError::current());
+    }
+}
+
+bool UserRepositoryLSImpl::unTrustDevice()
+{
+    try {
+        userDao_->saveTrustInDevice(false);
+        return true;
+    } catch (...) {
+        logException(AppError::current());
+        return false;
+    }
+}
+
+std::optional<QVariantMap> UserRepositoryLSImpl::getTwoFactorLoginInfo()
+{
+    try {
+        const std::optional<User> user = userDao_->getUser();
+        return QVariantMap{{QStringLiteral("twoFactorEnable"), user ? user->isGoogleAuthenticatorEnabled : false}};
+    } catch (...) {
+        logException(AppError::current());
+        return std::nullopt;
+    }
+}
+
+bool UserRepositoryLSImpl::getTrustDeviceInfo()
+{
+    return queries_.getTrustDeviceInfo();
+}
+
+// --- Start-up -----------------------------------------------------------------------------
+
+void UserRepositoryLSImpl::refreshTokenInfo(Done<std::optional<Token>> done)
+{
+    using R = std::optional<Token>;
+    auto fail = [this, done](const AppError& error) { done(failure<R>(error)); };
+    auto refresh = [this, done, fail] {
+        try {
+            if (neighbours_.networkStatus && !neighbours_.networkStatus->isOnline()) {
+                done(Result<R>::success(tokenDao_->getSavedToken()));
+                return;
+            }
+            std::optional<QString> domain;
+            try {
+                domain = userDao_->getCurrentDomain();
+            } catch (...) {
+                logException(AppError::current());
+            }
+            if (!domain) {
+                done(Result<R>::success(std::nullopt));
+                return;
+            }
+            userApi_->changeDomain(
+                *domain,
+                [this, done, fail](LoginModel answer) {
+                    try {
+                        tokenDao_->saveNewToken(answer.token);
+                        storeDomainUser(
+                            answer, false,
+                            [this, answer, done, fail] {
+                                try {
+                                    if (const auto access = accessManager()) access->determinateAppAccess();
+                                    if (const auto sip = sipCallManager()) {
+                                        std::weak_ptr<SipCallManager> weak = sip;
+                                        sip->isRegistered([weak](bool registered) {
+                                            if (registered) return;
+                                            if (const auto manager = weak.lock()) manager->registerAccount();
+                                        });
+                                    }
+                                    done(Result<R>::success(answer.token));
+                                } catch (...) {
+                                    fail(AppError::current());
+                                }
+                            },
+                            fail);
+                    } catch (...) {
+                        fail(AppError::current());
+                    }
+                },
+                fail);
+        } catch (...) {
+            fail(AppError::current());
+        }
+    };
+    try {
+        if (neighbours_.networkStatus) neighbours_.networkStatus->initConnectivity(refresh);
+        else refresh();
+    } catch (...) {
+        fail(AppError::current());
+    }
+}
+
+void UserRepositoryLSImpl::refreshSecurityToken(Answer answer)
+{
+    auto fail = [this, answer](const AppError& error) {
+        logException(error);
+        answer(false);
+    };
+    auto refresh = [this, answer, fail] {
+        try {
+            if (neighbours_.networkStatus && !neighbours_.networkStatus->isOnline()) {
+                answer(true);
+                return;
+            }
+            const DeviceIdentity device = deviceIdentity();
+            userApi_->basicRefreshToken(device.deviceId, device.userAgent, answer, fail);
+        } catch (...) {
+            fail(AppError::current());
+        }
+    };
+    try {
+        if (neighbours_.networkStatus) neighbours_.networkStatus->initConnectivity(refresh);
+        else refresh();
+    } catch (...) {
+        fail(AppError::current());
+    }
+}
+
+Result<std::optional<LoginModel>> UserRepositoryLSImpl::currentStoredToken()
+{
+    using R = std::optional<LoginModel>;
+    try {
+        const std::optional<Token> token = tokenDao_->getSavedToken();
+        if (!token) return Result<R>::success(std::nullopt);
+        LoginModel model;
+        model.token = *token;
+        model.authCompleted = tokenDao_->getAuthCompleted();
+        model.twoFaEnabled = tokenDao_->getTwoFactorEnabled();
+        return Result<R>::success(model);
+    } catch (...) {
+        const AppError error = AppError::current();
+        logException(error);
+        return Result<R>::error(error);
+    }
+}
+
+// --- Stored user --------------------------------------------------------------------------
+
+Result<User> UserRepositoryLSImpl::currentUser()
+{
+    return queries_.currentUser();
+}
+
+Result<std::optional<QString>> UserRepositoryLSImpl::getCurrentDomain()
+{
+    return queries_.getCurrentDomain();
+}
+
+std::optional<SipConfigModel> UserRepositoryLSImpl::getSIPConfig()
+{
+    return queries_.getSIPConfig();
+}
+
+// --- Domain and sign-out ------------------------------------------------------------------
+
+void UserRepositoryLSImpl::unRegisterPushToken(Step next)
+{
+    std::optional<QString> pushToken;
+    try {
+        pushToken = tokenDao_->getSavedFCMDeviceToken();
+    } catch (...) {
+        logException(AppError::current());
+    }
+    if (!neighbours_.fcmManager) {
+        next();
+        return;
+    }
+    neighbours_.fcmManager->unRegisterToken(pushToken, [next](bool) { next(); });
+}
+
+void UserRepositoryLSImpl::clearAccountCaches(QList<AppError>* failures)
+{
+    auto attempt = [this, failures](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            const AppError error = AppError::current();
+            logException(error);
+            if (failures) failures->append(error);
+        }
+    };
+    attempt([this] {
+        if (neighbours_.callRepository) neighbours_.callRepository->cleanCache();
+    });
+    attempt([this] {
+        if (neighbours_.messageRepository) neighbours_.messageRepository->cleanCache();
+    });
+    attempt([this] {
+        if (neighbours_.cacheDatabase) neighbours_.cacheDatabase->clearAccountLists();
+    });
+}
+
+void UserRepositoryLSImpl::changeDomain(const Domain& domain, Done<bool> done)
+{
+    auto fail = [this, done](const AppError& error) { done(failure<bool>(error)); };
+    const QString uuid = domain.domainUuid;
+    try {
+        unRegisterPushToken([this, uuid, done, fail] {
+            try {
+                if (const auto sip = sipCallManager()) sip->unregister();
+                if (neighbours_.callRepository) neighbours_.callRepository->cleanCache();
+                if (neighbours_.messageRepository) neighbours_.messageRepository->cleanCache();
+                userApi_->changeDomain(
+                    uuid,
+                    [this, done, fail](LoginModel answer) {
+                        try {
+                            tokenDao_->saveNewToken(answer.token);
+                            storeDomainUser(
+                                answer, true,
+                                [this, answer, done, fail] {
+                                    try {
+                                        // The lists cached offline belong to the domain left;
+                                        // failing to empty them does not undo the change.
+                                        try {
+                                            if (neighbours_.cacheDatabase)
+                                                neighbours_.cacheDatabase->clearAccountLists();
+                                        } catch (...) {
+                                            logException(AppError::current());
+                                        }
+                                        if (answer.realTimeConfiguration && neighbours_.realTime)
+                                            neighbours_.realTime->changeDomain();
+                                        tokenDao_->removeFCMDeviceToken();
+                                        if (const auto sip = sipCallManager()) sip->registerAccount();
+                                        done(Result<bool>::success(true));
+                                    } catch (...) {
+                                        fail(AppError::current());
+                                    }
+                                },
+                                fail);
+                        } catch (...) {
+                            fail(AppError::current());
+                        }
+                    },
+                    fail);
+            } catch (...) {
+                fail(AppError::current());
+            }
+        });
+    } catch (...) {
+        fail(AppError::current());
+    }
+}
+
+void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
+{
+    auto signOut = [this, done] {
+        // Every step runs even when an earlier one failed; the credentials go first.
+        QList<AppError> failures;
+        auto attempt = [this, &failures](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (...) {
+                const AppError error = AppError::current();
+                logException(error);
+                failures.append(error);
+            }
+        };
+        attempt([this] { tokenDao_->removeSavedToken(); });
+        attempt([this] { userDao_->removeStoredUser(); });
+        attempt([this] { userDao_->removeConfig(); });
+        attempt([this] { userDao_->removeRealTimeConfiguration(); });
+        attempt([this] {
+            if (neighbours_.realTime) neighbours_.realTime->stop();
+        });
+        clearAccountCaches(&failures);
+        attempt([this] {
+            if (const auto sip = sipCallManager()) sip->unregister();
+        });
+        fullUser_.reset();
+        pendingSignIn_.reset();
+        attempt([this] { tokenDao_->removeFCMDeviceToken(); });
+        attempt([this] { secureStore().clearAll(); });
+        attempt([this] { userDao_->maskAsLogout(); });
+        // Recomputed from no stored user: every access flag off.
+        attempt([this] {
+            if (const auto access = accessManager()) access->determinateAppAccess();
+        });
+        if (failures.isEmpty()) done(Result<bool>::success(true));
+        else done(Result<bool>::error(failures.first()));
+    };
+    try {
+        if (normalBehavior) unRegisterPushToken(signOut);
+        else signOut();
+    } catch (...) {
+        logException(AppError::current());
+        signOut();
+    }
+}
+
+// --- Security -----------------------------------------------------------------------------
+
+void UserRepositoryLSImpl::resetPasswordRequest(const QString& email, Done<bool> done)
+{
+    auto fail = [this, done](const AppError& error) {
+        logException(error);
+        done(Result<bool>::error(error));
+    };
+    try {
+        userApi_->resetPasswordRequest(email, [done](bool answer) { done(Result<bool>::success(answer)); }, fail);
+    } catch (...) {
+        fail(AppError::current());
+    }
+}
+
+void UserRepositoryLSImpl::registerBiometricAuth(const QString& biometricId, Done<bool> done)
+{
+    auto fail = [this, done](const AppError& error) { done(failure<bool>(error)); };
+    try {
+        userApi_->biometricRegister(biometricId, [done](bool answer) { done(Result<bool>::success(answer)); }, fail);
+    } catch (...) {
+        fail(AppError::current());
+    }
+}
+
+void UserRepositoryLSImpl::passwordCheck(const QString& password, Answer answer)
+{
+    auto fail = [this, answer](const AppError& error) {
+        logException(error);
+        answer(false);
+    };
+    try {
+        userApi_->passwordCheck(password, [answer](bool accepted) { answer(accepted); }, fail);
+    } catch (...) {
+        fail(AppError::current());
+    }
+}
+
+void UserRepositoryLSImpl::enableFCMNotification(Answer answer)
+{
+    answer(false);
+}
+
+void UserRepositoryLSImpl::disableFCMNotification(Answer answer)
+{
+    try {
+        unRegisterPushToken([this, answer] {
+            try {
+                tokenDao_->removeFCMDeviceToken();
+                answer(true);
+            } catch (...) {
+                logException(AppError::current());
+                answer(false);
+            }
+        });
+    } catch (...) {
+        logException(AppError::current());
+        answer(false);
+    }
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "data/api/base_api.h"
+#include "data/repositories_impl/base_repository.h"
+#include "data/repositories_impl/stored_user_queries.h"
+#include "domain/repository/user_repository.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AccessManager;
+class BaseDAO;
+class CallRepository;
+class ConfigurationDao;
+class FCMManager;
+class Logger;
+class MercureRTManager;
+class MessageRepository;
+class NetworkStatusHandler;
+class SecureStore;
+class SipCallManager;
+class TokenDao;
+class UserAPI;
+class UserDao;
+
+// The signed-in user's repository on the user API, the token and user
+// stores, and the neighbours that follow the signed-in user: SIP, the
+// real-time subscription, the push token, the access flags and the cached
+// lists of the call and message sides.
+//
+// A sign-in that waits for the second factor is held in memory (token, user,
+// SIP account, real-time configuration) and written to the stores only when
+// the code passes, so an unfinished sign-in never survives the process.
+// Sign-out removes the credentials first and runs every step even when one
+// of them fails.
+class UserRepositoryLSImpl : public UserRepository, public BaseRepository {
+public:
+    // Looked up at each use: the call manager is itself built from this
+    // repository, and the access manager reads the stored user through it.
+    using SipCallManagerLookup = std::function<std::shared_ptr<SipCallManager>()>;
+    using AccessManagerLookup = std::function<std::shared_ptr<AccessManager>()>;
+
+    struct Neighbours {
+        // Absent ones are skipped (a build without that side).
+        std::shared_ptr<FCMManager> fcmManager;
+        std::shared_ptr<MessageRepository> messageRepository;
+        std::shared_ptr<CallRepository> callRepository;
+        std::shared_ptr<NetworkStatusHandler> networkStatus;
+        std::shared_ptr<MercureRTManager> realTime;
+        std::shared_ptr<ConfigurationDao> configurationDao;
+        // The cache database whose account lists sign-out and domain change empty.
+        std::shared_ptr<BaseDAO> cacheDatabase;
+        // Empty: the registry's. Null where this build has none: those steps are skipped.
+        SipCallManagerLookup sipCallManager;
+        AccessManagerLookup accessManager;
+        // Empty: this installation's identity.
+        BaseApi::DeviceIdentityReader deviceIdentity;
+        // Null: the process's secure store.
+        SecureStore* secureStore = nullptr;
+    };
+
+    UserRepositoryLSImpl(std::shared_ptr<UserAPI> userApi, std::shared_ptr<TokenDao> tokenDao,
+                         std::shared_ptr<UserDao> userDao, std::shared_ptr<Logger> logger, Neighbours neighbours);
+
+    void login(const QString& username, const QString& password, Done<LoginModel> done) override;
+    void twoFactorCheckCode(const QString& code, bool trustDevice, Done<LoginModel> done) override;
+    void addTwoFactorTrustedDevice(Done<bool> done) override;
+    bool unTrustDevice() override;
+    std::optional<QVariantMap> getTwoFactorLoginInfo() override;
+    bool getTrustDeviceInfo() override;
+
+    void refreshTokenInfo(Done<std::optional<Token>> done) override;
+    void refreshSecurityToken(Answer answer) override;
+    Result<std::optional<LoginModel>> currentStoredToken() override;
+
+    Result<User> currentUser() override;
+    Result<std::optional<QString>> getCurrentDomain() override;
+    std::optional<SipConfigModel> getSIPConfig() override;
+
+    void changeDomain(const Domain& domain, Done<bool> done) override;
+    void logOut(Done<bool> done, bool normalBehavior = true) override;
+
+    void resetPasswordRequest(const QString& email, Done<bool> done) override;
+    void registerBiometricAuth(const QString& biometricId, Done<bool> done) override;
+    void passwordCheck(const QString& password, Answer answer) override;
+    void enableFCMNotification(Answer answer) override;
+    void disableFCMNotification(Answer answer) override;
+
+    // True while a sign-in waits for its second factor in memory.
+    bool hasPendingSignIn() const { return pendingSignIn_.has_value(); }
+
+protected:
+    std::shared_ptr<Logger> errorLogger() const override;
+
+private:
+    using Step = std::function<void()>;
+    using Fail = std::function<void(const AppError&)>;
+
+    DeviceIdentity deviceIdentity() const;
+    std::shared_ptr<SipCallManager> sipCallManager() const;
+    std::shared_ptr<AccessManager> accessManager() const;
+    SecureStore& secureStore() const;
+
+    // The cached full user, or the one fetched now (and cached).
+    void withFullUser(std::function<void(const std::optional<User>&)> next, Fail fail);
+    // Stores the user, domain, SIP account and real-time configuration of a
+    // sign-in or second-factor answer.
+    void storeSignInUser(const LoginModel& answer, Step next, Fail fail);
+    // Stores the roles, domain, SIP account and real-time configuration of a
+    // domain answer; `domainFirst` orders the domain before the SIP account.
+    void storeDomainUser(const LoginModel& answer, bool domainFirst, Step next, Fail fail);
+    void saveTokenAndFlags(const LoginModel& answer);
+    // Removes the device's push token on the service, then runs `next`.
+    void unRegisterPushToken(Step next);
+    // Empties the cached lists of the account: the memory of the call and
+    // message sides and the account tables of the cache database.
+    void clearAccountCaches(QList<AppError>* failures);
+
+    std::shared_ptr<UserAPI> userApi_;
+    std::shared_ptr<TokenDao> tokenDao_;
+    std::shared_ptr<UserDao> userDao_;
+    std::shared_ptr<Logger> logger_;
+    Neighbours neighbours_;
+    StoredUserQueries queries_;
+
+    // The user of "/api/users/me", from its first fetch to sign-out.
+    std::optional<User> fullUser_;
+    // The answer of a sign-in that waits for its second factor.
+    std::optional<LoginModel> pendingSignIn_;
+};
