@@ -2,6 +2,13 @@
 
 #include "app_bloc.h"
 #include "sip/sip_call_manager.h"
+// Sign-in
+#include "access/access_manager.h"
+#include "domain/repository/configs_repository.h"
+#include "domain/repository/user_repository.h"
+#include "ui/forgot_password/forgot_password_bloc.h"
+#include "ui/login/login_bloc.h"
+#include "ui/splash/splash_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -12,4 +19,16 @@ void Injector::registerBloCs()
         if (i.isRegistered<SipCallManager>()) callManager = i.getDependency<SipCallManager>();
         return std::make_shared<AppBloC>(callManager);
     });
+
+    // Sign-in: splash decision, sign-in and second factor, password reset.
+    registerFactory<SplashBloC>([](Injector& i) {
+        return std::make_shared<SplashBloC>(i.getDependency<UserRepository>(), i.getDependency<ConfigsRepository>(),
+                                            i.getLogger());
+    });
+    registerFactory<LoginBloC>([](Injector& i) {
+        return std::make_shared<LoginBloC>(i.getDependency<UserRepository>(), i.getLogger(),
+                                           i.getDependency<ConfigsRepository>(), i.getDependency<AccessManager>());
+    });
+    registerFactory<ForgotPasswordBloC>(
+        [](Injector& i) { return std::make_shared<ForgotPasswordBloC>(i.getDependency<UserRepository>()); });
 }

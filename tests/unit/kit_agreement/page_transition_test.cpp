@@ -82,3 +82,28 @@ TEST(PageTransitionTest, ProgressRunsFromZeroToOne)
     EXPECT_TRUE(waitUntil([&] { return transition.isNull() || transition->progress() > 0.0; }));
     EXPECT_TRUE(waitUntil([&] { return transition.isNull(); }));
 }
+
+// A page replaces its own route: with another route above it (a sheet opened
+// meanwhile), the new page takes its place underneath and the top stays.
+TEST(PageTransitionTest, APageUnderAnotherRouteIsReplacedInPlace)
+{
+    AppNavigator nav;
+    nav.resize(900, 600);
+    QPointer<ButtonPage> splash = new ButtonPage();
+    nav.push(splash);
+    nav.show();
+    auto* sheetPage = new ButtonPage();
+    NavigationUtils::push(splash, sheetPage);
+
+    auto* signIn = new ButtonPage();
+    ASSERT_TRUE(NavigationUtils::pushReplacement(splash, signIn));
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(nav.top(), sheetPage) << "the route above stays on top";
+    EXPECT_EQ(signIn->parentWidget(), &nav);
+    EXPECT_TRUE(signIn->isVisible()) << "under a sheet the page stays visible";
+    EXPECT_EQ(transitionOf(nav), nullptr) << "nothing changed on screen";
+    EXPECT_TRUE(waitUntil([&] { return splash.isNull(); }));
+
+    NavigationUtils::pop(sheetPage);
+    EXPECT_EQ(nav.top(), signIn);
+}

@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QShortcut>
 
+#include <algorithm>
+
 namespace {
 QPointer<AppNavigator> globalNavigator;
 }
@@ -75,6 +77,24 @@ void AppNavigator::pushReplacement(QWidget* page, ResultCallback onResult)
     addRoute({page, page, std::move(onResult), RouteKind::Page, {}});
     for (auto& r : old) removeRoute(std::move(r), QVariant());
     transitionFrom(leaving);
+}
+
+void AppNavigator::replaceRoute(QWidget* current, QWidget* page, ResultCallback onResult)
+{
+    if (!page) return;
+    auto holds = [current](const Route& r) { return r.view && current && (r.view == current || r.view->isAncestorOf(current)); };
+    const auto it = std::find_if(routes_.begin(), routes_.end(), holds);
+    if (it == routes_.end() || std::next(it) == routes_.end()) {
+        pushReplacement(page, std::move(onResult));
+        return;
+    }
+    Route old = std::move(*it);
+    *it = Route{page, page, std::move(onResult), RouteKind::Page, {}};
+    page->setParent(this);
+    page->setGeometry(rect());
+    page->stackUnder(old.view);
+    restack();
+    removeRoute(std::move(old), QVariant());
 }
 
 void AppNavigator::pushAndRemoveAll(QWidget* page, ResultCallback onResult)

@@ -25,6 +25,10 @@ public:
     // with the page transition (DesktopPageTransition).
     void push(QWidget* page, ResultCallback onResult = {});
     void pushReplacement(QWidget* page, ResultCallback onResult = {});
+    // Replaces the route that holds `current` with the full-window `page`
+    // (the top route when none holds it). Under other routes the new page
+    // takes the old one's place without being seen.
+    void replaceRoute(QWidget* current, QWidget* page, ResultCallback onResult = {});
     // Pushes `page` and removes every route below it.
     void pushAndRemoveAll(QWidget* page, ResultCallback onResult = {});
 
