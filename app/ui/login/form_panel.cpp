@@ -42,12 +42,15 @@ FormPanel::FormPanel(QWidget* content, QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
+    // The panel paints its own background: what lies on it stays clear,
+    // whatever the application's theme.
+    scroll_->viewport()->setObjectName(QStringLiteral("formPanelViewport"));
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, #formPanelViewport, #formPanelPage"
+                                          " { background: transparent; border: none; }"));
     outer->addWidget(scroll_);
 
     auto* page = new QWidget();
-    page->setAutoFillBackground(false);
+    page->setObjectName(QStringLiteral("formPanelPage"));
     auto* centring = new QHBoxLayout(page);
     centring->setContentsMargins(32, kDragStripHeight, 32, 24);
     auto* column = new QWidget(page);
@@ -75,7 +78,7 @@ FormPanel::FormPanel(QWidget* content, QWidget* parent)
     l->addWidget(logoRow_);
 
     l->addWidget(content_);
-    l->addSpacing(28);
+    l->addSpacing(16);
     l->addWidget(new Divider(column));
     l->addSpacing(16);
     TXText::Style footerStyle;

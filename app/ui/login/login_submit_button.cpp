@@ -6,7 +6,6 @@
 #include "ui/login/login_svg.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,19 +17,14 @@ constexpr int kTrailingGap = 8;
 
 LoginSubmitButton::LoginSubmitButton(const QString& label, QWidget* parent)
     : QAbstractButton(parent),
-      spinner_(new CircularProgress(kTrailingSize, 2, [] { return QColor(Qt::white); }, this)),
-      glow_(new QGraphicsDropShadowEffect(this))
+      spinner_(new CircularProgress(kTrailingSize, 2, [] { return QColor(Qt::white); }, this))
 {
     setText(label);
     setFont(KitFont::font(font(), 14, 600));
-    setFixedHeight(kHeight);
+    setFixedHeight(kHeight + kGlowRoom);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     spinner_->hide();
-    glow_->setColor(LoginPalette::withAlpha(LoginPalette::brandStart(), 40));
-    glow_->setBlurRadius(18);
-    glow_->setOffset(0, 6);
-    setGraphicsEffect(glow_);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (state() == State::enabled && action_) action_();
     });
@@ -61,7 +55,7 @@ QRectF LoginSubmitButton::trailingRect() const
 {
     const qreal labelWidth = QFontMetricsF(font()).horizontalAdvance(text());
     const qreal left = (width() - (labelWidth + kTrailingGap + kTrailingSize)) / 2;
-    return {left + labelWidth + kTrailingGap, (height() - kTrailingSize) / 2.0, qreal(kTrailingSize),
+    return {left + labelWidth + kTrailingGap, (kHeight - kTrailingSize) / 2.0, qreal(kTrailingSize),
             qreal(kTrailingSize)};
 }
 
@@ -89,7 +83,12 @@ qreal LoginSubmitButton::fillOpacity() const
 
 bool LoginSubmitButton::hasGlow() const
 {
-    return glow_->isEnabled();
+    return state() == State::enabled;
+}
+
+bool LoginSubmitButton::hitButton(const QPoint& pos) const
+{
+    return QRect(0, 0, width(), kHeight).contains(pos);
 }
 
 void LoginSubmitButton::refresh()
@@ -100,7 +99,6 @@ void LoginSubmitButton::refresh()
     case State::busy: setCursor(Qt::WaitCursor); break;
     case State::disabled: setCursor(Qt::ForbiddenCursor); break;
     }
-    glow_->setEnabled(s == State::enabled);
     spinner_->setVisible(s == State::busy);
     update();
 }
@@ -108,12 +106,12 @@ void LoginSubmitButton::refresh()
 QSize LoginSubmitButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return {static_cast<int>(metrics.horizontalAdvance(text())) + kTrailingGap + kTrailingSize + 48, kHeight};
+    return {static_cast<int>(metrics.horizontalAdvance(text())) + kTrailingGap + kTrailingSize + 48, kHeight + kGlowRoom};
 }
 
 QSize LoginSubmitButton::minimumSizeHint() const
 {
-    return {kTrailingSize + 48, kHeight};
+    return {kTrailingSize + 48, kHeight + kGlowRoom};
 }
 
 void LoginSubmitButton::paintEvent(QPaintEvent*)
@@ -121,8 +119,17 @@ void LoginSubmitButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const State s = state();
+    const QRectF button(0, 0, width(), kHeight);
+    if (s == State::enabled) {
+        // The indigo glow: layers of a faint shape, a little under the button.
+        p.setPen(Qt::NoPen);
+        p.setBrush(LoginPalette::withAlpha(LoginPalette::brandStart(), 7));
+        const QRectF core = button.adjusted(10, 10, -10, 0).translated(0, 6);
+        for (int grow = 0; grow <= 5; ++grow)
+            p.drawRoundedRect(core.adjusted(-grow, -grow, grow, grow), kRadius + grow, kRadius + grow);
+    }
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    shape.addRoundedRect(button, kRadius, kRadius);
     p.setOpacity(fillOpacity());
     if (s == State::disabled) {
         p.fillPath(shape, LoginPalette::disabledButton());
@@ -139,12 +146,12 @@ void LoginSubmitButton::paintEvent(QPaintEvent*)
     const qreal labelWidth = QFontMetricsF(font()).horizontalAdvance(text());
     p.setFont(font());
     p.setPen(Qt::white);
-    p.drawText(QRectF(trailing.left() - kTrailingGap - labelWidth, 0, labelWidth + 1, height()),
+    p.drawText(QRectF(trailing.left() - kTrailingGap - labelWidth, 0, labelWidth + 1, kHeight),
                Qt::AlignVCenter | Qt::AlignLeft, text());
     if (s != State::busy) LoginSvg::paint(p, LoginSvg::kArrow, trailing, Qt::white);
     if (hasFocus() && s != State::disabled) {
         p.setPen(QPen(LoginPalette::withAlpha(Qt::white, 60), 1.5));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
+        p.drawRoundedRect(button.adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
     }
 }

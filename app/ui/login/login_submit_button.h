@@ -5,7 +5,6 @@
 #include <functional>
 
 class CircularProgress;
-class QGraphicsDropShadowEffect;
 
 // The full-width submit button of the sign-in forms, 42 high, with three
 // states: enabled (brand gradient, glow, hand cursor, arrow after the label),
@@ -19,6 +18,8 @@ public:
 
     static constexpr int kHeight = 42;
     static constexpr qreal kRadius = 12;
+    // Room under the button for its glow; only the button takes clicks.
+    static constexpr int kGlowRoom = 12;
 
     explicit LoginSubmitButton(const QString& label, QWidget* parent = nullptr);
 
@@ -37,6 +38,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
 
 private:
     void refresh();
@@ -46,5 +48,4 @@ private:
     std::function<void()> action_;
     bool busy_ = false;
     CircularProgress* spinner_;
-    QGraphicsDropShadowEffect* glow_;
 };

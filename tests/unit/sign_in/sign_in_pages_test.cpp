@@ -292,7 +292,7 @@ TEST(LoginSubmitButtonTest, OnlyTheEnabledButtonRuns)
 {
     int runs = 0;
     LoginSubmitButton button(QStringLiteral("Sign in"));
-    button.resize(300, LoginSubmitButton::kHeight);
+    button.resize(300, LoginSubmitButton::kHeight + LoginSubmitButton::kGlowRoom);
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(button.state(), LoginSubmitButton::State::disabled);
