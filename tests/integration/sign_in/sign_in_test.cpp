@@ -27,7 +27,9 @@
 #include "ui/login/login_link.h"
 #include "ui/login/login_page.h"
 #include "ui/login/login_submit_button.h"
+#include "ui/common/navigation/navigation_utils.h"
 #include "ui/splash/splash_page.h"
+#include "ui/upgrade_version/upgrade_version_page.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -333,8 +335,8 @@ TEST_F(SignInTest, PasswordResetRequest)
 }
 
 // Screenshots of the sign-in page in English and Spanish, light and dark
-// (the layout keeps its light look), the code form and the reset sheet, in
-// <build>/screenshots/ for a person to look at.
+// (the layout keeps its light look), the code form, the reset sheet and the
+// required-update sheet, in <build>/screenshots/ for a person to look at.
 TEST_F(SignInTest, Screenshots)
 {
     const QString build = qEnvironmentVariable("QUORVIX_BUILD_DIR");
@@ -379,4 +381,7 @@ TEST_F(SignInTest, Screenshots)
     ASSERT_NE(page, nullptr);
     QTest::mouseClick(page->forgotPasswordLink(), Qt::LeftButton);
     shoot(QStringLiteral("password-reset"));
+    NavigationUtils::pop(nav()->top());
+    NavigationUtils::push(page, new UpgradeVersionPage());
+    shoot(QStringLiteral("required-update"));
 }
