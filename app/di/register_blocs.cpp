@@ -9,6 +9,9 @@
 #include "ui/forgot_password/forgot_password_bloc.h"
 #include "ui/login/login_bloc.h"
 #include "ui/splash/splash_bloc.h"
+#include "domain/repository/call_repository.h"
+#include "ui/verification_number/verification_code_bloc.h"
+#include "ui/verification_number/verification_number_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -31,4 +34,11 @@ void Injector::registerBloCs()
     });
     registerFactory<ForgotPasswordBloC>(
         [](Injector& i) { return std::make_shared<ForgotPasswordBloC>(i.getDependency<UserRepository>()); });
+    // Phone-number verification (cellular calling).
+    registerFactory<VerificationNumberBloC>([](Injector& i) {
+        return std::make_shared<VerificationNumberBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
+    registerFactory<VerificationCodeBloC>([](Injector& i) {
+        return std::make_shared<VerificationCodeBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
 }

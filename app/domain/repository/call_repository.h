@@ -4,11 +4,14 @@
 #include "domain/models/sim_phone_number.h"
 #include "domain/result.h"
 
+#include <QString>
+#include <QVariantMap>
+
 #include <functional>
 #include <optional>
 
 // The call side of the data layer, as far as the user and configuration
-// repositories use it.
+// repositories and the phone-number verification use it.
 class CallRepository {
 public:
     virtual ~CallRepository() = default;
@@ -19,4 +22,19 @@ public:
     virtual void myExtension(std::function<void(const std::optional<Extension>&)> done) = 0;
     // Forgets the lists, page counters and search texts held in memory.
     virtual void cleanCache() = 0;
+
+    // --- Verification of the user's own mobile number (cellular calling)
+
+    // Replaces the single stored own mobile number; true.
+    virtual Result<bool> saveSimPhoneNumber(const SimPhoneNumber& simPhoneNumber) = 0;
+    // Asks the service to send a code by SMS to `number`: {"result": true,
+    // "verification": false}, or {"result": true, "verification": true} when
+    // the number is verified already. Without the call role or offline it
+    // sends nothing and answers an empty map.
+    virtual void sendNumberVerification(const QString& number, std::function<void(Result<QVariantMap>)> done) = 0;
+    // Checks the code received for `number`; true (and the number stored as
+    // verified) when the service accepts it. Without the call role or offline
+    // it sends nothing and answers false.
+    virtual void verifyPhoneNumber(const QString& number, const QString& code,
+                                   std::function<void(Result<bool>)> done) = 0;
 };

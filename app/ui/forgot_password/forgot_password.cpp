@@ -3,19 +3,17 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/buttons/tx_button.h"
-#include "ui/base/desktop/desktop_page_bar.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/base/input/tx_validator.h"
-#include "ui/base/list/circular_progress.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/navigation_utils.h"
+#include "ui/common/sheet_page_parts.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -26,41 +24,17 @@ const StringsBase& strings()
     return *CustomLocalizationsDelegate::stringsBase;
 }
 
-TXText* paragraph(const QString& text, QWidget* parent)
-{
-    TXText::Style style;
-    style.size = 14;
-    style.themeColor = &QuorvixColors::textSecondary;
-    return new TXText(text, style, parent);
-}
-
 }  // namespace
 
 ForgotPassword::ForgotPassword(QWidget* parent)
     : QWidget(parent), StateWithBloC<ForgotPasswordBloC>("ForgotPassword"), email_(new TextEditingController(this))
 {
     setObjectName(QStringLiteral("ForgotPassword"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new DesktopPageBar(this));
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(14);
-
-    TXText::Style titleStyle;
-    titleStyle.size = 20;
-    titleStyle.weight = 700;
-    title_ = new TXText(strings().resetPasswordRequest(), titleStyle, body);
+    QVBoxLayout* column = SheetPageParts::frame(this);
+    QWidget* body = column->parentWidget();
+    title_ = SheetPageParts::title(strings().resetPasswordRequest(), false, body);
     column->addWidget(title_);
-    info1_ = paragraph(strings().resetPasswordRequestInfo1(), body);
+    info1_ = SheetPageParts::paragraph(strings().resetPasswordRequestInfo1(), false, body);
     column->addWidget(info1_);
 
     TXTextField::Options options;
@@ -70,24 +44,13 @@ ForgotPassword::ForgotPassword(QWidget* parent)
     field_ = new TXTextField(email_, strings().typeEmailHint(), options, body);
     column->addWidget(field_);
 
-    sendSlot_ = new QStackedWidget(body);
-    send_ = new TXButton([this] { submit(); }, strings().send(), sendSlot_);
-    sendSlot_->addWidget(send_);
-    auto* spinnerBox = new QWidget(sendSlot_);
-    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
-    spinnerLayout->setContentsMargins(0, 0, 0, 0);
-    spinnerLayout->addWidget(
-        new CircularProgress(28, 3, [this] { return QuorvixColorsX::colors(this).primary; }, spinnerBox), 0,
-        Qt::AlignCenter);
-    sendSlot_->addWidget(spinnerBox);
-    sendSlot_->setFixedHeight(send_->sizeHint().height());
+    send_ = new TXButton([this] { submit(); }, strings().send());
+    sendSlot_ = SheetPageParts::buttonWithSpinner(send_, body);
     column->addWidget(sendSlot_);
 
-    info2_ = paragraph(strings().resetPasswordRequestInfo2(), body);
+    info2_ = SheetPageParts::paragraph(strings().resetPasswordRequestInfo2(), false, body);
     column->addWidget(info2_);
     column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
 
     errors_ = bloc->errorMessageStream().listen([this](const std::optional<QString>& message) {
         if (message && !message->isEmpty()) showSnackBar(*message, this);

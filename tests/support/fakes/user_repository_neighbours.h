@@ -230,6 +230,19 @@ public:
         done(std::nullopt);
     }
     void cleanCache() override { *journal_ << QStringLiteral("calls.cleanCache"); }
+    Result<bool> saveSimPhoneNumber(const SimPhoneNumber& number) override
+    {
+        sim = number;
+        return Result<bool>::success(true);
+    }
+    void sendNumberVerification(const QString&, std::function<void(Result<QVariantMap>)> done) override
+    {
+        done(Result<QVariantMap>::success({}));
+    }
+    void verifyPhoneNumber(const QString&, const QString&, std::function<void(Result<bool>)> done) override
+    {
+        done(Result<bool>::success(false));
+    }
 
 private:
     Journal journal_;

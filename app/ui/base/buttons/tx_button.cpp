@@ -46,15 +46,23 @@ QString TXButton::shownLabel() const
     return desktopSentenceCase(text());
 }
 
+void TXButton::setBackgroundSlot(QuorvixColors::Slot slot)
+{
+    backgroundSlot_ = slot;
+    refresh();
+}
+
 QColor TXButton::fillColor() const
 {
-    if (!action_) return QuorvixColorsX::colors(this).barBackground;
-    return backgroundColor_.value_or(QuorvixColorsX::colors(this).primary);
+    const QuorvixColors& colors = QuorvixColorsX::colors(this);
+    if (!action_) return colors.barBackground;
+    if (backgroundSlot_) return colors.*(*backgroundSlot_);
+    return backgroundColor_.value_or(colors.primary);
 }
 
 bool TXButton::hasGlow() const
 {
-    return action_ && (!backgroundColor_ || *backgroundColor_ == QuorvixColorsX::colors(this).primary);
+    return action_ && fillColor() == QuorvixColorsX::colors(this).primary;
 }
 
 void TXButton::refresh()

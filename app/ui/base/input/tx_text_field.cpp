@@ -220,6 +220,12 @@ void TXTextField::setHint(const QString& hint)
     refreshState();
 }
 
+void TXTextField::setPrefixIcon(const QIcon& icon)
+{
+    options_.prefixIcon = icon;
+    if (prefix_) prefix_->setPixmap(icon.pixmap(QSize(20, 20)));
+}
+
 QString TXTextField::counterText() const
 {
     if (!options_.maxLength) return QString();
