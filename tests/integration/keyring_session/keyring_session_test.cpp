@@ -100,6 +100,29 @@ TEST(KeyringSessionTest, ASessionWithASecretServiceKeepsItsOwnKeyring)
     EXPECT_FALSE(QDir(tmp.filePath(QStringLiteral("dev-keyring/data"))).exists());
 }
 
+// A session bus without any Secret Service (a bare window manager) is not
+// enough: the command gets the private bus and keyring too.
+TEST(KeyringSessionTest, ABusWithoutASecretServiceGetsThePrivateKeyring)
+{
+    if (qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR")) GTEST_SKIP() << "run through scripts/test";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QProcess run;
+    run.setProcessEnvironment(withoutSessionBus());
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    // A bus of its own with nothing on it, around the script.
+    run.start(QStringLiteral("dbus-run-session"),
+              {QStringLiteral("--"), qEnvironmentVariable("QUORVIX_SOURCE_DIR") + QStringLiteral("/scripts/keyring-session"),
+               tmp.filePath(QStringLiteral("dev-keyring")), QStringLiteral("--"), QStringLiteral("bash"),
+               QStringLiteral("-c"),
+               QStringLiteral("printf x | secret-tool store --label=probe quorvix-test bare-bus && echo stored")});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(kAnnounce)) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("stored"))) << output.toStdString();
+}
+
 // A command that fails hands its exit code on, and the private keyring
 // daemon does not outlive the run.
 TEST(KeyringSessionTest, TheCommandsExitCodeIsKeptAndNoKeyringDaemonIsLeft)
