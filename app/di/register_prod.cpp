@@ -3,13 +3,16 @@
 #include "access/access_manager_impl.h"
 #include "access/device_permission_manager.h"
 #include "data/api/base_api.h"
+#include "data/api/billing_api_impl.h"
 #include "data/api/contact_history_api_impl.h"
+#include "data/api/fax_api_impl.h"
 #include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/settings_api_impl.h"
 #include "data/api/user_api_impl.h"
 #include "data/dao/base_dao_impl.h"
 #include "data/dao/call_dao.h"
 #include "data/dao/configuration_dao_impl.h"
+#include "data/dao/fax_dao_impl.h"
 #include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
@@ -17,8 +20,10 @@
 #include "data/mercure_rt/mercure_rt_manager_impl.h"
 #include "data/network/network_handler.h"
 #include "data/network/network_status_handler.h"
+#include "data/repositories_impl/billing_repository_impl.h"
 #include "data/repositories_impl/configuration_repository_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
+#include "data/repositories_impl/fax_repository_ls_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
 #include "domain/repository/call_repository.h"
@@ -85,6 +90,8 @@ void Injector::registerProd()
         n.fcmManager = i.getOptionalDependency<FCMManager>();
         n.messageRepository = i.getOptionalDependency<MessageRepository>();
         n.callRepository = i.getOptionalDependency<CallRepository>();
+        n.faxRepository = i.getOptionalDependency<FaxRepository>();
+        n.billingRepository = i.getOptionalDependency<BillingRepository>();
         n.networkStatus = i.getOptionalDependency<NetworkStatusHandler>();
         n.realTime = i.getOptionalDependency<MercureRTManager>();
         n.configurationDao = i.getDependency<ConfigurationDao>();
@@ -94,6 +101,35 @@ void Injector::registerProd()
     });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
+
+    // Fax and billing.
+    registerSingleton<FaxDAO>([](Injector& i) { return std::make_shared<FaxDAOImpl>(i.getDependency<BaseDAO>()); });
+    registerSingleton<FaxApi>([](Injector& i) {
+        auto network = i.getDependency<NetworkHandler>();
+        auto baseApi = i.getDependency<BaseApi>();
+        return std::make_shared<FaxApiImpl>(network, baseApi);
+    });
+    registerSingleton<BillingApi>([](Injector& i) {
+        auto network = i.getDependency<NetworkHandler>();
+        auto baseApi = i.getDependency<BaseApi>();
+        return std::make_shared<BillingApiImpl>(network, baseApi);
+    });
+    registerSingleton<FaxRepository>([](Injector& i) {
+        auto userDao = i.getDependency<UserDao>();
+        auto faxApi = i.getDependency<FaxApi>();
+        auto logger = i.getDependency<Logger>();
+        auto networkStatus = i.getDependency<NetworkStatusHandler>();
+        auto faxDao = i.getDependency<FaxDAO>();
+        return std::make_shared<FaxRepositoryLSImpl>(userDao, faxApi, logger, networkStatus, faxDao);
+    });
+    // The access manager is looked up at every use, not held.
+    registerSingleton<BillingRepository>([](Injector& i) {
+        auto billingApi = i.getDependency<BillingApi>();
+        auto logger = i.getDependency<Logger>();
+        auto networkStatus = i.getDependency<NetworkStatusHandler>();
+        auto userDao = i.getDependency<UserDao>();
+        return std::make_shared<BillingRepositoryImpl>(billingApi, logger, networkStatus, userDao);
+    });
 
     // Business contacts, the caller-name lookup and a number's history.
     registerSingleton<QuorvixContactDAO>(

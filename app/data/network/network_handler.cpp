@@ -231,7 +231,8 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
                          HttpResponse response;
                          response.statusCode = status.toInt();
                          response.headers = lowerCaseHeaders(reply);
-                         response.body = decodeBody(reply->readAll(), response.headers.value(QStringLiteral("content-type")));
+                         response.rawBody = reply->readAll();
+                         response.body = decodeBody(response.rawBody, response.headers.value(QStringLiteral("content-type")));
                          response.sentAccessToken = sentToken;
                          if (logged) {
                              log(QStringLiteral("<- RESPONSE CODE: %1 TO: [%2]").arg(response.statusCode).arg(logAddress));

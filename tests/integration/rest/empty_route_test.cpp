@@ -11,13 +11,13 @@ TEST_F(EmptyRouteTest, AnEmptyPathValueFailsWithoutARequest)
 {
     signIn(QString::fromUtf8(kDemoEmail), QString::fromUtf8(kDemoPassword));
     const QString m = marker();
-    for (const QByteArray method : {QByteArray("DELETE"), QByteArray("GET")}) {
+    for (const char* method : {"DELETE", "GET"}) {
         auto out = run<HttpResponse>([&](auto ok, auto fail) {
             const ApiRoute route = ApiRoute(QStringLiteral("/_test/echo/{m}/{token}"), {m, QString()});
-            if (method == "DELETE") network->httpDelete(route, ok, fail, RequestOptions{serviceUrl});
+            if (qstrcmp(method, "DELETE") == 0) network->httpDelete(route, ok, fail, RequestOptions{serviceUrl});
             else network->get(route, ok, fail, RequestOptions{serviceUrl});
         });
-        ASSERT_TRUE(out.error) << method.constData();
+        ASSERT_TRUE(out.error) << method;
         EXPECT_TRUE(out.error->describe().contains(QLatin1String("empty value"))) << out.error->describe().toStdString();
     }
     EXPECT_EQ(requestsWith(m).size(), 0);
