@@ -1,25 +1,41 @@
 #include "di/injector.h"
 
 #include "access/access_manager_impl.h"
+#include "access/device_permission_manager.h"
 #include "data/api/base_api.h"
+#include "data/api/billing_api_impl.h"
+#include "data/api/contact_history_api_impl.h"
+#include "data/api/fax_api_impl.h"
+#include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/settings_api_impl.h"
 #include "data/api/user_api_impl.h"
 #include "data/dao/base_dao_impl.h"
 #include "data/dao/call_dao.h"
 #include "data/dao/configuration_dao_impl.h"
+#include "data/dao/fax_dao_impl.h"
+#include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
-#include "data/mercure_rt/mercure_rt_manager.h"
+#include "data/mercure_rt/mercure_hub_client_impl.h"
+#include "data/mercure_rt/mercure_rt_manager_impl.h"
 #include "data/network/network_handler.h"
 #include "data/network/network_status_handler.h"
+#include "data/repositories_impl/billing_repository_impl.h"
 #include "data/repositories_impl/configuration_repository_impl.h"
+#include "data/repositories_impl/contact_history_repository_impl.h"
+#include "data/repositories_impl/fax_repository_ls_impl.h"
+#include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
 #include "domain/repository/call_repository.h"
 #include "domain/repository/message_repository.h"
 #include "fcm/fcm_manager.h"
 #include "di/service_settings.h"
+#include "fcm/desktop_push_messaging_service.h"
+#include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
+#include "utils/contact_utils_impl.h"
 #include "utils/logger.h"
+#include "utils/one_shot_timer_impl.h"
 
 void Injector::registerProd()
 {
@@ -37,6 +53,22 @@ void Injector::registerProd()
         auto baseApi = i.getDependency<BaseApi>();
         auto tokenDao = i.getDependency<TokenDao>();
         return std::make_shared<UserAPIImpl>(network, baseApi, tokenDao, i.authBaseUrl);
+    });
+    // Real-time hub and push token.
+    registerSingleton<FCMManager>([](Injector& i) {
+        auto userApi = i.getDependency<UserAPI>();
+        return std::make_shared<FCMManagerImpl>(userApi, i.getLogger(),
+                                                [] { return std::make_shared<DesktopPushMessagingService>(); });
+    });
+    registerSingleton<MercureRTManager>([](Injector& i) {
+        auto userDao = i.getDependency<UserDao>();
+        const QSslConfiguration ssl = ServiceSettings::current().sslConfiguration();
+        return std::make_shared<MercureRTManagerImpl>(
+            userDao, i.getLogger(),
+            [ssl](const RealTimeConfiguration& config, const QString& lastEventId) {
+                return std::make_shared<MercureHubClientImpl>(config, ssl, lastEventId);
+            },
+            std::make_unique<OneShotTimerImpl>());
     });
     // Call media: relay entries and authorities of the service settings (the
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
@@ -58,6 +90,8 @@ void Injector::registerProd()
         n.fcmManager = i.getOptionalDependency<FCMManager>();
         n.messageRepository = i.getOptionalDependency<MessageRepository>();
         n.callRepository = i.getOptionalDependency<CallRepository>();
+        n.faxRepository = i.getOptionalDependency<FaxRepository>();
+        n.billingRepository = i.getOptionalDependency<BillingRepository>();
         n.networkStatus = i.getOptionalDependency<NetworkStatusHandler>();
         n.realTime = i.getOptionalDependency<MercureRTManager>();
         n.configurationDao = i.getDependency<ConfigurationDao>();
@@ -67,4 +101,56 @@ void Injector::registerProd()
     });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
+
+    // Fax and billing.
+    registerSingleton<FaxDAO>([](Injector& i) { return std::make_shared<FaxDAOImpl>(i.getDependency<BaseDAO>()); });
+    registerSingleton<FaxApi>([](Injector& i) {
+        auto network = i.getDependency<NetworkHandler>();
+        auto baseApi = i.getDependency<BaseApi>();
+        return std::make_shared<FaxApiImpl>(network, baseApi);
+    });
+    registerSingleton<BillingApi>([](Injector& i) {
+        auto network = i.getDependency<NetworkHandler>();
+        auto baseApi = i.getDependency<BaseApi>();
+        return std::make_shared<BillingApiImpl>(network, baseApi);
+    });
+    registerSingleton<FaxRepository>([](Injector& i) {
+        auto userDao = i.getDependency<UserDao>();
+        auto faxApi = i.getDependency<FaxApi>();
+        auto logger = i.getDependency<Logger>();
+        auto networkStatus = i.getDependency<NetworkStatusHandler>();
+        auto faxDao = i.getDependency<FaxDAO>();
+        return std::make_shared<FaxRepositoryLSImpl>(userDao, faxApi, logger, networkStatus, faxDao);
+    });
+    // The access manager is looked up at every use, not held.
+    registerSingleton<BillingRepository>([](Injector& i) {
+        auto billingApi = i.getDependency<BillingApi>();
+        auto logger = i.getDependency<Logger>();
+        auto networkStatus = i.getDependency<NetworkStatusHandler>();
+        auto userDao = i.getDependency<UserDao>();
+        return std::make_shared<BillingRepositoryImpl>(billingApi, logger, networkStatus, userDao);
+    });
+
+    // Business contacts, the caller-name lookup and a number's history.
+    registerSingleton<QuorvixContactDAO>(
+        [](Injector& i) { return std::make_shared<QuorvixContactDAOImpl>(i.getDependency<BaseDAO>()); });
+    registerSingleton<QuorvixContactAPI>([](Injector& i) {
+        return std::make_shared<QuorvixContactAPIImpl>(i.getDependency<BaseApi>(), i.getDependency<NetworkHandler>());
+    });
+    registerSingleton<ContactHistoryApi>([](Injector& i) {
+        return std::make_shared<ContactHistoryApiImpl>(i.getDependency<BaseApi>(), i.getDependency<NetworkHandler>());
+    });
+    registerSingleton<QuorvixContactRepository>([](Injector& i) {
+        return std::make_shared<QuorvixContactRepositoryLSImpl>(
+            i.getDependency<QuorvixContactAPI>(), i.getLogger(), i.getDependency<UserDao>(),
+            i.getDependency<NetworkStatusHandler>(), i.getDependency<QuorvixContactDAO>());
+    });
+    registerSingleton<ContactHistoryRepository>([](Injector& i) {
+        return std::make_shared<ContactHistoryRepositoryImpl>(i.getLogger(), i.getDependency<NetworkStatusHandler>(),
+                                                              i.getDependency<ContactHistoryApi>());
+    });
+    registerSingleton<ContactUtils>([](Injector& i) {
+        return std::make_shared<ContactUtilsImpl>(i.getDependency<QuorvixContactRepository>(),
+                                                  i.getDependency<DevicePermissionManager>(), i.getLogger());
+    });
 }

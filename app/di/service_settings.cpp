@@ -1,6 +1,7 @@
 #include "di/service_settings.h"
 
 #include "build_settings.h"
+#include "platform/sip/tls_trust.h"
 
 #include <QDebug>
 #include <QDir>
@@ -165,13 +166,7 @@ const ServiceSettings& ServiceSettings::current()
 
 QSslConfiguration ServiceSettings::sslConfiguration() const
 {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    // Read from disk once per process: the REST transport and, with extra
-    // authorities, the process-wide default both ask for it at start-up.
-    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    config.setCaCertificates(system + extraCaCertificates);
-    return config;
+    return TlsTrust::verifiedConfiguration(extraCaCertificates);
 }
 
 MediaConfig ServiceSettings::mediaConfig() const

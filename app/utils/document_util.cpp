@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <stdexcept>
@@ -25,33 +25,123 @@ QString shortest(double value)
 
 }  // namespace
 
-QString DocumentUtil::safeFileName(const QString& name)
+namespace {
+
+constexpr int kMaxFileNameBytes = 255;
+constexpr int kSuffixRoom = 12;        // " (NNNNNNNN)"
+constexpr int kMaxExtensionChars = 16;
+constexpr int kMaxNumbered = 100000;
+
+bool keptInName(char32_t c)
 {
-    QString safe;
-    safe.reserve(name.size());
-    for (const QChar c : name) {
-        const bool allowed = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                          || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')
-                          || c == QLatin1Char('_') || c == QLatin1Char('-');
-        if (allowed) safe.append(c);
-    }
-    // Nothing but dots ("", ".", "..") would name the directory or its parent.
-    bool onlyDots = true;
-    for (const QChar c : safe) onlyDots = onlyDots && c == QLatin1Char('.');
-    if (onlyDots) safe = QStringLiteral("download") + safe;
-    return safe;
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U' ' || c == U'.' || c == U'_' || c == U'-'
+        || c == U'(' || c == U')';
 }
 
-QString DocumentUtil::getDocumentDownloadPath(const DocumentModel& document)
+QString trimmedName(const QString& name)
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty()) throw std::runtime_error("no application data directory");
-    const QString root = QDir::cleanPath(dir);
-    const QString path = QDir::cleanPath(root + QLatin1Char('/') + safeFileName(document.name + document.extension));
-    if (QFileInfo(path).absolutePath() != QFileInfo(root).absoluteFilePath())
-        throw std::runtime_error("download path outside the application data directory");
-    QDir().mkpath(root);
+    qsizetype from = 0;
+    qsizetype to = name.size();
+    const auto edge = [](QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(' '); };
+    while (from < to && edge(name.at(from))) ++from;
+    while (to > from && edge(name.at(to - 1))) --to;
+    return name.mid(from, to - from);
+}
+
+// Drops whole code points from the end until the UTF-8 form fits `bytes`.
+QString fitBytes(const QString& text, int bytes)
+{
+    QList<uint> points = text.toUcs4();
+    QString out = text;
+    while (!points.isEmpty() && out.toUtf8().size() > bytes) {
+        points.removeLast();
+        out = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+    }
+    return out;
+}
+
+QString downloadFolder(const QString& folder)
+{
+    const QString dir = folder.isEmpty() ? DocumentUtil::downloadDirectory() : QDir::cleanPath(folder);
+    if (!QDir().mkpath(dir)) throw std::runtime_error("cannot create the download folder");
+    return dir;
+}
+
+// dir/fileName, checked to stay directly inside dir.
+QString inside(const QString& dir, const QString& fileName)
+{
+    const QString path = QDir::cleanPath(dir + QLatin1Char('/') + fileName);
+    if (QFileInfo(path).absolutePath() != QFileInfo(dir).absoluteFilePath())
+        throw std::runtime_error("download path outside its folder");
     return path;
+}
+
+}  // namespace
+
+QString DocumentUtil::safeFileName(const QString& name, const QString& extension)
+{
+    QString kept;
+    bool blank = false;
+    for (const uint c : name.normalized(QString::NormalizationForm_C).toUcs4()) {
+        if (!keptInName(c)) continue;
+        if (c == U' ') {
+            blank = true;
+            continue;
+        }
+        if (blank && !kept.isEmpty()) kept.append(QLatin1Char(' '));
+        blank = false;
+        const char32_t point = c;
+        kept.append(QString::fromUcs4(&point, 1));
+    }
+    QString base = trimmedName(kept);
+
+    QString ext;
+    for (const uint c : extension.normalized(QString::NormalizationForm_C).toUcs4()) {
+        if (!QChar::isLetterOrNumber(c) || ext.size() >= kMaxExtensionChars) continue;
+        const char32_t point = c;
+        ext.append(QString::fromUcs4(&point, 1));
+    }
+    if (!ext.isEmpty()) ext.prepend(QLatin1Char('.'));
+
+    base = trimmedName(fitBytes(base, kMaxFileNameBytes - kSuffixRoom - static_cast<int>(ext.toUtf8().size())));
+    if (base.isEmpty()) base = QStringLiteral("download");
+    return base + ext;
+}
+
+QString DocumentUtil::numberedFileName(const QString& fileName, int n)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0;
+    const QString stem = hasExtension ? fileName.left(dot) : fileName;
+    const QString ext = hasExtension ? fileName.mid(dot) : QString();
+    return QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(ext);
+}
+
+QString DocumentUtil::downloadDirectory()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty()) throw std::runtime_error("no application data directory");
+    const QString dir = QDir::cleanPath(data) + QStringLiteral("/downloads");
+    if (!QDir().mkpath(dir)) throw std::runtime_error("cannot create the download folder");
+    return dir;
+}
+
+QString DocumentUtil::getDocumentDownloadPath(const DocumentModel& document, const QString& folder)
+{
+    const QString dir = downloadFolder(folder);
+    const QString fileName = safeFileName(document.name, document.extension);
+    for (int n = 1; n <= kMaxNumbered; ++n) {
+        const QString path = inside(dir, n == 1 ? fileName : numberedFileName(fileName, n));
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
+    }
+    throw std::runtime_error("no free download name");
+}
+
+QString DocumentUtil::getDocumentCachePath(const DocumentModel& document)
+{
+    const QString dir = downloadDirectory() + QStringLiteral("/cache");
+    if (!QDir().mkpath(dir)) throw std::runtime_error("cannot create the cache folder");
+    return inside(dir, safeFileName(document.name, document.extension));
 }
 
 QString DocumentUtil::getFileExtension(const QString& path)
@@ -76,16 +166,26 @@ QString DocumentUtil::getFileSize(const QString& path)
     return readableSize(info.size());
 }
 
-void DocumentUtil::saveDocument(const QString& path, const QByteArray& data)
+QString DocumentUtil::saveDocument(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot open the download target");
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        throw std::runtime_error("cannot write the download");
+    const QFileInfo target(path);
+    const QString dir = target.absolutePath();
+    // Written in full under a hidden temporary name, then moved to a free
+    // name: a rename that never replaces what is there.
+    QTemporaryFile file(dir + QStringLiteral("/.download-XXXXXX.part"));
+    if (!file.open()) throw std::runtime_error("cannot open the download target");
+    if (file.write(data) != data.size() || !file.flush()) throw std::runtime_error("cannot write the download");
+    for (int n = 1; n <= kMaxNumbered; ++n) {
+        const QString candidate = dir + QLatin1Char('/') + (n == 1 ? target.fileName() : numberedFileName(target.fileName(), n));
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink()) continue;
+        if (!file.rename(candidate)) {
+            if (QFileInfo::exists(candidate)) continue;  // taken meanwhile
+            throw std::runtime_error("cannot save the download");
+        }
+        file.setAutoRemove(false);
+        // Downloads come from outside senders: never executable.
+        QFile::setPermissions(candidate, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        return candidate;
     }
-    if (!file.commit()) throw std::runtime_error("cannot save the download");
-    // Downloads come from outside senders: never executable, even when they
-    // replace a file that was.
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    throw std::runtime_error("no free download name");
 }

@@ -5,24 +5,45 @@
 #include <QByteArray>
 #include <QString>
 
-// Download paths in the application data directory, and the extension and
-// readable size of local files.
+// Download paths, and the extension and readable size of local files.
+//
+// Downloads live in a folder of their own, <application data>/downloads, so
+// that no received name can reach the client's own files (the cache database,
+// its journal, the error log). Names come from outside senders: see
+// safeFileName. A download never replaces an existing file: the next free
+// name "name (2).ext", "name (3).ext", … is taken instead.
 class DocumentUtil {
 public:
-    // <application data directory>/<name><extension>. Names come from server
-    // data, so only letters, digits, '.', '_' and '-' are kept, and the path
-    // never leaves the directory. Creates the directory; throws when the
-    // platform has none.
-    static QString getDocumentDownloadPath(const DocumentModel& document);
+    // <application data directory>/downloads; created. Throws when the
+    // platform has no application data directory.
+    static QString downloadDirectory();
+    // A free path for the document, directly inside `folder` (a folder the
+    // user chose) or, when it is empty, inside downloadDirectory(): the safe
+    // name, or the first of "name (2).ext", "name (3).ext", … that no file
+    // holds. Throws when there is no directory or no free name.
+    static QString getDocumentDownloadPath(const DocumentModel& document, const QString& folder = QString());
+    // The fixed path of a cached file (named after a stable id): the same
+    // document always gives the same path, in downloadDirectory()/cache; a
+    // file found there is the cached one. Throws as downloadDirectory().
+    static QString getDocumentCachePath(const DocumentModel& document);
     // The text after the last '.'; the whole path when it has none.
     static QString getFileExtension(const QString& path);
     // 512bytes, 1.5KB, 1.43MB, 1.0GB. Throws when the file does not exist.
     static QString getFileSize(const QString& path);
     // Formats a byte count the way getFileSize does.
     static QString readableSize(qint64 bytes);
-    // Writes a downloaded file in one piece: on any failure the file at
-    // `path` is left as it was, never half written. Throws on failure.
-    static void saveDocument(const QString& path, const QByteArray& data);
-    // The file name that getDocumentDownloadPath uses.
-    static QString safeFileName(const QString& name);
+    // Writes a downloaded file in one piece (never half written, never
+    // executable) at `path`, or at the next free name beside it when a file
+    // appeared there meanwhile: an existing file is never replaced. Returns
+    // the path written. Throws on failure, leaving nothing behind.
+    static QString saveDocument(const QString& path, const QByteArray& data);
+    // The file name for a document: letters and digits of every script, marks,
+    // blanks, '.', '_', '-', '(' and ')' are kept (NFC); separators, controls
+    // and anything else are dropped; leading and trailing dots and blanks go,
+    // so the name is never hidden; an empty name becomes "download". The
+    // extension keeps its letters and digits after one dot. The whole name
+    // fits a file system's 255 bytes, with room for a " (N)" suffix.
+    static QString safeFileName(const QString& name, const QString& extension = QString());
+    // `fileName` ("a.pdf") with " (n)" before its extension: "a (2).pdf".
+    static QString numberedFileName(const QString& fileName, int n);
 };

@@ -3,6 +3,7 @@
 #include "platform/media/audio_device_monitor.h"
 #include "platform/media/gst_runtime.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -12,6 +13,11 @@
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
+// gio names a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <nice/agent.h>
+#pragma pop_macro("signals")
 
 #include <atomic>
 
@@ -490,6 +496,84 @@ void onPadAdded(GstElement* webrtc, GstPad* pad, gpointer data)
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<int> g_releasing{0};
+
+// One pipeline whose ICE agent releases its relay allocations before the
+// pipeline is freed.
+struct ClosingPipeline {
+    GstElement* pipeline = nullptr;
+    NiceAgent* agent = nullptr;
+    std::atomic<bool> freed{false};
+    QTimer* bound = nullptr;
+};
+
+// Frees the pipeline on the Qt thread, once: the ICE agent's thread is
+// joined when webrtcbin is finalised, so that never happens on it.
+void freeClosingPipeline(const std::shared_ptr<ClosingPipeline>& closing)
+{
+    if (closing->freed.exchange(true)) return;
+    if (closing->bound) {
+        closing->bound->stop();
+        closing->bound->deleteLater();
+        closing->bound = nullptr;
+    }
+    if (closing->agent) g_object_unref(closing->agent);
+    gst_object_unref(closing->pipeline);
+    --g_releasing;
+}
+
+}  // namespace
+
+// The relay allocations of the ICE agent (and their refresh and permission
+// transactions) are ended with the relay before the agent goes: libnice
+// otherwise drops the agent with those transactions still running on its
+// thread, with pointers to the relay credentials of the agent being freed,
+// and the relay keeps every allocation, and its port, for its whole
+// lifetime (each call would hold one for ten minutes). The pipeline is
+// already stopped; it is freed once the agent has closed, or after a bound.
+void MediaSessionImpl::releaseRelaysThenFree(GstElement* pipeline, GstElement* webrtc)
+{
+    auto closing = std::make_shared<ClosingPipeline>();
+    closing->pipeline = pipeline;
+    ++g_releasing;
+    GObject* ice = nullptr;
+    g_object_get(webrtc, "ice-agent", &ice, nullptr);
+    if (ice) {
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
+            g_object_get(ice, "agent", &closing->agent, nullptr);
+        g_object_unref(ice);
+    }
+    if (!closing->agent || !QCoreApplication::instance()) {
+        freeClosingPipeline(closing);
+        return;
+    }
+    QObject* app = QCoreApplication::instance();
+    closing->bound = new QTimer();
+    closing->bound->moveToThread(app->thread());
+    closing->bound->setSingleShot(true);
+    QObject::connect(closing->bound, &QTimer::timeout, app, [closing] { freeClosingPipeline(closing); });
+    QMetaObject::invokeMethod(closing->bound, [bound = closing->bound] { bound->start(kRelayReleaseBoundMs); },
+                              Qt::QueuedConnection);
+    auto* held = new std::shared_ptr<ClosingPipeline>(closing);
+    nice_agent_close_async(
+        closing->agent,
+        [](GObject*, GAsyncResult*, gpointer data) {
+            auto* c = static_cast<std::shared_ptr<ClosingPipeline>*>(data);
+            // On the agent's thread: the freeing goes to the Qt thread.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [closing = *c] { freeClosingPipeline(closing); },
+                                      Qt::QueuedConnection);
+            delete c;
+        },
+        held);
+}
+
+int MediaSessionImpl::pipelinesBeingReleased()
+{
+    return g_releasing.load();
+}
 
 MediaSessionImpl::MediaSessionImpl(MediaConfig config, QObject* parent)
     : QObject(parent), config_(std::move(config))
@@ -1315,7 +1399,7 @@ void MediaSessionImpl::dispose()
             webrtcSinkPad_ = nullptr;
         }
         sendElements_.clear();
-        gst_object_unref(pipeline_);
+        releaseRelaysThenFree(pipeline_, webrtc_);
         pipeline_ = webrtc_ = nullptr;
         sendVolume_ = sendValve_ = dtmfSrc_ = nullptr;
     }

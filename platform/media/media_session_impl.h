@@ -87,6 +87,16 @@ private:
     void updateReported();
     void runNextDtmf();
     void setRemoteDescription(const QString& sdp, bool isOffer);
+    static void releaseRelaysThenFree(GstElement* pipeline, GstElement* webrtc);
+
+public:
+    // How long a disposed session's ICE agent may take to release its relay
+    // allocations before its pipeline is freed anyway.
+    static constexpr int kRelayReleaseBoundMs = 3000;
+    // Disposed sessions whose pipeline waits for its relays to be released.
+    static int pipelinesBeingReleased();
+
+private:
 
     MediaConfig config_;
     std::shared_ptr<MediaSessionHub> hub_;

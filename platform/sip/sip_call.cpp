@@ -469,7 +469,8 @@ void SipCall::onRequest(const SipMessage& req)
         return;
     }
     if (method == QLatin1String("REFER")) {
-        const QString target = SipAddress::parse(req.header(QStringLiteral("Refer-To"))).uriText();
+        const SipAddress referTo = SipAddress::parse(req.header(QStringLiteral("Refer-To")));
+        const QString target = referTo.isValid() ? referTo.uri().toString() : QString();
         if (target.isEmpty()) {
             reply(400);
             return;
@@ -633,10 +634,11 @@ void SipCall::sendDtmf(const QString& tones, int durationMs)
     }
 }
 
-void SipCall::refer(const QString& target)
+bool SipCall::refer(const QString& target)
 {
-    if (m_state != State::Established || !m_dialog) return;
+    if (m_state != State::Established || !m_dialog) return false;
     const QString uri = m_ua->targetUri(target);
+    if (uri.isEmpty()) return false;
     SipMessage r = m_dialog->createRequest(QStringLiteral("REFER"));
     r.addHeader(QStringLiteral("Refer-To"), QLatin1Char('<') + uri + QLatin1Char('>'));
     r.addHeader(QStringLiteral("Referred-By"), m_ua->localAddress());
@@ -649,4 +651,5 @@ void SipCall::refer(const QString& target)
         if (resp.statusCode() < 300) self->emitEvent(Type::ReferProgress, Orig::Remote, resp.statusCode(), resp.reason());
         else self->emitEvent(Type::ReferFailed, Orig::Remote, resp.statusCode(), resp.reason());
     }, renumber(r.cseq()));
+    return true;
 }

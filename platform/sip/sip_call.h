@@ -51,8 +51,10 @@ public:
     void unhold();
     void mute(bool muted);
     void sendDtmf(const QString& tones, int durationMs = 100);
-    // Blind transfer of the far end to `target` (REFER).
-    void refer(const QString& target);
+    // Blind transfer of the far end to `target` (REFER); false (nothing
+    // sent) when the call is not established or the target is invalid
+    // (SipUserAgent::targetUri).
+    bool refer(const QString& target);
 
     // The wait in milliseconds before a re-INVITE refused with 491 goes
     // again: 2.1 to 4 s for the side that sent the first INVITE (it owns

@@ -4,24 +4,23 @@
 
 namespace {
 
+// A From or To value without its tag; a value that is no address at all is
+// kept as it came.
 QString withoutTag(const QString& value)
 {
-    // Drop ";tag=..." from a From/To value; keep the rest as written.
-    int gt = value.lastIndexOf(QLatin1Char('>'));
-    const int start = gt < 0 ? 0 : gt;
-    const int t = value.indexOf(QLatin1String(";tag="), start, Qt::CaseInsensitive);
-    if (t < 0) return value;
-    int end = value.indexOf(QLatin1Char(';'), t + 1);
-    return end < 0 ? value.left(t) : value.left(t) + value.mid(end);
-}
-
-QString contactTarget(const SipMessage& m)
-{
-    const QString c = m.header(QStringLiteral("Contact"));
-    return c.isEmpty() ? QString() : SipAddress::parse(c).uriText();
+    const SipAddress a = SipAddress::parse(value);
+    return a.isWellFormed() ? a.withoutParam(QStringLiteral("tag")) : value;
 }
 
 } // namespace
+
+QString SipDialog::contactTarget(const SipMessage& m)
+{
+    const QStringList contacts = m.headerValues(QStringLiteral("Contact"));
+    if (contacts.size() != 1) return QString();
+    const SipAddress a = SipAddress::parse(contacts.first());
+    return a.isValid() ? a.uri().toString() : QString();
+}
 
 SipDialog SipDialog::fromUac(const SipMessage& request, const SipMessage& resp)
 {

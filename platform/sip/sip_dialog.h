@@ -20,8 +20,12 @@ public:
     SipMessage createRequest(const QString& method);
     // The ACK of a 2xx to the INVITE with that CSeq.
     SipMessage createAck(quint32 inviteCSeq) const;
-    // Takes the remote target refreshed by a target-refresh request or its 2xx.
+    // Takes the remote target refreshed by a target-refresh request or its
+    // 2xx; a missing or invalid Contact leaves the target as it was.
     void refreshTarget(const SipMessage& message);
+    // The URI of the message's one Contact when it is a valid SIP address,
+    // else "" (missing, several, "*" or malformed).
+    static QString contactTarget(const SipMessage& message);
     // Checks and records the CSeq of an incoming request; false when it is
     // lower than one seen before (an out-of-order request).
     bool acceptRemoteCSeq(quint32 cseq);

@@ -1,5 +1,7 @@
 #include "platform/sip/sip_digest.h"
 
+#include "platform/sip/sip_uri.h"
+
 #include <QCryptographicHash>
 
 namespace {
@@ -54,6 +56,10 @@ std::optional<SipDigest::Challenge> SipDigest::parseChallenge(const QString& hea
         }
     }
     if (c.nonce.isEmpty()) return std::nullopt;
+    // The values go back in our Authorization header: a control character
+    // there (a CR or LF) has no escaped form and would split the header.
+    for (const QString* value : {&c.realm, &c.nonce, &c.opaque, &c.algorithm})
+        if (SipUri::hasControl(*value)) return std::nullopt;
     if (!c.algorithm.isEmpty() && c.algorithm.compare(QLatin1String("MD5"), Qt::CaseInsensitive) != 0) return std::nullopt;
     return c;
 }

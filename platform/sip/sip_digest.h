@@ -19,7 +19,8 @@ public:
     };
 
     // Reads a WWW-Authenticate or Proxy-Authenticate value. Answers nothing
-    // for another scheme or an algorithm other than MD5.
+    // for another scheme, an algorithm other than MD5, or a value holding a
+    // control character.
     static std::optional<Challenge> parseChallenge(const QString& headerValue);
 
     // The request-digest; qop empty means the RFC 2069 form.

@@ -1,5 +1,7 @@
 #include "platform/sip/sip_message.h"
 
+#include "platform/sip/sip_address.h"
+
 #include <QHash>
 
 namespace {
@@ -104,49 +106,97 @@ QStringList SipMessage::splitList(const QString& value)
     return out;
 }
 
-QString SipMessage::parameter(const QString& headerValue, const QString& name)
+qsizetype SipMessage::skipQuoted(QStringView text, qsizetype i)
 {
-    // Parameters follow the closing '>' when there is one.
-    int start = 0;
-    bool quoted = false;
-    int gt = -1;
-    for (int i = 0; i < headerValue.size(); ++i) {
-        const QChar c = headerValue.at(i);
-        if (c == QLatin1Char('"')) quoted = !quoted;
-        else if (!quoted && c == QLatin1Char('>')) gt = i;
+    // text[i] is the opening quote; a backslash takes the next character as it is.
+    for (++i; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('"')) return i + 1;
     }
-    if (gt >= 0) start = gt + 1;
-    quoted = false;
-    const QString lname = name.toLower();
-    int i = start;
-    while (i < headerValue.size()) {
-        const QChar c = headerValue.at(i);
-        if (c == QLatin1Char('"')) quoted = !quoted;
-        if (!quoted && c == QLatin1Char(';')) {
-            int end = i + 1;
-            bool q = false;
-            while (end < headerValue.size()) {
-                const QChar e = headerValue.at(end);
-                if (e == QLatin1Char('"')) q = !q;
-                if (!q && (e == QLatin1Char(';') || e == QLatin1Char(','))) break;
-                ++end;
+    return -1;
+}
+
+QStringList SipMessage::splitParameters(const QString& text)
+{
+    // ";a=1;b="x;y";c" → a=1, b="x;y", c; ends at a ',' outside quotes
+    // (the next value of a list header).
+    QStringList out;
+    QString current;
+    bool started = false;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = skipQuoted(text, i);
+            if (end < 0) {
+                current += QStringView(text).mid(i);
+                break;
             }
-            const QString param = headerValue.mid(i + 1, end - i - 1).trimmed();
-            const int eq = param.indexOf(QLatin1Char('='));
-            const QString pname = (eq < 0 ? param : param.left(eq)).trimmed().toLower();
-            if (pname == lname) {
-                if (eq < 0) return QString(QLatin1String(""));
-                QString v = param.mid(eq + 1).trimmed();
-                if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-                    v = v.mid(1, v.size() - 2);
-                return v;
-            }
+            current += QStringView(text).mid(i, end - i);
             i = end;
             continue;
         }
+        if (c == QLatin1Char(',')) break;
+        if (c == QLatin1Char(';')) {
+            if (started && !current.trimmed().isEmpty()) out << current.trimmed();
+            current.clear();
+            started = true;
+        } else if (started) {
+            current += c;
+        }
         ++i;
     }
+    if (started && !current.trimmed().isEmpty()) out << current.trimmed();
+    return out;
+}
+
+QString SipMessage::parameterIn(const QStringList& params, const QString& name)
+{
+    for (const QString& param : params) {
+        const qsizetype eq = param.indexOf(QLatin1Char('='));
+        const QString pname = (eq < 0 ? param : param.left(eq)).trimmed();
+        if (pname.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (eq < 0) return QString(QLatin1String(""));
+        const QString v = param.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && skipQuoted(v, 0) == v.size()) {
+            QString plain;
+            for (qsizetype i = 1; i + 1 < v.size(); ++i) {
+                if (v.at(i) == QLatin1Char('\\') && i + 2 < v.size()) ++i;
+                plain += v.at(i);
+            }
+            return plain;
+        }
+        return v;
+    }
     return QString();
+}
+
+QString SipMessage::parameter(const QString& headerValue, const QString& name)
+{
+    // The parameters follow the address when it is in angle brackets, else
+    // they start at the first ';' outside quotes.
+    qsizetype i = 0;
+    while (i < headerValue.size()) {
+        const QChar c = headerValue.at(i);
+        if (c == QLatin1Char('"')) {
+            i = skipQuoted(headerValue, i);
+            if (i < 0) return QString();
+            continue;
+        }
+        if (c == QLatin1Char('<')) {
+            const qsizetype gt = headerValue.indexOf(QLatin1Char('>'), i);
+            if (gt < 0) return QString();
+            i = gt + 1;
+            break;
+        }
+        if (c == QLatin1Char(';') || c == QLatin1Char(',')) break;
+        ++i;
+    }
+    return parameterIn(splitParameters(headerValue.mid(i)), name);
 }
 
 bool SipMessage::hasHeader(const QString& name) const
@@ -240,12 +290,12 @@ QString SipMessage::cseqMethod() const
 
 QString SipMessage::fromTag() const
 {
-    return parameter(header(QStringLiteral("From")), QStringLiteral("tag"));
+    return SipAddress::parse(header(QStringLiteral("From"))).param(QStringLiteral("tag"));
 }
 
 QString SipMessage::toTag() const
 {
-    return parameter(header(QStringLiteral("To")), QStringLiteral("tag"));
+    return SipAddress::parse(header(QStringLiteral("To"))).param(QStringLiteral("tag"));
 }
 
 QString SipMessage::topViaBranch() const
@@ -268,4 +318,32 @@ QByteArray SipMessage::serialise() const
     out += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n\r\n";
     out += m_body;
     return out;
+}
+
+QString SipMessage::wireError() const
+{
+    // Nothing we send may carry a line break or another control character
+    // in its start line or header fields: it would end the field (or the
+    // message) and let outside text become fields of its own.
+    const auto bad = [](const QString& text) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t') || u == 0x7f) return true;
+        }
+        return false;
+    };
+    if (isRequest()) {
+        if (m_method.isEmpty() || bad(m_method) || m_method.contains(QLatin1Char(' ')))
+            return QStringLiteral("malformed method");
+        if (m_requestUri.isEmpty() || bad(m_requestUri) || m_requestUri.contains(QLatin1Char(' ')))
+            return QStringLiteral("malformed Request-URI");
+    } else if (bad(m_reason)) {
+        return QStringLiteral("malformed reason phrase");
+    }
+    for (const Header& h : m_headers) {
+        if (h.name.isEmpty() || bad(h.name) || h.name.contains(QLatin1Char(' ')) || h.name.contains(QLatin1Char(':')))
+            return QStringLiteral("malformed header field name");
+        if (bad(h.value)) return QStringLiteral("control character in the %1 header field").arg(h.name);
+    }
+    return QString();
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -53,6 +54,9 @@ public:
 
     // The wire form, with Content-Length set from the body.
     QByteArray serialise() const;
+    // Why this message must not go on the wire (a line break or another
+    // control character in its start line or a header field), or "".
+    QString wireError() const;
 
     // Canonical long name of a header name in any case or compact form.
     static QString canonicalName(const QString& name);
@@ -60,9 +64,18 @@ public:
     static bool isListHeader(const QString& canonicalName);
     // Splits a header value at commas outside quotes and angle brackets.
     static QStringList splitList(const QString& value);
-    // The value of ";name=value" in a header value (outside quotes), or a
-    // null string when absent.
+    // The value of ";name=value" in a header value (outside quotes, after
+    // the address in angle brackets), unquoted; "" for a parameter without
+    // value; a null string when absent.
     static QString parameter(const QString& headerValue, const QString& name);
+    // The raw ";name=value" items of `text` (from its first ';' to the end
+    // or the first ',' outside quotes), without the ';'.
+    static QStringList splitParameters(const QString& text);
+    // The value of parameter `name` among items of splitParameters().
+    static QString parameterIn(const QStringList& params, const QString& name);
+    // The index just after the quoted string that opens at text[i] (a
+    // backslash escapes the next character); -1 when it never closes.
+    static qsizetype skipQuoted(QStringView text, qsizetype i);
 
 private:
     friend class SipMessageParser;

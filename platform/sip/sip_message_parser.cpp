@@ -40,6 +40,17 @@ SipMessageParser::Result SipMessageParser::parse(const QByteArray& data)
 
     const QByteArray head = data.left(headEnd);
     if (head.contains('\0')) return fail(QStringLiteral("NUL byte in the header fields"));
+    // A CR only ends a line; no other control character but HTAB belongs in
+    // the start line or a header field (a bare CR would be echoed into our
+    // own messages as a line break).
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        const uchar b = uchar(head.at(i));
+        if (b == '\r') {
+            if (i + 1 < head.size() && head.at(i + 1) != '\n') return fail(QStringLiteral("bare CR in the header fields"));
+        } else if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7f) {
+            return fail(QStringLiteral("control character in the header fields"));
+        }
+    }
     QList<QByteArray> rawLines = head.split('\n');
     for (QByteArray& l : rawLines)
         if (l.endsWith('\r')) l.chop(1);
@@ -74,13 +85,18 @@ SipMessageParser::Result SipMessageParser::parse(const QByteArray& data)
             lines << l;
         }
     }
-    if (lines.size() > kMaxHeaders) return fail(QStringLiteral("more than %1 header fields").arg(kMaxHeaders));
+    // Content-Length is written by the serialiser itself and not counted:
+    // a message with kMaxHeaders other fields parses again once serialised.
+    int counted = 0;
     for (const QByteArray& l : lines) {
         const qsizetype colon = l.indexOf(':');
         if (colon <= 0) return fail(QStringLiteral("header field without a colon"));
         const QString name = QString::fromUtf8(l.left(colon)).trimmed();
         if (!isToken(name)) return fail(QStringLiteral("malformed header field name"));
-        msg.m_headers.append({SipMessage::canonicalName(name), QString::fromUtf8(l.mid(colon + 1)).trimmed()});
+        const QString canonical = SipMessage::canonicalName(name);
+        if (canonical != QLatin1String("Content-Length") && ++counted > kMaxHeaders)
+            return fail(QStringLiteral("more than %1 header fields").arg(kMaxHeaders));
+        msg.m_headers.append({canonical, QString::fromUtf8(l.mid(colon + 1)).trimmed()});
     }
 
     // Mandatory header fields (RFC 3261 section 8.1.1).
@@ -108,5 +124,10 @@ SipMessageParser::Result SipMessageParser::parse(const QByteArray& data)
     } else {
         msg.m_body = rest;
     }
+    // The same limit holds for the serialised form (long header names,
+    // CRLF line ends and Content-Length may make it longer than the input),
+    // so whatever is accepted here serialises to a form accepted again.
+    if (msg.serialise().size() > kMaxMessageSize)
+        return fail(QStringLiteral("message larger than %1 bytes once serialised").arg(kMaxMessageSize));
     return {std::move(msg), QString()};
 }

@@ -17,7 +17,9 @@ public:
         QString error; // empty on success
     };
 
+    // Limits that hold for the input and for its serialised form alike.
     static constexpr int kMaxMessageSize = 65536;
+    // Header fields besides Content-Length (which serialise() adds).
     static constexpr int kMaxHeaders = 256;
 
     static Result parse(const QByteArray& data);

@@ -43,7 +43,10 @@ void SipSubscription::send(int expires)
     if (!m_dialog) m_request = r;
     QPointer<SipSubscription> self(this);
     const bool ending = expires == 0;
-    m_ua->sendRequest(r, [self, ending](const SipMessage& resp) {
+    QPointer<SipUserAgent> ua(m_ua);
+    m_ua->sendRequest(r, [self, ending, ua, callId = m_callId, localTag = m_localTag](const SipMessage& resp) {
+        // A refused (or lost) un-SUBSCRIBE gets no last NOTIFY.
+        if (ending && resp.statusCode() >= 300 && ua) ua->forgetFinalNotify(callId, localTag);
         if (!self || resp.statusCode() < 200 || ending) return;
         const int code = resp.statusCode();
         if (code >= 300) {
@@ -116,7 +119,12 @@ void SipSubscription::unsubscribe()
 {
     if (m_state == State::Terminated) return;
     m_refresh.stop();
-    if (m_ua->isConnected()) send(0);
+    if (m_ua->isConnected()) {
+        send(0);
+        // The notifier answers with a last NOTIFY (RFC 6665 section 4.2.1.4);
+        // the agent answers it once this object is gone.
+        m_ua->awaitFinalNotify(m_callId, m_localTag, m_event, m_dialog ? m_dialog->remoteTag : QString());
+    }
     end(0, QStringLiteral("unsubscribed"));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/sip/sip_message_parser.h"
 #include "platform/sip/sip_transport.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QRandomGenerator>
 
@@ -98,7 +99,11 @@ SipMessage SipTransactionLayer::sendRequest(SipMessage request, ResponseHandler 
             invite->timer.start(kTimeoutMs);
         }
     }
-    if (!m_transport->send(request.serialise())) {
+    if (const QString error = request.wireError(); !error.isEmpty()) {
+        // Never on the wire: a local 400 says why.
+        qWarning().noquote() << "[SIP] request not sent:" << error;
+        failLater(key, 400, error);
+    } else if (!m_transport->send(request.serialise())) {
         failLater(key, 503, QStringLiteral("Service Unavailable"));
     } else {
         c->timer.start(kTimeoutMs);
@@ -119,13 +124,19 @@ void SipTransactionLayer::finishClient(const QString& key, const SipMessage& res
     auto c = m_clients.take(key);
     if (!c) return;
     c->timer.stop();
+    QPointer<SipTransactionLayer> self(this);
     if (c->handler) c->handler(response);
+    if (self) emit clientFinished();
 }
 
 void SipTransactionLayer::sendAck(SipMessage ack)
 {
     if (!ack.hasHeader(QStringLiteral("Via")))
         ack.prependHeader(QStringLiteral("Via"), QStringLiteral("SIP/2.0/WSS %1;branch=%2").arg(m_viaHost, newBranch()));
+    if (const QString error = ack.wireError(); !error.isEmpty()) {
+        qWarning().noquote() << "[SIP] ACK not sent:" << error;
+        return;
+    }
     m_transport->send(ack.serialise());
 }
 
@@ -147,6 +158,10 @@ void SipTransactionLayer::sendResponse(const SipMessage& request, int code, cons
     const QString key = clientKey(request.topViaBranch(), request.method());
     auto s = m_servers.value(key);
     if (s && s->connectionId != m_transport->connectionId()) return; // that connection is gone
+    if (const QString error = r.wireError(); !error.isEmpty()) {
+        qWarning().noquote() << "[SIP] response not sent:" << error;
+        return;
+    }
     if (s) {
         s->lastResponse = r;
         if (code >= 200) s->expiry.start(kTimeoutMs);

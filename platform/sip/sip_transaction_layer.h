@@ -49,6 +49,8 @@ public:
     bool isLoopedRequest(const SipMessage& request) const;
     // Drops every transaction without calling the handlers.
     void clear();
+    // Whether a client transaction still waits for its final answer.
+    bool hasPendingClients() const { return !m_clients.isEmpty(); }
 
     static QString newBranch();
     static QString randomToken(int bytes = 8);
@@ -60,6 +62,8 @@ signals:
     // A response that matches no transaction (a stray 2xx of an INVITE).
     void strayResponse(const SipMessage& response);
     void parseError(const QString& error);
+    // A client transaction ended (after its handler ran).
+    void clientFinished();
 
 private:
     struct Client;

@@ -4,6 +4,7 @@
 #include "platform/sip/tls_trust.h"
 
 #include <QNetworkRequest>
+#include <QStringDecoder>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
 
@@ -44,6 +45,14 @@ void SipTransport::stop()
     setState(State::Disconnected);
 }
 
+bool SipTransport::isUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    // The decoder drops a leading byte-order mark; the round trip shows it.
+    return !decoder.hasError() && text.toUtf8() == bytes;
+}
+
 int SipTransport::backoffMs(int failures, int minMs, int maxMs)
 {
     qint64 d = minMs;
@@ -60,7 +69,12 @@ bool SipTransport::send(const QByteArray& message)
 {
     if (m_state != State::Connected || !m_socket) return false;
     emit traffic(true, message);
-    return m_socket->sendTextMessage(QString::fromUtf8(message)) >= 0;
+    // The bytes go out exactly as counted (Content-Length): a text frame
+    // carries UTF-8 only, so a message that is not valid UTF-8 (a binary
+    // body) goes in a binary frame (RFC 7118 section 5) instead of being
+    // rewritten on the way.
+    if (isUtf8(message)) return m_socket->sendTextMessage(QString::fromUtf8(message)) >= 0;
+    return m_socket->sendBinaryMessage(message) >= 0;
 }
 
 void SipTransport::connectNow()
@@ -95,7 +109,10 @@ void SipTransport::connectNow()
                 emit messageReceived(data);
             });
     connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this,
-            [this](const QByteArray& m) { emit messageReceived(m); });
+            [this](const QByteArray& m) {
+                emit traffic(false, m);
+                emit messageReceived(m);
+            });
     connect(m_socket.get(), QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError) {
                 if (!m_socket) return;

@@ -39,8 +39,11 @@ public:
     State state() const { return m_state; }
     // Each connection gets a new number; 0 when none is up.
     quint64 connectionId() const { return m_state == State::Connected ? m_connectionId : 0; }
-    // Sends one SIP message as one text frame; false when not connected.
+    // Sends one SIP message as one frame, its bytes unchanged: a text frame
+    // when it is valid UTF-8, else a binary one. False when not connected.
     bool send(const QByteArray& message);
+    // Whether `bytes` are valid UTF-8 that a text frame carries unchanged.
+    static bool isUtf8(const QByteArray& bytes);
     // The next reconnection delay (for tests and diagnostics).
     int nextBackoffMs() const;
     // The delay after `failures` failed attempts in a row (1 = first).

@@ -3,6 +3,7 @@
 #include "platform/sip/media_session.h"
 #include "platform/sip/sip_address.h"
 #include "platform/sip/sip_call.h"
+#include "platform/sip/sip_dialog.h"
 #include "platform/sip/sip_digest.h"
 #include "platform/sip/sip_subscription.h"
 #include "platform/sip/sip_transaction_layer.h"
@@ -10,8 +11,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-constexpr int kGracefulCloseMs = 2000;
 
 // The traced copy of a request hides its digest responses: with the nonce
 // beside them they allow guessing the password offline.
@@ -76,6 +75,7 @@ void SipUserAgent::start(const SipUserAgentSettings& settings)
         post([this, text] { emit transportError(text); });
     });
     connect(m_transactions.get(), &SipTransactionLayer::requestReceived, this, &SipUserAgent::onRequest);
+    connect(m_transactions.get(), &SipTransactionLayer::clientFinished, this, &SipUserAgent::maybeFinishStopLater);
     connect(m_transactions.get(), &SipTransactionLayer::strayResponse, this, [this](const SipMessage& r) {
         // A 2xx of an INVITE after its transaction ended: a repeated 2xx whose
         // ACK got lost, or the 2xx of another branch of a forked INVITE. Calls
@@ -101,6 +101,8 @@ void SipUserAgent::start(const SipUserAgentSettings& settings)
 void SipUserAgent::hardStop()
 {
     m_started = false;
+    m_stopping = false;
+    m_endedSubscriptions.clear();
     ++m_epoch;
     m_registerRefresh.stop();
     // Every call and subscription of this run, also those already ended
@@ -116,11 +118,11 @@ void SipUserAgent::hardStop()
     m_registerAgain = false;
 }
 
-void SipUserAgent::stop()
+void SipUserAgent::stop(int maxWaitMs)
 {
     if (!m_started) return;
-    // Let the far ends know, then close once the un-REGISTER is answered
-    // (or after a short grace period). Nothing is delivered any more.
+    // Let the far ends know, then close once they have answered (or after
+    // maxWaitMs). Nothing is delivered any more.
     const QList<SipCall*> calls = m_calls; // hanging up removes them from m_calls
     for (SipCall* c : calls) c->hangUp(c->direction() == SipCall::Direction::Incoming ? 480 : 603);
     const QList<SipSubscription*> subs = m_subscriptions;
@@ -130,13 +132,68 @@ void SipUserAgent::stop()
     ++m_epoch;
     m_wantRegistered = false;
     m_registerRefresh.stop();
-    if (!unregister || !m_transactions) {
+    if (!isConnected() || !m_transactions) {
         hardStopLater(0);
         return;
     }
-    m_registerInFlight = false;
-    sendRegister(true);
-    hardStopLater(kGracefulCloseMs);
+    m_stopping = true;
+    if (unregister) {
+        m_registerInFlight = false;
+        sendRegister(true);
+    }
+    hardStopLater(maxWaitMs);
+    maybeFinishStopLater();
+}
+
+void SipUserAgent::maybeFinishStopLater()
+{
+    if (!m_stopping) return;
+    QTimer::singleShot(0, this, [this, epoch = m_epoch] {
+        if (epoch == m_epoch) maybeFinishStop();
+    });
+}
+
+void SipUserAgent::maybeFinishStop()
+{
+    if (!m_stopping || m_started) return;
+    if (m_transactions && m_transactions->hasPendingClients()) return;
+    m_endedSubscriptions.removeIf([](const EndedSubscription& e) { return e.expiry.hasExpired(); });
+    if (!m_endedSubscriptions.isEmpty()) return;
+    hardStopLater(0);
+}
+
+void SipUserAgent::awaitFinalNotify(const QString& callId, const QString& localTag, const QString& event,
+                                    const QString& remoteTag)
+{
+    m_endedSubscriptions.removeIf([](const EndedSubscription& e) { return e.expiry.hasExpired(); });
+    m_endedSubscriptions.append({callId, localTag, event, remoteTag, QDeadlineTimer(SipTransactionLayer::kTimeoutMs)});
+}
+
+void SipUserAgent::forgetFinalNotify(const QString& callId, const QString& localTag)
+{
+    m_endedSubscriptions.removeIf([&](const EndedSubscription& e) { return e.callId == callId && e.localTag == localTag; });
+    maybeFinishStopLater();
+}
+
+bool SipUserAgent::takeFinalNotify(const SipMessage& notify)
+{
+    const QString event = notify.header(QStringLiteral("Event")).section(QLatin1Char(';'), 0, 0).trimmed();
+    for (qsizetype i = 0; i < m_endedSubscriptions.size(); ++i) {
+        const EndedSubscription& e = m_endedSubscriptions.at(i);
+        if (e.expiry.hasExpired() || e.callId != notify.callId() || e.localTag != notify.toTag() ||
+            e.event.compare(event, Qt::CaseInsensitive) != 0 || (!e.remoteTag.isEmpty() && e.remoteTag != notify.fromTag()))
+            continue;
+        m_transactions->sendResponse(notify, 200, QString(), QString(), [this](SipMessage& r) {
+            r.addHeader(QStringLiteral("Contact"), contactHeader());
+        });
+        const QString state = notify.header(QStringLiteral("Subscription-State")).section(QLatin1Char(';'), 0, 0).trimmed();
+        if (state.compare(QLatin1String("terminated"), Qt::CaseInsensitive) == 0) {
+            m_endedSubscriptions.removeAt(i);
+            maybeFinishStopLater();
+        }
+        return true;
+    }
+    return false;
 }
 
 void SipUserAgent::hardStopLater(int ms)
@@ -179,20 +236,21 @@ QString SipUserAgent::allowedMethods()
 
 QString SipUserAgent::targetUri(const QString& target) const
 {
-    QString uri = target.trimmed();
-    if (!uri.startsWith(QLatin1String("sip:")) && !uri.startsWith(QLatin1String("sips:"))) {
-        uri = QStringLiteral("sip:") + uri;
-        if (!uri.contains(QLatin1Char('@'))) uri += QLatin1Char('@') + SipUri::parse(m_settings.sipUri).host();
+    const QString t = target.trimmed();
+    if (t.isEmpty() || SipUri::hasControl(t)) return QString();
+    if (t.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("sips:"), Qt::CaseInsensitive)) {
+        const SipUri uri = SipUri::parse(t);
+        return uri.isValid() ? uri.toString() : QString();
     }
-    return uri;
+    const qsizetype at = t.lastIndexOf(QLatin1Char('@'));
+    const QString hostPort = at >= 0 ? t.mid(at + 1) : SipUri::parse(m_settings.sipUri).hostPort();
+    const SipUri uri = SipUri::fromUser(at >= 0 ? t.left(at) : t, hostPort);
+    return uri.isValid() ? uri.toString() : QString();
 }
 
 QString SipUserAgent::localAddress() const
 {
-    QString name = m_settings.displayName;
-    if (name.isEmpty()) return QLatin1Char('<') + m_settings.sipUri + QLatin1Char('>');
-    name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + name + QStringLiteral("\" <") + m_settings.sipUri + QLatin1Char('>');
+    return SipAddress::nameAddr(m_settings.displayName, SipUri::parse(m_settings.sipUri));
 }
 
 void SipUserAgent::sendRegister(bool unregistering)
@@ -205,6 +263,12 @@ void SipUserAgent::sendRegister(bool unregistering)
     m_registerInFlight = true;
     m_registerRefresh.stop();
     const SipUri aor = SipUri::parse(m_settings.sipUri);
+    if (!aor.isValid()) {
+        m_registerInFlight = false;
+        setRegistrationState(unregistering ? RegistrationState::Unregistered : RegistrationState::Failed, 0,
+                             QStringLiteral("invalid account address"));
+        return;
+    }
     SipMessage r = SipMessage::request(QStringLiteral("REGISTER"), QStringLiteral("sip:") + aor.host());
     r.addHeader(QStringLiteral("Max-Forwards"), QStringLiteral("70"));
     r.addHeader(QStringLiteral("From"), localAddress() + QStringLiteral(";tag=") + m_registerFromTag);
@@ -212,7 +276,8 @@ void SipUserAgent::sendRegister(bool unregistering)
     r.addHeader(QStringLiteral("Call-ID"), m_registerCallId);
     r.addHeader(QStringLiteral("CSeq"), QString::number(++m_registerCSeq) + QStringLiteral(" REGISTER"));
     if (unregistering) {
-        r.addHeader(QStringLiteral("Contact"), QStringLiteral("*"));
+        // Our own binding only: "*" would remove every device of the account.
+        r.addHeader(QStringLiteral("Contact"), contactHeader() + QStringLiteral(";expires=0"));
         r.addHeader(QStringLiteral("Expires"), QStringLiteral("0"));
     } else {
         r.addHeader(QStringLiteral("Contact"), contactHeader());
@@ -235,10 +300,8 @@ void SipUserAgent::onRegisterResponse(const SipMessage& resp, bool unregistering
 {
     m_registerInFlight = false;
     const int code = resp.statusCode();
-    if (!m_started) { // the un-REGISTER of stop() is answered: close now (not from inside the transaction)
-        hardStopLater(0);
-        return;
-    }
+    if (!m_started) return; // the un-REGISTER of stop(): maybeFinishStop() follows
+
     if (code == 423 && !unregistering) { // Interval Too Brief
         const int min = resp.header(QStringLiteral("Min-Expires")).toInt();
         if (min > m_settings.registerExpires && min < 86400) {
@@ -352,9 +415,9 @@ void SipUserAgent::sendRequest(SipMessage request, ResponseHandler handler, std:
 
 SipCall* SipUserAgent::call(const QString& target, OfferModifier offerModifier)
 {
-    if (!m_started || !isConnected() || !m_mediaFactory) return nullptr;
+    if (!m_started || !isConnected() || !m_mediaFactory || localAddress().isEmpty()) return nullptr;
     const QString uri = targetUri(target);
-    if (!SipUri::parse(uri).isValid()) return nullptr;
+    if (uri.isEmpty()) return nullptr;
     auto* c = new SipCall(this, SipCall::Direction::Outgoing, this);
     m_calls << c;
     QPointer<SipCall> p(c);
@@ -388,9 +451,10 @@ void SipUserAgent::forgetCall(SipCall* call)
 
 SipSubscription* SipUserAgent::subscribe(const QString& target, const QString& event, const QString& accept)
 {
-    if (!m_started || !isConnected()) return nullptr;
-    if (!SipUri::parse(target).isValid()) return nullptr;
-    auto* s = new SipSubscription(this, target, event, accept, m_settings.subscribeExpires, this);
+    if (!m_started || !isConnected() || localAddress().isEmpty()) return nullptr;
+    const QString uri = targetUri(target);
+    if (uri.isEmpty() || event.isEmpty() || SipUri::hasControl(event) || SipUri::hasControl(accept)) return nullptr;
+    auto* s = new SipSubscription(this, uri, event, accept, m_settings.subscribeExpires, this);
     m_subscriptions << s;
     connect(s, &SipSubscription::terminated, this, [this, s] {
         m_subscriptions.removeAll(s);
@@ -400,18 +464,21 @@ SipSubscription* SipUserAgent::subscribe(const QString& target, const QString& e
     return s;
 }
 
-void SipUserAgent::sendMessage(const QString& target, const QString& contentType, const QByteArray& body)
+bool SipUserAgent::sendMessage(const QString& target, const QString& contentType, const QByteArray& body)
 {
-    if (!m_started || !isConnected()) return;
-    SipMessage m = SipMessage::request(QStringLiteral("MESSAGE"), target);
+    if (!m_started || !isConnected() || localAddress().isEmpty()) return false;
+    const QString uri = targetUri(target);
+    if (uri.isEmpty() || SipUri::hasControl(contentType)) return false;
+    SipMessage m = SipMessage::request(QStringLiteral("MESSAGE"), uri);
     m.addHeader(QStringLiteral("Max-Forwards"), QStringLiteral("70"));
     m.addHeader(QStringLiteral("From"), localAddress() + QStringLiteral(";tag=") + SipTransactionLayer::randomToken(6));
-    m.addHeader(QStringLiteral("To"), QLatin1Char('<') + target + QLatin1Char('>'));
+    m.addHeader(QStringLiteral("To"), QLatin1Char('<') + uri + QLatin1Char('>'));
     m.addHeader(QStringLiteral("Call-ID"), SipTransactionLayer::randomToken(12));
     m.addHeader(QStringLiteral("CSeq"), QStringLiteral("1 MESSAGE"));
     m.addHeader(QStringLiteral("User-Agent"), m_settings.userAgent);
     m.setBody(body, contentType);
     sendRequest(m, [](const SipMessage&) {});
+    return true;
 }
 
 void SipUserAgent::onRequest(const SipMessage& req)
@@ -423,6 +490,8 @@ void SipUserAgent::onRequest(const SipMessage& req)
                                          if (code == 405 || code == 200) r.addHeader(QStringLiteral("Allow"), allowedMethods());
                                      });
     };
+    // The last NOTIFY of a subscription we ended (also while stopping).
+    if (method == QLatin1String("NOTIFY") && takeFinalNotify(req)) return;
     if (!m_started) {
         if (method != QLatin1String("ACK")) reply(503);
         return;
@@ -463,6 +532,10 @@ void SipUserAgent::onRequest(const SipMessage& req)
     }
     if (method == QLatin1String("INVITE") && req.toTag().isEmpty()) {
         const bool sdp = req.header(QStringLiteral("Content-Type")).startsWith(QLatin1String("application/sdp"), Qt::CaseInsensitive);
+        if (SipDialog::contactTarget(req).isEmpty()) {
+            reply(400); // no valid Contact: nothing to send our requests to
+            return;
+        }
         if (!sdp || req.body().isEmpty() || !m_mediaFactory) {
             reply(488);
             return;

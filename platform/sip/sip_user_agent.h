@@ -5,6 +5,7 @@
 #include "platform/sip/sip_transport.h"
 #include "platform/sip/sip_user_agent_settings.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -38,13 +39,20 @@ public:
     // Stops a running agent, then starts with these settings: connects
     // and, when registerOnStart, registers.
     void start(const SipUserAgentSettings& settings);
-    // Ends calls and subscriptions, then closes the transport. Pending
-    // events of this run are dropped.
-    void stop();
+    // How long stop() waits at most for the far ends' answers: the pause the
+    // application's quit sequence leaves before it ends the process.
+    static constexpr int kStopWaitMs = 400;
+
+    // Ends calls and subscriptions and removes our registration, then
+    // closes the transport once the far ends have answered (the BYEs and
+    // CANCELs, the un-SUBSCRIBEs and their last NOTIFYs, the un-REGISTER),
+    // or after `maxWaitMs`. Pending events of this run are dropped.
+    void stop(int maxWaitMs = kStopWaitMs);
     bool isStarted() const { return m_started; }
 
     void registerNow();
-    // REGISTER with Contact "*" and Expires 0; the transport stays up.
+    // Removes our own binding (our Contact with expires 0; never "*", which
+    // would remove the account's other devices too); the transport stays up.
     void unregister();
     // Whole header lines added to every REGISTER from now on.
     void setExtraRegisterHeaders(const QStringList& lines);
@@ -53,15 +61,17 @@ public:
     const SipUserAgentSettings& settings() const { return m_settings; }
 
     // Places a voice call. Answers nullptr (and creates no call) when the
-    // transport is down or the target is no valid SIP address.
+    // transport is down or the target is no valid SIP address (targetUri).
     SipCall* call(const QString& target, OfferModifier offerModifier = {});
     QList<SipCall*> calls() const;
 
     // Subscribes to `event` for `target` (expiry refreshed by the agent).
+    // nullptr when the transport is down or the target is invalid.
     SipSubscription* subscribe(const QString& target, const QString& event, const QString& accept);
 
-    // Sends a MESSAGE outside any dialog.
-    void sendMessage(const QString& target, const QString& contentType, const QByteArray& body);
+    // Sends a MESSAGE outside any dialog; false (nothing sent) when the
+    // transport is down or the target is invalid.
+    bool sendMessage(const QString& target, const QString& contentType, const QByteArray& body);
 
     // Internals shared with SipCall and SipSubscription.
     using ResponseHandler = std::function<void(const SipMessage&)>;
@@ -74,12 +84,22 @@ public:
     // Runs `f` later on the event loop, unless this run ended meanwhile.
     void post(std::function<void()> f);
     QString contactHeader() const;
-    QString localAddress() const; // "Name" <sip:user@domain>
+    // "Name" <sip:user@domain>; "" when the account's address is invalid.
+    QString localAddress() const;
     // The value of the Allow header: the methods we take.
     static QString allowedMethods();
-    // A dialled target as a SIP URI: "1002" -> "sip:1002@<our domain>".
+    // A target (typed, from a contact or from the service) as the canonical
+    // text of a valid SIP URI: "1002" -> "sip:1002@<our domain>", "1002@host"
+    // -> "sip:1002@host" (the user part %-escaped where RFC 3261 asks),
+    // "sip:..." checked as it is. "" for anything else: empty, a control
+    // character (CR, LF, ...) anywhere, an invalid host or URI.
     QString targetUri(const QString& target) const;
     void deliverCallEvent(SipCall* call, const SipCallEvent& event);
+    // An ended subscription whose notifier's last NOTIFY (RFC 6665) is still
+    // to come: it is answered 200 (not delivered) when it comes, for 64*T1.
+    void awaitFinalNotify(const QString& callId, const QString& localTag, const QString& event, const QString& remoteTag);
+    // Its un-SUBSCRIBE was refused: no last NOTIFY will come.
+    void forgetFinalNotify(const QString& callId, const QString& localTag);
     void forgetCall(SipCall* call);
     MediaSessionFactory* mediaFactory() const { return m_mediaFactory; }
 
@@ -105,6 +125,20 @@ private:
     void hardStop();
     // hardStop() after `ms`, unless a new run started meanwhile.
     void hardStopLater(int ms);
+    // While stopping: closes once nothing is waited for any more.
+    void maybeFinishStop();
+    void maybeFinishStopLater();
+    // Answers the last NOTIFY of an ended subscription; false when it is none.
+    bool takeFinalNotify(const SipMessage& notify);
+
+    struct EndedSubscription {
+        QString callId;
+        QString localTag;
+        QString event;
+        QString remoteTag; // "" while unknown
+        QDeadlineTimer expiry;
+    };
+    QList<EndedSubscription> m_endedSubscriptions;
 
     MediaSessionFactory* m_mediaFactory;
     SipUserAgentSettings m_settings;
@@ -115,6 +149,7 @@ private:
     QTimer m_registerRefresh;
     RegistrationState m_regState = RegistrationState::Unregistered;
     bool m_started = false;
+    bool m_stopping = false;
     bool m_wantRegistered = false;
     bool m_registerInFlight = false;
     bool m_registerAgain = false;

@@ -2,14 +2,19 @@
 
 #include <QSslSocket>
 
+const QList<QSslCertificate>& TlsTrust::systemAuthorities()
+{
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    return system;
+}
+
 QSslConfiguration TlsTrust::verifiedConfiguration(const QList<QSslCertificate>& extraAuthorities)
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    // The default configuration loads the system's authorities on demand;
-    // adding one to it ends that, leaving only the added ones trusted. So
-    // the system's are listed here together with the extra ones.
-    if (!extraAuthorities.isEmpty())
-        config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraAuthorities);
+    // Listed explicitly: the default configuration would otherwise read the
+    // system's authorities from disk again for each connection, and adding
+    // an extra one to it would leave only the added ones trusted.
+    config.setCaCertificates(extraAuthorities.isEmpty() ? systemAuthorities() : systemAuthorities() + extraAuthorities);
     return config;
 }

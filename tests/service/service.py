@@ -14,7 +14,8 @@ by modules named endpoints_*.py next to this file (see endpoints_users.py):
 each module registers its handlers with the @route decorator.
 
 Test control endpoints (no authentication, loopback only) live under /_test:
-see the handlers at the end of this file.
+see the handlers at the end of this file. The hub, its controls and the
+connectivity check are in endpoints_realtime.py.
 
 Python 3 standard library only.
 """
@@ -27,7 +28,6 @@ import hmac
 import importlib.util
 import json
 import os
-import queue
 import re
 import secrets
 import signal
@@ -126,8 +126,6 @@ class State:
         self.key = secrets.token_bytes(32)
         self.token_ttl = token_ttl
         self.journal = []
-        self.subscribers = []
-        self.event_counter = 0
         self.reset()
 
     def reset(self):
@@ -198,17 +196,6 @@ class State:
         with self.lock:
             self.journal.append(entry)
             del self.journal[:-5000]
-
-    def publish(self, topic, data, event_type=None, event_id=None, retry=None):
-        with self.lock:
-            self.event_counter += 1
-            event_id = event_id or "urn:uuid:%s" % secrets.token_hex(16)
-            delivered = 0
-            for sub in list(self.subscribers):
-                if "*" in sub["topics"] or topic in sub["topics"]:
-                    sub["queue"].put({"id": event_id, "type": event_type, "data": data, "retry": retry})
-                    delivered += 1
-            return event_id, delivered
 
 
 STATE = None
@@ -356,64 +343,6 @@ def allow_pending_2fa(fn):
 
 
 # --------------------------------------------------------------------------
-# Real-time hub (Mercure style): GET subscribes with ?topic=...; events are
-# published by tests through /_test/publish.
-
-
-@route("GET", None, "/.well-known/mercure", auth=False)
-def mercure_subscribe(request):
-    token = bearer(request) or (request.query.get("authorization") or [None])[0]
-    if not token:
-        cookie = request.headers.get("Cookie") or ""
-        for part in cookie.split(";"):
-            name, _, value = part.strip().partition("=")
-            if name == "mercureAuthorization":
-                token = value
-    with STATE.lock:
-        session = STATE.subscriber.get(token) if token else None
-    if session is None:
-        return error(401, "Unauthorized")
-    topics = request.query.get("topic") or []
-    if not topics:
-        return error(400, "Missing \"topic\" parameter")
-    sub = {"topics": set(topics), "queue": queue.Queue()}
-    request.send_response(200)
-    request.send_header("Content-Type", "text/event-stream")
-    request.send_header("Cache-Control", "no-cache")
-    request.send_header("Connection", "close")
-    request.end_headers()
-    request.close_connection = True
-    with STATE.lock:
-        STATE.subscribers.append(sub)
-    try:
-        request.wfile.write(b":\n\n")
-        request.wfile.flush()
-        while not SHUTDOWN.is_set():
-            try:
-                ev = sub["queue"].get(timeout=1.0)
-            except queue.Empty:
-                request.wfile.write(b":\n\n")  # keep-alive comment
-                request.wfile.flush()
-                continue
-            lines = ["id: %s" % ev["id"]]
-            if ev["type"]:
-                lines.append("event: %s" % ev["type"])
-            if ev["retry"] is not None:
-                lines.append("retry: %d" % int(ev["retry"]))
-            for line in str(ev["data"]).split("\n"):
-                lines.append("data: %s" % line)
-            request.wfile.write(("\n".join(lines) + "\n\n").encode("utf-8"))
-            request.wfile.flush()
-    except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
-        pass
-    finally:
-        with STATE.lock:
-            if sub in STATE.subscribers:
-                STATE.subscribers.remove(sub)
-    return None
-
-
-# --------------------------------------------------------------------------
 # Test control
 
 
@@ -518,30 +447,6 @@ def test_text(request):
     ctype = (request.query.get("type") or [None])[0]
     reply = Reply(200, raw="Núñez".encode("utf-8"), content_type=ctype)
     return reply
-
-
-@route("POST", None, "/_test/publish", auth=False)
-def test_publish(request):
-    body = json_body(request)
-    if "topic" not in body or "data" not in body:
-        raise BadRequest("topic and data are required")
-    data = body["data"] if isinstance(body["data"], str) else json.dumps(body["data"])
-    event_id, delivered = STATE.publish(body["topic"], data, body.get("type"), body.get("id"), body.get("retry"))
-    return Reply(200, {"id": event_id, "delivered": delivered})
-
-
-@route("GET", None, "/_test/subscribers", auth=False)
-def test_subscribers(request):
-    with STATE.lock:
-        return Reply(200, {"count": len(STATE.subscribers),
-                           "topics": sorted({t for s in STATE.subscribers for t in s["topics"]})})
-
-
-@route("HEAD", None, "/generate_204", auth=False)
-@route("GET", None, "/generate_204", auth=False)
-def connectivity_check(request):
-    """Stand-in for the connectivity-check addresses."""
-    return Reply(204)
 
 
 @route("GET", None, "/_test/health", auth=False)

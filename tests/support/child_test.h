@@ -27,8 +27,8 @@ struct ChildTestRun {
 };
 
 // Runs the test `suiteAndName` ("Suite.Name") in a new process of this
-// program and waits up to 20 s for it to end.
-inline ChildTestRun runChildTest(const QString& suiteAndName)
+// program and waits up to `timeoutMs` for it to end.
+inline ChildTestRun runChildTest(const QString& suiteAndName, int timeoutMs = 20000)
 {
     ChildTestRun run;
     QProcess child;
@@ -44,7 +44,7 @@ inline ChildTestRun runChildTest(const QString& suiteAndName)
         run.output = QStringLiteral("did not start");
         return run;
     }
-    run.ended = child.waitForFinished(20000);
+    run.ended = child.waitForFinished(timeoutMs);
     if (!run.ended) {
         child.kill();
         child.waitForFinished();

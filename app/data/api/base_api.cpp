@@ -1,6 +1,7 @@
 #include "data/api/base_api.h"
 
 #include "data/converters/json_fields.h"
+#include "data/converters/json_text_values.h"
 #include "data/converters/user_converter.h"
 #include "data/dao/token_dao.h"
 #include "data/global_status/global_status.h"
@@ -47,7 +48,8 @@ void BaseApi::resolve400CodeError(const HttpResponse& rejected, Done done, OnFai
     }
     const QJsonObject body = doc.object();
     const QJsonValue cause = body.value(QStringLiteral("cause"));
-    if (!cause.isUndefined() && JsonFields::textForm(cause) == QLatin1String("1001")) {
+    // textFormOf: a number without an exact decimal form is simply no match.
+    if (!cause.isUndefined() && JsonTextValues::textFormOf(cause) == QLatin1String("1001")) {
         if (!identity) {
             failed(AppError::of(std::runtime_error("the device identity cannot be read")));
             return;
@@ -68,7 +70,7 @@ void BaseApi::resolve400CodeError(const HttpResponse& rejected, Done done, OnFai
         return;
     }
     const QJsonValue message = body.value(QStringLiteral("message"));
-    if (!message.isUndefined() && JsonFields::textForm(message) == QLatin1String("Invalid JWT Token")) {
+    if (!message.isUndefined() && JsonTextValues::textFormOf(message) == QLatin1String("Invalid JWT Token")) {
         // Several requests rejected for the same token ask for one sign-out.
         if (rejected.sentAccessToken.isEmpty() || rejected.sentAccessToken != lastLogoutToken_) {
             lastLogoutToken_ = rejected.sentAccessToken;

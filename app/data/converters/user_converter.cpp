@@ -11,7 +11,7 @@ using J = JsonFields;
 namespace {
 QStringList roleNames(const QJsonObject& json)
 {
-    return J::textList(J::requiredList(json, QStringLiteral("roles")));
+    return J::textList(J::requiredList(json, QStringLiteral("roles")), QStringLiteral("a \"roles\" entry"));
 }
 } // namespace
 
@@ -33,17 +33,14 @@ int UserConverter::messageLength(const QJsonObject& json)
 {
     const QJsonValue user = json.value(QStringLiteral("user"));
     if (!user.isObject()) return kDefaultMessageLength;
-    const QJsonValue size = user.toObject().value(QStringLiteral("msg_size"));
-    if (!size.isDouble()) return kDefaultMessageLength;
-    const double d = size.toDouble();
-    if (d != static_cast<double>(static_cast<qint64>(d)) || d < INT_MIN || d > INT_MAX) return kDefaultMessageLength;
-    return static_cast<int>(d);
+    const std::optional<qint64> size = J::wholeNumber(user.toObject().value(QStringLiteral("msg_size")), INT_MIN, INT_MAX);
+    return size ? static_cast<int>(*size) : kDefaultMessageLength;
 }
 
 User UserConverter::userFromJson(const QJsonObject& json)
 {
     User user;
-    user.id = J::textForm(json.value(QStringLiteral("id")));
+    user.id = J::textForm(json.value(QStringLiteral("id")), QStringLiteral("\"id\""));
     user.domain = J::optionalText(json, QStringLiteral("domain"));
     user.roles = roleNames(json);
     const QJsonValue extension = json.value(QStringLiteral("extension"));
@@ -56,7 +53,7 @@ User UserConverter::userFromJson(const QJsonObject& json)
 User UserConverter::fullUserFromJson(const QJsonObject& json)
 {
     User user;
-    user.id = J::textForm(json.value(QStringLiteral("id")));
+    user.id = J::textForm(json.value(QStringLiteral("id")), QStringLiteral("\"id\""));
     user.domain = J::optionalText(json, QStringLiteral("domain"));
     user.roles = roleNames(json);
     user.name = J::requiredText(json, QStringLiteral("name"));
@@ -109,7 +106,7 @@ RealTimeConfiguration UserConverter::realTimeConfigurationFromJson(const QJsonOb
 {
     return RealTimeConfiguration{J::requiredText(json, QStringLiteral("mercure_hub")),
                                  J::requiredText(json, QStringLiteral("token")),
-                                 J::textList(J::requiredList(json, QStringLiteral("topics")))};
+                                 J::textList(J::requiredList(json, QStringLiteral("topics")), QStringLiteral("a \"topics\" entry"))};
 }
 
 QJsonObject UserConverter::realTimeConfigurationToLocalStorage(const RealTimeConfiguration& config)

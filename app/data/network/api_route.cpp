@@ -51,6 +51,13 @@ QString ApiRoute::path() const
     return out;
 }
 
+bool ApiRoute::hasEmptyValue() const
+{
+    for (const QString& v : values_)
+        if (v.isEmpty()) return true;
+    return false;
+}
+
 QString ApiRoute::queryText() const
 {
     QString out;

@@ -25,6 +25,10 @@ public:
     const QString& pattern() const { return pattern_; }
     // The encoded path, e.g. "/api/devtoken/a%2Fb".
     QString path() const;
+    // Whether a placeholder's value is empty: the path would then name the
+    // parent resource ("/api/devtoken/" for "/api/devtoken/{token}"), so
+    // NetworkHandler refuses to send it.
+    bool hasEmptyValue() const;
     // "" or "?k=v&…", encoded.
     QString queryText() const;
     // path() + queryText().

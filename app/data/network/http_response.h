@@ -10,6 +10,8 @@ struct HttpResponse {
     // The body decoded as text: UTF-8 for application/json without a charset,
     // the named character set when there is one, Latin-1 otherwise.
     QString body;
+    // The body as it arrived, for downloads.
+    QByteArray rawBody;
     // Header names in lower case; repeated headers joined with "\n" for
     // "set-cookie" and ", " otherwise.
     QHash<QString, QString> headers;

@@ -142,6 +142,13 @@ std::optional<NetworkHandler::Prepared> NetworkHandler::prepare(const ApiRoute& 
     const QString base = options.baseUrl.isEmpty() ? defaultBaseUrl_ : options.baseUrl;
     Prepared p;
     p.logAddress = base + route.logTarget();
+    if (route.hasEmptyValue()) {
+        // "DELETE /api/devtoken/" would act on the parent resource.
+        if (logger_ && options.logged)
+            logger_->error(QStringLiteral("<- EXCEPTION: empty value in the request path (%1)").arg(route.pattern()));
+        failLater(onFailure, AppError::of(std::invalid_argument("empty value in the request path")));
+        return std::nullopt;
+    }
     const QUrl url(base + route.target(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
         if (logger_ && options.logged)
@@ -224,7 +231,8 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
                          HttpResponse response;
                          response.statusCode = status.toInt();
                          response.headers = lowerCaseHeaders(reply);
-                         response.body = decodeBody(reply->readAll(), response.headers.value(QStringLiteral("content-type")));
+                         response.rawBody = reply->readAll();
+                         response.body = decodeBody(response.rawBody, response.headers.value(QStringLiteral("content-type")));
                          response.sentAccessToken = sentToken;
                          if (logged) {
                              log(QStringLiteral("<- RESPONSE CODE: %1 TO: [%2]").arg(response.statusCode).arg(logAddress));

@@ -10,7 +10,9 @@
 #include "data/network/network_status_handler.h"
 #include "data/secure/secure_store.h"
 #include "di/injector.h"
+#include "domain/repository/billing_repository.h"
 #include "domain/repository/call_repository.h"
+#include "domain/repository/fax_repository.h"
 #include "domain/repository/message_repository.h"
 #include "fcm/fcm_manager.h"
 #include "sip/sip_call_manager.h"
@@ -461,7 +463,7 @@ void UserRepositoryLSImpl::unRegisterPushToken(Step next)
     neighbours_.fcmManager->unRegisterToken(pushToken, [next](bool) { next(); });
 }
 
-void UserRepositoryLSImpl::clearAccountCaches(QList<AppError>* failures)
+void UserRepositoryLSImpl::cleanSideCaches(QList<AppError>* failures)
 {
     auto attempt = [this, failures](const std::function<void()>& step) {
         try {
@@ -478,8 +480,12 @@ void UserRepositoryLSImpl::clearAccountCaches(QList<AppError>* failures)
     attempt([this] {
         if (neighbours_.messageRepository) neighbours_.messageRepository->cleanCache();
     });
+    attempt([this, failures] {
+        if (neighbours_.faxRepository && !neighbours_.faxRepository->cleanCache() && failures)
+            failures->append(AppError(QStringLiteral("the fax copy could not be emptied")));
+    });
     attempt([this] {
-        if (neighbours_.cacheDatabase) neighbours_.cacheDatabase->clearAccountLists();
+        if (neighbours_.billingRepository) neighbours_.billingRepository->cleanCache();
     });
 }
 
@@ -491,8 +497,7 @@ void UserRepositoryLSImpl::changeDomain(const Domain& domain, Done<bool> done)
         unRegisterPushToken([this, uuid, done, fail] {
             try {
                 if (const auto sip = sipCallManager()) sip->unregister();
-                if (neighbours_.callRepository) neighbours_.callRepository->cleanCache();
-                if (neighbours_.messageRepository) neighbours_.messageRepository->cleanCache();
+                cleanSideCaches(nullptr);
                 userApi_->changeDomain(
                     uuid,
                     [this, done, fail](LoginModel answer) {
@@ -555,7 +560,10 @@ void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
         attempt([this] {
             if (neighbours_.realTime) neighbours_.realTime->stop();
         });
-        clearAccountCaches(&failures);
+        cleanSideCaches(&failures);
+        attempt([this] {
+            if (neighbours_.cacheDatabase) neighbours_.cacheDatabase->clearAccountLists();
+        });
         attempt([this] {
             if (const auto sip = sipCallManager()) sip->unregister();
         });

@@ -11,8 +11,10 @@
 
 class AccessManager;
 class BaseDAO;
+class BillingRepository;
 class CallRepository;
 class ConfigurationDao;
+class FaxRepository;
 class FCMManager;
 class Logger;
 class MercureRTManager;
@@ -46,6 +48,9 @@ public:
         std::shared_ptr<FCMManager> fcmManager;
         std::shared_ptr<MessageRepository> messageRepository;
         std::shared_ptr<CallRepository> callRepository;
+        // What the fax and billing sides keep of the account.
+        std::shared_ptr<FaxRepository> faxRepository;
+        std::shared_ptr<BillingRepository> billingRepository;
         std::shared_ptr<NetworkStatusHandler> networkStatus;
         std::shared_ptr<MercureRTManager> realTime;
         std::shared_ptr<ConfigurationDao> configurationDao;
@@ -113,9 +118,9 @@ private:
     void saveTokenAndFlags(const LoginModel& answer);
     // Removes the device's push token on the service, then runs `next`.
     void unRegisterPushToken(Step next);
-    // Empties the cached lists of the account: the memory of the call and
-    // message sides and the account tables of the cache database.
-    void clearAccountCaches(QList<AppError>* failures);
+    // Forgets what the call, message, fax and billing sides keep of the
+    // account; a failure is logged and added to `failures` when given.
+    void cleanSideCaches(QList<AppError>* failures);
 
     std::shared_ptr<UserAPI> userApi_;
     std::shared_ptr<TokenDao> tokenDao_;

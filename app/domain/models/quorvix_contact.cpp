@@ -6,7 +6,8 @@ QString QuorvixContact::displayName() const
 {
     QString name = contactNameGiven.value_or(QString());
     if (contactNameFamily) name = AppUtils::capitalizeEachWord(name + QLatin1Char(' ') + *contactNameFamily);
-    if (!name.isEmpty()) return name;
+    // Names that are only blanks show the number instead of an empty label.
+    if (!name.trimmed().isEmpty()) return name;
     if (phones.isEmpty()) return QString();
     return AppUtils::showPhoneNumberInFormat(phones.first().phoneNumber);
 }

@@ -17,8 +17,8 @@ struct QuorvixContact {
     QList<PhoneNumber> phones;
 
     // The given name; with a family name, "Given Family" with each word
-    // capitalised. When that is empty: the first phone in display form, or
-    // "" for a contact without names and phones.
+    // capitalised. When that is empty or blank: the first phone in display
+    // form, or "" for a contact without names and phones.
     QString displayName() const;
 
     bool operator==(const QuorvixContact&) const = default;

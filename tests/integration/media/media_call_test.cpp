@@ -1,4 +1,5 @@
 #include "media_test_env.h"
+#include "private_coturn.h"
 #include "support/wait.h"
 
 #include "platform/media/media_session_factory_impl.h"
@@ -229,52 +230,6 @@ INSTANTIATE_TEST_SUITE_P(Relay, RelayCallTest, ::testing::Values(false, true),
 }  // namespace
 
 namespace {
-
-// A coturn of the test's own, so it can be killed mid-call without
-// disturbing the shared relay.
-class PrivateCoturn {
-public:
-    bool start(const QString& user, const QString& password)
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0)) return false;
-        port_ = probe.serverPort();
-        probe.close();
-        const int base = 30000 + int(port_ % 200) * 100;
-        process_.setProgram(QStringLiteral("turnserver"));
-        process_.setArguments({QStringLiteral("-n"), QStringLiteral("--no-cli"), QStringLiteral("--log-file"),
-                               QStringLiteral("stdout"), QStringLiteral("--listening-ip"), QStringLiteral("127.0.0.1"),
-                               QStringLiteral("--relay-ip"), QStringLiteral("127.0.0.1"),
-                               QStringLiteral("--listening-port"), QString::number(port_),
-                               QStringLiteral("--min-port"), QString::number(base), QStringLiteral("--max-port"),
-                               QString::number(base + 99), QStringLiteral("--lt-cred-mech"), QStringLiteral("--realm"),
-                               QStringLiteral("quorvix.test"), QStringLiteral("--user"), user + QLatin1Char(':') + password,
-                               QStringLiteral("--userdb"), dir_.filePath(QStringLiteral("turndb.sqlite")),
-                               QStringLiteral("--pidfile"), dir_.filePath(QStringLiteral("turn.pid")),
-                               QStringLiteral("--no-tls"), QStringLiteral("--no-dtls"),
-                               QStringLiteral("--allow-loopback-peers")});
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start();
-        if (!process_.waitForStarted(5000)) return false;
-        return waitUntil([&] {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port_);
-            return socket.waitForConnected(100);
-        }, 10000);
-    }
-    void kill()
-    {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    ~PrivateCoturn() { kill(); }
-    quint16 port() const { return port_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    quint16 port_ = 0;
-};
 
 TEST(RelayLossTest, KilledRelayIsReportedDisconnectedThenFailed)
 {

@@ -1,6 +1,8 @@
+#include "private_kamailio.h"
 #include "probe_process.h"
 #include "sipp_process.h"
 
+#include "support/child_test.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <iostream>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -133,7 +136,12 @@ TEST_F(SipAgainstKamailio, RegistersRefreshesAndUnregisters)
     EXPECT_TRUE(kamailioLog().contains(QStringLiteral("REGISTER user=%1 expires=10").arg(user)));
     p.send(QStringLiteral("unregister"));
     EXPECT_GE(p.waitFor({QStringLiteral("unregistered code=200")}), 0) << p.transcript().toStdString();
-    EXPECT_TRUE(kamailioLog().contains(QStringLiteral("REGISTER user=%1 expires=0 contact=*").arg(user)));
+    // Our own binding only ("*" would silence the account's other devices).
+    const QString log = kamailioLog();
+    const qsizetype at = log.lastIndexOf(QStringLiteral("REGISTER user=%1 expires=0 contact=<sip:").arg(user));
+    EXPECT_GE(at, 0) << log.right(2000).toStdString();
+    EXPECT_TRUE(log.mid(at, log.indexOf(QLatin1Char('\n'), at) - at).contains(QStringLiteral(";expires=0")));
+    EXPECT_FALSE(log.contains(QStringLiteral("REGISTER user=%1 expires=0 contact=*").arg(user)));
 }
 
 TEST_F(SipAgainstKamailio, WrongPasswordFailsTheRegistration)
@@ -354,33 +362,78 @@ TEST_F(SipAgainstKamailio, DialogNotifyReachesTheSubscriberAndAnUnsolicitedOneGe
 TEST_F(SipAgainstKamailio, ReconnectsAndRegistersAgainAfterKamailioRestarts)
 {
     // A private Kamailio, so stopping it disturbs no other test.
-    const QString runner = env("QUORVIX_KAMAILIO_RUNNER");
-    ASSERT_FALSE(runner.isEmpty()) << "QUORVIX_KAMAILIO_RUNNER is not set";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    for (const char* f : {"server.crt", "server.key"})
-        ASSERT_TRUE(QFile::copy(env("QUORVIX_KAMAILIO_DIR") + QLatin1Char('/') + QLatin1String(f), dir.filePath(QLatin1String(f))));
-    auto run = [&](const QString& cmd) { return QProcess::execute(runner, {cmd, dir.path()}); };
-    ASSERT_EQ(run(QStringLiteral("start")), 0);
-    QString wss;
-    QString password;
-    QFile envFile(dir.filePath(QStringLiteral("env")));
-    ASSERT_TRUE(envFile.open(QIODevice::ReadOnly));
-    for (const QString& line : QString::fromUtf8(envFile.readAll()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("export QUORVIX_KAMAILIO_WSS_URL="))) wss = line.section(QLatin1Char('='), 1);
-        if (line.startsWith(QLatin1String("export QUORVIX_SIP_PASSWORD="))) password = line.section(QLatin1Char('='), 1);
-    }
+    PrivateKamailio kamailio;
+    QString error;
+    ASSERT_TRUE(kamailio.start(&error)) << error.toStdString();
 
     ProbeProcess& p = probe;
-    ASSERT_TRUE(p.start(wss, user, password));
+    ASSERT_TRUE(p.start(kamailio.wssUrl(), user, kamailio.password()));
     ASSERT_GE(p.waitFor({QStringLiteral(" registered code=200")}), 0) << p.transcript().toStdString();
     const int before = p.lineCount();
-    ASSERT_EQ(run(QStringLiteral("restart")), 0);
+    ASSERT_TRUE(kamailio.restart());
     QElapsedTimer since;
     since.start();
     EXPECT_GE(p.waitFor({QStringLiteral("transport disconnected")}, 5000, before), 0);
     EXPECT_GE(p.waitFor({QStringLiteral(" registered code=200")}, 15000, before), 0) << p.transcript().toStdString();
     EXPECT_LT(since.elapsed(), 15000);
     p.quit();
-    run(QStringLiteral("stop"));
+}
+
+namespace {
+
+// A process that exists and has not ended (a zombie has ended).
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() && line.at(close + 2) != 'Z';
+}
+
+} // namespace
+
+// Every peer a test starts is stopped whatever the outcome: here the test
+// fails (on purpose, in a process of its own) after restarting its Kamailio.
+TEST(PrivateKamailioTest, IsStoppedWhenTheTestFailsAfterARestart)
+{
+    if (qEnvironmentVariableIsEmpty("QUORVIX_KAMAILIO_RUNNER"))
+        GTEST_FAIL() << "QUORVIX_KAMAILIO_RUNNER is not set: run these tests through tests/peers/with-peers (scripts/test)";
+    if (isChildTestRun()) {
+        PrivateKamailio kamailio;
+        QString error;
+        ASSERT_TRUE(kamailio.start(&error)) << error.toStdString();
+        ASSERT_TRUE(kamailio.restart());
+        QFile out(qEnvironmentVariable("QUORVIX_PRIVATE_KAMAILIO_PID_FILE"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::number(kamailio.pid()));
+        out.close();
+        FAIL() << "failing after the restart, on purpose";
+    }
+    // The child's Kamailio, for the check and, whatever happens, the clean-up.
+    struct ChildKamailio {
+        QString pidFile;
+        qint64 pid() const
+        {
+            QFile in(pidFile);
+            return in.open(QIODevice::ReadOnly) ? in.readAll().trimmed().toLongLong() : 0;
+        }
+        ~ChildKamailio()
+        {
+            if (const qint64 p = pid(); p > 0 && running(p)) ::kill(pid_t(p), SIGKILL);
+        }
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ChildKamailio child{dir.filePath(QStringLiteral("pid"))};
+    qputenv("QUORVIX_PRIVATE_KAMAILIO_PID_FILE", child.pidFile.toUtf8());
+    const ChildTestRun run = runChildTest(QStringLiteral("PrivateKamailioTest.IsStoppedWhenTheTestFailsAfterARestart"), 90000);
+    qunsetenv("QUORVIX_PRIVATE_KAMAILIO_PID_FILE");
+    ASSERT_TRUE(run.ended) << run.output.toStdString();
+    EXPECT_NE(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("on purpose"))) << run.output.toStdString();
+    const qint64 pid = child.pid();
+    ASSERT_GT(pid, 0) << run.output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !running(pid); }, 5000))
+        << "the private Kamailio is still running after the failed test";
 }

@@ -8,10 +8,12 @@
 #include "data/api/user_api.h"
 #include "data/mercure_rt/mercure_rt_manager.h"
 #include "data/network/network_status_handler.h"
+#include "domain/repository/billing_repository.h"
 #include "domain/repository/call_repository.h"
+#include "domain/repository/fax_repository.h"
 #include "domain/repository/message_repository.h"
 #include "fcm/fcm_manager.h"
-#include "sip/sip_call_manager.h"
+#include "support/fakes/fake_sip_call_manager.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/in_memory_secure_store_backend.h"
 
@@ -137,19 +139,23 @@ private:
     Journal journal_;
 };
 
-class JournalSipCallManager : public SipCallManager {
+// The call manager's registration steps, journaled (the rest answers like
+// FakeSipCallManager).
+class JournalSipCallManager : public FakeSipCallManager {
 public:
     explicit JournalSipCallManager(Journal journal) : journal_(std::move(journal)) {}
-    bool registered = false;
     bool failUnregister = false;
-    void registerAccount() override { *journal_ << QStringLiteral("sip.register"); }
+    void registerAccount() override
+    {
+        FakeSipCallManager::registerAccount();
+        *journal_ << QStringLiteral("sip.register");
+    }
     void unregister() override
     {
+        FakeSipCallManager::unregister();
         *journal_ << QStringLiteral("sip.unregister");
         if (failUnregister) throw std::runtime_error("transport gone");
     }
-    void isRegistered(std::function<void(bool)> answer) override { answer(registered); }
-    void destroy() override {}
 
 private:
     Journal journal_;
@@ -254,6 +260,56 @@ public:
     void cleanCache() override { *journal_ << QStringLiteral("messages.cleanCache"); }
 
 private:
+    Journal journal_;
+};
+
+// The fax side: only its cleanCache() is journaled; everything else fails.
+class JournalFaxRepository : public FaxRepository {
+public:
+    explicit JournalFaxRepository(Journal journal) : journal_(std::move(journal)) {}
+    void getFaxes(bool, int, int, const QString&, Answer<QList<FaxModel>> done) override { done(refused<QList<FaxModel>>()); }
+    void getFaxConfigurations(int, int, Answer<QList<FaxConfiguration>> done) override
+    {
+        done(refused<QList<FaxConfiguration>>());
+    }
+    void getFaxDocument(const QString&, const DocumentModel&, Answer<QString> done) override { done(refused<QString>()); }
+    void sendNewFax(const NewFaxModel&, Answer<bool> done) override { done(refused<bool>()); }
+    void resendFax(const QString&, const QString&, Answer<bool> done) override { done(refused<bool>()); }
+    void updateFaxConfiguration(const FaxConfiguration&, Answer<bool> done) override { done(refused<bool>()); }
+    bool cleanCache() override
+    {
+        *journal_ << QStringLiteral("fax.cleanCache");
+        return true;
+    }
+
+private:
+    template <class T>
+    static Result<T> refused() { return Result<T>::error(QStringLiteral("not in this test")); }
+    Journal journal_;
+};
+
+// The billing side: only its cleanCache() is journaled; everything else fails.
+class JournalBillingRepository : public BillingRepository {
+public:
+    explicit JournalBillingRepository(Journal journal) : journal_(std::move(journal)) {}
+    void getInvoices(bool, bool, Answer<InvoiceList> done) override { done(refused<InvoiceList>()); }
+    void getPaymentsMade(bool, bool, Answer<PaymentList> done) override { done(refused<PaymentList>()); }
+    double getBalanceDue() override { return 0; }
+    void getBalanceDueFromApi(std::function<void(double)> done) override { done(0); }
+    void getPaymentsMethod(Answer<QList<PaymentMethodModel>> done) override { done(refused<QList<PaymentMethodModel>>()); }
+    QList<PaymentMethodModel> paymentMethods() const override { return {}; }
+    void stopRecurrent(const QString&, Answer<bool> done) override { done(refused<bool>()); }
+    void doRecurrent(const QString&, Answer<bool> done) override { done(refused<bool>()); }
+    void disablePaymentMethod(const QString&, Answer<bool> done) override { done(refused<bool>()); }
+    void getInvoiceDocument(const QString&, const DocumentModel&, Answer<QString> done) override { done(refused<QString>()); }
+    void getPaymentDocument(const QString&, const DocumentModel&, Answer<QString> done) override { done(refused<QString>()); }
+    void makePayment(const InvoicePaymentModel&, Answer<bool> done) override { done(refused<bool>()); }
+    void registerNewCreditCard(const InvoicePaymentModel&, Answer<bool> done) override { done(refused<bool>()); }
+    void cleanCache() override { *journal_ << QStringLiteral("billing.cleanCache"); }
+
+private:
+    template <class T>
+    static Result<T> refused() { return Result<T>::error(QStringLiteral("not in this test")); }
     Journal journal_;
 };
 

@@ -23,14 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     (void)m.topViaBranch();
+    (void)m.fromTag();
+    (void)m.toTag();
     (void)m.cseq();
     const QByteArray wire = m.serialise();
+    // The limits hold for the serialised form too: it always parses again.
     const SipMessageParser::Result second = SipMessageParser::parse(wire);
-    if (!second.message) {
-        // Serialisation can only grow a message past the size limit.
-        if (wire.size() <= SipMessageParser::kMaxMessageSize) std::abort();
-        return 0;
-    }
+    if (!second.message) std::abort();
     if (second.message->serialise() != wire) std::abort();
+    // Nothing the parser accepts can put a line break into a field we echo.
+    if (!m.wireError().isEmpty()) std::abort();
     return 0;
 }

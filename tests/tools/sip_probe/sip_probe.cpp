@@ -4,7 +4,7 @@
 #include "platform/media/media_session_impl.h"
 #include "platform/sip/sip_call.h"
 #include "platform/sip/sip_subscription.h"
-#include "platform/sip/test_media_session.h"
+#include "sip_test_media/test_media_session.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

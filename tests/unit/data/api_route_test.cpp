@@ -55,7 +55,14 @@ TEST(ApiRouteTest, FixedPathAndEmptyQuery)
     const ApiRoute route("/api/users/me");
     EXPECT_EQ(route.target(), QStringLiteral("/api/users/me"));
     EXPECT_EQ(route.queryText(), QString());
-    EXPECT_EQ(ApiRoute(QStringLiteral("/a/{x}"), {QString()}).path(), QStringLiteral("/a/"));
+    EXPECT_FALSE(route.hasEmptyValue());
+}
+
+TEST(ApiRouteTest, AnEmptyValueIsReportedSoTheRouteIsNeverSent)
+{
+    EXPECT_TRUE(ApiRoute(QStringLiteral("/api/devtoken/{token}"), {QString()}).hasEmptyValue());
+    EXPECT_TRUE(ApiRoute(QStringLiteral("/a/{x}/b/{y}"), {QStringLiteral("1"), QString()}).hasEmptyValue());
+    EXPECT_FALSE(ApiRoute(QStringLiteral("/a/{x}"), {QStringLiteral(" ")}).hasEmptyValue());
 }
 
 TEST(ApiRouteTest, PlaceholderCountMustMatchValues)

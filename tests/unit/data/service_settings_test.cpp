@@ -1,4 +1,5 @@
 #include "di/service_settings.h"
+#include "platform/sip/tls_trust.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,27 @@ TEST_F(ServiceSettingsTest, ExtraCaIsReadRelativeToTheFileAndAddedToTheSystemAut
     EXPECT_EQ(tls.peerVerifyMode(), QSslSocket::VerifyPeer);
     EXPECT_EQ(tls.caCertificates().size(), system.size() + 1);
     EXPECT_EQ(build.sslConfiguration().caCertificates().size(), system.size());
+}
+
+// REST, SIP over WebSocket and the TURN tunnel take their trust list from one
+// place, which reads the system's authorities once per process: every
+// configuration shares that one list instead of reading the disk again.
+TEST_F(ServiceSettingsTest, EveryConnectionSharesOneTrustListReadOnce)
+{
+    const QSslConfiguration rest = build.sslConfiguration();
+    const QSslConfiguration sipAndTunnel = TlsTrust::verifiedConfiguration(build.extraCaCertificates);
+    EXPECT_EQ(rest.peerVerifyMode(), QSslSocket::VerifyPeer);
+    EXPECT_EQ(rest.caCertificates(), sipAndTunnel.caCertificates());
+    EXPECT_EQ(rest.caCertificates().constData(), TlsTrust::systemAuthorities().constData());
+    EXPECT_EQ(sipAndTunnel.caCertificates().constData(), TlsTrust::systemAuthorities().constData());
+
+    write(QStringLiteral("ca.crt"), kExtraCa);
+    QString error;
+    const ServiceSettings s = ServiceSettings::withOverride(
+        build, write(QStringLiteral("c.json"), R"({"extra_ca_file": "ca.crt"})"), &error);
+    ASSERT_EQ(error, QString());
+    EXPECT_EQ(s.sslConfiguration().caCertificates(), TlsTrust::verifiedConfiguration(s.extraCaCertificates).caCertificates());
+    EXPECT_TRUE(s.sslConfiguration().caCertificates().contains(s.extraCaCertificates.first()));
 }
 
 TEST_F(ServiceSettingsTest, CallMediaUsesTheOverridesRelaysCredentialsAndAuthorities)

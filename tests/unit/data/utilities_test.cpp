@@ -7,11 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -282,41 +285,127 @@ struct NameCase {
 
 void PrintTo(const NameCase& c, std::ostream* os)
 {
-    *os << c.name;
+    *os << c.name << " + " << c.extension;
 }
 
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<unreadable>");
+}
+
+// Received names are reduced to a plain file name: letters of every script
+// kept, never hidden, never empty, never a path.
 class DownloadPathTest : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(DownloadPathTest, StaysDirectlyInsideTheDataDirectory)
+TEST_P(DownloadPathTest, KeepsLettersOfEveryScriptInTheDownloadsFolder)
 {
-    const QString root = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString data = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     const QString path =
-        DocumentUtil::getDocumentDownloadPath(DocumentModel{QString::fromUtf8(GetParam().name), QLatin1String(GetParam().extension)});
-    EXPECT_EQ(path, root + QLatin1Char('/') + QLatin1String(GetParam().file));
-    EXPECT_TRUE(QDir(root).exists());
+        DocumentUtil::getDocumentDownloadPath(DocumentModel{QString::fromUtf8(GetParam().name), QString::fromUtf8(GetParam().extension)});
+    EXPECT_EQ(path, data + QStringLiteral("/downloads/") + QString::fromUtf8(GetParam().file));
+    EXPECT_TRUE(QDir(data + QStringLiteral("/downloads")).exists());
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DownloadPathTest,
-                         ::testing::Values(NameCase{"fax_3055550123_1700000000", ".pdf", "fax_3055550123_1700000000.pdf"},
-                                           NameCase{"../x", ".pdf", "..x.pdf"}, NameCase{"a/b", ".mp3", "ab.mp3"},
-                                           NameCase{"", ".pdf", ".pdf"}, NameCase{"..", "", "download.."},
-                                           NameCase{"", "", "download"}, NameCase{"/etc/passwd", "", "etcpasswd"},
-                                           NameCase{"INV 2024/07:ü", ".pdf", "INV202407.pdf"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, DownloadPathTest,
+    ::testing::Values(NameCase{"fax_3055550123_1700000000", ".pdf", "fax_3055550123_1700000000.pdf"},
+                      NameCase{"../x", ".pdf", "x.pdf"}, NameCase{"a/b", ".mp3", "ab.mp3"},
+                      NameCase{"", ".pdf", "download.pdf"}, NameCase{"..", "", "download"},
+                      NameCase{"", "", "download"}, NameCase{"/etc/passwd", "", "etcpasswd"},
+                      NameCase{".bashrc", "", "bashrc"}, NameCase{" . hidden ", ".pdf", "hidden.pdf"},
+                      NameCase{"INV 2024/07:ü", ".pdf", "INV 202407ü.pdf"},
+                      NameCase{"Factura  marzo\t2024", ".pdf", "Factura marzo2024.pdf"},
+                      NameCase{"发票", ".pdf", "发票.pdf"}, NameCase{"счёт", ".pdf", "счёт.pdf"},
+                      NameCase{"فاتورة", ".pdf", "فاتورة.pdf"}, NameCase{"चालान", ".pdf", "चालान.pdf"},
+                      NameCase{"e\xcc\x81t\xc3\xa9", ".pdf", "\xc3\xa9t\xc3\xa9.pdf"},  // NFC
+                      NameCase{"a\r\nb\x01", ".pdf", "ab.pdf"}, NameCase{"doc", "./../sh", "doc.sh"},
+                      NameCase{"quorvix", ".db", "quorvix.db"}));
 
-TEST(DocumentUtilTest, FailedSaveLeavesThePreviousFileWhole)
+TEST(DocumentUtilTest, OtherScriptsNoLongerCollapseIntoOneHiddenName)
+{
+    EXPECT_NE(DocumentUtil::safeFileName(QStringLiteral("发票"), QStringLiteral(".pdf")),
+              DocumentUtil::safeFileName(QStringLiteral("счёт"), QStringLiteral(".pdf")));
+    EXPECT_FALSE(DocumentUtil::safeFileName(QStringLiteral("…"), QStringLiteral(".pdf")).startsWith(QLatin1Char('.')));
+}
+
+TEST(DocumentUtilTest, LongNamesFitTheFileSystemWithRoomForANumber)
+{
+    const QString name = DocumentUtil::safeFileName(QString(300, QChar(0x05D0)), QStringLiteral(".pdf"));  // 2 bytes each
+    EXPECT_LE(DocumentUtil::numberedFileName(name, 99999).toUtf8().size(), 255);
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf")));
+    const QString astral = DocumentUtil::safeFileName(QString::fromUcs4(std::u32string(200, U'\U00020000').c_str()));
+    EXPECT_LE(astral.toUtf8().size(), 255 - 12);
+    EXPECT_FALSE(astral.isEmpty());
+    EXPECT_TRUE(astral.isValidUtf16());  // never cut inside a surrogate pair
+}
+
+TEST(DocumentUtilTest, NumberedNameGoesBeforeTheExtension)
+{
+    EXPECT_EQ(DocumentUtil::numberedFileName(QStringLiteral("a.pdf"), 2), QStringLiteral("a (2).pdf"));
+    EXPECT_EQ(DocumentUtil::numberedFileName(QStringLiteral("a.b.pdf"), 3), QStringLiteral("a.b (3).pdf"));
+    EXPECT_EQ(DocumentUtil::numberedFileName(QStringLiteral("download"), 2), QStringLiteral("download (2)"));
+}
+
+// A received document named like the client's own files lands in the
+// downloads folder: the cache database, its journal and the error log are
+// untouched.
+TEST(DocumentUtilTest, DownloadsNeverReachTheClientsOwnFiles)
+{
+    const QString data = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QDir().mkpath(data);
+    for (const char* own : {"quorvix.db", "quorvix.db-journal", "crash-reports.log"}) {
+        const QString ownPath = data + QLatin1Char('/') + QLatin1String(own);
+        QFile::remove(ownPath);
+        DocumentUtil::saveDocument(ownPath, QByteArray("own"));
+        const QString fileName = QString::fromLatin1(own);
+        const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+        const QString path = DocumentUtil::saveDocument(
+            DocumentUtil::getDocumentDownloadPath(DocumentModel{fileName.left(dot), fileName.mid(dot)}), QByteArray("planted"));
+        EXPECT_NE(QFileInfo(path).absolutePath(), QFileInfo(data).absoluteFilePath()) << own;
+        EXPECT_EQ(readAll(ownPath), QStringLiteral("own")) << own;
+        EXPECT_EQ(readAll(path), QStringLiteral("planted")) << own;
+        QFile::remove(ownPath);
+        QFile::remove(path);
+    }
+}
+
+TEST(DocumentUtilTest, ASecondDownloadOfTheSameNameIsNumberedNotReplaced)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    DocumentUtil::saveDocument(path, QByteArray("old"));
+    const DocumentModel doc{QStringLiteral("invoice"), QStringLiteral(".pdf")};
+    const QString first = DocumentUtil::saveDocument(DocumentUtil::getDocumentDownloadPath(doc, dir.path()), "one");
+    const QString second = DocumentUtil::saveDocument(DocumentUtil::getDocumentDownloadPath(doc, dir.path()), "two");
+    // A name handed out before another download took it is not replaced either.
+    const QString stale = dir.filePath(QStringLiteral("invoice.pdf"));
+    const QString third = DocumentUtil::saveDocument(stale, "three");
+    EXPECT_EQ(first, dir.filePath(QStringLiteral("invoice.pdf")));
+    EXPECT_EQ(second, dir.filePath(QStringLiteral("invoice (2).pdf")));
+    EXPECT_EQ(third, dir.filePath(QStringLiteral("invoice (3).pdf")));
+    EXPECT_EQ(readAll(first), QStringLiteral("one"));
+    EXPECT_EQ(readAll(second), QStringLiteral("two"));
+    EXPECT_EQ(readAll(third), QStringLiteral("three"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);  // no temporary left
+}
+
+TEST(DocumentUtilTest, CachePathIsFixedPerDocument)
+{
+    const DocumentModel media{QStringLiteral("m-42"), QStringLiteral(".jpeg")};
+    const QString path = DocumentUtil::getDocumentCachePath(media);
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/downloads/cache/m-42.jpeg")));
+    DocumentUtil::saveDocument(path, "x");
+    EXPECT_EQ(DocumentUtil::getDocumentCachePath(media), path);
+    QFile::remove(path);
+}
+
+TEST(DocumentUtilTest, FailedSaveLeavesNothingBehind)
+{
+    QTemporaryDir dir;
     // A target inside a missing folder cannot be written: nothing appears.
     EXPECT_THROW(DocumentUtil::saveDocument(dir.filePath(QStringLiteral("none/doc.pdf")), QByteArray("new")),
                  std::runtime_error);
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none/doc.pdf"))));
-    DocumentUtil::saveDocument(path, QByteArray("new"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("new"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.pdf")});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none"))));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 }  // namespace
@@ -324,13 +413,7 @@ TEST(DocumentUtilTest, FailedSaveLeavesThePreviousFileWhole)
 TEST(DocumentUtilTest, ASavedDownloadIsNeverExecutable)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
-    DocumentUtil::saveDocument(path, QByteArray("new"));
+    const QString path = DocumentUtil::saveDocument(dir.filePath(QStringLiteral("doc.pdf")), QByteArray("new"));
     const QFile::Permissions p = QFile::permissions(path);
     EXPECT_FALSE(p & (QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther));
     EXPECT_TRUE(p & QFile::ReadOwner);

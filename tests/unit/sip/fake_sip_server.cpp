@@ -10,22 +10,34 @@ FakeSipServer::FakeSipServer() : m_server(QStringLiteral("fake"), QWebSocketServ
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
         m_client = m_server.nextPendingConnection();
-        connect(m_client, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
-            const auto r = SipMessageParser::parse(text.toUtf8());
-            if (!r.message) return;
-            received << *r.message;
-            const SipMessage& m = *r.message;
-            if (!m.isRequest()) return;
-            if (onRequest && onRequest(m)) return;
-            if (autoRegister && m.method() == QLatin1String("REGISTER")) {
-                const QString expires = m.header(QStringLiteral("Expires"));
-                respond(m, 200, [&](SipMessage& resp) {
-                    if (expires != QLatin1String("0"))
-                        resp.addHeader(QStringLiteral("Contact"), m.header(QStringLiteral("Contact")) + QStringLiteral(";expires=") + expires);
-                });
-            }
-        });
+        connect(m_client, &QWebSocket::textMessageReceived, this,
+                [this](const QString& text) { onFrame(text.toUtf8(), false); });
+        connect(m_client, &QWebSocket::binaryMessageReceived, this,
+                [this](const QByteArray& bytes) { onFrame(bytes, true); });
     });
+}
+
+void FakeSipServer::onFrame(const QByteArray& bytes, bool binary)
+{
+    frames << Frame{binary, bytes};
+    const auto r = SipMessageParser::parse(bytes);
+    if (!r.message) return;
+    received << *r.message;
+    const SipMessage m = *r.message;
+    if (!m.isRequest()) return;
+    if (onRequest && onRequest(m)) return;
+    if (autoRegister && m.method() == QLatin1String("REGISTER")) {
+        const QString expires = m.header(QStringLiteral("Expires"));
+        respond(m, 200, [&](SipMessage& resp) {
+            if (expires != QLatin1String("0"))
+                resp.addHeader(QStringLiteral("Contact"), m.header(QStringLiteral("Contact")) + QStringLiteral(";expires=") + expires);
+        });
+    }
+}
+
+bool FakeSipServer::clientConnected() const
+{
+    return m_client && m_client->state() == QAbstractSocket::ConnectedState;
 }
 
 QString FakeSipServer::url() const

@@ -19,6 +19,12 @@ public:
     QString url() const;
     // Every message received, in order.
     QList<SipMessage> received;
+    // Every frame received, as it came.
+    struct Frame {
+        bool binary = false;
+        QByteArray bytes;
+    };
+    QList<Frame> frames;
     // Decides the answer to a request; return false to leave it unanswered.
     std::function<bool(const SipMessage&)> onRequest;
     bool autoRegister = true;
@@ -30,8 +36,11 @@ public:
     int find(const std::function<bool(const SipMessage&)>& match, int from = 0) const;
     int waitFor(const std::function<bool(const SipMessage&)>& match, int from = 0, int timeoutMs = 5000);
     void dropClient();
+    // Whether the agent's WebSocket is open.
+    bool clientConnected() const;
 
 private:
+    void onFrame(const QByteArray& bytes, bool binary);
     QWebSocketServer m_server;
     QPointer<QWebSocket> m_client;
 };

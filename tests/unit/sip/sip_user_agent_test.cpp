@@ -1,11 +1,12 @@
 #include "fake_sip_server.h"
 
+#include "platform/sip/sip_address.h"
 #include "platform/sip/sip_call.h"
 #include "platform/sip/sip_digest.h"
 #include "platform/sip/sip_subscription.h"
 #include "platform/sip/sip_transaction_layer.h"
 #include "platform/sip/sip_user_agent.h"
-#include "platform/sip/test_media_session.h"
+#include "sip_test_media/test_media_session.h"
 
 #include "support/wait.h"
 
@@ -259,6 +260,7 @@ TEST_F(SipUserAgentTest, RegisterCarriesTheAccountHeadersAndEventsComeFromTheLoo
     EXPECT_TRUE(r.header(QStringLiteral("Via")).startsWith(QLatin1String("SIP/2.0/WSS ")));
     EXPECT_TRUE(r.header(QStringLiteral("Via")).contains(QLatin1String(".invalid;branch=z9hG4bK")));
     EXPECT_TRUE(r.header(QStringLiteral("Contact")).contains(QLatin1String(";transport=ws>")));
+    const QString contact = r.header(QStringLiteral("Contact"));
 
     // A DND change while registered goes out at once.
     const int before = server.received.size();
@@ -270,12 +272,17 @@ TEST_F(SipUserAgentTest, RegisterCarriesTheAccountHeadersAndEventsComeFromTheLoo
     const int again = server.waitFor(isRequest(QStringLiteral("REGISTER")), before);
     ASSERT_GE(again, 0);
     EXPECT_EQ(server.received.at(again).header(QStringLiteral("X-DND")), QStringLiteral("1"));
-    // The un-REGISTER waits for the REGISTER in flight, then removes every binding.
+    // The un-REGISTER waits for the REGISTER in flight, then removes our own
+    // binding only: "*" would silence the account's other devices too.
     const int unreg = server.waitFor([](const SipMessage& m) {
-        return m.isRequest() && m.method() == QLatin1String("REGISTER") && m.header(QStringLiteral("Contact")) == QLatin1String("*");
+        return m.isRequest() && m.method() == QLatin1String("REGISTER") && m.header(QStringLiteral("Expires")) == QLatin1String("0");
     }, again + 1);
     ASSERT_GE(unreg, 0);
-    EXPECT_EQ(server.received.at(unreg).header(QStringLiteral("Expires")), QStringLiteral("0"));
+    const QStringList contacts = server.received.at(unreg).headerValues(QStringLiteral("Contact"));
+    ASSERT_EQ(contacts.size(), 1);
+    const SipAddress own = SipAddress::parse(contacts.first());
+    EXPECT_EQ(own.uri().toString(), SipAddress::parse(contact).uri().toString());
+    EXPECT_EQ(own.param(QStringLiteral("expires")), QStringLiteral("0"));
     EXPECT_TRUE(waitUntil([&] { return registrations.last() == SipUserAgent::RegistrationState::Unregistered; }));
     EXPECT_FALSE(reentrant);
 }
@@ -1168,4 +1175,267 @@ TEST_F(SipUserAgentTest, HangingUpBeforeTheAckWhileTheirUpdateIsUnansweredEndsTh
     }), 0);
     server.send(farRequest(QStringLiteral("ACK"), server.received.at(ok), 1));
     EXPECT_GE(server.waitFor(isRequest(QStringLiteral("BYE"))), 0);
+}
+
+// ---- outside input ----------------------------------------------------------
+
+namespace {
+
+// The far end answers our INVITE `inv` with 200 and a Contact of its choosing.
+void answerInvite(FakeSipServer& server, const SipMessage& inv, const QString& contact)
+{
+    TestMediaSession far;
+    server.respond(inv, 200, [&](SipMessage& r) {
+        r.setHeader(QStringLiteral("To"), inv.header(QStringLiteral("To")) + QStringLiteral(";tag=far"));
+        if (!contact.isEmpty()) r.addHeader(QStringLiteral("Contact"), contact);
+        r.setBody(far.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    });
+}
+
+bool anyFrameContains(const FakeSipServer& server, const QByteArray& text)
+{
+    for (const FakeSipServer::Frame& f : server.frames)
+        if (f.bytes.contains(text)) return true;
+    return false;
+}
+
+} // namespace
+
+// A target typed, taken from a contact or from the service may carry a line
+// break: it never splits a request, for calls, transfers, messages and
+// subscriptions alike.
+TEST_F(SipUserAgentTest, TargetsThatAreNoValidAddressSendNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const char* const bad[] = {"1002\r\nX-Injected: 1", "sip:1002@pbx.test\r\nX-Injected: 1", "1002\nX-Injected: 1",
+                               "<sip:1002@pbx.test>", "sip:10 02@pbx.test", "1002@pbx test", "", "   ", "1002@",
+                               "sip:1002@pbx.test>;x=1", "1002\x01"};
+    for (const char* t : bad) {
+        const QString target = QString::fromUtf8(t);
+        EXPECT_EQ(ua.targetUri(target), QString()) << t;
+        EXPECT_EQ(ua.call(target), nullptr) << t;
+        EXPECT_FALSE(ua.sendMessage(target, QStringLiteral("text/plain"), "hi")) << t;
+        EXPECT_EQ(ua.subscribe(target, QStringLiteral("dialog"), QStringLiteral("application/dialog-info+xml")), nullptr) << t;
+    }
+    // What a valid target becomes.
+    EXPECT_EQ(ua.targetUri(QStringLiteral("1002")), QStringLiteral("sip:1002@pbx.test"));
+    EXPECT_EQ(ua.targetUri(QStringLiteral("john doe")), QStringLiteral("sip:john%20doe@pbx.test"));
+    EXPECT_EQ(ua.targetUri(QStringLiteral("1002@other.test:5060")), QStringLiteral("sip:1002@other.test:5060"));
+    EXPECT_EQ(ua.targetUri(QStringLiteral(" sip:1002@pbx.test;transport=ws ")), QStringLiteral("sip:1002@pbx.test;transport=ws"));
+
+    SipCall* call = nullptr;
+    SipMessage inv;
+    int i = -1;
+    ASSERT_NO_FATAL_FAILURE(placeCall(QStringLiteral("john doe"), call, inv, i));
+    EXPECT_EQ(inv.requestUri(), QStringLiteral("sip:john%20doe@pbx.test"));
+    EXPECT_EQ(inv.header(QStringLiteral("To")), QStringLiteral("<sip:john%20doe@pbx.test>"));
+    answerInvite(server, inv, QStringLiteral("<sip:far@proxy.test>"));
+    ASSERT_TRUE(waitUntil([&] { return call->state() == SipCall::State::Established; }));
+    EXPECT_FALSE(call->refer(QStringLiteral("1003\r\nX-Injected: 1")));
+    EXPECT_TRUE(call->refer(QStringLiteral("1003")));
+    const int refer = server.waitFor(isRequest(QStringLiteral("REFER")));
+    ASSERT_GE(refer, 0);
+    EXPECT_EQ(server.received.at(refer).header(QStringLiteral("Refer-To")), QStringLiteral("<sip:1003@pbx.test>"));
+    EXPECT_TRUE(ua.sendMessage(QStringLiteral("1003"), QStringLiteral("text/plain"), "hi"));
+    EXPECT_GE(server.waitFor(isRequest(QStringLiteral("MESSAGE"))), 0);
+    spinFor(50);
+    EXPECT_FALSE(anyFrameContains(server, "X-Injected"));
+}
+
+// A display name with an escaped quote no longer hides the tag after it: the
+// dialog keeps the far end's tag, and our BYE carries it.
+TEST_F(SipUserAgentTest, AnEscapedQuoteInTheCallersNameKeepsTheirTag)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    SipMessage inv = requestFromFar(QStringLiteral("INVITE"), QStringLiteral("sip:x@y.invalid;transport=ws"),
+                                    QStringLiteral("z9hG4bKq1"), QStringLiteral(R"("Bob \"B" <sip:bob@pbx.test>;tag=abc)"),
+                                    QStringLiteral("<sip:1001@pbx.test>"), QStringLiteral("quoted-call"));
+    inv.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:bob@proxy.test>"));
+    TestMediaSession sdp;
+    inv.setBody(sdp.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(inv);
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::New); }));
+    SipCall* call = events.first().call;
+    EXPECT_EQ(call->remoteDisplayName(), QStringLiteral("Bob \"B"));
+    call->answer();
+    const int ok = server.waitFor(isResponse(200, QStringLiteral("INVITE")));
+    ASSERT_GE(ok, 0);
+    server.send(farRequest(QStringLiteral("ACK"), server.received.at(ok), 1));
+    ASSERT_TRUE(waitUntil([&] { return hasEvent(SipCallEvent::Type::Confirmed); }));
+    call->hangUp();
+    const int bye = server.waitFor(isRequest(QStringLiteral("BYE")));
+    ASSERT_GE(bye, 0);
+    EXPECT_EQ(server.received.at(bye).toTag(), QStringLiteral("abc"));
+    EXPECT_EQ(server.received.at(bye).requestUri(), QStringLiteral("sip:bob@proxy.test"));
+}
+
+// Our own display name with a quote: the far end's re-INVITE (its To is our
+// From) belongs to the call, it is no new incoming call.
+TEST_F(SipUserAgentTest, OurQuotedDisplayNameDoesNotTurnAReInviteIntoANewCall)
+{
+    settings.displayName = QStringLiteral("Ann \"Front Desk\" Lee");
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    SipCall* call = nullptr;
+    SipMessage inv;
+    int i = -1;
+    ASSERT_NO_FATAL_FAILURE(placeCall(QStringLiteral("1002"), call, inv, i));
+    EXPECT_EQ(SipAddress::parse(inv.header(QStringLiteral("From"))).displayName(), settings.displayName);
+    answerInvite(server, inv, QStringLiteral("<sip:far@proxy.test>"));
+    ASSERT_TRUE(waitUntil([&] { return call->state() == SipCall::State::Established; }));
+    int newCalls = 0;
+    QObject::connect(&ua, &SipUserAgent::newCall, [&] { ++newCalls; });
+
+    TestMediaSession far;
+    SipMessage reinvite = requestFromFar(QStringLiteral("INVITE"), QStringLiteral("sip:x@y.invalid;transport=ws"),
+                                         QStringLiteral("z9hG4bKre1"),
+                                         inv.header(QStringLiteral("To")) + QStringLiteral(";tag=far"),
+                                         inv.header(QStringLiteral("From")), inv.callId(), 1);
+    reinvite.addHeader(QStringLiteral("Contact"), QStringLiteral("<sip:far@proxy.test>"));
+    reinvite.setBody(far.sdp(MediaSession::Direction::SendOnly).toUtf8(), QStringLiteral("application/sdp"));
+    server.send(reinvite);
+    const int ok = server.waitFor([](const SipMessage& m) {
+        return !m.isRequest() && m.cseqMethod() == QLatin1String("INVITE") && m.statusCode() >= 200;
+    });
+    ASSERT_GE(ok, 0);
+    EXPECT_EQ(server.received.at(ok).statusCode(), 200);
+    spinFor(50);
+    EXPECT_EQ(newCalls, 0);
+    EXPECT_EQ(ua.calls().size(), 1);
+    EXPECT_TRUE(call->isRemoteHold());
+}
+
+// A Contact that is no valid URI is never adopted as the dialog's target.
+TEST_F(SipUserAgentTest, AnInvalidContactIsNotAdoptedAsTheRemoteTarget)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    SipCall* call = nullptr;
+    SipMessage inv;
+    int i = -1;
+    ASSERT_NO_FATAL_FAILURE(placeCall(QStringLiteral("1002"), call, inv, i));
+    // The 2xx with a malformed Contact: the request URI stays the target.
+    answerInvite(server, inv, QStringLiteral("<sip:a b@h>"));
+    ASSERT_TRUE(waitUntil([&] { return call->state() == SipCall::State::Established; }));
+    const int ack = server.waitFor(isRequest(QStringLiteral("ACK")));
+    ASSERT_GE(ack, 0);
+    EXPECT_EQ(server.received.at(ack).requestUri(), QStringLiteral("sip:1002@pbx.test"));
+    // A target refresh with a valid Contact is taken; an invalid one is not.
+    TestMediaSession far;
+    auto reinvite = [&](int cseq, const QString& contact) {
+        SipMessage r = requestFromFar(QStringLiteral("INVITE"), QStringLiteral("sip:x@y.invalid;transport=ws"),
+                                      QStringLiteral("z9hG4bKri%1").arg(cseq), inv.header(QStringLiteral("To")) + QStringLiteral(";tag=far"),
+                                      inv.header(QStringLiteral("From")), inv.callId(), cseq);
+        r.addHeader(QStringLiteral("Contact"), contact);
+        r.setBody(far.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+        const int from = server.received.size();
+        server.send(r);
+        EXPECT_GE(server.waitFor(isResponse(200, QStringLiteral("INVITE")), from), 0);
+        SipMessage ackOf = requestFromFar(QStringLiteral("ACK"), QStringLiteral("sip:x@y.invalid;transport=ws"),
+                                          QStringLiteral("z9hG4bKra%1").arg(cseq), r.header(QStringLiteral("From")),
+                                          r.header(QStringLiteral("To")), inv.callId(), cseq);
+        server.send(ackOf);
+    };
+    reinvite(1, QStringLiteral("<sip:far@proxy.test>"));
+    reinvite(2, QStringLiteral("<sip:far@proxy.test;x=\"y\">"));
+    reinvite(3, QStringLiteral("*"));
+    spinFor(50);
+    call->hangUp();
+    const int bye = server.waitFor(isRequest(QStringLiteral("BYE")));
+    ASSERT_GE(bye, 0);
+    EXPECT_EQ(server.received.at(bye).requestUri(), QStringLiteral("sip:far@proxy.test"));
+    EXPECT_EQ(server.received.at(bye).toTag(), QStringLiteral("far"));
+}
+
+TEST_F(SipUserAgentTest, AnIncomingInviteWithoutAValidContactIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    for (const QString& contact : {QStringLiteral("<sip:a b@h>"), QString()}) {
+        SipMessage inv = requestFromFar(QStringLiteral("INVITE"), QStringLiteral("sip:x@y.invalid;transport=ws"),
+                                        QStringLiteral("z9hG4bKnc") + QString::number(contact.size()),
+                                        QStringLiteral("<sip:bob@pbx.test>;tag=b"), QStringLiteral("<sip:1001@pbx.test>"),
+                                        QStringLiteral("no-contact-") + QString::number(contact.size()));
+        if (!contact.isEmpty()) inv.addHeader(QStringLiteral("Contact"), contact);
+        TestMediaSession sdp;
+        inv.setBody(sdp.sdp(MediaSession::Direction::SendRecv).toUtf8(), QStringLiteral("application/sdp"));
+        const int from = server.received.size();
+        server.send(inv);
+        EXPECT_GE(server.waitFor(isResponse(400, QStringLiteral("INVITE")), from), 0) << contact.toStdString();
+    }
+    spinFor(50);
+    EXPECT_FALSE(hasEvent(SipCallEvent::Type::New));
+}
+
+// The bytes of a message go out as Content-Length counted them: a body that
+// is not UTF-8 travels in a binary frame, unchanged.
+TEST_F(SipUserAgentTest, ABodyThatIsNotUtf8GoesInABinaryFrameUnchanged)
+{
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const QByteArray body("\xff\xfe\x00\xc3(abc\x80", 9);
+    ASSERT_TRUE(ua.sendMessage(QStringLiteral("1002"), QStringLiteral("application/octet-stream"), body));
+    const int i = server.waitFor(isRequest(QStringLiteral("MESSAGE")));
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(server.received.at(i).body(), body);
+    EXPECT_EQ(server.received.at(i).header(QStringLiteral("Content-Length")), QString::number(body.size()));
+    ASSERT_FALSE(server.frames.isEmpty());
+    EXPECT_TRUE(server.frames.last().binary);
+    // A UTF-8 body still goes as text.
+    ASSERT_TRUE(ua.sendMessage(QStringLiteral("1002"), QStringLiteral("text/plain"), QStringLiteral("¡hola!").toUtf8()));
+    const int j = server.waitFor(isRequest(QStringLiteral("MESSAGE")), i + 1);
+    ASSERT_GE(j, 0);
+    EXPECT_EQ(server.received.at(j).body(), QStringLiteral("¡hola!").toUtf8());
+    EXPECT_FALSE(server.frames.last().binary);
+}
+
+// stop() waits for the answers of what it sends (un-SUBSCRIBE and the last
+// NOTIFY, BYE, un-REGISTER) before it closes the transport.
+TEST_F(SipUserAgentTest, StopClosesOnlyOnceTheFarEndsHaveAnswered)
+{
+    QList<SipMessage> held; // requests sent at stop, answered by the test
+    bool holding = false;
+    server.onRequest = [&](const SipMessage& m) {
+        if (m.method() == QLatin1String("SUBSCRIBE") && !holding) {
+            server.respond(m, 200, [](SipMessage& r) { r.addHeader(QStringLiteral("Expires"), QStringLiteral("900")); });
+            return true;
+        }
+        if (!holding || m.method() == QLatin1String("ACK")) return false;
+        held << m;
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    SipMessage sub;
+    int s = -1;
+    ASSERT_NO_FATAL_FAILURE(subscribeToPark(sub, s));
+    server.send(parkNotify(sub, QStringLiteral("z9hG4bKn1"), 1, QStringLiteral("active;expires=900"), "<a/>"));
+    ASSERT_GE(server.waitFor(isResponse(200, QStringLiteral("NOTIFY"))), 0);
+    establishIncoming(QStringLiteral("stop-call"));
+
+    holding = true;
+    ua.stop(10000);
+    // BYE, un-SUBSCRIBE and un-REGISTER arrive and wait for their answers.
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 3; })) << held.size();
+    spinFor(100);
+    EXPECT_TRUE(server.clientConnected()) << "closed before the far ends answered";
+    const int from = server.received.size();
+    SipMessage unsubscribe;
+    for (const SipMessage& m : held) {
+        if (m.method() == QLatin1String("SUBSCRIBE")) unsubscribe = m;
+        server.respond(m, 200);
+    }
+    ASSERT_EQ(unsubscribe.header(QStringLiteral("Expires")), QStringLiteral("0"));
+    spinFor(100);
+    EXPECT_TRUE(server.clientConnected()) << "closed before the last NOTIFY";
+    server.send(parkNotify(sub, QStringLiteral("z9hG4bKn2"), 2, QStringLiteral("terminated;reason=timeout"), QByteArray()));
+    EXPECT_GE(server.waitFor(isResponse(200, QStringLiteral("NOTIFY")), from), 0) << "the last NOTIFY was not answered";
+    EXPECT_TRUE(waitUntil([&] { return !server.clientConnected(); }, 2000)) << "not closed once everything was answered";
+}
+
+TEST_F(SipUserAgentTest, StopClosesAfterItsBoundWhenNobodyAnswers)
+{
+    bool holding = false;
+    server.onRequest = [&](const SipMessage&) { return holding; };
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    holding = true;
+    const int from = server.received.size();
+    ua.stop(300);
+    ASSERT_GE(server.waitFor(isRequest(QStringLiteral("REGISTER")), from), 0);
+    EXPECT_TRUE(waitUntil([&] { return !server.clientConnected(); }, 5000));
 }

@@ -100,6 +100,8 @@ protected:
         n.fcmManager = fcm;
         n.messageRepository = messages;
         n.callRepository = calls;
+        n.faxRepository = faxes;
+        n.billingRepository = billing;
         n.networkStatus = network;
         n.realTime = realTime;
         n.cacheDatabase = db;
@@ -179,6 +181,8 @@ protected:
     std::shared_ptr<JournalNetworkStatus> network = std::make_shared<JournalNetworkStatus>(journal);
     std::shared_ptr<JournalCallRepository> calls = std::make_shared<JournalCallRepository>(journal);
     std::shared_ptr<JournalMessageRepository> messages = std::make_shared<JournalMessageRepository>(journal);
+    std::shared_ptr<JournalFaxRepository> faxes = std::make_shared<JournalFaxRepository>(journal);
+    std::shared_ptr<JournalBillingRepository> billing = std::make_shared<JournalBillingRepository>(journal);
     std::shared_ptr<CollectingLogger> logger = std::make_shared<CollectingLogger>();
     QTemporaryDir dir;
     std::shared_ptr<BaseDAOImpl> db = std::make_shared<BaseDAOImpl>(dir.path());

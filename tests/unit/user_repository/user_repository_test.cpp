@@ -310,6 +310,8 @@ TEST_F(DomainChangeTest, StepsInOrderAndTheOldDomainsListsGo)
                             "sip.unregister",
                             "calls.cleanCache",
                             "messages.cleanCache",
+                            "fax.cleanCache",
+                            "billing.cleanCache",
                             "api.changeDomain domain-b",
                             "secure.write TOKEN_KEY",
                             "pref.set user_preferences",
@@ -336,7 +338,8 @@ TEST_F(DomainChangeTest, RefusedChangeKeepsTheStoredSignInAndTheLists)
     api->changeDomainAnswer.reset();
     ASSERT_TRUE(changeDomain(kDomainB).isError());
     EXPECT_EQ(*journal, (QStringList{"push.unregister <none>", "sip.unregister", "calls.cleanCache",
-                                     "messages.cleanCache", "api.changeDomain domain-b"}));
+                                     "messages.cleanCache", "fax.cleanCache", "billing.cleanCache",
+                                     "api.changeDomain domain-b"}));
     EXPECT_EQ(repo->getCurrentDomain().value(), kDomainA);
     EXPECT_EQ(tokens->getSavedToken()->token, QStringLiteral("access-1"));
     EXPECT_EQ(rows(QStringLiteral("callTable")), 1);
@@ -374,6 +377,8 @@ TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsGo)
                             "rt.stop",
                             "calls.cleanCache",
                             "messages.cleanCache",
+                            "fax.cleanCache",
+                            "billing.cleanCache",
                             "sip.unregister",
                             "pref.remove DEVICE_TOKEN",
                             "secure.remove sip_cached_password",

@@ -1,4 +1,4 @@
-#include "platform/sip/test_media_session.h"
+#include "sip_test_media/test_media_session.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -1,0 +1,178 @@
+#include "data/api/fax_api_impl.h"
+
+#include "data/api/base_api.h"
+#include "data/api/api_reply.h"
+#include "data/converters/fax_converter.h"
+#include "data/converters/json_fields.h"
+#include "data/network/network_handler.h"
+#include "data/network/upload_status_exception.h"
+#include "domain/exceptions/server_exception.h"
+#include "domain/exceptions/socket_exception.h"
+#include "utils/document_util.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+// The error answer of an upload as the raw text it came as.
+QByteArray uploadBodyText(const QJsonValue& body)
+{
+    if (body.isObject()) return QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    if (body.isArray()) return QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    return {};
+}
+
+// The access token an upload sent now carries; empty when none.
+QString currentAccessToken(NetworkHandler& network)
+{
+    try {
+        return network.commonHeaders().value(QStringLiteral("Authorization")).mid(7);
+    } catch (...) {
+        return {};
+    }
+}
+
+// One upload; a 401 goes through the token recovery and, when that refreshed
+// the token, the fax is sent once more.
+void uploadFax(std::shared_ptr<NetworkHandler> network, std::shared_ptr<BaseApi> baseApi, NewFaxModel newFax,
+               bool repeated, FaxApi::Answer<bool> answer, FaxApi::OnFailure failed)
+{
+    const QString sentToken = currentAccessToken(*network);
+    const auto fields = FaxConverter::newFaxToJson(newFax);
+    const QStringList files = newFax.files;
+    network->postFile(
+        fields, files, [answer](int status, const QJsonValue&) { answer(status == 201); },
+        [network, baseApi, newFax = std::move(newFax), repeated, sentToken, answer,
+         failed](const AppError& error) {
+            if (const auto* rejected = error.as<UploadStatusException>()) {
+                const QByteArray body = uploadBodyText(rejected->body());
+                if (rejected->status() == 401 && !repeated) {
+                    HttpResponse response;
+                    response.statusCode = 401;
+                    response.body = QString::fromUtf8(body);
+                    response.sentAccessToken = sentToken;
+                    baseApi->resolve400CodeError(
+                        response,
+                        [network, baseApi, newFax, answer, failed](bool refreshed) {
+                            if (refreshed) uploadFax(network, baseApi, newFax, true, answer, failed);
+                            else answer(false);
+                        },
+                        failed);
+                    return;
+                }
+                failed(AppError::of(ServerException::fromString(rejected->status(), body)));
+                return;
+            }
+            if (error.as<SocketException>()) {
+                failed(AppError::of(ServerException::fromString(std::nullopt, QByteArray())));
+                return;
+            }
+            failed(AppError::of(ServerException::fromString(500, QByteArray())));
+        });
+}
+
+} // namespace
+
+FaxApiImpl::FaxApiImpl(std::shared_ptr<NetworkHandler> networkHandler, std::shared_ptr<BaseApi> baseApi)
+    : network_(std::move(networkHandler)), baseApi_(std::move(baseApi))
+{
+}
+
+void FaxApiImpl::getFaxList(bool outbox, const QString& domainUuid, int page, int /*pageSize*/, const QString& terms,
+                            Answer<QList<FaxModel>> answer, OnFailure failed)
+{
+    ApiRoute route(QStringLiteral("/api/faxes/domain/{domainUuid}/mode/{mode}"),
+                   {domainUuid, outbox ? QStringLiteral("tx") : QStringLiteral("rx")});
+    route.query(QStringLiteral("page"), QString::number(page))
+        .query(QStringLiteral("limit"), QString::number(kPageSize))
+        .query(QStringLiteral("terms"), terms);
+    auto network = network_;
+    baseApi_->sendWithRecovery(
+        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
+            network->get(route, std::move(onResponse), std::move(onFailure));
+        },
+        ApiReply::expect(200, route.pattern(),
+                             [answer](const HttpResponse& response) {
+                                 QList<FaxModel> faxes;
+                                 for (const QJsonValue& item : ApiReply::items(response.body))
+                                     faxes << FaxConverter::faxFromJson(JsonFields::object(item, QStringLiteral("a fax")));
+                                 answer(faxes);
+                             },
+                             failed),
+        failed);
+}
+
+void FaxApiImpl::getFaxConfigurations(const QString& domainUuid, Answer<QList<FaxConfiguration>> answer,
+                                      OnFailure failed)
+{
+    const ApiRoute route(QStringLiteral("/api/faxes/config/domain/{domainUuid}"), {domainUuid});
+    auto network = network_;
+    baseApi_->sendWithRecovery(
+        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
+            network->get(route, std::move(onResponse), std::move(onFailure));
+        },
+        ApiReply::expect(200, QStringLiteral("/api/faxes/config/domain/"),
+                             [answer](const HttpResponse& response) {
+                                 QList<FaxConfiguration> lines;
+                                 for (const QJsonValue& item : ApiReply::items(response.body))
+                                     lines << FaxConverter::faxConfigurationFromJson(
+                                         JsonFields::object(item, QStringLiteral("a fax line")));
+                                 answer(lines);
+                             },
+                             failed),
+        failed);
+}
+
+void FaxApiImpl::getFaxDocument(const QString& faxFileUuid, const DocumentModel& document, Answer<QString> answer,
+                                OnFailure failed)
+{
+    const ApiRoute route(QStringLiteral("/api/faxes/content/{faxFileUuid}"), {faxFileUuid});
+    auto network = network_;
+    baseApi_->sendWithRecovery(
+        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
+            network->get(route, std::move(onResponse), std::move(onFailure));
+        },
+        ApiReply::expect(200, route.pattern(),
+                             [answer, document](const HttpResponse& response) {
+                                 const QString path = DocumentUtil::getDocumentDownloadPath(document);
+                                 answer(DocumentUtil::saveDocument(path, response.rawBody));
+                             },
+                             failed),
+        failed);
+}
+
+void FaxApiImpl::updateFaxConfiguration(const FaxConfiguration& configuration, Answer<bool> answer,
+                                        OnFailure failed)
+{
+    const ApiRoute route(QStringLiteral("/api/faxes/config/{faxUuid}"), {configuration.faxUuid});
+    const QString body = JsonFields::toText(FaxConverter::faxConfigurationToJsonForEdit(configuration));
+    RequestOptions options;
+    options.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    auto network = network_;
+    baseApi_->sendWithRecovery(
+        [network, route, body, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
+            network->putWithEncode(route, body, std::move(onResponse), std::move(onFailure), options);
+        },
+        ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+}
+
+void FaxApiImpl::sendNewFax(const NewFaxModel& newFax, Answer<bool> answer, OnFailure failed)
+{
+    uploadFax(network_, baseApi_, newFax, false, std::move(answer), std::move(failed));
+}
+
+void FaxApiImpl::resendFax(const QString& faxFileUuid, const QString& destination, Answer<bool> answer,
+                           OnFailure failed)
+{
+    const ApiRoute route("/api/faxes/resend");
+    const QString body = JsonFields::toText(QJsonObject{{QStringLiteral("faxFileUuid"), faxFileUuid},
+                                                        {QStringLiteral("faxDestination"), destination}});
+    RequestOptions options;
+    options.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    auto network = network_;
+    baseApi_->sendWithRecovery(
+        [network, route, body, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
+            network->postWithEncode(route, body, std::move(onResponse), std::move(onFailure), options);
+        },
+        ApiReply::expect(201, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+}

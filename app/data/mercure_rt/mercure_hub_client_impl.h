@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/mercure_rt/mercure_hub_client.h"
+#include "data/mercure_rt/server_sent_event_parser.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// MercureHubClient on a streaming QNetworkReply: GET hub?topic=..&topic=..
+// with "Accept: text/event-stream", "Cache-Control: no-cache", the
+// subscriber token as bearer, and "Last-Event-ID" when subscribing again.
+// The answer must be 200 with a text/event-stream body.
+class MercureHubClientImpl : public MercureHubClient, public std::enable_shared_from_this<MercureHubClientImpl> {
+public:
+    using NetworkFactory = std::function<std::unique_ptr<QNetworkAccessManager>()>;
+
+    // `network` builds the HTTP client (a plain QNetworkAccessManager when empty).
+    MercureHubClientImpl(RealTimeConfiguration config, QSslConfiguration ssl, QString lastEventId = {},
+                         NetworkFactory network = {});
+    ~MercureHubClientImpl() override;
+
+    void listen(OnEvent onEvent, OnError onError) override;
+    void cancel() override;
+    QString lastEventId() const override { return parser_.lastEventId(); }
+
+    // The subscription address, or the reason it cannot be built.
+    static QUrl subscriptionUrl(const RealTimeConfiguration& config, QString* error);
+
+private:
+    void subscribe();
+    bool checkAnswer();
+    void onReadyRead();
+    void onFinished();
+    void fail(const QString& reason);
+
+    RealTimeConfiguration config_;
+    QSslConfiguration ssl_;
+    QUrl url_;
+    QString initialLastEventId_;
+    NetworkFactory networkFactory_;
+    bool resubscribing_ = false;
+    bool accepted_ = false;
+    bool ended_ = false;
+    OnEvent onEvent_;
+    OnError onError_;
+    ServerSentEventParser parser_;
+    std::unique_ptr<QNetworkAccessManager> nam_;
+    QPointer<QNetworkReply> reply_;
+    QTimer reconnect_;
+    QObject context_;
+};

@@ -1,0 +1,197 @@
+#include "data/mercure_rt/mercure_rt_manager_impl.h"
+
+#include "data/dao/user_dao.h"
+#include "domain/exceptions/app_error.h"
+#include "utils/logger.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+MercureRTManagerImpl::MercureRTManagerImpl(std::shared_ptr<UserDao> userDao, std::shared_ptr<Logger> logger,
+                                           MercureHubClientFactory clientFactory,
+                                           std::unique_ptr<OneShotTimer> rebuildTimer)
+    : userDao_(std::move(userDao)),
+      logger_(std::move(logger)),
+      clientFactory_(std::move(clientFactory)),
+      rebuildTimer_(std::move(rebuildTimer))
+{
+}
+
+MercureRTManagerImpl::~MercureRTManagerImpl()
+{
+    rebuildTimer_->cancel();
+    if (current_) current_->cancel();
+}
+
+QStringList MercureRTManagerImpl::messageTopics(const QStringList& topics)
+{
+    QStringList kept;
+    for (const QString& t : topics) {
+        if (t.contains(QLatin1String("messages")) || t.contains(QLatin1String("conversation-message"))) kept << t;
+    }
+    return kept;
+}
+
+void MercureRTManagerImpl::subscribeTopics(std::function<void(bool)> done)
+{
+    const bool ready = setUp();
+    if (!loopStarted_) {
+        loopStarted_ = true;
+        scheduleRebuild();
+    }
+    if (ready) {
+        cancelCurrent();
+        listenTo(std::move(built_));
+    }
+    if (done) later([done] { done(true); });
+}
+
+void MercureRTManagerImpl::changeDomain(std::function<void()> done)
+{
+    if (setUp()) {
+        cancelCurrent();
+        listenTo(std::move(built_));
+    }
+    if (done) later(std::move(done));
+}
+
+bool MercureRTManagerImpl::setUp()
+{
+    built_.reset();
+    try {
+        config_ = userDao_->getRealTimeConfiguration();
+    } catch (...) {
+        config_.reset();
+        logger_->error(QStringLiteral("[Mercure] set-up failed: ") + AppError::current().describe());
+        return false;
+    }
+    if (!config_) {
+        logger_->log(QStringLiteral("[Mercure] no real-time configuration stored"));
+        return false;
+    }
+    config_->topics = messageTopics(config_->topics);
+    qDebug().noquote() << QStringLiteral("[Mercure] subscribed to %1 topics").arg(config_->topics.size());
+    // A new subscription starts from now: the previous account or domain's
+    // last event id means nothing to it.
+    lastEventId_.clear();
+    try {
+        built_ = clientFactory_(*config_, QString());
+    } catch (...) {
+        logger_->error(QStringLiteral("[Mercure] set-up failed: ") + AppError::current().describe());
+        return false;
+    }
+    return built_ != nullptr;
+}
+
+void MercureRTManagerImpl::listenTo(std::shared_ptr<MercureHubClient> client)
+{
+    if (!client) return;
+    current_ = client;
+    MercureHubClient* const self = client.get();
+    client->listen(
+        [this, self](const RealTimeEvent& event) {
+            if (current_.get() == self) fanOut(event);
+        },
+        [this, self](const QString& reason) {
+            if (current_.get() == self) logger_->log(QStringLiteral("[Mercure] subscription failed: ") + reason);
+        });
+}
+
+void MercureRTManagerImpl::cancelCurrent()
+{
+    if (!current_) return;
+    const QString id = current_->lastEventId();
+    if (!id.isEmpty()) lastEventId_ = id;
+    current_->cancel();
+    // Dropped on the event loop: this may run inside the client's own delivery.
+    later([old = std::move(current_)] {});
+    current_.reset();
+}
+
+void MercureRTManagerImpl::scheduleRebuild()
+{
+    rebuildTimer_->start(kRebuildIntervalMs, [this] { rebuild(); });
+}
+
+void MercureRTManagerImpl::rebuild()
+{
+    if (config_) {
+        cancelCurrent();
+        try {
+            // Continues from the last event received, so that nothing
+            // published while the subscriptions change hands is missed.
+            listenTo(clientFactory_(*config_, lastEventId_));
+        } catch (...) {
+            logger_->log(QStringLiteral("[Mercure] rebuild failed: ") + AppError::current().describe());
+        }
+    }
+    scheduleRebuild();
+}
+
+void MercureRTManagerImpl::fanOut(const RealTimeEvent& event)
+{
+    global_.add(event);
+    if (!conversation_.stream->isClosed()) conversation_.stream->add(event);
+    if (!messageList_.stream->isClosed()) messageList_.stream->add(event);
+}
+
+void MercureRTManagerImpl::subscribeScreen(Screen& screen, EventCallback callback)
+{
+    if (screen.stream->isClosed()) {
+        screen.listeners.clear();
+        screen.stream = std::make_unique<ScreenStream>();
+    }
+    screen.stream->add(std::nullopt);
+    screen.listeners.push_back(screen.stream->listen([this, callback](const std::optional<RealTimeEvent>& event) {
+        if (!event) return;
+        try {
+            callback(*event);
+        } catch (...) {
+            logger_->log(QStringLiteral("[Mercure] listener failed: ") + AppError::current().describe());
+        }
+    }));
+}
+
+void MercureRTManagerImpl::closeScreen(Screen& screen)
+{
+    screen.stream->close();
+    screen.listeners.clear();
+}
+
+void MercureRTManagerImpl::subscribeConversation(EventCallback callback)
+{
+    subscribeScreen(conversation_, std::move(callback));
+}
+
+void MercureRTManagerImpl::unsubscribeConversation()
+{
+    closeScreen(conversation_);
+}
+
+void MercureRTManagerImpl::subscribeMessage(EventCallback callback)
+{
+    subscribeScreen(messageList_, std::move(callback));
+}
+
+void MercureRTManagerImpl::unsubscribeMessage()
+{
+    closeScreen(messageList_);
+}
+
+void MercureRTManagerImpl::stop()
+{
+    loopStarted_ = false;
+    rebuildTimer_->cancel();
+    cancelCurrent();
+    built_.reset();
+    config_.reset();
+    lastEventId_.clear();
+    global_.reset();
+    closeScreen(conversation_);
+    closeScreen(messageList_);
+}
+
+void MercureRTManagerImpl::later(std::function<void()> action)
+{
+    QMetaObject::invokeMethod(&context_, std::move(action), Qt::QueuedConnection);
+}

@@ -1,0 +1,317 @@
+#include "data/repositories_impl/billing_repository_impl.h"
+
+#include "access/access_manager.h"
+#include "data/api/billing_api.h"
+#include "data/dao/user_dao.h"
+#include "data/network/network_status_handler.h"
+#include "data/repositories_impl/repository_calls.h"
+#include "di/injector.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/strings/strings_base.h"
+#include "utils/logger.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+std::shared_ptr<AccessManager> registryAccessManager()
+{
+    Injector* injector = Injector::instance();
+    if (!injector || !injector->isRegistered<AccessManager>()) return nullptr;
+    return injector->getDependency<AccessManager>();
+}
+
+} // namespace
+
+BillingRepositoryImpl::BillingRepositoryImpl(std::shared_ptr<BillingApi> billingApi, std::shared_ptr<Logger> logger,
+                                             std::shared_ptr<NetworkStatusHandler> networkStatus,
+                                             std::shared_ptr<UserDao> userDao)
+    : BillingRepositoryImpl(std::move(billingApi), std::move(logger), std::move(networkStatus), std::move(userDao),
+                            registryAccessManager)
+{
+}
+
+BillingRepositoryImpl::BillingRepositoryImpl(std::shared_ptr<BillingApi> billingApi, std::shared_ptr<Logger> logger,
+                                             std::shared_ptr<NetworkStatusHandler> networkStatus,
+                                             std::shared_ptr<UserDao> userDao, AccessManagerLookup accessManager)
+    : billingApi_(std::move(billingApi)),
+      logger_(std::move(logger)),
+      networkStatus_(std::move(networkStatus)),
+      userDao_(std::move(userDao)),
+      accessManager_(std::move(accessManager))
+{
+}
+
+bool BillingRepositoryImpl::isAdmin() const
+{
+    const std::shared_ptr<AccessManager> access = accessManager_ ? accessManager_() : nullptr;
+    return access && access->isAdmin();
+}
+
+bool BillingRepositoryImpl::online() const
+{
+    return networkStatus_->isOnline();
+}
+
+std::optional<QString> BillingRepositoryImpl::currentDomain() const
+{
+    std::optional<QString> domain = userDao_->getCurrentDomain();
+    if (domain && domain->isEmpty()) domain.reset();
+    return domain;
+}
+
+void BillingRepositoryImpl::later(std::function<void()> answer)
+{
+    RepositoryCalls::later(&context_, std::move(answer));
+}
+
+template <class T, class Call>
+void BillingRepositoryImpl::forward(Call call, Answer<T> done)
+{
+    RepositoryCalls::forward<T>(shared_from_this(), &context_, std::move(call), std::move(done));
+}
+
+double BillingRepositoryImpl::openTotal(const QList<InvoiceModel>& invoices)
+{
+    double sum = 0.0;
+    for (const InvoiceModel& invoice : invoices) {
+        if (invoice.status == InvoiceStatus::OPEN) sum += invoice.total;
+    }
+    return sum;
+}
+
+template <class T>
+void BillingRepositoryImpl::addPage(Paged<T>& list, int fetchedPage, const QList<T>& fetched)
+{
+    if (fetchedPage == 1) {
+        *list.items = fetched;
+    } else {
+        // A short page is asked for again on the next paging: what is already
+        // held of it comes back and is dropped.
+        QSet<QString> recent;
+        for (qsizetype i = std::max<qsizetype>(0, list.items->size() - BillingApi::kPageSize); i < list.items->size(); ++i)
+            recent.insert(list.items->at(i).id);
+        for (const T& item : fetched) {
+            if (!recent.contains(item.id)) list.items->append(item);
+        }
+    }
+    if (fetched.size() == BillingApi::kPageSize) list.page = fetchedPage + 1;
+}
+
+template <class T, class Fetch>
+void BillingRepositoryImpl::paged(Paged<T>& list, bool refresh, bool isPaginate, Fetch fetch,
+                                  Answer<std::shared_ptr<const QList<T>>> done)
+{
+    using Held = std::shared_ptr<const QList<T>>;
+    using R = Result<Held>;
+    if (refresh) {
+        list.page = 1;
+        list.items = std::make_shared<QList<T>>();
+    }
+    if (!list.items->isEmpty() && !refresh && !isPaginate) {
+        later([items = list.items, done] { done(R::success(items)); });
+        return;
+    }
+    auto self = shared_from_this();
+    Paged<T>* target = &list;  // a member of self
+    networkStatus_->initConnectivity([self, target, fetch, done] {
+        try {
+            const std::optional<QString> domain = self->currentDomain();
+            if (!self->online() || !domain || !self->isAdmin()) {
+                done(R::success(target->items));
+                return;
+            }
+            const std::shared_ptr<QList<T>> held = target->items;
+            const int page = target->page;
+            const quint64 generation = self->generation_;
+            self->template forward<Held>(
+                [self, target, fetch, domain, held, page, generation](auto answer, auto failed) {
+                    fetch(*domain, page,
+                          [self, target, held, page, generation, answer](QList<T> fetched) {
+                              // An answer for a list since refreshed or reset changes nothing.
+                              if (generation == self->generation_ && target->items == held && !fetched.isEmpty())
+                                  addPage(*target, page, fetched);
+                              answer(target->items);
+                          },
+                          failed);
+                },
+                done);
+        } catch (...) {
+            done(self->template failure<Held>(AppError::current()));
+        }
+    });
+}
+
+void BillingRepositoryImpl::getInvoices(bool refresh, bool isPaginate, Answer<InvoiceList> done)
+{
+    auto api = billingApi_;
+    paged<InvoiceModel>(
+        invoices_, refresh, isPaginate,
+        [api](const QString& domain, int page, auto answer, auto failed) {
+            api->getInvoices(domain, BillingApi::kPageSize, page, answer, failed);
+        },
+        std::move(done));
+}
+
+void BillingRepositoryImpl::getPaymentsMade(bool refresh, bool isPaginate, Answer<PaymentList> done)
+{
+    auto api = billingApi_;
+    paged<PaymentMadeModel>(
+        payments_, refresh, isPaginate,
+        [api](const QString& domain, int page, auto answer, auto failed) {
+            api->getPaymentsMade(domain, BillingApi::kPageSize, page, answer, failed);
+        },
+        std::move(done));
+}
+
+double BillingRepositoryImpl::getBalanceDue()
+{
+    if (!invoices_.items->isEmpty()) balanceDue_ = openTotal(*invoices_.items);
+    return balanceDue_;
+}
+
+void BillingRepositoryImpl::getBalanceDueFromApi(std::function<void(double)> done)
+{
+    auto self = shared_from_this();
+    try {
+        const std::optional<QString> domain = currentDomain();
+        if (online() && domain && isAdmin()) {
+            const quint64 generation = generation_;
+            billingApi_->getInvoices(
+                *domain, BillingApi::kPageSize, 1,
+                [self, generation, done](const QList<InvoiceModel>& firstPage) {
+                    if (generation == self->generation_ && !firstPage.isEmpty())
+                        self->balanceDue_ = openTotal(firstPage);
+                    done(self->balanceDue_);
+                },
+                [self, done](const AppError& error) {
+                    self->logException(error);
+                    done(self->balanceDue_);
+                });
+            return;
+        }
+    } catch (...) {
+        logException(AppError::current());
+    }
+    later([self, done] { done(self->balanceDue_); });
+}
+
+void BillingRepositoryImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> done)
+{
+    using R = Result<QList<PaymentMethodModel>>;
+    auto self = shared_from_this();
+    if (!online() || !isAdmin()) {
+        methods_.clear();
+        later([done] { done(R::success({})); });
+        return;
+    }
+    const quint64 generation = generation_;
+    forward<QList<PaymentMethodModel>>(
+        [self, generation](auto answer, auto failed) {
+            self->billingApi_->getPaymentsMethod(
+                [self, generation, answer](const QList<PaymentMethodModel>& all) {
+                    QList<PaymentMethodModel> enabled;
+                    for (const PaymentMethodModel& method : all) {
+                        if (method.enable) enabled << method;
+                    }
+                    if (generation == self->generation_) self->methods_ = enabled;
+                    answer(enabled);
+                },
+                failed);
+        },
+        std::move(done));
+}
+
+void BillingRepositoryImpl::methodAction(Action action, const QString& methodId, Answer<bool> done)
+{
+    if (!online() || !isAdmin()) {
+        later([done] { done(Result<bool>::success(false)); });
+        return;
+    }
+    auto api = billingApi_;
+    forward<bool>([api, action, methodId](auto answer, auto failed) { ((*api).*action)(methodId, answer, failed); },
+                  std::move(done));
+}
+
+void BillingRepositoryImpl::stopRecurrent(const QString& methodId, Answer<bool> done)
+{
+    methodAction(&BillingApi::stopRecurrent, methodId, std::move(done));
+}
+
+void BillingRepositoryImpl::doRecurrent(const QString& methodId, Answer<bool> done)
+{
+    methodAction(&BillingApi::doRecurrent, methodId, std::move(done));
+}
+
+void BillingRepositoryImpl::disablePaymentMethod(const QString& methodId, Answer<bool> done)
+{
+    methodAction(&BillingApi::disablePaymentMethod, methodId, std::move(done));
+}
+
+void BillingRepositoryImpl::getInvoiceDocument(const QString& invoiceId, const DocumentModel& document,
+                                               Answer<QString> done)
+{
+    auto api = billingApi_;
+    forward<QString>([api, invoiceId, document](auto answer, auto failed) {
+        api->getInvoiceDocument(invoiceId, document, answer, failed);
+    }, std::move(done));
+}
+
+void BillingRepositoryImpl::getPaymentDocument(const QString& transactionId, const DocumentModel& document,
+                                               Answer<QString> done)
+{
+    auto api = billingApi_;
+    forward<QString>([api, transactionId, document](auto answer, auto failed) {
+        api->getPaymentDocument(transactionId, document, answer, failed);
+    }, std::move(done));
+}
+
+void BillingRepositoryImpl::pay(PaymentCall send, QString body, Answer<bool> done)
+{
+    auto api = billingApi_;
+    auto text = std::make_shared<QString>(std::move(body));
+    forward<bool>(
+        [api, send, text](auto answer, auto failed) {
+            QString moved = std::move(*text);
+            ((*api).*send)(std::move(moved), answer, failed);
+        },
+        std::move(done));
+}
+
+void BillingRepositoryImpl::makePayment(const InvoicePaymentModel& request, Answer<bool> done)
+{
+    if (!isAdmin()) {
+        later([done] { done(Result<bool>::error(CustomLocalizationsDelegate::stringsBase->forbidden())); });
+        return;
+    }
+    QString body;
+    switch (request.type) {
+    case InvoicePaymentModel::kNewCard: body = request.newPaymentUsingNewCreditCardToJson(); break;
+    case InvoicePaymentModel::kNewBankAccount: body = request.newPaymentUsingNewACHToJson(); break;
+    case InvoicePaymentModel::kStoredMethod: body = request.newPaymentUsingExistMethodToJson(); break;
+    default:
+        later([done] { done(Result<bool>::success(false)); });
+        return;
+    }
+    pay(&BillingApi::makePayment, std::move(body), std::move(done));
+}
+
+void BillingRepositoryImpl::registerNewCreditCard(const InvoicePaymentModel& request, Answer<bool> done)
+{
+    if (!isAdmin()) {
+        later([done] { done(Result<bool>::error(CustomLocalizationsDelegate::stringsBase->forbidden())); });
+        return;
+    }
+    pay(&BillingApi::registerNewPaymentMethod, request.newCreditCardToJson(), std::move(done));
+}
+
+void BillingRepositoryImpl::cleanCache()
+{
+    ++generation_;
+    invoices_ = Paged<InvoiceModel>();
+    payments_ = Paged<PaymentMadeModel>();
+    methods_.clear();
+    balanceDue_ = 0.0;
+}

@@ -1,0 +1,203 @@
+#include "data/mercure_rt/mercure_hub_client_impl.h"
+#include "fake_network.h"
+#include "support/wait.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MercureHubClientTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeRequests> log = std::make_shared<FakeRequests>();
+    RealTimeConfiguration config{QStringLiteral("https://hub.test/.well-known/mercure"), QStringLiteral("sub-token"),
+                                 {QStringLiteral("https://q.test/conversations/d1/messages"),
+                                  QStringLiteral("a b&c=d")}};
+    std::vector<RealTimeEvent> events;
+    QStringList errors;
+
+    std::shared_ptr<MercureHubClientImpl> client(const QString& lastEventId = {})
+    {
+        auto c = std::make_shared<MercureHubClientImpl>(config, QSslConfiguration(), lastEventId, [this] {
+            return std::make_unique<FakeNetwork>(log);
+        });
+        c->listen([this](const RealTimeEvent& e) { events.push_back(e); },
+                  [this](const QString& reason) { errors << reason; });
+        return c;
+    }
+    // The client's next request, once it is made.
+    FakeReply* request(size_t n)
+    {
+        EXPECT_TRUE(waitUntil([&] { return log->replies.size() >= n; })) << "request " << n << " never came";
+        return log->replies.size() >= n ? log->replies[n - 1].data() : nullptr;
+    }
+    static QByteArray header(const QNetworkRequest& r, const char* name) { return r.rawHeader(name); }
+};
+
+TEST_F(MercureHubClientTest, SubscribesWithTheTopicsTheTokenAndTheEventStreamHeaders)
+{
+    auto c = client();
+    EXPECT_TRUE(log->requests.empty()) << "nothing is sent inside listen()";
+    ASSERT_TRUE(request(1));
+    const QNetworkRequest& r = log->requests[0];
+    EXPECT_EQ(r.url().toEncoded(), QByteArray("https://hub.test/.well-known/mercure"
+                                              "?topic=https%3A%2F%2Fq.test%2Fconversations%2Fd1%2Fmessages"
+                                              "&topic=a%20b%26c%3Dd"));
+    EXPECT_EQ(header(r, "Accept"), "text/event-stream");
+    EXPECT_EQ(header(r, "Cache-Control"), "no-cache");
+    EXPECT_EQ(header(r, "Authorization"), "Bearer sub-token");
+    EXPECT_FALSE(r.hasRawHeader("Last-Event-ID")) << "a new client sends none";
+}
+
+TEST_F(MercureHubClientTest, EventsFedByteByByteArriveWholeAndInOrder)
+{
+    auto c = client();
+    FakeReply* reply = request(1);
+    reply->respond(200, "text/event-stream; charset=utf-8");
+    const QByteArray stream = ":\n\nid: e1\nevent: message\ndata: {\"n\":\"\xC3\xB1\"}\n\n"
+                              "id: e2\ndata: line one\ndata: line two\n\n";
+    for (char b : stream) reply->push(QByteArray(1, b));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (RealTimeEvent{"e1", "message", QString::fromUtf8("{\"n\":\"\xC3\xB1\"}"), 0}));
+    EXPECT_EQ(events[1], (RealTimeEvent{"e2", "message", "line one\nline two", 0}));
+    EXPECT_EQ(c->lastEventId(), QStringLiteral("e2"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(MercureHubClientTest, AStreamThatEndsOrBreaksIsOpenedAgainWithTheLastEventId)
+{
+    auto c = client();
+    FakeReply* first = request(1);
+    first->respond(200);
+    first->push("id: e1\ndata: a\n\nid: e2\ndata: b\n\ndata: half an ev");
+    first->end();
+
+    FakeReply* second = request(2);
+    EXPECT_EQ(header(log->requests[1], "Last-Event-ID"), "e2");
+    EXPECT_EQ(header(log->requests[1], "Authorization"), "Bearer sub-token");
+    second->respond(200);
+    second->push("id: e3\ndata: c\n\n");
+    second->breakOff();
+
+    FakeReply* third = request(3);
+    EXPECT_EQ(header(log->requests[2], "Last-Event-ID"), "e3");
+    third->respond(200);
+    third->push("data: d\n\n");
+
+    std::vector<QString> data;
+    for (const auto& e : events) data.push_back(e.data);
+    EXPECT_EQ(data, (std::vector<QString>{"a", "b", "c", "d"})) << "the cut-off event of a broken stream is dropped";
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(MercureHubClientTest, AClientBuiltWithAnIdSendsItOnItsFirstSubscription)
+{
+    auto c = client(QStringLiteral("urn:uuid:41"));
+    request(1);
+    EXPECT_EQ(header(log->requests[0], "Last-Event-ID"), "urn:uuid:41");
+    EXPECT_EQ(c->lastEventId(), QString()) << "until an event arrives";
+}
+
+TEST_F(MercureHubClientTest, AnAnnouncedRetryDelaysTheNextSubscription)
+{
+    auto c = client();
+    FakeReply* first = request(1);
+    first->respond(200);
+    first->push("retry: 60000\n\n");
+    first->end();
+    spinFor(50);
+    EXPECT_EQ(log->replies.size(), 1u);
+    c->cancel();
+}
+
+TEST_F(MercureHubClientTest, AFailedSubscriptionIsReportedAndEndsTheClient)
+{
+    struct Answer {
+        const char* name;
+        int status;
+        QByteArray type;
+    };
+    for (const Answer& a : {Answer{"unauthorized", 401, "application/json"}, Answer{"hub down", 503, "text/plain"},
+                            Answer{"not an event stream", 200, "text/html"}}) {
+        SCOPED_TRACE(a.name);
+        log = std::make_shared<FakeRequests>();
+        errors.clear();
+        auto c = client();
+        FakeReply* reply = request(1);
+        reply->respond(a.status, a.type);
+        reply->push("data: not an event\n\n");
+        reply->end();
+        spinFor(20);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(log->replies.size(), 1u) << "no new subscription";
+    }
+}
+
+TEST_F(MercureHubClientTest, NoConnectionIsReportedAndNotRetried)
+{
+    auto c = client();
+    request(1)->breakOff(QNetworkReply::ConnectionRefusedError);
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("no connection"))) << errors[0].toStdString();
+    spinFor(20);
+    EXPECT_EQ(log->replies.size(), 1u);
+}
+
+TEST_F(MercureHubClientTest, AnAddressOrTopicListThatCannotMakeARequestIsAnError)
+{
+    struct Bad {
+        const char* name;
+        QString hub;
+        QStringList topics;
+    };
+    for (const Bad& b : {Bad{"no topic", "https://hub.test/.well-known/mercure", {}},
+                         Bad{"not an address", "::not a url", {"t"}},
+                         Bad{"no path", "https://hub.test", {"t"}},
+                         Bad{"token in the clear", "http://hub.test/.well-known/mercure", {"t"}}}) {
+        SCOPED_TRACE(b.name);
+        config.mercureHub = b.hub;
+        config.topics = b.topics;
+        errors.clear();
+        auto c = client();
+        EXPECT_TRUE(errors.isEmpty()) << "reported on the event loop, not inside listen()";
+        ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+        EXPECT_TRUE(log->replies.empty());
+    }
+}
+
+TEST_F(MercureHubClientTest, CancelStopsDeliveryAndSubscribesNoMore)
+{
+    auto c = client();
+    FakeReply* reply = request(1);
+    reply->respond(200);
+    reply->push("data: a\n\n");
+    c->cancel();
+    EXPECT_TRUE(reply == nullptr || reply->aborted);
+    spinFor(20);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(log->replies.size(), 1u);
+}
+
+TEST_F(MercureHubClientTest, AListenerMayCancelTheClientWhileEventsAreBeingDelivered)
+{
+    std::shared_ptr<MercureHubClientImpl> c;
+    c = std::make_shared<MercureHubClientImpl>(config, QSslConfiguration(), QString(),
+                                               [this] { return std::make_unique<FakeNetwork>(log); });
+    c->listen(
+        [&](const RealTimeEvent& e) {
+            events.push_back(e);
+            c->cancel();
+            c.reset();  // the last owner lets go inside the delivery
+        },
+        [](const QString&) {});
+    FakeReply* reply = request(1);
+    reply->respond(200);
+    reply->push("data: a\n\ndata: b\n\n");
+    EXPECT_EQ(events.size(), 1u);
+    spinFor(20);
+    EXPECT_EQ(log->replies.size(), 1u);
+}
+
+} // namespace

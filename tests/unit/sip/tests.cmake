@@ -1,0 +1,1 @@
+target_link_libraries(${QUORVIX_TEST_TARGET} PRIVATE QuorvixSipTestMedia)
