@@ -38,6 +38,10 @@ public:
         calls << QStringLiteral("verify:%1:%2").arg(number, code);
         pendingVerify = std::move(done);
     }
+    // The call manager's side: not used by the verification.
+    void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
+    void notifyInitCall(const QString&) override {}
+    BehaviorSubject<QString>& initCallStream() override { return numbers_; }
 
     // The service's answers to a send.
     static Result<QVariantMap> codeSent()
@@ -60,4 +64,7 @@ public:
         pendingVerify.reset();
         done(answer);
     }
+
+private:
+    BehaviorSubject<QString> numbers_;
 };
