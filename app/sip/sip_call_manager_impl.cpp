@@ -271,7 +271,16 @@ void SipCallManagerImpl::continueFullRegistration(const SipConfigModel& account)
         self->cached_.password = account.password;
         self->cached_.domain = account.user;
         self->cached_.server = account.user + QStringLiteral(":5060");
-        self->credentialCache_->save(self->cached_);
+        // Writing the password to the keyring runs the event loop: a sign-out
+        // (or anything else that unregisters) may come meanwhile. Then this
+        // account is neither kept nor registered.
+        const std::shared_ptr<SipCredentialCache> cache = self->credentialCache_;
+        cache->save(self->cached_);
+        if (!self || self->destroyed_) return;
+        if (!self->cached_.complete()) {
+            cache->clear();
+            return;
+        }
         try {
             self->sipUAHelper_->setDnd(self->configsRepository_->getNoDisturb());
         } catch (...) {

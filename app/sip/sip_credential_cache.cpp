@@ -23,7 +23,7 @@ Preferences* SipCredentialCache::prefs() const
     return preferences_ ? preferences_.get() : PlatformServices::current().preferences.get();
 }
 
-void SipCredentialCache::save(const Values& values) const
+void SipCredentialCache::save(Values values) const
 {
     if (!values.complete()) return;
     try {

@@ -35,7 +35,9 @@ public:
 
     // Writes the four values, in the order extension, password, domain,
     // server, and only when all four are present.
-    void save(const Values& values) const;
+    // `values` is a copy: writing the password may run the event loop, and
+    // the caller's own copy may change meanwhile.
+    void save(Values values) const;
     // Reads each value that `values` lacks from its key.
     void loadMissing(Values& values) const;
     // Removes the four stored values.

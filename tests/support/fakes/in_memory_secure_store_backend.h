@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 // The secure store in memory. `available` false makes every call fail the
 // way a missing Secret Service does; `failDeletes` makes only deletions fail.
 class InMemorySecureStoreBackend : public SecureStoreBackend {
@@ -14,6 +16,9 @@ public:
     bool available = true;
     QSet<QString> failDeletes;
     QStringList reads, writes, removes;  // every call, in order
+    // Runs inside a write, before it is stored: the keyring's own store runs
+    // the event loop while it writes, and anything may happen meanwhile.
+    std::function<void(const QString& key)> duringWrite;
 
     Outcome read(const QString& key) override
     {
@@ -25,6 +30,7 @@ public:
     Outcome write(const QString& key, const QString& value) override
     {
         writes << key;
+        if (duringWrite) duringWrite(key);
         if (!available) return Outcome::failure(QStringLiteral("no secret service"));
         items.insert(key, value);
         return Outcome::success();

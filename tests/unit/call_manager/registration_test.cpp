@@ -25,6 +25,23 @@ TEST_F(CallManagerTest, FullRegistrationRegistersTheStoredAccountWithTheOwnExten
     EXPECT_EQ(secrets->items.value(SecureStore::kSipCachedPassword), QStringLiteral("sip-pw"));
 }
 
+TEST_F(CallManagerTest, ASignOutWhileThePasswordIsBeingCachedLeavesNothingRegisteredOrStored)
+{
+    SipCallManagerImpl& manager = make();
+    secrets->duringWrite = [&](const QString& key) {
+        if (key != SecureStore::kSipCachedPassword) return;
+        secrets->duringWrite = nullptr;
+        manager.unregister();  // the sign-out, while the keyring writes
+    };
+    manager.registerAccount();
+    EXPECT_EQ(starts(), 0);
+    EXPECT_FALSE(prefs->values.contains(SipCredentialCache::kExtensionKey));
+    EXPECT_FALSE(prefs->values.contains(SipCredentialCache::kDomainKey));
+    EXPECT_FALSE(prefs->values.contains(SipCredentialCache::kServerKey));
+    EXPECT_FALSE(secrets->items.contains(SecureStore::kSipCachedPassword));
+    EXPECT_FALSE(manager.cachedCredentials().extension.has_value());
+}
+
 TEST_F(CallManagerTest, WithoutAnOwnExtensionTheDisplayNameIsTheExtensionAlone)
 {
     calls->own.reset();
