@@ -38,7 +38,8 @@ TEST(HistoryConverter, ACallEntry)
     EXPECT_EQ(call->extension, QStringLiteral("1001"));
     EXPECT_EQ(call->extensionEffectiveCallerIdName, QStringLiteral("Dana"));
 
-    const HistoryCallModel* bare = asCall(read(R"({"type": "call"})"));
+    const auto bareEntry = read(R"({"type": "call"})");
+    const HistoryCallModel* bare = asCall(bareEntry);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->callDirection, QStringLiteral("undefined"));
     EXPECT_EQ(bare->callDuration, 0);
@@ -56,7 +57,8 @@ class HistoryCallValues : public ::testing::TestWithParam<CallValueCase> {};
 
 TEST_P(HistoryCallValues, DurationAndMissedFromTheirTextForms)
 {
-    const HistoryCallModel* call = asCall(read(GetParam().json));
+    const auto entry = read(GetParam().json);
+    const HistoryCallModel* call = asCall(entry);
     ASSERT_TRUE(call) << GetParam().json;
     EXPECT_EQ(call->callDuration, GetParam().duration) << GetParam().json;
     EXPECT_EQ(call->callMissed, GetParam().missed) << GetParam().json;

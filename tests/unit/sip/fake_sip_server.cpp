@@ -9,7 +9,9 @@ FakeSipServer::FakeSipServer() : m_server(QStringLiteral("fake"), QWebSocketServ
     m_server.setSupportedSubprotocols({QStringLiteral("sip")});
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
+        // The server hands the socket over without a parent: ours to delete.
         m_client = m_server.nextPendingConnection();
+        m_client->setParent(this);
         connect(m_client, &QWebSocket::textMessageReceived, this,
                 [this](const QString& text) { onFrame(text.toUtf8(), false); });
         connect(m_client, &QWebSocket::binaryMessageReceived, this,
