@@ -236,9 +236,14 @@ public:
         done(std::nullopt);
     }
     void cleanCache() override { *journal_ << QStringLiteral("calls.cleanCache"); }
+    // The call manager's side: not used by the user repository.
+    void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
+    void notifyInitCall(const QString&) override {}
+    BehaviorSubject<QString>& initCallStream() override { return numbers_; }
 
 private:
     Journal journal_;
+    BehaviorSubject<QString> numbers_;
 };
 
 class JournalMessageRepository : public MessageRepository {
