@@ -17,9 +17,13 @@ void Injector::registerBloCs()
 {
     registerFactory<AppBloC>([](Injector& i) {
         // The call manager is registered with the telephony layer; until a
-        // build carries it the root view runs without one.
+        // build carries it (and every service it is built from) the root view
+        // runs without one.
         std::shared_ptr<SipCallManager> callManager;
-        if (i.isRegistered<SipCallManager>()) callManager = i.getDependency<SipCallManager>();
+        try {
+            if (i.isRegistered<SipCallManager>()) callManager = i.getDependency<SipCallManager>();
+        } catch (const InjectorError&) {
+        }
         return std::make_shared<AppBloC>(callManager);
     });
 

@@ -19,6 +19,7 @@
 #include "data/mercure_rt/mercure_hub_client_impl.h"
 #include "data/mercure_rt/mercure_rt_manager_impl.h"
 #include "data/network/network_handler.h"
+#include "data/network/network_quality_monitor.h"
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/billing_repository_impl.h"
 #include "data/repositories_impl/configuration_repository_impl.h"
@@ -26,13 +27,17 @@
 #include "data/repositories_impl/fax_repository_ls_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
+#include "di/service_settings.h"
 #include "domain/repository/call_repository.h"
 #include "domain/repository/message_repository.h"
-#include "fcm/fcm_manager.h"
-#include "di/service_settings.h"
 #include "fcm/desktop_push_messaging_service.h"
+#include "fcm/fcm_manager.h"
 #include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
+#include "sip/sip_call_manager_desktop_noop.h"
+#include "sip/sip_call_manager_impl.h"
+#include "sip/sip_stack_agent_impl.h"
+#include "sip/sip_ua_helper.h"
 #include "utils/contact_utils_impl.h"
 #include "utils/logger.h"
 #include "utils/one_shot_timer_impl.h"
@@ -72,8 +77,25 @@ void Injector::registerProd()
     });
     // Call media: relay entries and authorities of the service settings (the
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
-    registerSingleton<MediaSessionFactory>(
+    registerSingleton<MediaSessionFactoryImpl>(
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
+    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
+    // The SIP wrapper on our user agent; each call's capture rate follows the
+    // network quality at the call's set-up.
+    registerSingleton<SipUAHelper>([](Injector& i) {
+        auto media = i.getDependency<MediaSessionFactoryImpl>();
+        auto quality = i.getDependency<NetworkQualityMonitor>();
+        auto helper = std::make_shared<SipUAHelper>(
+            std::make_unique<SipStackAgentImpl>(media),
+            [quality] { return quality->currentQuality().quality == NetworkQuality::good; },
+            ServiceSettings::current().extraCaCertificates);
+        std::weak_ptr<SipUAHelper> weak = helper;
+        media->setSampleRateSource([weak] {
+            const auto h = weak.lock();
+            return h ? h->captureSampleRate() : 8000;
+        });
+        return helper;
+    });
     // User and configuration repositories. A side that has no registration in
     // this build is left out: its caches have nothing to clear.
     registerSingleton<SettingsApi>([](Injector& i) {
@@ -153,4 +175,13 @@ void Injector::registerProd()
         return std::make_shared<ContactUtilsImpl>(i.getDependency<QuorvixContactRepository>(),
                                                   i.getDependency<DevicePermissionManager>(), i.getLogger());
     });
+
+    // The call manager: registration, recovery and calls over the SIP wrapper.
+    // The switch selects the do-nothing variant instead; it stays off.
+    constexpr bool kDesktopNoopCallManager = false;
+    if constexpr (kDesktopNoopCallManager) {
+        registerSingleton<SipCallManager>([](Injector&) { return std::make_shared<SipCallManagerDesktopNoop>(); });
+    } else {
+        registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
+    }
 }

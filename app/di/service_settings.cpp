@@ -60,6 +60,17 @@ QString address(const QString& value, const QString& key, bool httpsOnly)
     return out;
 }
 
+// A secure WebSocket address: TLS is verified like every other connection.
+QString webSocketAddress(const QString& value, const QString& key)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("wss") || url.host().isEmpty() || url.hasQuery() ||
+        url.hasFragment() || !url.userInfo().isEmpty()) {
+        throw SettingsError(QStringLiteral("\"%1\" must be a wss address without query, fragment or user").arg(key));
+    }
+    return value;
+}
+
 } // namespace
 
 ServiceSettings ServiceSettings::fromBuild()
@@ -92,7 +103,7 @@ ServiceSettings ServiceSettings::withOverride(const ServiceSettings& base, const
             QStringLiteral("calls_base_url"), QStringLiteral("conversations_base_url"),
             QStringLiteral("turn_servers"),  QStringLiteral("turn_username"),
             QStringLiteral("turn_credential"), QStringLiteral("connectivity_check_urls"),
-            QStringLiteral("extra_ca_file")};
+            QStringLiteral("extra_ca_file"), QStringLiteral("sip_websocket_url")};
         for (const QString& key : o.keys()) {
             if (!known.contains(key)) throw SettingsError(QStringLiteral("unknown member \"%1\"").arg(key));
         }
@@ -138,6 +149,9 @@ ServiceSettings ServiceSettings::withOverride(const ServiceSettings& base, const
                 throw SettingsError(QStringLiteral("\"extra_ca_file\" %1 holds no PEM certificate").arg(caPath));
             s.extraCaCertificates = certs;
         }
+        if (o.contains(QStringLiteral("sip_websocket_url")))
+            s.sipWebSocketUrl = webSocketAddress(text(o, QStringLiteral("sip_websocket_url")),
+                                                 QStringLiteral("sip_websocket_url"));
         s.overrideFile = QFileInfo(path).absoluteFilePath();
         return s;
     } catch (const SettingsError& e) {

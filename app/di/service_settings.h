@@ -22,7 +22,8 @@
 //     "turn_servers": ["turn:host:3478?transport=udp", ...],
 //     "turn_username": "...", "turn_credential": "...",
 //     "connectivity_check_urls": ["https://.../generate_204", ...],
-//     "extra_ca_file": "ca.crt"                 PEM; trusted besides the system's
+//     "extra_ca_file": "ca.crt",                PEM; trusted besides the system's
+//     "sip_websocket_url": "wss://127.0.0.1:7443"  SIP over WebSocket address
 //   }
 //
 // Every member is optional. Base addresses must be https; a trailing slash is
@@ -43,6 +44,10 @@ public:
     QStringList connectivityCheckUrls;
     // Authorities trusted in addition to the system's (from "extra_ca_file").
     QList<QSslCertificate> extraCaCertificates;
+    // The WebSocket address of every SIP registration in place of
+    // "wss://<PBX domain>:7443" (from "sip_websocket_url"; empty: none). The
+    // SIP domain and the "Origin" header stay the PBX domain's.
+    QString sipWebSocketUrl;
     // The override file in force; empty when the build's values stand.
     QString overrideFile;
 

@@ -3,7 +3,9 @@
 #include "domain/models/extension.h"
 #include "domain/models/sim_phone_number.h"
 #include "domain/result.h"
+#include "utils/rx/behavior_subject.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -37,4 +39,14 @@ public:
     // it sends nothing and answers false.
     virtual void verifyPhoneNumber(const QString& number, const QString& code,
                                    std::function<void(Result<bool>)> done) = 0;
+    // --- The call manager's side
+
+    // The domain's extensions; never fails (the list held, possibly empty).
+    virtual void getExtensions(std::function<void(const QList<Extension>&)> done) = 0;
+    // With the call role, publishes the number on initCallStream(), where the
+    // call manager places the call; otherwise nothing happens.
+    virtual void notifyInitCall(const QString& number) = 0;
+    // The numbers of the outgoing calls asked for; a new listener first
+    // receives the latest one.
+    virtual BehaviorSubject<QString>& initCallStream() = 0;
 };

@@ -2,7 +2,7 @@
 #include "data/network/network_quality_monitor_impl.h"
 #include "integration/rest/service_fixture.h"
 #include "support/fakes/fake_network_status_handler.h"
-#include "unit/input_kit/manual_timer.h"
+#include "support/manual_timer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "integration/rest/service_fixture.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/in_memory_secure_store_backend.h"
-#include "unit/input_kit/manual_timer.h"
+#include "support/manual_timer.h"
 
 namespace {
 

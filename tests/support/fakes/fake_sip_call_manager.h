@@ -1,8 +1,10 @@
 #pragma once
 
-#include "sip/sip_call_manager.h"
+#include "sip/sip_call_manager_desktop_noop.h"
 
-class FakeSipCallManager : public SipCallManager {
+// A call manager that counts the registration and teardown requests and
+// otherwise answers like the do-nothing variant.
+class FakeSipCallManager : public SipCallManagerDesktopNoop {
 public:
     int registers = 0;
     int unregisters = 0;
@@ -11,6 +13,6 @@ public:
 
     void registerAccount() override { ++registers; }
     void unregister() override { ++unregisters; }
-    void isRegistered(std::function<void(bool)> answer) override { answer(registered); }
+    void isRegistered(Answer<bool> answer) override { answer(registered); }
     void destroy() override { ++destroys; }
 };

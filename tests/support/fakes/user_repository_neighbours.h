@@ -249,9 +249,14 @@ public:
     {
         done(Result<bool>::success(false));
     }
+    // The call manager's side: not used by the user repository.
+    void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
+    void notifyInitCall(const QString&) override {}
+    BehaviorSubject<QString>& initCallStream() override { return numbers_; }
 
 private:
     Journal journal_;
+    BehaviorSubject<QString> numbers_;
 };
 
 class JournalMessageRepository : public MessageRepository {

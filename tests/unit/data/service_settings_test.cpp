@@ -164,8 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotAText", R"({"turn_username": 5})", "turn_username"},
         BadCase{"BadTurnEntry", R"({"turn_servers": ["stun:h.test"]})", "turn_servers"},
         BadCase{"MissingCa", R"({"extra_ca_file": "nowhere.crt"})", "extra_ca_file"},
-        BadCase{"CaNotPem", R"({"extra_ca_file": "c.json"})", "no PEM certificate"}),
+        BadCase{"CaNotPem", R"({"extra_ca_file": "c.json"})", "no PEM certificate"},
+        BadCase{"SipOverPlainWebSocket", R"({"sip_websocket_url": "ws://127.0.0.1:5066"})", "sip_websocket_url"},
+        BadCase{"SipAddressWithQuery", R"({"sip_websocket_url": "wss://127.0.0.1:5066/?x=1"})", "sip_websocket_url"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServiceSettingsTest, SipWebSocketAddressReplacesThePbxAddressOnlyWhenGiven)
+{
+    EXPECT_TRUE(build.sipWebSocketUrl.isEmpty());
+    QString error;
+    const ServiceSettings s = ServiceSettings::withOverride(
+        build, write(QStringLiteral("c.json"), R"({"sip_websocket_url": "wss://127.0.0.1:5066"})"), &error);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(s.sipWebSocketUrl, QStringLiteral("wss://127.0.0.1:5066"));
+    EXPECT_EQ(s.apiBaseUrl, build.apiBaseUrl);
+}
 
 TEST_F(ServiceSettingsTest, MissingFileIsIgnoredWithAnError)
 {

@@ -1,6 +1,6 @@
 #include "utils/action_delay.h"
 
-#include "manual_timer.h"
+#include "support/manual_timer.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ui/base/notices/app_toast.h"
 
-#include "manual_timer.h"
+#include "support/manual_timer.h"
 #include "support/wait.h"
 #include "ui/common/navigation/app_navigator.h"
 

@@ -1,6 +1,6 @@
 #include "ui/base/list/filter_widget.h"
 
-#include "manual_timer.h"
+#include "support/manual_timer.h"
 #include "ui/base/input/text_editing_controller.h"
 
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/in_memory_secure_store_backend.h"
 #include "support/wait.h"
-#include "unit/input_kit/manual_timer.h"
+#include "support/manual_timer.h"
 #include "utils/logger.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "data/network/network_status_handler_impl.h"
 #include "support/fakes/fake_network_status_handler.h"
 #include "support/wait.h"
-#include "unit/input_kit/manual_timer.h"
+#include "support/manual_timer.h"
 
 #include <gtest/gtest.h>
 
