@@ -15,6 +15,10 @@
 #include "ui/base/audio/audio_download_bloc.h"
 #include "ui/base/audio/audio_player_bloc.h"
 #include "ui/base/audio/qt_audio_player.h"
+// Call views
+#include "data/global_status/global_status.h"
+#include "ui/call/sip_call/sip_bloc.h"
+#include "ui/call/sip_call/sip_connecting_indicator_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -55,5 +59,14 @@ void Injector::registerBloCs()
     });
     registerFactory<AudioDownloadBloC>([](Injector& i) {
         return std::make_shared<AudioDownloadBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
+
+    // Call views: the call-screen controller (softphone panel) and the
+    // registration indicator behind the status chips.
+    registerFactory<SipBloC>([](Injector& i) { return std::make_shared<SipBloC>(i.getDependency<SipCallManager>()); });
+    registerFactory<SipConnectingIndicatorBloC>([](Injector& i) {
+        return std::make_shared<SipConnectingIndicatorBloC>(
+            i.getDependency<CallRepository>(), i.getDependency<ConfigsRepository>(),
+            i.getDependency<SipCallManager>(), i.getDependency<GlobalStatus>());
     });
 }

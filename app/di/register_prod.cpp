@@ -42,6 +42,7 @@
 #include "sip/sip_call_manager_impl.h"
 #include "sip/sip_stack_agent_impl.h"
 #include "sip/sip_ua_helper.h"
+#include "ui/call/disa_call/disa_call_manager_impl.h"
 #include "utils/contact_utils_impl.h"
 #include "utils/logger.h"
 #include "utils/one_shot_timer_impl.h"
@@ -204,4 +205,8 @@ void Injector::registerProd()
                                                       i.getDependency<VoiceMailApi>(),
                                                       i.getDependency<NetworkStatusHandler>());
     });
+
+    // The cellular call request (calls in cellular calling mode).
+    registerSingleton<DisaCallManager>(
+        [](Injector& i) { return std::make_shared<DisaCallManagerImpl>(i.getDependency<CallRepository>()); });
 }
