@@ -7,6 +7,7 @@
 #include "data/api/call_api_impl.h"
 #include "data/api/contact_history_api_impl.h"
 #include "data/api/fax_api_impl.h"
+#include "data/api/message_api_impl.h"
 #include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/settings_api_impl.h"
 #include "data/api/user_api_impl.h"
@@ -16,6 +17,7 @@
 #include "data/dao/call_dao_impl.h"
 #include "data/dao/configuration_dao_impl.h"
 #include "data/dao/fax_dao_impl.h"
+#include "data/dao/message_dao_impl.h"
 #include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
@@ -29,15 +31,18 @@
 #include "data/repositories_impl/configuration_repository_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
 #include "data/repositories_impl/fax_repository_ls_impl.h"
+#include "data/repositories_impl/message_repository_ls_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
-#include "di/service_settings.h"
 #include "domain/repository/call_repository.h"
 #include "domain/repository/message_repository.h"
-#include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager.h"
+#include "di/service_settings.h"
+#include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
+#include "sip/desktop/desktop_audio_devices.h"
+#include "sip/desktop/desktop_call_services_impl.h"
 #include "sip/sip_call_manager_desktop_noop.h"
 #include "sip/sip_call_manager_impl.h"
 #include "sip/sip_stack_agent_impl.h"
@@ -84,23 +89,6 @@ void Injector::registerProd()
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
     registerSingleton<MediaSessionFactoryImpl>(
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
-    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
-    // The SIP wrapper on our user agent; each call's capture rate follows the
-    // network quality at the call's set-up.
-    registerSingleton<SipUAHelper>([](Injector& i) {
-        auto media = i.getDependency<MediaSessionFactoryImpl>();
-        auto quality = i.getDependency<NetworkQualityMonitor>();
-        auto helper = std::make_shared<SipUAHelper>(
-            std::make_unique<SipStackAgentImpl>(media),
-            [quality] { return quality->currentQuality().quality == NetworkQuality::good; },
-            ServiceSettings::current().extraCaCertificates);
-        std::weak_ptr<SipUAHelper> weak = helper;
-        media->setSampleRateSource([weak] {
-            const auto h = weak.lock();
-            return h ? h->captureSampleRate() : 8000;
-        });
-        return helper;
-    });
     // User and configuration repositories. A side that has no registration in
     // this build is left out: its caches have nothing to clear.
     registerSingleton<SettingsApi>([](Injector& i) {
@@ -125,6 +113,31 @@ void Injector::registerProd()
         n.cacheDatabase = i.getDependency<BaseDAO>();
         return std::make_shared<UserRepositoryLSImpl>(i.getDependency<UserAPI>(), i.getDependency<TokenDao>(),
                                                       i.getDependency<UserDao>(), i.getLogger(), std::move(n));
+    });
+    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
+    // The SIP wrapper on our user agent; each call's capture rate follows the
+    // network quality at the call's set-up.
+    registerSingleton<SipUAHelper>([](Injector& i) {
+        auto media = i.getDependency<MediaSessionFactoryImpl>();
+        auto quality = i.getDependency<NetworkQualityMonitor>();
+        auto helper = std::make_shared<SipUAHelper>(
+            std::make_unique<SipStackAgentImpl>(media),
+            [quality] { return quality->currentQuality().quality == NetworkQuality::good; },
+            ServiceSettings::current().extraCaCertificates);
+        std::weak_ptr<SipUAHelper> weak = helper;
+        media->setSampleRateSource([weak] {
+            const auto h = weak.lock();
+            return h ? h->captureSampleRate() : 8000;
+        });
+        // The chosen microphone and output, applied before every call and answer.
+        helper->setAudioDevicesStep([](std::function<void()> done) {
+            DesktopAudioDevices::instance().applySaved(std::move(done));
+        });
+        media->setDeviceSource([] {
+            const DesktopAudioDevices& devices = DesktopAudioDevices::instance();
+            return qMakePair(devices.appliedInput(), devices.appliedOutput());
+        });
+        return helper;
     });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
@@ -181,6 +194,10 @@ void Injector::registerProd()
                                                   i.getDependency<DevicePermissionManager>(), i.getLogger());
     });
 
+    // The desktop call services the call manager drives (notification, card,
+    // ringtone, call waiting, audio test).
+    registerSingleton<DesktopCallServices>([](Injector&) { return std::make_shared<DesktopCallServicesImpl>(); });
+
     // The call manager: registration, recovery and calls over the SIP wrapper.
     // The switch selects the do-nothing variant instead; it stays off.
     constexpr bool kDesktopNoopCallManager = false;
@@ -209,4 +226,18 @@ void Injector::registerProd()
     // The cellular call request (calls in cellular calling mode).
     registerSingleton<DisaCallManager>(
         [](Injector& i) { return std::make_shared<DisaCallManagerImpl>(i.getDependency<CallRepository>()); });
+
+    // Conversations and messages.
+    registerSingleton<MessageAPI>([](Injector& i) {
+        return std::make_shared<MessageAPIImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>(),
+                                                i.conversationsBaseUrl);
+    });
+    registerSingleton<MessageDAO>([](Injector& i) { return std::make_shared<MessageDAOImpl>(i.getDependency<BaseDAO>()); });
+    // The access flags are looked up at each use.
+    registerSingleton<MessageRepository>([](Injector& i) {
+        return std::make_shared<MessageRepositoryLSImpl>(i.getDependency<MessageAPI>(), i.getDependency<UserDao>(),
+                                                         i.getLogger(), i.getDependency<MessageDAO>(),
+                                                         i.getDependency<NetworkStatusHandler>(),
+                                                         i.getDependency<TokenDao>());
+    });
 }
