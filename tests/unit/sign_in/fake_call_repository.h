@@ -3,7 +3,6 @@
 #include "domain/repository/call_repository.h"
 
 #include <QStringList>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -13,7 +12,7 @@ class FakeCallRepository : public CallRepository {
 public:
     QStringList calls;
     std::optional<SimPhoneNumber> sim;
-    std::optional<std::function<void(Result<QVariantMap>)>> pendingSend;
+    std::optional<std::function<void(Result<CallRepository::NumberVerification>)>> pendingSend;
     std::optional<std::function<void(Result<bool>)>> pendingVerify;
 
     Result<std::optional<SimPhoneNumber>> getSimPhoneNumber() override
@@ -22,13 +21,16 @@ public:
     }
     void myExtension(std::function<void(const std::optional<Extension>&)> done) override { done(std::nullopt); }
     void cleanCache() override {}
+    void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
+    void notifyInitCall(const QString&) override {}
+    BehaviorSubject<QString>& initCallStream() override { return numbers_; }
     Result<bool> saveSimPhoneNumber(const SimPhoneNumber& number) override
     {
         calls << QStringLiteral("save:%1:%2").arg(number.phoneNumber, number.verification ? "verified" : "unverified");
         sim = number;
         return Result<bool>::success(true);
     }
-    void sendNumberVerification(const QString& number, std::function<void(Result<QVariantMap>)> done) override
+    void sendNumberVerification(const QString& number, std::function<void(Result<CallRepository::NumberVerification>)> done) override
     {
         calls << QStringLiteral("send:") + number;
         pendingSend = std::move(done);
@@ -40,15 +42,15 @@ public:
     }
 
     // The service's answers to a send.
-    static Result<QVariantMap> codeSent()
+    static Result<CallRepository::NumberVerification> codeSent()
     {
-        return Result<QVariantMap>::success({{QStringLiteral("result"), true}, {QStringLiteral("verification"), false}});
+        return Result<CallRepository::NumberVerification>::success({{QStringLiteral("result"), true}, {QStringLiteral("verification"), false}});
     }
-    static Result<QVariantMap> alreadyVerified()
+    static Result<CallRepository::NumberVerification> alreadyVerified()
     {
-        return Result<QVariantMap>::success({{QStringLiteral("result"), true}, {QStringLiteral("verification"), true}});
+        return Result<CallRepository::NumberVerification>::success({{QStringLiteral("result"), true}, {QStringLiteral("verification"), true}});
     }
-    void answerSend(const Result<QVariantMap>& answer)
+    void answerSend(const Result<CallRepository::NumberVerification>& answer)
     {
         auto done = std::move(*pendingSend);
         pendingSend.reset();
@@ -60,4 +62,7 @@ public:
         pendingVerify.reset();
         done(answer);
     }
+
+private:
+    BehaviorSubject<QString> numbers_;
 };
