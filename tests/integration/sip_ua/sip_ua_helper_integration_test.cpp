@@ -190,7 +190,10 @@ TEST_F(SipUAHelperAgainstKamailio, OutgoingCallWithG722FirstHeldResumedDtmfAndHu
     QString digits;
     callB->answer();
     ASSERT_TRUE(logged(QStringLiteral("connected:") + userB));
-    EXPECT_TRUE(logged(QStringLiteral("ice:connected"), 20000));
+    // The engine may report the path completed without passing through connected.
+    EXPECT_TRUE(waitUntil([&] {
+        return log.contains(QStringLiteral("ice:connected")) || log.contains(QStringLiteral("ice:completed"));
+    }, 20000));
     ASSERT_TRUE(callB && callB->media());
     static_cast<MediaSessionImpl*>(callB->media())->setDtmfListener([&](QChar c) { digits += c; });
 
