@@ -12,6 +12,9 @@
 #include "domain/repository/call_repository.h"
 #include "ui/verification_number/verification_code_bloc.h"
 #include "ui/verification_number/verification_number_bloc.h"
+#include "ui/base/audio/audio_download_bloc.h"
+#include "ui/base/audio/audio_player_bloc.h"
+#include "ui/base/audio/qt_audio_player.h"
 
 void Injector::registerBloCs()
 {
@@ -44,5 +47,12 @@ void Injector::registerBloCs()
     });
     registerFactory<VerificationCodeBloC>([](Injector& i) {
         return std::make_shared<VerificationCodeBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
+    // The recording and voicemail player and its save view.
+    registerFactory<AudioPlayerBloC>([](Injector& i) {
+        return std::make_shared<AudioPlayerBloC>(i.getDependency<CallRepository>(), std::make_unique<QtAudioPlayer>());
+    });
+    registerFactory<AudioDownloadBloC>([](Injector& i) {
+        return std::make_shared<AudioDownloadBloC>(i.getDependency<CallRepository>(), i.getLogger());
     });
 }

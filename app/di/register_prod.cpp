@@ -4,6 +4,8 @@
 #include "access/device_permission_manager.h"
 #include "data/api/base_api.h"
 #include "data/api/billing_api_impl.h"
+#include "data/api/call_api_impl.h"
+#include "data/api/voice_mail_api_impl.h"
 #include "data/api/contact_history_api_impl.h"
 #include "data/api/fax_api_impl.h"
 #include "data/api/message_api_impl.h"
@@ -15,6 +17,7 @@
 #include "data/dao/configuration_dao_impl.h"
 #include "data/dao/fax_dao_impl.h"
 #include "data/dao/message_dao_impl.h"
+#include "data/dao/call_dao_impl.h"
 #include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
@@ -25,6 +28,7 @@
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/billing_repository_impl.h"
 #include "data/repositories_impl/configuration_repository_impl.h"
+#include "data/repositories_impl/call_repository_ls_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
 #include "data/repositories_impl/fax_repository_ls_impl.h"
 #include "data/repositories_impl/message_repository_ls_impl.h"
@@ -200,5 +204,21 @@ void Injector::registerProd()
                                                          i.getLogger(), i.getDependency<MessageDAO>(),
                                                          i.getDependency<NetworkStatusHandler>(),
                                                          i.getDependency<TokenDao>());
+    });
+
+    // Call history, voicemail, numbers, recordings and the outgoing-call request.
+    registerSingleton<CallApi>([](Injector& i) {
+        return std::make_shared<CallApiImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>(),
+                                             i.callsBaseUrl, i.conversationsBaseUrl);
+    });
+    registerSingleton<VoiceMailApi>([](Injector& i) {
+        return std::make_shared<VoiceMailApiImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>());
+    });
+    registerSingleton<CallDao>([](Injector& i) { return std::make_shared<CallDaoImpl>(i.getDependency<BaseDAO>()); });
+    registerSingleton<CallRepository>([](Injector& i) {
+        return std::make_shared<CallRepositoryLSImpl>(i.getDependency<CallApi>(), i.getLogger(),
+                                                      i.getDependency<UserDao>(), i.getDependency<CallDao>(),
+                                                      i.getDependency<VoiceMailApi>(),
+                                                      i.getDependency<NetworkStatusHandler>());
     });
 }
