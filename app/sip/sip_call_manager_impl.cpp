@@ -528,13 +528,18 @@ BaseContact SipCallManagerImpl::builtContact(const QString& number, const QStrin
 void SipCallManagerImpl::lookupContact(const QString& number, const QString& fallbackName,
                                        std::function<void(std::optional<BaseContact>)> done)
 {
-    auto fail = [this, done](const std::exception_ptr& error) {
-        logError(QStringLiteral("contact lookup"), error);
+    // Each step answers later on the event loop: a manager gone meanwhile
+    // ends the lookup there.
+    QPointer<SipCallManagerImpl> self(this);
+    auto fail = [self, done](const std::exception_ptr& error) {
+        if (!self) return;
+        self->logError(QStringLiteral("contact lookup"), error);
         done(std::nullopt);
     };
-    auto byExtension = [this, number, fallbackName, done, fail] {
+    auto byExtension = [self, number, fallbackName, done, fail] {
+        if (!self) return;
         try {
-            callRepository_->getExtensions([number, fallbackName, done](const QList<Extension>& extensions) {
+            self->callRepository_->getExtensions([number, fallbackName, done](const QList<Extension>& extensions) {
                 // The last extension with exactly that number.
                 for (auto it = extensions.crbegin(); it != extensions.crend(); ++it) {
                     if (it->extension == number) {
@@ -549,14 +554,16 @@ void SipCallManagerImpl::lookupContact(const QString& number, const QString& fal
         }
     };
     try {
-        contactUtils_->existContactInPhone(number, [this, number, done, fail, byExtension](
+        contactUtils_->existContactInPhone(number, [self, number, done, fail, byExtension](
                                                        std::optional<BaseContact> inPhone) {
+            if (!self) return;
             if (inPhone) {
                 done(inPhone);
                 return;
             }
             try {
-                contactUtils_->existQuorvixContact(number, [done, byExtension](std::optional<BaseContact> business) {
+                self->contactUtils_->existQuorvixContact(number, [self, done, byExtension](std::optional<BaseContact> business) {
+                    if (!self) return;
                     if (business) done(business);
                     else byExtension();
                 });

@@ -150,6 +150,21 @@ TEST_F(CallsTest, ACallThatEndsDuringItsContactLookupLeavesNothingRunning)
     EXPECT_EQ(viewStates.last(), CallViewState::NONE);
 }
 
+TEST_F(CallsTest, AManagerGoneDuringAContactLookupIsNotTouchedByItsAnswer)
+{
+    make();
+    ASSERT_NO_FATAL_FAILURE(registered());
+    contacts->hold = true;
+    calls->notifyInitCall(QStringLiteral("3055550142"));
+    ASSERT_FALSE(contacts->held.isEmpty());
+    callSub.cancel();
+    manager.reset();
+    const int before = calls->getExtensionsCalls;
+    contacts->releaseHeld();
+    EXPECT_EQ(calls->getExtensionsCalls, before) << "the lookup stops with its manager";
+    EXPECT_TRUE(agent->callTargets.isEmpty());
+}
+
 TEST_F(CallsTest, ConnectedAndEndedDriveTheDesktopServices)
 {
     make();
