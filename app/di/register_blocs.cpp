@@ -4,6 +4,7 @@
 #include "sip/sip_call_manager.h"
 // Sign-in
 #include "access/access_manager.h"
+#include "access/device_permission_manager.h"
 #include "domain/repository/configs_repository.h"
 #include "domain/repository/user_repository.h"
 #include "ui/forgot_password/forgot_password_bloc.h"
@@ -16,9 +17,18 @@
 #include "ui/base/audio/audio_player_bloc.h"
 #include "ui/base/audio/qt_audio_player.h"
 // Call views
-#include "data/global_status/global_status.h"
 #include "ui/call/sip_call/sip_bloc.h"
 #include "ui/call/sip_call/sip_connecting_indicator_bloc.h"
+// Home shell
+#include "data/global_status/global_status.h"
+#include "data/mercure_rt/mercure_rt_manager.h"
+#include "data/network/network_quality_monitor.h"
+#include "data/network/network_status_handler.h"
+#include "domain/repository/billing_repository.h"
+#include "domain/repository/message_repository.h"
+#include "fcm/fcm_manager.h"
+#include "ui/home/home_bloc.h"
+#include "utils/contact_utils.h"
 
 void Injector::registerBloCs()
 {
@@ -68,5 +78,16 @@ void Injector::registerBloCs()
         return std::make_shared<SipConnectingIndicatorBloC>(
             i.getDependency<CallRepository>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<SipCallManager>(), i.getDependency<GlobalStatus>());
+    });
+
+    // Home shell.
+    registerFactory<HomeBloC>([](Injector& i) {
+        return std::make_shared<HomeBloC>(
+            i.getDependency<MercureRTManager>(), i.getDependency<CallRepository>(), i.getLogger(),
+            i.getDependency<AccessManager>(), i.getDependency<ContactUtils>(), i.getDependency<UserRepository>(),
+            i.getDependency<MessageRepository>(), i.getDependency<FCMManager>(), i.getDependency<ConfigsRepository>(),
+            i.getDependency<SipCallManager>(), i.getDependency<NetworkStatusHandler>(),
+            i.getDependency<DevicePermissionManager>(), i.getDependency<BillingRepository>(),
+            i.getDependency<GlobalStatus>(), i.getDependency<NetworkQualityMonitor>());
     });
 }

@@ -37,14 +37,13 @@ void VerificationSendBloC::sendPhoneNumberToVerify(const QString& number)
         try {
             if (result.isSuccess()) {
                 const CallRepository::NumberVerification& answer = result.value();
-                const auto accepted = answer.constFind(QStringLiteral("result"));
-                const auto verified = answer.constFind(QStringLiteral("verification"));
                 // Without the call role or offline nothing was sent and the
                 // answer is empty: that is no acceptance.
-                if (accepted == answer.cend() || verified == answer.cend())
+                if (!answer.contains(QStringLiteral("result")) || !answer.contains(QStringLiteral("verification")))
                     throw std::runtime_error("the verification answer carries no result");
-                if (*accepted) {
-                    callRepository_->saveSimPhoneNumber(SimPhoneNumber{number, *verified});
+                if (answer.value(QStringLiteral("result")).toBool()) {
+                    callRepository_->saveSimPhoneNumber(
+                        SimPhoneNumber{number, answer.value(QStringLiteral("verification")).toBool()});
                     numberAccepted();
                 }
             } else {

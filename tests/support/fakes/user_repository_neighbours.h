@@ -241,9 +241,9 @@ public:
         sim = number;
         return Result<bool>::success(true);
     }
-    void sendNumberVerification(const QString&, Answer<NumberVerification> done) override
+    void sendNumberVerification(const QString&, std::function<void(Result<CallRepository::NumberVerification>)> done) override
     {
-        done(Result<NumberVerification>::success({}));
+        done(Result<CallRepository::NumberVerification>::success({}));
     }
     void verifyPhoneNumber(const QString&, const QString&, std::function<void(Result<bool>)> done) override
     {
