@@ -6,11 +6,14 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
+#include "ui/call/sip_call/sip_connecting_indicator_bloc.h"
+#include "ui/call/sip_call/sip_status_dialogs.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QToolTip>
 
@@ -44,6 +47,37 @@ DesktopSidebarProfile::DesktopSidebarProfile(bool compact, QWidget* parent) : QW
     });
     updateLayout();
     loadUser();
+    followLineStatus();
+}
+
+DesktopSidebarProfile::~DesktopSidebarProfile()
+{
+    lineSubscription_.cancel();
+    if (lineBloc_) lineBloc_->dispose();
+}
+
+void DesktopSidebarProfile::followLineStatus()
+{
+    Injector* injector = Injector::instance();
+    if (!injector || !injector->isRegistered<SipConnectingIndicatorBloC>()) return;
+    lineBloc_ = injector->getNewBloc<SipConnectingIndicatorBloC>();
+    QPointer<DesktopSidebarProfile> self(this);
+    lineSubscription_ = lineBloc_->stream().listen([self](const SipConnectingInfoModel& model) {
+        if (!self) return;
+        LineStatus status;
+        status.label = model.label.trimmed();
+        status.voipMode = model.mode == CallMode::VOIP;
+        status.dotColor = sipStatusDotColor(self, model);
+        self->setLineStatus(status);
+        const std::weak_ptr<SipConnectingIndicatorBloC> weak = self->lineBloc_;
+        self->setOnStatusClicked([self, weak, model] {
+            const auto bloc = weak.lock();
+            if (self && bloc) showSipStatusDialog(self, bloc, model);
+        });
+    });
+    lineBloc_->setup();
+    lineBloc_->getExtensionInfo();
+    lineBloc_->verifySipStatus();
 }
 
 QString DesktopSidebarProfile::initials(const QString& fullName)

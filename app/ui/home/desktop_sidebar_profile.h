@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/user.h"
+#include "utils/rx/subscription.h"
 
 #include <QColor>
 #include <QString>
@@ -8,7 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class SipConnectingIndicatorBloC;
 
 // The card at the foot of the side navigation: who is signed in (avatar
 // with initials, full name, e-mail) and the telephone line (a chip with the
@@ -32,6 +36,7 @@ public:
     static constexpr int kTooltipMs = 400;
 
     explicit DesktopSidebarProfile(bool compact, QWidget* parent = nullptr);
+    ~DesktopSidebarProfile() override;
 
     // Compact and full form share the user and the line state.
     void setCompact(bool compact);
@@ -72,6 +77,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Takes its own registration indicator from the registry (when it has
+    // one) and shows its status; a click opens the status sheet.
+    void followLineStatus();
     void paintAvatar(QPainter& p, const QPointF& center) const;
     void paintFull(QPainter& p);
     void paintCompact(QPainter& p);
@@ -84,4 +92,6 @@ private:
     std::optional<LineStatus> status_;
     std::function<void()> onStatusClicked_;
     QTimer tooltipTimer_;
+    std::shared_ptr<SipConnectingIndicatorBloC> lineBloc_;
+    Subscription lineSubscription_;
 };

@@ -1,7 +1,7 @@
 #include "ui/home/home_slot_pages.h"
 
 #include "ui/home/home_placeholder_page.h"
-#include "ui/home/softphone_placeholder_panel.h"
+#include "ui/call/softphone/softphone_panel.h"
 
 QWidget* HomeSlotPages::build(int slot)
 {
@@ -12,7 +12,7 @@ QWidget* HomeSlotPages::build(int slot)
 
 QWidget* HomeSlotPages::softphonePanel()
 {
-    return new SoftphonePlaceholderPanel();
+    return new SoftphonePanel();
 }
 
 QWidget* HomeSlotPages::conversationPage(const OpenedConversation&)

@@ -1,3 +1,4 @@
+#include "res/strings/custom_localizations_delegate.h"
 #include "call_views_fakes.h"
 
 #include "data/transfer/transfer_usage_store.h"

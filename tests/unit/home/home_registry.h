@@ -6,6 +6,7 @@
 #include "support/fakes/fake_preferences.h"
 #include "support/manual_timer.h"
 #include "support/registry_scope.h"
+#include "ui/call/sip_call/sip_bloc.h"
 #include "ui/home/home_page.h"
 #include "ui/login/login_bloc.h"
 
@@ -40,6 +41,8 @@ struct HomeRegistry {
         i.registerSingleton<UserRepository>([this](Injector&) { return services.users; });
         i.registerSingleton<SipCallManager>([this](Injector&) { return callManager; });
         i.registerFactory<HomeBloC>([this](Injector&) { return services.makeBloc(); });
+        // The softphone panel's call-screen controller.
+        i.registerFactory<SipBloC>([this](Injector&) { return std::make_shared<SipBloC>(callManager); });
         i.registerFactory<LoginBloC>([this](Injector&) {
             return std::make_shared<LoginBloC>(services.users, services.logger, services.configs, services.access);
         });

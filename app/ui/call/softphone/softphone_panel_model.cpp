@@ -191,8 +191,11 @@ SoftphonePanelModel::ChipAction SoftphonePanelModel::chipAction(const ParkSlot& 
     return inActiveCall() ? ChipAction::park : ChipAction::none;
 }
 
-void SoftphonePanelModel::clickChip(const ParkSlot& slot)
+void SoftphonePanelModel::clickChip(const ParkSlot& clicked)
 {
+    // A copy: every change of the slots redraws the chips, which replaces
+    // the click handler that may own `clicked`.
+    const ParkSlot slot = clicked;
     switch (chipAction(slot)) {
     case ChipAction::retrieve:
         parkingSlots_.retrieve(slot.code);
