@@ -131,7 +131,9 @@ void SipConnectingIndicatorBloC::publish(bool registered, SipConnectingStatus st
     // The mode, flags and extension as they are now, after the answers came.
     const bool up = mode_ != CallMode::VOIP || (registered && status == SipConnectingStatus::CONNECTING);
     if (up) {
-        wasUp_ = true;
+        // Only a registration that was really up earns the grace; the
+        // other modes (or no mode yet) count as up without one.
+        if (mode_ == CallMode::VOIP) wasUp_ = true;
         graceExpired_ = false;
         manualOff_ = false;
         cancelGrace();
