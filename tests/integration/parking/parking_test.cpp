@@ -74,7 +74,8 @@ TEST(ParkingAgainstKamailio, AParkedCallShowsInItsSlotAndIsRetrievedFromIt)
     // of the call to park.
     SippProcess park;
     ASSERT_TRUE(park.start(QStringLiteral("park_slot"),
-                           {QStringLiteral("-key"), QStringLiteral("slot"), slotCode, QStringLiteral("-m"), QStringLiteral("3")}));
+                           {QStringLiteral("-key"), QStringLiteral("slot"), slotCode, QStringLiteral("-m"), QStringLiteral("3")}))
+        << park.output().toStdString();
     SippProcess registrar;
     ASSERT_TRUE(registrar.start(QStringLiteral("register_park"),
                                 {QStringLiteral("-key"), QStringLiteral("slot"), slotCode, QStringLiteral("-key"),
