@@ -2,6 +2,7 @@
 
 #include "app_bloc.h"
 #include "sip/sip_call_manager.h"
+#include "domain/repository/call_repository.h"
 // Sign-in
 #include "access/access_manager.h"
 #include "access/device_permission_manager.h"
@@ -10,7 +11,6 @@
 #include "ui/forgot_password/forgot_password_bloc.h"
 #include "ui/login/login_bloc.h"
 #include "ui/splash/splash_bloc.h"
-#include "domain/repository/call_repository.h"
 #include "ui/verification_number/verification_code_bloc.h"
 #include "ui/verification_number/verification_number_bloc.h"
 #include "ui/base/audio/audio_download_bloc.h"

@@ -198,15 +198,6 @@ void Injector::registerProd()
     // ringtone, call waiting, audio test).
     registerSingleton<DesktopCallServices>([](Injector&) { return std::make_shared<DesktopCallServicesImpl>(); });
 
-    // The call manager: registration, recovery and calls over the SIP wrapper.
-    // The switch selects the do-nothing variant instead; it stays off.
-    constexpr bool kDesktopNoopCallManager = false;
-    if constexpr (kDesktopNoopCallManager) {
-        registerSingleton<SipCallManager>([](Injector&) { return std::make_shared<SipCallManagerDesktopNoop>(); });
-    } else {
-        registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
-    }
-
     // Call history, voicemail, numbers, recordings and the outgoing-call request.
     registerSingleton<CallApi>([](Injector& i) {
         return std::make_shared<CallApiImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>(),
@@ -222,6 +213,15 @@ void Injector::registerProd()
                                                       i.getDependency<VoiceMailApi>(),
                                                       i.getDependency<NetworkStatusHandler>());
     });
+
+    // The call manager: registration, recovery and calls over the SIP wrapper.
+    // The switch selects the do-nothing variant instead; it stays off.
+    constexpr bool kDesktopNoopCallManager = false;
+    if constexpr (kDesktopNoopCallManager) {
+        registerSingleton<SipCallManager>([](Injector&) { return std::make_shared<SipCallManagerDesktopNoop>(); });
+    } else {
+        registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
+    }
 
     // The cellular call request (calls in cellular calling mode).
     registerSingleton<DisaCallManager>(
