@@ -244,6 +244,28 @@ TEST_F(SoftphonePanelTest, WaitingAndHeldCallsShowBesideTheActiveCall)
     EXPECT_TRUE(panel->heldCard()->isHidden());
 }
 
+// "Hold & answer" is longer than half the card in some languages: the pills
+// then stack instead of cutting their labels.
+TEST_F(SoftphonePanelTest, TheWaitingCardsPillsShowTheirWholeLabelsInEachLanguage)
+{
+    manager->publish(CallState::OUTGOING_PROGRESS_IN);
+    callWaiting.setWaiting(DesktopOtherCall{QStringLiteral("3055550199"), QString()});
+    const int cardWidth = panel->waitingCard()->width();
+    ASSERT_GT(cardWidth, 0);
+    for (const char* tag : {"en", "es"}) {
+        CustomLocalizationsDelegate().load(AppLocale::fromTag(QString::fromLatin1(tag)));
+        SoftphoneCallWaitingCard card(callWaiting);
+        card.resize(cardWidth, 200);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        for (SoftphonePillButton* pill : {card.declineButton(), card.answerButton()})
+            EXPECT_GE(pill->width(), pill->sizeHint().width()) << tag << " " << pill->label().toStdString();
+        if (card.pillsStacked())
+            EXPECT_LT(card.declineButton()->geometry().bottom(), card.answerButton()->geometry().top()) << tag;
+    }
+    CustomLocalizationsDelegate().load(AppLocale::english());
+}
+
 TEST_F(SoftphonePanelTest, AWaitingCallWithANameShowsItsNumberUnderIt)
 {
     callWaiting.setWaiting(DesktopOtherCall{QStringLiteral("3055550199"), QStringLiteral("Bo Diaz")});

@@ -7,7 +7,10 @@
 #include "ui/call/softphone/softphone_other_call_identity.h"
 #include "ui/call/softphone/softphone_pill_button.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
+#include <QEvent>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 SoftphoneCallWaitingCard::SoftphoneCallWaitingCard(DesktopCallWaiting& callWaiting, QWidget* parent)
@@ -28,12 +31,40 @@ SoftphoneCallWaitingCard::SoftphoneCallWaitingCard(DesktopCallWaiting& callWaiti
     content()->addSpacing(10);
     content()->addWidget(identity_);
     content()->addSpacing(12);
-    auto* pills = new QHBoxLayout();
-    pills->setContentsMargins(0, 0, 0, 0);
-    pills->setSpacing(8);
-    pills->addWidget(decline_, 1);
-    pills->addWidget(answer_, 1);
-    content()->addLayout(pills);
+    pills_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    pills_->setContentsMargins(0, 0, 0, 0);
+    pills_->setSpacing(8);
+    pills_->addWidget(decline_, 1);
+    pills_->addWidget(answer_, 1);
+    content()->addLayout(pills_);
+}
+
+bool SoftphoneCallWaitingCard::pillsStacked() const
+{
+    return pills_->direction() == QBoxLayout::TopToBottom;
+}
+
+void SoftphoneCallWaitingCard::layOutPills()
+{
+    // Side by side, each pill gets half of the row.
+    const QMargins margins = content()->contentsMargins();
+    const int row = width() - margins.left() - margins.right();
+    const int half = (row - pills_->spacing()) / 2;
+    const bool fit = std::max(decline_->sizeHint().width(), answer_->sizeHint().width()) <= half;
+    const auto direction = fit ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (pills_->direction() != direction) pills_->setDirection(direction);
+}
+
+void SoftphoneCallWaitingCard::resizeEvent(QResizeEvent* event)
+{
+    SoftphoneCardFrame::resizeEvent(event);
+    layOutPills();
+}
+
+void SoftphoneCallWaitingCard::changeEvent(QEvent* event)
+{
+    SoftphoneCardFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) layOutPills();
 }
 
 void SoftphoneCallWaitingCard::setCall(const DesktopOtherCall& call)
