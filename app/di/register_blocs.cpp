@@ -3,11 +3,9 @@
 #include "app_bloc.h"
 #include "sip/sip_call_manager.h"
 #include "domain/repository/call_repository.h"
-#include "ui/base/audio/audio_download_bloc.h"
-#include "ui/base/audio/audio_player_bloc.h"
-#include "ui/base/audio/qt_audio_player.h"
 // Sign-in
 #include "access/access_manager.h"
+#include "access/device_permission_manager.h"
 #include "domain/repository/configs_repository.h"
 #include "domain/repository/user_repository.h"
 #include "ui/forgot_password/forgot_password_bloc.h"
@@ -15,6 +13,22 @@
 #include "ui/splash/splash_bloc.h"
 #include "ui/verification_number/verification_code_bloc.h"
 #include "ui/verification_number/verification_number_bloc.h"
+#include "ui/base/audio/audio_download_bloc.h"
+#include "ui/base/audio/audio_player_bloc.h"
+#include "ui/base/audio/qt_audio_player.h"
+// Call views
+#include "ui/call/sip_call/sip_bloc.h"
+#include "ui/call/sip_call/sip_connecting_indicator_bloc.h"
+// Home shell
+#include "data/global_status/global_status.h"
+#include "data/mercure_rt/mercure_rt_manager.h"
+#include "data/network/network_quality_monitor.h"
+#include "data/network/network_status_handler.h"
+#include "domain/repository/billing_repository.h"
+#include "domain/repository/message_repository.h"
+#include "fcm/fcm_manager.h"
+#include "ui/home/home_bloc.h"
+#include "utils/contact_utils.h"
 
 void Injector::registerBloCs()
 {
@@ -28,14 +42,6 @@ void Injector::registerBloCs()
         } catch (const InjectorError&) {
         }
         return std::make_shared<AppBloC>(callManager);
-    });
-
-    // The recording and voicemail player and its save view.
-    registerFactory<AudioPlayerBloC>([](Injector& i) {
-        return std::make_shared<AudioPlayerBloC>(i.getDependency<CallRepository>(), std::make_unique<QtAudioPlayer>());
-    });
-    registerFactory<AudioDownloadBloC>([](Injector& i) {
-        return std::make_shared<AudioDownloadBloC>(i.getDependency<CallRepository>(), i.getLogger());
     });
 
     // Sign-in: splash decision, sign-in and second factor, password reset.
@@ -55,5 +61,33 @@ void Injector::registerBloCs()
     });
     registerFactory<VerificationCodeBloC>([](Injector& i) {
         return std::make_shared<VerificationCodeBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
+
+    // The recording and voicemail player and its save view.
+    registerFactory<AudioPlayerBloC>([](Injector& i) {
+        return std::make_shared<AudioPlayerBloC>(i.getDependency<CallRepository>(), std::make_unique<QtAudioPlayer>());
+    });
+    registerFactory<AudioDownloadBloC>([](Injector& i) {
+        return std::make_shared<AudioDownloadBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
+
+    // Call views: the call-screen controller (softphone panel) and the
+    // registration indicator behind the status chips.
+    registerFactory<SipBloC>([](Injector& i) { return std::make_shared<SipBloC>(i.getDependency<SipCallManager>()); });
+    registerFactory<SipConnectingIndicatorBloC>([](Injector& i) {
+        return std::make_shared<SipConnectingIndicatorBloC>(
+            i.getDependency<CallRepository>(), i.getDependency<ConfigsRepository>(),
+            i.getDependency<SipCallManager>(), i.getDependency<GlobalStatus>());
+    });
+
+    // Home shell.
+    registerFactory<HomeBloC>([](Injector& i) {
+        return std::make_shared<HomeBloC>(
+            i.getDependency<MercureRTManager>(), i.getDependency<CallRepository>(), i.getLogger(),
+            i.getDependency<AccessManager>(), i.getDependency<ContactUtils>(), i.getDependency<UserRepository>(),
+            i.getDependency<MessageRepository>(), i.getDependency<FCMManager>(), i.getDependency<ConfigsRepository>(),
+            i.getDependency<SipCallManager>(), i.getDependency<NetworkStatusHandler>(),
+            i.getDependency<DevicePermissionManager>(), i.getDependency<BillingRepository>(),
+            i.getDependency<GlobalStatus>(), i.getDependency<NetworkQualityMonitor>());
     });
 }

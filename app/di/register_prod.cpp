@@ -3,18 +3,18 @@
 #include "access/access_manager_impl.h"
 #include "access/device_permission_manager.h"
 #include "data/api/base_api.h"
-#include "data/api/call_api_impl.h"
-#include "data/api/voice_mail_api_impl.h"
 #include "data/api/billing_api_impl.h"
+#include "data/api/call_api_impl.h"
 #include "data/api/contact_history_api_impl.h"
 #include "data/api/fax_api_impl.h"
 #include "data/api/message_api_impl.h"
 #include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/settings_api_impl.h"
 #include "data/api/user_api_impl.h"
+#include "data/api/voice_mail_api_impl.h"
 #include "data/dao/base_dao_impl.h"
-#include "data/dao/call_dao_impl.h"
 #include "data/dao/call_dao.h"
+#include "data/dao/call_dao_impl.h"
 #include "data/dao/configuration_dao_impl.h"
 #include "data/dao/fax_dao_impl.h"
 #include "data/dao/message_dao_impl.h"
@@ -26,8 +26,8 @@
 #include "data/network/network_handler.h"
 #include "data/network/network_quality_monitor.h"
 #include "data/network/network_status_handler.h"
-#include "data/repositories_impl/call_repository_ls_impl.h"
 #include "data/repositories_impl/billing_repository_impl.h"
+#include "data/repositories_impl/call_repository_ls_impl.h"
 #include "data/repositories_impl/configuration_repository_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
 #include "data/repositories_impl/fax_repository_ls_impl.h"
@@ -47,6 +47,7 @@
 #include "sip/sip_call_manager_impl.h"
 #include "sip/sip_stack_agent_impl.h"
 #include "sip/sip_ua_helper.h"
+#include "ui/call/disa_call/disa_call_manager_impl.h"
 #include "utils/contact_utils_impl.h"
 #include "utils/logger.h"
 #include "utils/one_shot_timer_impl.h"
@@ -221,6 +222,10 @@ void Injector::registerProd()
     } else {
         registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
     }
+
+    // The cellular call request (calls in cellular calling mode).
+    registerSingleton<DisaCallManager>(
+        [](Injector& i) { return std::make_shared<DisaCallManagerImpl>(i.getDependency<CallRepository>()); });
 
     // Conversations and messages.
     registerSingleton<MessageAPI>([](Injector& i) {

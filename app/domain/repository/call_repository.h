@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QVariantMap>
 #include <QString>
 

@@ -5,7 +5,6 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "utils/logger.h"
 
-#include <QVariantMap>
 
 #include <stdexcept>
 
@@ -33,19 +32,18 @@ void VerificationSendBloC::sendPhoneNumberToVerify(const QString& number)
     if (isLoading()) return;
     setIsLoading(true);
     std::weak_ptr<int> alive = lifetime_;
-    auto answered = [this, alive, number](Result<QVariantMap> result) {
+    auto answered = [this, alive, number](Result<CallRepository::NumberVerification> result) {
         if (alive.expired()) return;
         try {
             if (result.isSuccess()) {
-                const QVariantMap& answer = result.value();
-                const QVariant accepted = answer.value(QStringLiteral("result"));
-                const QVariant verified = answer.value(QStringLiteral("verification"));
+                const CallRepository::NumberVerification& answer = result.value();
                 // Without the call role or offline nothing was sent and the
                 // answer is empty: that is no acceptance.
-                if (accepted.typeId() != QMetaType::Bool || verified.typeId() != QMetaType::Bool)
+                if (!answer.contains(QStringLiteral("result")) || !answer.contains(QStringLiteral("verification")))
                     throw std::runtime_error("the verification answer carries no result");
-                if (accepted.toBool()) {
-                    callRepository_->saveSimPhoneNumber(SimPhoneNumber{number, verified.toBool()});
+                if (answer.value(QStringLiteral("result")).toBool()) {
+                    callRepository_->saveSimPhoneNumber(
+                        SimPhoneNumber{number, answer.value(QStringLiteral("verification")).toBool()});
                     numberAccepted();
                 }
             } else {

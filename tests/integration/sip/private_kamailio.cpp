@@ -40,6 +40,7 @@ bool PrivateKamailio::start(QString* error)
     for (const QString& line : QString::fromUtf8(env.readAll()).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("export QUORVIX_KAMAILIO_WSS_URL="))) m_wss = line.section(QLatin1Char('='), 1);
         if (line.startsWith(QLatin1String("export QUORVIX_SIP_PASSWORD="))) m_password = line.section(QLatin1Char('='), 1);
+        if (line.startsWith(QLatin1String("export QUORVIX_KAMAILIO_UDP_PORT="))) m_udpPort = line.section(QLatin1Char('='), 1);
     }
     return true;
 }

@@ -21,6 +21,8 @@ public:
 
     QString wssUrl() const { return m_wss; }
     QString password() const { return m_password; }
+    // "127.0.0.1:<port>" of its UDP side (sipp's way in).
+    QString udpAddress() const { return QStringLiteral("127.0.0.1:") + m_udpPort; }
     // The Kamailio process (0 when none runs).
     qint64 pid() const;
 
@@ -31,4 +33,5 @@ private:
     bool m_started = false;
     QString m_wss;
     QString m_password;
+    QString m_udpPort;
 };

@@ -1,6 +1,7 @@
 #include "ui/common/navigation/app_navigator.h"
 
 #include "ui/common/navigation/desktop_bottom_sheet_view.h"
+#include "ui/common/navigation/desktop_dialog_view.h"
 #include "ui/common/navigation/desktop_modal_overlay.h"
 #include "ui/common/navigation/desktop_page_transition.h"
 #include "ui/common/navigation/desktop_sheet_route.h"
@@ -62,6 +63,14 @@ void AppNavigator::pushBottomSheet(QWidget* content, std::function<QColor()> bac
     if (!content) return;
     auto* view = new DesktopBottomSheetView(content, std::move(background), this);
     addRoute({content, view, std::move(onResult), RouteKind::BottomSheet, {}});
+    view->open();
+}
+
+void AppNavigator::pushDialog(QWidget* content, QSize maxSize, ResultCallback onResult)
+{
+    if (!content) return;
+    auto* view = new DesktopDialogView(content, maxSize, this);
+    addRoute({content, view, std::move(onResult), RouteKind::Dialog, {}});
     view->open();
 }
 

@@ -16,7 +16,7 @@ class AppNavigator : public QWidget {
     Q_OBJECT
 public:
     using ResultCallback = std::function<void(const QVariant&)>;
-    enum class RouteKind { Page, Sheet, BottomSheet };
+    enum class RouteKind { Page, Sheet, BottomSheet, Dialog };
 
     explicit AppNavigator(QWidget* parent = nullptr);
     ~AppNavigator() override;
@@ -36,6 +36,9 @@ public:
     void pushSheet(QWidget* page, ResultCallback onResult = {});
     // A card at the bottom of the window; a click outside closes it.
     void pushBottomSheet(QWidget* content, std::function<QColor()> background, ResultCallback onResult = {});
+    // A dialog centred over the dimmed current route, at most `maxSize`; a
+    // click outside closes it.
+    void pushDialog(QWidget* content, QSize maxSize, ResultCallback onResult = {});
 
     // Closes the top route with `result`; the only full-window page is never
     // popped.
