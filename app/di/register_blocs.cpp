@@ -2,6 +2,10 @@
 
 #include "app_bloc.h"
 #include "sip/sip_call_manager.h"
+#include "domain/repository/call_repository.h"
+#include "ui/base/audio/audio_download_bloc.h"
+#include "ui/base/audio/audio_player_bloc.h"
+#include "ui/base/audio/qt_audio_player.h"
 // Sign-in
 #include "access/access_manager.h"
 #include "access/device_permission_manager.h"
@@ -10,12 +14,8 @@
 #include "ui/forgot_password/forgot_password_bloc.h"
 #include "ui/login/login_bloc.h"
 #include "ui/splash/splash_bloc.h"
-#include "domain/repository/call_repository.h"
 #include "ui/verification_number/verification_code_bloc.h"
 #include "ui/verification_number/verification_number_bloc.h"
-#include "ui/base/audio/audio_download_bloc.h"
-#include "ui/base/audio/audio_player_bloc.h"
-#include "ui/base/audio/qt_audio_player.h"
 // Home shell
 #include "data/global_status/global_status.h"
 #include "data/mercure_rt/mercure_rt_manager.h"
@@ -41,6 +41,14 @@ void Injector::registerBloCs()
         return std::make_shared<AppBloC>(callManager);
     });
 
+    // The recording and voicemail player and its save view.
+    registerFactory<AudioPlayerBloC>([](Injector& i) {
+        return std::make_shared<AudioPlayerBloC>(i.getDependency<CallRepository>(), std::make_unique<QtAudioPlayer>());
+    });
+    registerFactory<AudioDownloadBloC>([](Injector& i) {
+        return std::make_shared<AudioDownloadBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
+
     // Sign-in: splash decision, sign-in and second factor, password reset.
     registerFactory<SplashBloC>([](Injector& i) {
         return std::make_shared<SplashBloC>(i.getDependency<UserRepository>(), i.getDependency<ConfigsRepository>(),
@@ -58,13 +66,6 @@ void Injector::registerBloCs()
     });
     registerFactory<VerificationCodeBloC>([](Injector& i) {
         return std::make_shared<VerificationCodeBloC>(i.getDependency<CallRepository>(), i.getLogger());
-    });
-    // The recording and voicemail player and its save view.
-    registerFactory<AudioPlayerBloC>([](Injector& i) {
-        return std::make_shared<AudioPlayerBloC>(i.getDependency<CallRepository>(), std::make_unique<QtAudioPlayer>());
-    });
-    registerFactory<AudioDownloadBloC>([](Injector& i) {
-        return std::make_shared<AudioDownloadBloC>(i.getDependency<CallRepository>(), i.getLogger());
     });
 
     // Home shell.

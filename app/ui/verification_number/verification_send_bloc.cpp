@@ -5,6 +5,7 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "utils/logger.h"
 
+#include <QVariantMap>
 
 #include <stdexcept>
 
@@ -32,18 +33,19 @@ void VerificationSendBloC::sendPhoneNumberToVerify(const QString& number)
     if (isLoading()) return;
     setIsLoading(true);
     std::weak_ptr<int> alive = lifetime_;
-    auto answered = [this, alive, number](Result<CallRepository::NumberVerification> result) {
+    auto answered = [this, alive, number](Result<QVariantMap> result) {
         if (alive.expired()) return;
         try {
             if (result.isSuccess()) {
-                const CallRepository::NumberVerification& answer = result.value();
+                const QVariantMap& answer = result.value();
+                const QVariant accepted = answer.value(QStringLiteral("result"));
+                const QVariant verified = answer.value(QStringLiteral("verification"));
                 // Without the call role or offline nothing was sent and the
                 // answer is empty: that is no acceptance.
-                if (!answer.contains(QStringLiteral("result")) || !answer.contains(QStringLiteral("verification")))
+                if (accepted.typeId() != QMetaType::Bool || verified.typeId() != QMetaType::Bool)
                     throw std::runtime_error("the verification answer carries no result");
-                if (answer.value(QStringLiteral("result"))) {
-                    callRepository_->saveSimPhoneNumber(
-                        SimPhoneNumber{number, answer.value(QStringLiteral("verification"))});
+                if (accepted.toBool()) {
+                    callRepository_->saveSimPhoneNumber(SimPhoneNumber{number, verified.toBool()});
                     numberAccepted();
                 }
             } else {

@@ -39,6 +39,16 @@ public:
         else done(own);
     }
     void cleanCache() override {}
+    // The verification of the own mobile number: not used by the call manager.
+    Result<bool> saveSimPhoneNumber(const SimPhoneNumber&) override { return Result<bool>::success(true); }
+    void sendNumberVerification(const QString&, std::function<void(Result<QVariantMap>)> done) override
+    {
+        done(Result<QVariantMap>::success({}));
+    }
+    void verifyPhoneNumber(const QString&, const QString&, std::function<void(Result<bool>)> done) override
+    {
+        done(Result<bool>::success(false));
+    }
     void getExtensions(std::function<void(const QList<Extension>&)> done) override
     {
         ++getExtensionsCalls;

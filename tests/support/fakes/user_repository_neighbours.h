@@ -241,14 +241,15 @@ public:
         sim = number;
         return Result<bool>::success(true);
     }
-    void sendNumberVerification(const QString&, std::function<void(Result<CallRepository::NumberVerification>)> done) override
+    void sendNumberVerification(const QString&, std::function<void(Result<QVariantMap>)> done) override
     {
-        done(Result<CallRepository::NumberVerification>::success({}));
+        done(Result<QVariantMap>::success({}));
     }
     void verifyPhoneNumber(const QString&, const QString&, std::function<void(Result<bool>)> done) override
     {
         done(Result<bool>::success(false));
     }
+
     // The call manager's side: not used by the user repository.
     void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
     void notifyInitCall(const QString&) override {}

@@ -3,6 +3,7 @@
 #include "domain/repository/call_repository.h"
 
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -12,7 +13,7 @@ class FakeCallRepository : public CallRepository {
 public:
     QStringList calls;
     std::optional<SimPhoneNumber> sim;
-    std::optional<std::function<void(Result<CallRepository::NumberVerification>)>> pendingSend;
+    std::optional<std::function<void(Result<QVariantMap>)>> pendingSend;
     std::optional<std::function<void(Result<bool>)>> pendingVerify;
 
     Result<std::optional<SimPhoneNumber>> getSimPhoneNumber() override
@@ -21,16 +22,13 @@ public:
     }
     void myExtension(std::function<void(const std::optional<Extension>&)> done) override { done(std::nullopt); }
     void cleanCache() override {}
-    void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
-    void notifyInitCall(const QString&) override {}
-    BehaviorSubject<QString>& initCallStream() override { return numbers_; }
     Result<bool> saveSimPhoneNumber(const SimPhoneNumber& number) override
     {
         calls << QStringLiteral("save:%1:%2").arg(number.phoneNumber, number.verification ? "verified" : "unverified");
         sim = number;
         return Result<bool>::success(true);
     }
-    void sendNumberVerification(const QString& number, std::function<void(Result<CallRepository::NumberVerification>)> done) override
+    void sendNumberVerification(const QString& number, std::function<void(Result<QVariantMap>)> done) override
     {
         calls << QStringLiteral("send:") + number;
         pendingSend = std::move(done);
@@ -40,17 +38,21 @@ public:
         calls << QStringLiteral("verify:%1:%2").arg(number, code);
         pendingVerify = std::move(done);
     }
+    // The call manager's side: not used by the verification.
+    void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
+    void notifyInitCall(const QString&) override {}
+    BehaviorSubject<QString>& initCallStream() override { return numbers_; }
 
     // The service's answers to a send.
-    static Result<CallRepository::NumberVerification> codeSent()
+    static Result<QVariantMap> codeSent()
     {
-        return Result<CallRepository::NumberVerification>::success({{QStringLiteral("result"), true}, {QStringLiteral("verification"), false}});
+        return Result<QVariantMap>::success({{QStringLiteral("result"), true}, {QStringLiteral("verification"), false}});
     }
-    static Result<CallRepository::NumberVerification> alreadyVerified()
+    static Result<QVariantMap> alreadyVerified()
     {
-        return Result<CallRepository::NumberVerification>::success({{QStringLiteral("result"), true}, {QStringLiteral("verification"), true}});
+        return Result<QVariantMap>::success({{QStringLiteral("result"), true}, {QStringLiteral("verification"), true}});
     }
-    void answerSend(const Result<CallRepository::NumberVerification>& answer)
+    void answerSend(const Result<QVariantMap>& answer)
     {
         auto done = std::move(*pendingSend);
         pendingSend.reset();

@@ -41,7 +41,7 @@ TEST(VerificationNumberBlocTest, TheServicesAnswersToASentNumber)
 {
     struct Case {
         const char* name;
-        Result<CallRepository::NumberVerification> answer;
+        Result<QVariantMap> answer;
         std::optional<QString> saved;
         bool accepted;
         std::optional<QString> message;
@@ -49,10 +49,10 @@ TEST(VerificationNumberBlocTest, TheServicesAnswersToASentNumber)
     const Case cases[] = {
         {"code sent", FakeCallRepository::codeSent(), QStringLiteral("save:305-555-0101:unverified"), true, {}},
         {"already verified", FakeCallRepository::alreadyVerified(), QStringLiteral("save:305-555-0101:verified"), true, {}},
-        {"nothing sent", Result<CallRepository::NumberVerification>::success({}), {}, false, s().internalServerError()},
-        {"refused", Result<CallRepository::NumberVerification>::error(badRequest()), {}, false, s().badRequest()},
+        {"nothing sent", Result<QVariantMap>::success({}), {}, false, s().internalServerError()},
+        {"refused", Result<QVariantMap>::error(badRequest()), {}, false, s().badRequest()},
         {"not accepted",
-         Result<CallRepository::NumberVerification>::success({{QStringLiteral("result"), false}, {QStringLiteral("verification"), false}}),
+         Result<QVariantMap>::success({{QStringLiteral("result"), false}, {QStringLiteral("verification"), false}}),
          {},
          false,
          {}},
@@ -183,7 +183,7 @@ TEST_F(VerificationPagesTest, APrefilledNumberIsKeptAsGivenAndInvalidOnesAreNotS
     EXPECT_EQ(page->numberField()->lineEdit()->text(), QStringLiteral("3055550101"));
     QTest::mouseClick(page->sendButton(), Qt::LeftButton);
     EXPECT_EQ(registry.calls->calls, QStringList{QStringLiteral("send:3055550101")});
-    registry.calls->answerSend(Result<CallRepository::NumberVerification>::error(badRequest()));
+    registry.calls->answerSend(Result<QVariantMap>::error(badRequest()));
 
     page = new VerificationNumberPage(QStringLiteral("305-555"));
     NavigationUtils::push(caller, page);
