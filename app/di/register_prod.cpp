@@ -4,13 +4,16 @@
 #include "access/device_permission_manager.h"
 #include "data/api/base_api.h"
 #include "data/api/billing_api_impl.h"
+#include "data/api/call_api_impl.h"
 #include "data/api/contact_history_api_impl.h"
 #include "data/api/fax_api_impl.h"
 #include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/settings_api_impl.h"
 #include "data/api/user_api_impl.h"
+#include "data/api/voice_mail_api_impl.h"
 #include "data/dao/base_dao_impl.h"
 #include "data/dao/call_dao.h"
+#include "data/dao/call_dao_impl.h"
 #include "data/dao/configuration_dao_impl.h"
 #include "data/dao/fax_dao_impl.h"
 #include "data/dao/quorvix_contact_dao_impl.h"
@@ -22,18 +25,21 @@
 #include "data/network/network_quality_monitor.h"
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/billing_repository_impl.h"
+#include "data/repositories_impl/call_repository_ls_impl.h"
 #include "data/repositories_impl/configuration_repository_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
 #include "data/repositories_impl/fax_repository_ls_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
+#include "di/service_settings.h"
 #include "domain/repository/call_repository.h"
 #include "domain/repository/message_repository.h"
-#include "fcm/fcm_manager.h"
-#include "di/service_settings.h"
 #include "fcm/desktop_push_messaging_service.h"
+#include "fcm/fcm_manager.h"
 #include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
+#include "sip/sip_call_manager_desktop_noop.h"
+#include "sip/sip_call_manager_impl.h"
 #include "sip/sip_stack_agent_impl.h"
 #include "sip/sip_ua_helper.h"
 #include "utils/contact_utils_impl.h"
@@ -77,6 +83,23 @@ void Injector::registerProd()
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
     registerSingleton<MediaSessionFactoryImpl>(
         [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
+    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
+    // The SIP wrapper on our user agent; each call's capture rate follows the
+    // network quality at the call's set-up.
+    registerSingleton<SipUAHelper>([](Injector& i) {
+        auto media = i.getDependency<MediaSessionFactoryImpl>();
+        auto quality = i.getDependency<NetworkQualityMonitor>();
+        auto helper = std::make_shared<SipUAHelper>(
+            std::make_unique<SipStackAgentImpl>(media),
+            [quality] { return quality->currentQuality().quality == NetworkQuality::good; },
+            ServiceSettings::current().extraCaCertificates);
+        std::weak_ptr<SipUAHelper> weak = helper;
+        media->setSampleRateSource([weak] {
+            const auto h = weak.lock();
+            return h ? h->captureSampleRate() : 8000;
+        });
+        return helper;
+    });
     // User and configuration repositories. A side that has no registration in
     // this build is left out: its caches have nothing to clear.
     registerSingleton<SettingsApi>([](Injector& i) {
@@ -101,23 +124,6 @@ void Injector::registerProd()
         n.cacheDatabase = i.getDependency<BaseDAO>();
         return std::make_shared<UserRepositoryLSImpl>(i.getDependency<UserAPI>(), i.getDependency<TokenDao>(),
                                                       i.getDependency<UserDao>(), i.getLogger(), std::move(n));
-    });
-    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
-    // The SIP wrapper on our user agent; each call's capture rate follows the
-    // network quality at the call's set-up.
-    registerSingleton<SipUAHelper>([](Injector& i) {
-        auto media = i.getDependency<MediaSessionFactoryImpl>();
-        auto quality = i.getDependency<NetworkQualityMonitor>();
-        auto helper = std::make_shared<SipUAHelper>(
-            std::make_unique<SipStackAgentImpl>(media),
-            [quality] { return quality->currentQuality().quality == NetworkQuality::good; },
-            ServiceSettings::current().extraCaCertificates);
-        std::weak_ptr<SipUAHelper> weak = helper;
-        media->setSampleRateSource([weak] {
-            const auto h = weak.lock();
-            return h ? h->captureSampleRate() : 8000;
-        });
-        return helper;
     });
     // The user repository is looked up at each computation, not held.
     registerSingleton<AccessManager>([](Injector&) { return std::make_shared<AccessManagerImpl>(); });
@@ -172,5 +178,30 @@ void Injector::registerProd()
     registerSingleton<ContactUtils>([](Injector& i) {
         return std::make_shared<ContactUtilsImpl>(i.getDependency<QuorvixContactRepository>(),
                                                   i.getDependency<DevicePermissionManager>(), i.getLogger());
+    });
+
+    // The call manager: registration, recovery and calls over the SIP wrapper.
+    // The switch selects the do-nothing variant instead; it stays off.
+    constexpr bool kDesktopNoopCallManager = false;
+    if constexpr (kDesktopNoopCallManager) {
+        registerSingleton<SipCallManager>([](Injector&) { return std::make_shared<SipCallManagerDesktopNoop>(); });
+    } else {
+        registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
+    }
+
+    // Call history, voicemail, numbers, recordings and the outgoing-call request.
+    registerSingleton<CallApi>([](Injector& i) {
+        return std::make_shared<CallApiImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>(),
+                                             i.callsBaseUrl, i.conversationsBaseUrl);
+    });
+    registerSingleton<VoiceMailApi>([](Injector& i) {
+        return std::make_shared<VoiceMailApiImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>());
+    });
+    registerSingleton<CallDao>([](Injector& i) { return std::make_shared<CallDaoImpl>(i.getDependency<BaseDAO>()); });
+    registerSingleton<CallRepository>([](Injector& i) {
+        return std::make_shared<CallRepositoryLSImpl>(i.getDependency<CallApi>(), i.getLogger(),
+                                                      i.getDependency<UserDao>(), i.getDependency<CallDao>(),
+                                                      i.getDependency<VoiceMailApi>(),
+                                                      i.getDependency<NetworkStatusHandler>());
     });
 }

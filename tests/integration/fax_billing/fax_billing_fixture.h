@@ -79,8 +79,8 @@ protected:
         const QString cookie = first.getExtraInfoForTwoFactor().value_or(QString());
         ASSERT_FALSE(cookie.isEmpty());
         auto checked = run<LoginModel>([&](auto ok, auto fail) {
-            api->twoFactorCheckCode(QString::fromUtf8(kSecureCode), cookie, QString(), deviceId(), QStringLiteral("{}"), ok,
-                                    fail);
+            api->twoFactorCheckCode(QString::fromUtf8(kSecureCode), cookie, first.token.token, deviceId(), QStringLiteral("{}"),
+                                    ok, fail);
         });
         ASSERT_TRUE(checked.value) << (checked.error ? checked.error->describe().toStdString() : "");
         tokens->saveNewToken(checked.value->token);

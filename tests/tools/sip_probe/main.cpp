@@ -3,9 +3,29 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QSslCertificate>
 
+#include <csignal>
 #include <cstdio>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// In --serve mode SIGINT and SIGTERM end the probe like "quit" (the account
+// is unregistered first): the handler only writes a byte that the event
+// loop reads.
+int g_signalPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,6 +37,7 @@ int main(int argc, char** argv)
         "  register | unregister | dnd 0|1 | call TARGET | answer [#N] | reject CODE [#N] | hangup [#N]\n"
         "  hold [#N] | resume [#N] | mute [#N] | unmute [#N] | dtmf TONES [#N] | transfer TARGET [#N]\n"
         "  subscribe SLOT | message TARGET TEXT | levels [#N] | pair [#N] | stop | quit\n"
+        "With --serve no commands are read: the probe runs until SIGINT or SIGTERM.\n"
         "Every event is printed as one line: UTC time, kind, details."));
     p.addHelpOption();
     const QCommandLineOption ws(QStringLiteral("ws"), QStringLiteral("WebSocket address (default wss://DOMAIN:7443)."), QStringLiteral("url"));
@@ -40,8 +61,12 @@ int main(int argc, char** argv)
     const QCommandLineOption turnCredentialEnv(QStringLiteral("turn-credential-env"), QStringLiteral("Read the TURN credential from this environment variable."), QStringLiteral("name"));
     const QCommandLineOption tone(QStringLiteral("tone"), QStringLiteral("Frequency of the test tone in Hz (default 440)."), QStringLiteral("hz"), QStringLiteral("440"));
     const QCommandLineOption loopbackIce(QStringLiteral("loopback-ice"), QStringLiteral("Offer 127.0.0.1 to the ICE agent (for machines whose only network is loopback)."));
+    const QCommandLineOption autoAnswer(QStringLiteral("auto-answer"),
+        QStringLiteral("Answer every incoming call this many seconds after it arrived (it rings meanwhile)."), QStringLiteral("seconds"));
+    const QCommandLineOption serve(QStringLiteral("serve"),
+        QStringLiteral("Read no commands from stdin; run until SIGINT or SIGTERM, then unregister and quit."));
     p.addOptions({expires, ws, domain, user, authUser, password, passwordEnv, display, ca, dnd, noRegister, trace,
-                  media, turn, turnUser, turnCredentialEnv, tone, loopbackIce});
+                  media, turn, turnUser, turnCredentialEnv, tone, loopbackIce, autoAnswer, serve});
     p.process(app);
 
     if (!p.isSet(domain) || !p.isSet(user)) {
@@ -108,7 +133,37 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sip-probe: --media must be sdp or tone\n");
         return 2;
     }
+    if (p.isSet(autoAnswer)) {
+        bool ok = false;
+        const double seconds = p.value(autoAnswer).toDouble(&ok);
+        if (!ok || seconds < 0 || seconds > 600) {
+            std::fprintf(stderr, "sip-probe: --auto-answer must be a number of seconds between 0 and 600\n");
+            return 2;
+        }
+        o.autoAnswerMs = static_cast<int>(seconds * 1000);
+    }
+    o.serve = p.isSet(serve);
     SipProbe probe(o);
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (o.serve) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
+            std::perror("sip-probe: socketpair");
+            return 1;
+        }
+        stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &probe, [&probe, &stopNotifier] {
+            char byte;
+            [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &byte, 1);
+            stopNotifier->setEnabled(false);
+            probe.execute(QStringLiteral("quit"));
+        });
+        struct sigaction action = {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
     probe.start();
     return app.exec();
 }

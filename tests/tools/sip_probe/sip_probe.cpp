@@ -49,7 +49,8 @@ SipProbe::SipProbe(const Options& options, QObject* parent)
     : QObject(parent), m_options(options), m_media(makeMedia(options)), m_ua(m_media.get()),
       m_stdin(STDIN_FILENO, QSocketNotifier::Read)
 {
-    connect(&m_stdin, &QSocketNotifier::activated, this, &SipProbe::onInput);
+    if (options.serve) m_stdin.setEnabled(false);
+    else connect(&m_stdin, &QSocketNotifier::activated, this, &SipProbe::onInput);
 
     connect(&m_ua, &SipUserAgent::transportStateChanged, this, [this](SipTransport::State s) {
         const char* name = s == SipTransport::State::Connected ? "connected"
@@ -70,7 +71,16 @@ SipProbe::SipProbe(const Options& options, QObject* parent)
                          out ? ">>>>" : "<<<<", m.constData());
         });
     }
-    connect(&m_ua, &SipUserAgent::newCall, this, [this](SipCall* c) { numberOf(c); });
+    connect(&m_ua, &SipUserAgent::newCall, this, [this](SipCall* c) {
+        const int n = numberOf(c);
+        if (m_options.autoAnswerMs < 0 || c->direction() != SipCall::Direction::Incoming) return;
+        QTimer::singleShot(m_options.autoAnswerMs, this, [this, n, call = QPointer<SipCall>(c)] {
+            // Gone or no longer ringing (cancelled, already answered): nothing to do.
+            if (!call || call->state() != SipCall::State::Ringing) return;
+            print(QStringLiteral("auto-answer #%1").arg(n));
+            call->answer();
+        });
+    });
     connect(&m_ua, &SipUserAgent::callEvent, this, [this](SipCall* c, const SipCallEvent& e) {
         const int n = numberOf(c);
         QString line = QStringLiteral("call #%1 %2").arg(n).arg(SipCallEvent::typeName(e.type));

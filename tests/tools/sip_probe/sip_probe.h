@@ -30,6 +30,12 @@ public:
         enum class Media { Sdp, Tone };
         Media mediaMode = Media::Sdp;
         MediaConfig media;
+        // Answers every incoming call this long after it arrived (it rings
+        // meanwhile); negative: incoming calls wait for "answer".
+        int autoAnswerMs = -1;
+        // Reads no commands: runs until "quit" is executed (on SIGINT or
+        // SIGTERM, see main.cpp).
+        bool serve = false;
     };
 
     explicit SipProbe(const Options& options, QObject* parent = nullptr);

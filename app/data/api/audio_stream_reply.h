@@ -1,0 +1,16 @@
+#pragma once
+
+#include "domain/models/document_model.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Where the audio of a recording or voicemail stream is written: inside the
+// folder the user chose, or else in the client's audio cache folder
+// (downloads/cache), under the document's name; an existing file is never
+// replaced (the next free name is taken).
+class AudioStreamReply {
+public:
+    // The path written. Throws when the folder or the file cannot be written.
+    static QString save(const QByteArray& audio, const DocumentModel& document, const QString& folder);
+};

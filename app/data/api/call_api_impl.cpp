@@ -1,0 +1,285 @@
+#include "data/api/call_api_impl.h"
+
+#include "data/api/api_reply.h"
+#include "data/api/audio_stream_reply.h"
+#include "data/api/base_api.h"
+#include "data/converters/call_converter.h"
+#include "data/converters/json_fields.h"
+#include "utils/calendar.h"
+
+#include <QJsonObject>
+
+namespace {
+
+bool absent(const QJsonObject& item, const QString& key)
+{
+    const QJsonValue v = item.value(key);
+    return v.isUndefined() || v.isNull();
+}
+
+} // namespace
+
+CallApiImpl::CallApiImpl(std::shared_ptr<NetworkHandler> networkHandler, std::shared_ptr<BaseApi> baseApi,
+                         QString callsBaseUrl, QString conversationsBaseUrl)
+    : network_(std::move(networkHandler)),
+      baseApi_(std::move(baseApi)),
+      callsBaseUrl_(std::move(callsBaseUrl)),
+      conversationsBaseUrl_(std::move(conversationsBaseUrl))
+{
+}
+
+QList<std::optional<Call>> CallApiImpl::readCallPage(const QString& body)
+{
+    QList<std::optional<Call>> calls;
+    const QJsonArray items = ApiReply::items(body);
+    calls.reserve(items.size());
+    for (const QJsonValue& value : items) {
+        const QJsonObject item = JsonFields::object(value, QStringLiteral("a call"));
+        if (absent(item, QStringLiteral("startStamp")) || absent(item, QStringLiteral("callerIdNumber")))
+            calls.append(std::nullopt);
+        else
+            calls.append(CallConverter::callFromJson(item));
+    }
+    return calls;
+}
+
+QString CallApiImpl::reportDay(const QDateTime& date)
+{
+    const QDate day = date.date();
+    return QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
+void CallApiImpl::send(Method method, const ApiRoute& route, const std::optional<QString>& body,
+                       const QString& baseUrl, NetworkHandler::OnResponse onResponse, OnFailure failed)
+{
+    RequestOptions options;
+    options.baseUrl = baseUrl;
+    if (method != Method::Get)
+        options.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    auto network = network_;
+    baseApi_->sendWithRecovery(
+        [network, method, route, body, options](BaseApi::OnResponse response, BaseApi::OnFailure failure) {
+            switch (method) {
+            case Method::Get: network->get(route, std::move(response), std::move(failure), options); break;
+            case Method::Post:
+                network->postWithEncode(route, body.value_or(QString()), std::move(response), std::move(failure),
+                                        options);
+                break;
+            case Method::Put:
+                network->putWithEncode(route, body.value_or(QString()), std::move(response), std::move(failure),
+                                       options);
+                break;
+            case Method::Delete: network->httpDelete(route, std::move(response), std::move(failure), options); break;
+            }
+        },
+        std::move(onResponse), std::move(failed));
+}
+
+void CallApiImpl::getCalls(const QString& domainUuid, int page, int pageSize, const QString& text,
+                           Answer<QList<std::optional<Call>>> answer, OnFailure failed)
+{
+    ApiRoute route(QStringLiteral("/api/calls/domain/{domainUuid}"), {domainUuid});
+    route.query(QStringLiteral("page"), QString::number(page))
+        .query(QStringLiteral("limit"), QString::number(pageSize))
+        .query(QStringLiteral("terms"), text);
+    send(Method::Get, route, std::nullopt, callsBaseUrl_,
+         ApiReply::expect(200, route.pattern(),
+                          [answer](const HttpResponse& response) { answer(readCallPage(response.body)); }, failed),
+         failed);
+}
+
+void CallApiImpl::getCallAudio(const QString& callId, const DocumentModel& document, Answer<QString> answer,
+                               OnFailure failed, const QString& folderPath)
+{
+    const ApiRoute route(QStringLiteral("/api/calls/stream/{callId}"), {callId});
+    send(Method::Get, route, std::nullopt, QString(),
+         ApiReply::expect(200, route.pattern(),
+                          [answer, document, folderPath](const HttpResponse& response) {
+                              answer(AudioStreamReply::save(response.rawBody, document, folderPath));
+                          },
+                          failed),
+         failed);
+}
+
+void CallApiImpl::getReportCallExtension(const QDateTime& from, const QDateTime& to,
+                                         Answer<QList<CallReportExtensionModel>> answer, OnFailure failed)
+{
+    ApiRoute route("/api/calls/reports/extensions");
+    route.query(QStringLiteral("fromDate"), reportDay(from))
+        .query(QStringLiteral("toDate"), reportDay(to))
+        .query(QStringLiteral("page"), QStringLiteral("1"))
+        .query(QStringLiteral("limit"), QStringLiteral("500"));
+    send(Method::Get, route, std::nullopt, QString(),
+         ApiReply::expect(200, route.logTarget(),
+                          [answer](const HttpResponse& response) {
+                              QList<CallReportExtensionModel> rows;
+                              for (const QJsonValue& value : ApiReply::decodeArray(response.body)) {
+                                  rows.append(CallConverter::reportExtensionFromJson(
+                                      JsonFields::object(value, QStringLiteral("a report row"))));
+                              }
+                              answer(rows);
+                          },
+                          failed),
+         failed);
+}
+
+void CallApiImpl::getReportTotal(const QDateTime& from, const QDateTime& to, Answer<ReportTotalModel> answer,
+                                 OnFailure failed)
+{
+    ApiRoute route("/api/calls/reports/totals");
+    route.query(QStringLiteral("fromDate"), Calendar::formatToYYYYMMDDHHMMSS(from))
+        .query(QStringLiteral("toDate"), Calendar::formatToYYYYMMDDHHMMSS(to));
+    send(Method::Get, route, std::nullopt, QString(),
+         ApiReply::expect(200, route.logTarget(),
+                          [answer](const HttpResponse& response) {
+                              answer(CallConverter::reportTotalFromJson(ApiReply::decodeObject(response.body)));
+                          },
+                          failed),
+         failed);
+}
+
+void CallApiImpl::blockNumber(const QString& number, const QString& description, Answer<bool> answer,
+                              OnFailure failed)
+{
+    const ApiRoute route("/api/callblocks");
+    const QString body = JsonFields::toText(QJsonObject{{QStringLiteral("callBlockNumber"), number},
+                                                        {QStringLiteral("callBlockDescription"), description}});
+    send(Method::Post, route, body, QString(),
+         ApiReply::expect(201, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+}
+
+void CallApiImpl::unblockNumber(const QString& callBlockUuid, Answer<bool> answer, OnFailure failed)
+{
+    const ApiRoute route(QStringLiteral("/api/callblocks/{callBlockUuid}"), {callBlockUuid});
+    send(Method::Delete, route, std::nullopt, QString(),
+         ApiReply::expect(204, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+}
+
+void CallApiImpl::getExtensionsByDomain(const QString& domainUuid, Answer<QList<Extension>> answer, OnFailure failed)
+{
+    const ApiRoute route(QStringLiteral("/api/extensions/domain/{domainUuid}/short"), {domainUuid});
+    send(Method::Get, route, std::nullopt, QString(),
+         ApiReply::expect(200, route.pattern(),
+                          [answer](const HttpResponse& response) {
+                              QList<Extension> extensions;
+                              for (const QJsonValue& value : ApiReply::decodeArray(response.body)) {
+                                  extensions.append(CallConverter::extensionInfoFromJson(
+                                      JsonFields::object(value, QStringLiteral("an extension"))));
+                              }
+                              answer(extensions);
+                          },
+                          failed),
+         failed);
+}
+
+void CallApiImpl::getDestinations(const QString& domainUuid, const QString& type, Answer<QList<Destination>> answer,
+                                  OnFailure failed)
+{
+    ApiRoute route(QStringLiteral("/api/destinations/domain/{domainUuid}"), {domainUuid});
+    route.query(QStringLiteral("type"), type)
+        .query(QStringLiteral("page"), QStringLiteral("1"))
+        .query(QStringLiteral("limit"), QStringLiteral("100"));
+    send(Method::Get, route, std::nullopt, QString(),
+         ApiReply::expect(200, route.pattern(),
+                          [answer](const HttpResponse& response) {
+                              QList<Destination> destinations;
+                              for (const QJsonValue& value : ApiReply::items(response.body)) {
+                                  destinations.append(CallConverter::destinationFromJson(
+                                      JsonFields::object(value, QStringLiteral("a destination"))));
+                              }
+                              answer(destinations);
+                          },
+                          failed),
+         failed);
+}
+
+void CallApiImpl::getFavoriteDestination(const QString& domainUuid, Answer<std::optional<Destination>> answer,
+                                         OnFailure failed)
+{
+    const ApiRoute route(QStringLiteral("/api/local-number/user/favorite/{domainUuid}"), {domainUuid});
+    send(Method::Get, route, std::nullopt, conversationsBaseUrl_,
+         ApiReply::expect(200, route.pattern(),
+                          [answer](const HttpResponse& response) {
+                              if (response.body.trimmed() == QLatin1String("null")) {
+                                  answer(std::nullopt);
+                                  return;
+                              }
+                              answer(CallConverter::destinationShortFromJson(ApiReply::decodeObject(response.body)));
+                          },
+                          failed),
+         failed);
+}
+
+void CallApiImpl::getDestinationsByUserId(const QString& userId, Answer<QList<Destination>> answer, OnFailure failed)
+{
+    const ApiRoute route(QStringLiteral("/api/destinations/user/{userId}"), {userId});
+    send(Method::Get, route, std::nullopt, QString(),
+         ApiReply::expect(200, route.pattern(),
+                          [answer](const HttpResponse& response) {
+                              QList<Destination> destinations;
+                              for (const QJsonValue& value : ApiReply::decodeArray(response.body)) {
+                                  destinations.append(CallConverter::destinationShortFromJson(
+                                      JsonFields::object(value, QStringLiteral("a destination"))));
+                              }
+                              answer(destinations);
+                          },
+                          failed),
+         failed);
+}
+
+void CallApiImpl::updateDestination(const Destination& destination, Answer<bool> answer, OnFailure failed)
+{
+    const ApiRoute route(QStringLiteral("/api/destinations/{destinationUuid}"), {destination.destinationUuid});
+    const QString body = JsonFields::toText(CallConverter::destinationToJson(destination));
+    send(Method::Put, route, body, QString(),
+         ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+}
+
+void CallApiImpl::disaCall(const QString& ownMobileNumber, const QString& numberToCall, const QString& businessNumber,
+                           Answer<bool> answer, OnFailure failed)
+{
+    const ApiRoute route("/api/disa");
+    const QString body = JsonFields::toText(QJsonObject{{QStringLiteral("callerIdNumber"), ownMobileNumber},
+                                                        {QStringLiteral("callerDestination"), numberToCall},
+                                                        {QStringLiteral("domainCallerId"), businessNumber}});
+    send(Method::Post, route, body, QString(),
+         ApiReply::expect(201, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+}
+
+void CallApiImpl::sendNumberVerification(const QString& number, Answer<QMap<QString, bool>> answer, OnFailure failed)
+{
+    const ApiRoute route(QStringLiteral("/api/validations/phone/send/{number}"), {number});
+    const auto verification = [](bool verified) {
+        return QMap<QString, bool>{{QStringLiteral("result"), true}, {QStringLiteral("verification"), verified}};
+    };
+    // 208: the number is verified already; the answer's body is not read.
+    const NetworkHandler::OnResponse rule = ApiReply::expect(
+        200, route.pattern(), [answer, verification](const HttpResponse&) { answer(verification(false)); }, failed);
+    send(Method::Post, route, QString(), QString(),
+         [rule, answer, verification](const HttpResponse& response) {
+             if (response.statusCode == 208) answer(verification(true));
+             else rule(response);
+         },
+         failed);
+}
+
+void CallApiImpl::verifyPhoneNumber(const QString& number, const QString& code, Answer<bool> answer, OnFailure failed)
+{
+    const ApiRoute route(QStringLiteral("/api/validations/phone/check/{number}"), {number});
+    const QString body = JsonFields::toText(QJsonObject{{QStringLiteral("code"), code}});
+    send(Method::Post, route, body, QString(),
+         ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+}
+
+void CallApiImpl::getQuorvixCallerNumber(Answer<std::optional<QString>> answer, OnFailure failed)
+{
+    const ApiRoute route("/api/parameter/quorvix_called_number");
+    send(Method::Get, route, std::nullopt, QString(),
+         ApiReply::expect(200, route.pattern(),
+                          [answer](const HttpResponse& response) {
+                              answer(JsonFields::optionalText(ApiReply::decodeObject(response.body),
+                                                              QStringLiteral("value")));
+                          },
+                          failed),
+         failed);
+}

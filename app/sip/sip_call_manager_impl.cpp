@@ -1,0 +1,983 @@
+#include "sip/sip_call_manager_impl.h"
+
+#include "access/access_manager.h"
+#include "access/device_permission_manager.h"
+#include "di/injector.h"
+#include "domain/repository/call_repository.h"
+#include "domain/repository/configs_repository.h"
+#include "domain/repository/user_repository.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "sip/desktop/desktop_call_services.h"
+#include "sip/sip_configuration_properties.h"
+#include "sip/sip_ua_helper.h"
+#include "ui/base/notices/app_toast.h"
+#include "utils/app_utils.h"
+#include "utils/calendar.h"
+#include "utils/contact_utils.h"
+#include "utils/logger.h"
+#include "utils/one_shot_timer_impl.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+void callFlow(const QString& line)
+{
+    qDebug().noquote() << QStringLiteral("[CALL FLOW] ") + line;
+}
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+template <class F, class... A>
+void answerWith(const F& f, A&&... args)
+{
+    if (f) f(std::forward<A>(args)...);
+}
+
+} // namespace
+
+SipCallManagerImpl::SipCallManagerImpl(std::shared_ptr<UserRepository> userRepository,
+                                       std::shared_ptr<CallRepository> callRepository,
+                                       std::shared_ptr<ContactUtils> contactUtils, std::shared_ptr<Logger> logger,
+                                       std::shared_ptr<ConfigsRepository> configsRepository,
+                                       std::shared_ptr<DevicePermissionManager> devicePermissionManager,
+                                       std::shared_ptr<SipUAHelper> sipUAHelper, Environment environment)
+    : userRepository_(std::move(userRepository)), callRepository_(std::move(callRepository)),
+      contactUtils_(std::move(contactUtils)), logger_(std::move(logger)),
+      configsRepository_(std::move(configsRepository)),
+      devicePermissionManager_(std::move(devicePermissionManager)), sipUAHelper_(std::move(sipUAHelper)),
+      env_(std::move(environment)), currentCall_(std::make_shared<SipCallModel>())
+{
+    credentialCache_ = env_.credentialCache ? env_.credentialCache : std::make_shared<SipCredentialCache>();
+    durationTimer_ = makeTimer();
+    pendingAcceptTimer_ = makeTimer();
+    fastRegisterWatchdog_ = makeTimer();
+    start();
+}
+
+SipCallManagerImpl::SipCallManagerImpl(std::shared_ptr<UserRepository> userRepository,
+                                       std::shared_ptr<CallRepository> callRepository,
+                                       std::shared_ptr<ContactUtils> contactUtils, std::shared_ptr<Logger> logger,
+                                       std::shared_ptr<ConfigsRepository> configsRepository,
+                                       std::shared_ptr<DevicePermissionManager> devicePermissionManager,
+                                       std::shared_ptr<SipUAHelper> sipUAHelper)
+    : SipCallManagerImpl(std::move(userRepository), std::move(callRepository), std::move(contactUtils),
+                         std::move(logger), std::move(configsRepository), std::move(devicePermissionManager),
+                         std::move(sipUAHelper), Environment())
+{
+}
+
+std::shared_ptr<SipCallManagerImpl> SipCallManagerImpl::fromRegistry(Injector& i)
+{
+    Environment env;
+    if (i.isRegistered<DesktopCallServices>()) env.desktop = i.getDependency<DesktopCallServices>();
+    return std::make_shared<SipCallManagerImpl>(i.getDependency<UserRepository>(), i.getDependency<CallRepository>(),
+                                                i.getDependency<ContactUtils>(), i.getLogger(),
+                                                i.getDependency<ConfigsRepository>(),
+                                                i.getDependency<DevicePermissionManager>(),
+                                                i.getDependency<SipUAHelper>(), std::move(env));
+}
+
+SipCallManagerImpl::~SipCallManagerImpl()
+{
+    destroy();
+}
+
+// ---- start-up -----------------------------------------------------------------
+
+void SipCallManagerImpl::start()
+{
+    sipUAHelper_->init();
+    if (env_.observeApplicationState && qGuiApp) {
+        applicationStateConnection_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                                              &SipCallManagerImpl::applicationStateChanged);
+    }
+    installListeners();
+    loadCachedCredentials();
+    try {
+        dnd_ = configsRepository_->getNoDisturb();
+    } catch (...) {
+        dnd_ = false;
+    }
+    sipUAHelper_->setDnd(dnd_);
+    QPointer<SipCallManagerImpl> self(this);
+    outgoingSubscription_ = callRepository_->initCallStream().listen([self](const QString& number) {
+        if (self) self->onOutgoingNumber(number);
+    });
+}
+
+void SipCallManagerImpl::installListeners()
+{
+    QPointer<SipCallManagerImpl> self(this);
+    auto guarded = [self](auto member) {
+        return [self, member](auto&&... args) {
+            if (self) (self.data()->*member)(std::forward<decltype(args)>(args)...);
+        };
+    };
+    RegisterListener registration;
+    registration.onRegistered = guarded(&SipCallManagerImpl::onRegistered);
+    registration.onRegistrationFailed = guarded(&SipCallManagerImpl::onRegistrationLost);
+    registration.onUnregistered = guarded(&SipCallManagerImpl::onRegistrationLost);
+    registration.onTransportChanged = guarded(&SipCallManagerImpl::onTransportChanged);
+    sipUAHelper_->setRegisterListener(std::move(registration));
+
+    CallListener call;
+    call.onCallConnected = guarded(&SipCallManagerImpl::onCallConnected);
+    call.onCallEnded = guarded(&SipCallManagerImpl::onCallEnded);
+    sipUAHelper_->setCallListener(std::move(call));
+
+    HoldStateListener hold;
+    hold.onHoldStateChanged = guarded(&SipCallManagerImpl::onHoldStateChanged);
+    sipUAHelper_->setHoldStateListener(std::move(hold));
+
+    IceConnectionStateListener ice;
+    ice.onIceStateChanged = guarded(&SipCallManagerImpl::onIceStateChanged);
+    sipUAHelper_->setIceConnectionStateListener(std::move(ice));
+
+    // A transfer the far end accepted ends our leg (reported as the call's
+    // end); one it refused or that failed keeps the call, and the user is told.
+    TransferListener transfer;
+    transfer.onTransferFailed = [self](const QString& target, int statusCode, const QString& reason) {
+        if (!self) return;
+        callFlow(QStringLiteral("transfer to %1 failed (%2 %3) — the call continues")
+                     .arg(target)
+                     .arg(statusCode)
+                     .arg(reason));
+        self->notice(CustomLocalizationsDelegate::stringsBase->transferFailed());
+    };
+    sipUAHelper_->setTransferListener(std::move(transfer));
+}
+
+// ---- helpers ------------------------------------------------------------------
+
+QDateTime SipCallManagerImpl::now() const
+{
+    return env_.clock ? env_.clock() : QDateTime::currentDateTime();
+}
+
+std::unique_ptr<OneShotTimer> SipCallManagerImpl::makeTimer() const
+{
+    return env_.timerFactory ? env_.timerFactory() : std::make_unique<OneShotTimerImpl>();
+}
+
+std::shared_ptr<AccessManager> SipCallManagerImpl::accessManager() const
+{
+    if (env_.accessManager) return env_.accessManager();
+    Injector* injector = Injector::instance();
+    if (!injector) throw std::runtime_error("no service registry");
+    return injector->getDependency<AccessManager>();
+}
+
+void SipCallManagerImpl::notice(const QString& text) const
+{
+    if (env_.notice) env_.notice(text);
+    else AppToast::showToast(text);
+}
+
+QString SipCallManagerImpl::webSocketUrl(const QString& domain) const
+{
+    return env_.webSocketUrl ? env_.webSocketUrl(domain) : SipConfigurationProperties::buildFusionPbxWssUrl(domain);
+}
+
+void SipCallManagerImpl::logError(const QString& what, const std::exception_ptr& error) const
+{
+    if (logger_) logger_->log(what + QStringLiteral(": ") + describe(error));
+}
+
+// ---- registration ---------------------------------------------------------------
+
+void SipCallManagerImpl::withGates(Path path, std::function<void(const SipConfigModel&)> next)
+{
+    std::shared_ptr<AccessManager> access;
+    try {
+        access = accessManager();
+    } catch (...) {
+        logError(QStringLiteral("registration: no access flags"), std::current_exception());
+        return;
+    }
+    if (!access->hasCallAccess() && !access->hasVoicemailAccess()) {
+        if (path == Path::full) unregister();
+        return;
+    }
+    try {
+        if (!devicePermissionManager_->requestPermission()) return;
+        if (!configsRepository_->getSIPCallConfig()) return;
+    } catch (...) {
+        logError(QStringLiteral("registration gates"), std::current_exception());
+        return;
+    }
+    std::optional<SipConfigModel> account;
+    try {
+        account = userRepository_->getSIPConfig();
+    } catch (...) {
+        if (logger_) logger_->error(QStringLiteral("SipCallManager: the SIP account cannot be read - ") +
+                                    describe(std::current_exception()));
+        return;
+    }
+    if (!account || account->extension.isEmpty() || account->user.isEmpty()) return;
+    next(*account);
+}
+
+void SipCallManagerImpl::registerAccount()
+{
+    if (destroyed_) return;
+    if (sipUAHelper_->hasCurrentCall()) {
+        callFlow(QStringLiteral("full register() skipped — active call in progress"));
+        return;
+    }
+    try {
+        accessManager()->determinateAppAccess();
+    } catch (...) {
+        logError(QStringLiteral("registration: the access flags cannot be computed"), std::current_exception());
+        return;
+    }
+    withGates(Path::full, [this](const SipConfigModel& account) { continueFullRegistration(account); });
+}
+
+void SipCallManagerImpl::continueFullRegistration(const SipConfigModel& account)
+{
+    QPointer<SipCallManagerImpl> self(this);
+    callRepository_->myExtension([self, account](const std::optional<Extension>& own) {
+        if (!self || self->destroyed_) return;
+        // A call that began meanwhile would be cut by the restart of the agent.
+        if (self->sipUAHelper_->hasCurrentCall()) {
+            callFlow(QStringLiteral("full register() skipped — active call in progress"));
+            return;
+        }
+        const QString displayName =
+            own ? own->extension + QLatin1Char('-') + own->description : account.extension;
+        self->cached_.extension = account.extension;
+        self->cached_.password = account.password;
+        self->cached_.domain = account.user;
+        self->cached_.server = account.user + QStringLiteral(":5060");
+        self->credentialCache_->save(self->cached_);
+        try {
+            self->sipUAHelper_->setDnd(self->configsRepository_->getNoDisturb());
+        } catch (...) {
+        }
+        self->sipUAHelper_->registerAccount(account.extension, displayName, account.user, account.password,
+                                            account.extension, self->webSocketUrl(account.user));
+    });
+}
+
+void SipCallManagerImpl::loadCachedCredentials()
+{
+    if (cached_.extension && cached_.password) return;
+    credentialCache_->loadMissing(cached_);
+}
+
+void SipCallManagerImpl::forgetCachedAccount()
+{
+    cached_ = {};
+    credentialCache_->clear();
+}
+
+void SipCallManagerImpl::fastRegister()
+{
+    if (destroyed_) return;
+    if (sipUAHelper_->hasCurrentCall()) {
+        callFlow(QStringLiteral("REGISTER skipped — INVITE/call already active"));
+        return;
+    }
+    if (fastRegisterInFlight_) return;
+    if (lastFastRegisterAt_ && lastFastRegisterAt_->msecsTo(now()) <= kFastRegisterSpacingMs) return;
+    if (!cached_.complete()) {
+        loadCachedCredentials();
+        registerAccount();
+        return;
+    }
+    withGates(Path::fast, [this](const SipConfigModel& account) {
+        // The cached account must still be the stored one (a domain change
+        // replaces the account); otherwise register it from the store.
+        if (account.extension != *cached_.extension || account.user != *cached_.domain ||
+            account.password != *cached_.password) {
+            forgetCachedAccount();
+            registerAccount();
+            return;
+        }
+        const QString extension = *cached_.extension;
+        const QString domain = *cached_.domain;
+        callFlow(QStringLiteral("REGISTER started (ext=%1, fs=%2)").arg(extension, domain));
+        sipUAHelper_->setDnd(dnd_);
+        // Restarting the agent reports the end of its previous run at once;
+        // the in-flight mark and the watchdog belong to the new run.
+        sipUAHelper_->registerAccount(extension, extension, domain, *cached_.password, extension,
+                                      webSocketUrl(domain));
+        fastRegisterInFlight_ = true;
+        lastFastRegisterAt_ = now();
+        armWatchdog();
+    });
+}
+
+void SipCallManagerImpl::armWatchdog()
+{
+    QPointer<SipCallManagerImpl> self(this);
+    fastRegisterWatchdog_->start(kWatchdogMs, [self] {
+        if (self) self->onWatchdog();
+    });
+}
+
+void SipCallManagerImpl::onWatchdog()
+{
+    if (!fastRegisterInFlight_) return;
+    fastRegisterInFlight_ = false;
+    if (sipUAHelper_->isRegistered()) return;
+    // Only an accept that waits for its INVITE keeps the registration retrying.
+    if (!pendingAccept_) return;
+    if (watchdogRetries_ < kWatchdogRetries) {
+        ++watchdogRetries_;
+        fastRegister();
+    }
+}
+
+void SipCallManagerImpl::trySelfHealRegister()
+{
+    const int n = selfHealAttempts_;
+    if (n >= kSelfHealMaxAttempts) return;
+    const qint64 backOffMs = std::min<qint64>(2000LL << n, 60000);
+    if (lastSelfHealAt_ && lastSelfHealAt_->msecsTo(now()) < backOffMs) return;
+    lastSelfHealAt_ = now();
+    selfHealAttempts_ = n + 1;
+    fastRegister();
+}
+
+void SipCallManagerImpl::resetSelfHeal()
+{
+    selfHealAttempts_ = 0;
+    lastSelfHealAt_.reset();
+}
+
+void SipCallManagerImpl::recomputeStatus()
+{
+    connectionStatus_ = sipUAHelper_->isRegistered() && sipUAHelper_->isTransportConnected()
+        ? SipConnectingStatus::CONNECTING
+        : SipConnectingStatus::DISCONNECTING;
+    connectionSubject_.add(connectionStatus_);
+}
+
+void SipCallManagerImpl::onRegistered()
+{
+    fastRegisterWatchdog_->cancel();
+    watchdogRetries_ = 0;
+    fastRegisterInFlight_ = false;
+    resetSelfHeal();
+    recomputeStatus();
+    if (cached_.domain && env_.desktop) env_.desktop->ensureParkSlotsSubscribed(*cached_.domain);
+}
+
+void SipCallManagerImpl::onRegistrationLost()
+{
+    fastRegisterWatchdog_->cancel();
+    fastRegisterInFlight_ = false;
+    resetCallOnRegistrationLoss();
+    recomputeStatus();
+}
+
+void SipCallManagerImpl::onTransportChanged(bool connected)
+{
+    resetCallOnRegistrationLoss();
+    recomputeStatus();
+    // The desktop is never in the background in the lifecycle's sense (the
+    // window minimised or in the tray keeps its SIP socket).
+    if (!connected || sipUAHelper_->isRegistered()) return;
+    const std::optional<QDateTime> startedAt = sipUAHelper_->uaStartedAt();
+    if (startedAt && startedAt->msecsTo(now()) <= kSelfHealQuietAfterStartMs) return;
+    trySelfHealRegister();
+}
+
+void SipCallManagerImpl::resetCallOnRegistrationLoss()
+{
+    if (pendingAccept_ || sipUAHelper_->hasCurrentCall()) return;
+    // An outgoing call being started is refused or placed by its own answer.
+    if (pendingOutgoing_) return;
+    resetModel();
+    publish();
+}
+
+void SipCallManagerImpl::unregister()
+{
+    fastRegisterWatchdog_->cancel();
+    fastRegisterInFlight_ = false;
+    watchdogRetries_ = 0;
+    // Nothing may register this account again on its own: sign-out, a
+    // domain change, VoIP calling turned off or quitting come through here.
+    forgetCachedAccount();
+    sipUAHelper_->unregister();
+}
+
+void SipCallManagerImpl::isRegistered(Answer<bool> answer)
+{
+    answerWith(answer, sipUAHelper_->isRegistered());
+}
+
+void SipCallManagerImpl::setDND(bool value, Answer<bool> answer)
+{
+    dnd_ = value;
+    sipUAHelper_->setDnd(value);
+    answerWith(answer, true);
+}
+
+void SipCallManagerImpl::getConnectionStatus(Answer<SipConnectingStatus> answer)
+{
+    answerWith(answer, connectionStatus_);
+}
+
+void SipCallManagerImpl::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (destroyed_ || state != Qt::ApplicationActive) return;
+    recomputeStatus();
+    if (!sipUAHelper_->isRegistered()) {
+        resetSelfHeal();
+        fastRegister();
+    }
+    if (sipUAHelper_->hasCurrentCall() &&
+        (viewState_ == CallViewState::GO_TO || viewState_ == CallViewState::IN_PROGRESS_IN)) {
+        answerWith(viewCallAction_, viewState_);
+    }
+}
+
+void SipCallManagerImpl::requestAudioPermission(Answer<bool> answer)
+{
+    bool granted = false;
+    try {
+        granted = devicePermissionManager_->requestPermission();
+    } catch (...) {
+        logError(QStringLiteral("requestAudioPermission"), std::current_exception());
+    }
+    answerWith(answer, granted);
+}
+
+void SipCallManagerImpl::destroy()
+{
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (applicationStateConnection_) disconnect(applicationStateConnection_);
+    outgoingSubscription_.cancel();
+    fastRegisterWatchdog_->cancel();
+    pendingAcceptTimer_->cancel();
+    durationTimer_->cancel();
+    sipUAHelper_->dispose();
+}
+
+// ---- model and view state ---------------------------------------------------------
+
+void SipCallManagerImpl::resetModel()
+{
+    currentCall_ = std::make_shared<SipCallModel>();
+    ++callGeneration_;
+}
+
+void SipCallManagerImpl::publish()
+{
+    callSubject_.add(currentCall_);
+}
+
+void SipCallManagerImpl::deriveViewState()
+{
+    const CallViewState derived = callViewStateFor(currentCall_->state, viewState_);
+    if (derived == viewState_) return;
+    viewState_ = derived;
+    answerWith(viewCallAction_, derived);
+    answerWith(returnCallAction_, derived);
+}
+
+void SipCallManagerImpl::setViewCallAction(ViewAction action)
+{
+    viewCallAction_ = std::move(action);
+    if (viewState_ != CallViewState::NONE && sipUAHelper_->hasCurrentCall()) answerWith(viewCallAction_, viewState_);
+}
+
+void SipCallManagerImpl::setReturnCallAction(ViewAction action)
+{
+    returnCallAction_ = std::move(action);
+    if (viewState_ != CallViewState::NONE && sipUAHelper_->hasCurrentCall())
+        answerWith(returnCallAction_, viewState_);
+}
+
+void SipCallManagerImpl::getCurrentCall(Answer<SipCallModelRef> answer)
+{
+    answerWith(answer, SipCallModelRef(currentCall_));
+}
+
+// ---- contact lookup ----------------------------------------------------------------
+
+BaseContact SipCallManagerImpl::builtContact(const QString& number, const QString& name)
+{
+    QuorvixContact contact;
+    contact.contactUuid = QStringLiteral("undefined");
+    contact.contactNameGiven = name;
+    contact.phones = {PhoneNumber{std::nullopt, number}};
+    return BaseContact(contact);
+}
+
+void SipCallManagerImpl::lookupContact(const QString& number, const QString& fallbackName,
+                                       std::function<void(std::optional<BaseContact>)> done)
+{
+    // Each step answers later on the event loop: a manager gone meanwhile
+    // ends the lookup there.
+    QPointer<SipCallManagerImpl> self(this);
+    auto fail = [self, done](const std::exception_ptr& error) {
+        if (!self) return;
+        self->logError(QStringLiteral("contact lookup"), error);
+        done(std::nullopt);
+    };
+    auto byExtension = [self, number, fallbackName, done, fail] {
+        if (!self) return;
+        try {
+            self->callRepository_->getExtensions([number, fallbackName, done](const QList<Extension>& extensions) {
+                // The last extension with exactly that number.
+                for (auto it = extensions.crbegin(); it != extensions.crend(); ++it) {
+                    if (it->extension == number) {
+                        done(builtContact(it->extension, it->toString()));
+                        return;
+                    }
+                }
+                done(builtContact(number, fallbackName));
+            });
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    };
+    try {
+        contactUtils_->existContactInPhone(number, [self, number, done, fail, byExtension](
+                                                       std::optional<BaseContact> inPhone) {
+            if (!self) return;
+            if (inPhone) {
+                done(inPhone);
+                return;
+            }
+            try {
+                self->contactUtils_->existQuorvixContact(number, [self, done, byExtension](std::optional<BaseContact> business) {
+                    if (!self) return;
+                    if (business) done(business);
+                    else byExtension();
+                });
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        });
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+// ---- outgoing calls --------------------------------------------------------------------
+
+void SipCallManagerImpl::onOutgoingNumber(const QString& requested)
+{
+    if (destroyed_) return;
+    try {
+        if (!devicePermissionManager_->requestPermission()) return;
+    } catch (...) {
+        logError(QStringLiteral("outgoing call: permission"), std::current_exception());
+        return;
+    }
+    if (sipUAHelper_->hasCurrentCall()) {
+        // The controls act on the current call only: a second outgoing call
+        // would ring unseen. The current call and its model stay as they are.
+        callFlow(QStringLiteral("outgoing call refused — a call is in progress"));
+        notice(CustomLocalizationsDelegate::stringsBase->callRefusedCallInProgress());
+        return;
+    }
+    if (!sipUAHelper_->isRegistered()) {
+        // Not dialled later either: a call that starts minutes after the
+        // click would surprise the user.
+        callFlow(QStringLiteral("outgoing call refused — not registered"));
+        notice(CustomLocalizationsDelegate::stringsBase->callRefusedNotRegistered());
+        fastRegister();
+        return;
+    }
+    const quint64 attempt = ++outgoingAttempt_;
+    const QString number = AppUtils::cleanPhoneNumber(requested);
+    number_ = number;
+    QPointer<SipCallManagerImpl> self(this);
+    lookupContact(requested, QString(), [self, attempt, requested, number](std::optional<BaseContact> contact) {
+        if (!self || self->destroyed_ || attempt != self->outgoingAttempt_) return;
+        if (contact) {
+            self->placeOutgoing(attempt, number, contact);
+            return;
+        }
+        // The lookup failed: name the call after the first extension with that number.
+        try {
+            self->callRepository_->getExtensions([self, attempt, requested, number](const QList<Extension>& list) {
+                if (!self || self->destroyed_ || attempt != self->outgoingAttempt_) return;
+                std::optional<BaseContact> byExtension;
+                for (const Extension& e : list) {
+                    if (e.extension == requested) {
+                        byExtension = builtContact(e.extension, e.toString());
+                        break;
+                    }
+                }
+                self->placeOutgoing(attempt, number, byExtension);
+            });
+        } catch (...) {
+            self->logError(QStringLiteral("outgoing call: extensions"), std::current_exception());
+            self->placeOutgoing(attempt, number, std::nullopt);
+        }
+    });
+}
+
+void SipCallManagerImpl::placeOutgoing(quint64 attempt, const QString& number, const std::optional<BaseContact>& contact)
+{
+    if (sipUAHelper_->hasCurrentCall()) {
+        callFlow(QStringLiteral("outgoing call refused — a call is in progress"));
+        notice(CustomLocalizationsDelegate::stringsBase->callRefusedCallInProgress());
+        return;
+    }
+    contact_ = contact;
+    resetModel();
+    currentCall_->state = CallState::INIT_CALL;
+    currentCall_->phoneNumber = number;
+    currentCall_->contact = contact;
+    deriveViewState();
+    pendingOutgoing_ = true;
+    placedAfterHangUp_ = PlacedAfterHangUp::no;
+    publish();
+    QPointer<SipCallManagerImpl> self(this);
+    startCall(number, [self, attempt](bool placed) {
+        if (!self || self->destroyed_) return;
+        if (attempt != self->outgoingAttempt_) {
+            // Hung up (or overtaken) while it was being placed: end it once
+            // the wrapper has taken it as its current call.
+            if (placed) {
+                self->placedAfterHangUp_ = PlacedAfterHangUp::toEnd;
+                // The stack reports the new call on the event loop: end it after that.
+                QTimer::singleShot(0, self, [self] {
+                    if (self) self->endCallPlacedAfterHangUp();
+                });
+            }
+            return;
+        }
+        if (!placed) {
+            callFlow(QStringLiteral("outgoing call refused — the SIP transport is down"));
+            self->refuseOutgoing(CustomLocalizationsDelegate::stringsBase->callRefusedNotRegistered());
+            if (!self->sipUAHelper_->isRegistered()) self->fastRegister();
+        }
+    });
+}
+
+void SipCallManagerImpl::endCallPlacedAfterHangUp()
+{
+    if (placedAfterHangUp_ != PlacedAfterHangUp::toEnd || !sipUAHelper_->hasCurrentCall()) return;
+    placedAfterHangUp_ = PlacedAfterHangUp::ended;
+    callFlow(QStringLiteral("a call placed after hang-up — ending it"));
+    sipUAHelper_->hangUp(SipUAHelper::kDecline);
+}
+
+void SipCallManagerImpl::startCall(const QString& number, Answer<bool> answer)
+{
+    QPointer<SipCallManagerImpl> self(this);
+    auto place = [self, number, answer] {
+        if (!self) return;
+        try {
+            self->sipUAHelper_->startCall(number, [self, answer](bool placed) {
+                if (self && placed) self->pendingOutgoing_ = false;
+                answerWith(answer, placed);
+            });
+        } catch (...) {
+            if (self) self->logError(QStringLiteral("startCall"), std::current_exception());
+            answerWith(answer, false);
+        }
+    };
+    if (env_.desktop) env_.desktop->stopAudioTest(place);
+    else place();
+}
+
+void SipCallManagerImpl::refuseOutgoing(const QString& message)
+{
+    pendingOutgoing_ = false;
+    ++outgoingAttempt_;
+    number_.clear();
+    if (!sipUAHelper_->hasCurrentCall()) {
+        resetModel();
+        publish();
+        deriveViewState();
+    }
+    notice(message);
+}
+
+// ---- wrapper reports ------------------------------------------------------------------
+
+void SipCallManagerImpl::onCallConnected(const QString& number, const QString& displayName)
+{
+    callFlow(QStringLiteral("callConnected (number=%1) — call is up").arg(number));
+    if (placedAfterHangUp_ != PlacedAfterHangUp::no) {
+        endCallPlacedAfterHangUp();
+        return;
+    }
+    currentCall_->state = CallState::OUTGOING_PROGRESS_IN;
+    const quint64 generation = callGeneration_;
+    QPointer<SipCallManagerImpl> self(this);
+    lookupContact(number, displayName, [self, generation, number](std::optional<BaseContact> contact) {
+        // The call ended (or another took its place) during the lookup.
+        if (!self || self->destroyed_ || generation != self->callGeneration_ || !self->sipUAHelper_->hasCurrentCall())
+            return;
+        self->contact_ = contact;
+        self->currentCall_->phoneNumber = number;
+        self->currentCall_->contact = contact;
+        self->currentCall_->duration = 0;
+        self->currentCall_->hold = false;
+        self->startDurationTimer();
+        self->deriveViewState();
+        self->publish();
+        if (DesktopCallServices* desktop = self->env_.desktop.get()) {
+            desktop->cancelIncomingNotification();
+            desktop->dismissCard(true);
+            desktop->stopRingtone();
+        }
+    });
+}
+
+void SipCallManagerImpl::startDurationTimer()
+{
+    durationTimer_->cancel();
+    QPointer<SipCallManagerImpl> self(this);
+    durationTimer_->start(kDurationTickMs, [self] {
+        if (self) self->onDurationTick();
+    });
+}
+
+void SipCallManagerImpl::onDurationTick()
+{
+    // Re-armed first: the callbacks below may take their time.
+    startDurationTimer();
+    currentCall_->duration += 1;
+    if (heldCall_) heldCall_->duration += 1;
+    const QString text = Calendar::secondsToDurationStringPlayFormat(currentCall_->duration);
+    answerWith(timerChangedOut_, text);
+    answerWith(timerChangedIn_, text);
+}
+
+void SipCallManagerImpl::onCallEnded()
+{
+    durationTimer_->cancel();
+    clearPendingAccept();
+    number_.clear();
+    resetModel();
+    publish();
+    deriveViewState();
+    heldCall_.reset();
+    if (DesktopCallServices* desktop = env_.desktop.get()) {
+        desktop->clearCallWaiting();
+        desktop->cancelIncomingNotification();
+        desktop->dismissCard(false);
+        desktop->stopRingtone();
+    }
+    pendingOutgoing_ = false;
+    placedAfterHangUp_ = PlacedAfterHangUp::no;
+}
+
+void SipCallManagerImpl::onHoldStateChanged(HoldState state)
+{
+    currentCall_->hold = state == HoldState::localHold;
+    currentCall_->remoteHold =
+        state == HoldState::remoteHold || (state == HoldState::localHold && sipUAHelper_->isRemoteHeld());
+    publish();
+    deriveViewState();
+}
+
+void SipCallManagerImpl::onIceStateChanged(IceConnectionState state)
+{
+    currentCall_->iceState = state;
+    publish();
+    if (state == IceConnectionState::failed) {
+        if (logger_) logger_->log(QStringLiteral("[CALL FLOW] media path failed — hanging up"));
+        handUpCall(false, {});
+    }
+}
+
+// ---- pending accept ------------------------------------------------------------------------
+
+void SipCallManagerImpl::setPendingAccept()
+{
+    pendingAccept_ = true;
+    QPointer<SipCallManagerImpl> self(this);
+    pendingAcceptTimer_->start(kPendingAcceptMs, [self] {
+        if (!self || !self->pendingAccept_ || self->sipUAHelper_->hasCurrentCall()) return;
+        callFlow(QStringLiteral("pendingAccept timeout — no INVITE arrived, clearing flag"));
+        self->pendingAccept_ = false;
+        self->resetModel();
+        self->publish();
+        self->deriveViewState();
+    });
+}
+
+void SipCallManagerImpl::clearPendingAccept()
+{
+    pendingAccept_ = false;
+    pendingAcceptTimer_->cancel();
+}
+
+// ---- call controls -------------------------------------------------------------------------
+
+void SipCallManagerImpl::pickUpCall(Done done)
+{
+    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->stopRingtone();
+    if (!sipUAHelper_->hasCurrentCall()) {
+        // Accepted before the INVITE was processed.
+        setPendingAccept();
+        if (!sipUAHelper_->isRegistered()) fastRegister();
+        answerWith(done);
+        return;
+    }
+    try {
+        sipUAHelper_->answer([done] { answerWith(done); });
+    } catch (...) {
+        logError(QStringLiteral("pickUpCall"), std::current_exception());
+        answerWith(done);
+    }
+}
+
+void SipCallManagerImpl::handUpCall(bool /*hard*/, Done done)
+{
+    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->stopRingtone();
+    try {
+        if (sipUAHelper_->hasCurrentCall()) {
+            sipUAHelper_->hangUp(SipUAHelper::kDecline);
+        } else if (pendingOutgoing_ || pendingAccept_ || currentCall_->state != CallState::NONE) {
+            // No SIP call yet (being placed, or an accept waiting for its
+            // INVITE): drop it now, so nothing is dialled or answered later.
+            callFlow(QStringLiteral("hang-up without a SIP call — pending call dropped"));
+            pendingOutgoing_ = false;
+            ++outgoingAttempt_;
+            clearPendingAccept();
+            number_.clear();
+            durationTimer_->cancel();
+            resetModel();
+            publish();
+            deriveViewState();
+        }
+    } catch (...) {
+        logError(QStringLiteral("handUpCall"), std::current_exception());
+    }
+    answerWith(done);
+}
+
+void SipCallManagerImpl::holdAction(Answer<bool> answer)
+{
+    bool held = false;
+    try {
+        held = sipUAHelper_->hold();
+    } catch (...) {
+        logError(QStringLiteral("holdAction"), std::current_exception());
+    }
+    answerWith(answer, held);
+}
+
+void SipCallManagerImpl::muteAction(Answer<bool> answer)
+{
+    try {
+        const bool value = !currentCall_->mute;
+        sipUAHelper_->mute(value);
+        currentCall_->mute = value;
+        publish();
+        deriveViewState();
+    } catch (...) {
+        logError(QStringLiteral("muteAction"), std::current_exception());
+        answerWith(answer, false);
+        return;
+    }
+    answerWith(answer, true);
+}
+
+void SipCallManagerImpl::enableSpeaker(Answer<bool> answer)
+{
+    try {
+        currentCall_->speaker = !currentCall_->speaker;
+        sipUAHelper_->enableSpeaker(currentCall_->speaker);
+        if (currentCall_->speaker && currentCall_->bluetooth) currentCall_->bluetooth = false;
+        publish();
+        deriveViewState();
+    } catch (...) {
+        logError(QStringLiteral("enableSpeaker"), std::current_exception());
+        answerWith(answer, false);
+        return;
+    }
+    answerWith(answer, true);
+}
+
+void SipCallManagerImpl::setBluetooth(Answer<int> answer)
+{
+    try {
+        currentCall_->bluetooth = !currentCall_->bluetooth;
+        if (currentCall_->bluetooth && currentCall_->speaker) {
+            currentCall_->speaker = false;
+            sipUAHelper_->enableSpeaker(false);
+        }
+        publish();
+        deriveViewState();
+    } catch (...) {
+        logError(QStringLiteral("setBluetooth"), std::current_exception());
+        answerWith(answer, -1);
+        return;
+    }
+    answerWith(answer, 0);
+}
+
+void SipCallManagerImpl::sendTone(const QString& tone, Answer<QString> answer)
+{
+    try {
+        sipUAHelper_->sendDTMF(tone);
+    } catch (...) {
+        logError(QStringLiteral("sendTone"), std::current_exception());
+    }
+    answerWith(answer, tone);
+}
+
+void SipCallManagerImpl::transfer(const QString& target, Done done)
+{
+    try {
+        sipUAHelper_->transfer(target);
+    } catch (...) {
+        logError(QStringLiteral("transfer"), std::current_exception());
+    }
+    answerWith(done);
+}
+
+void SipCallManagerImpl::connectingWaiting(const QString& /*ignored*/, Done done)
+{
+    currentCall_->state = CallState::OUTGOING_PROGRESS_IN;
+    publish();
+    deriveViewState();
+    answerWith(done);
+}
+
+void SipCallManagerImpl::returnToCall(Done done)
+{
+    connectingWaiting(QString(), std::move(done));
+}
+
+void SipCallManagerImpl::callInProgressOut(Done done)
+{
+    if (currentCall_->state != CallState::NONE) {
+        currentCall_->state = CallState::OUTGOING_PROGRESS_OUT;
+        publish();
+        deriveViewState();
+    }
+    answerWith(done);
+}
+
+void SipCallManagerImpl::inCallPage()
+{
+    currentCall_->insideCallPage = true;
+}
+
+void SipCallManagerImpl::outCallPage()
+{
+    currentCall_->insideCallPage = false;
+}

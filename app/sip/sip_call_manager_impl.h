@@ -1,0 +1,249 @@
+#pragma once
+
+#include "domain/models/base_contact.h"
+#include "domain/models/sip_config_model.h"
+#include "sip/hold_state.h"
+#include "sip/ice_connection_state.h"
+#include "sip/sip_call_manager.h"
+#include "sip/sip_credential_cache.h"
+#include "utils/rx/subscription.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AccessManager;
+class Injector;
+class CallRepository;
+class ConfigsRepository;
+class ContactUtils;
+class DesktopCallServices;
+class DevicePermissionManager;
+class Logger;
+class OneShotTimer;
+class SipUAHelper;
+class UserRepository;
+
+// The one running call manager: registers the stored SIP account behind its
+// gates (call or voicemail role, device permission, VoIP calling switch, a
+// stored account) and keeps the registration alive (fast registration from
+// the cached account, its watchdog, self-healing registrations with
+// back-off, re-registration when the window becomes active); places the
+// calls the call repository asks for; follows the wrapper's reports into the
+// one call model and the view state; and offers the call controls.
+//
+// Every registration path applies the same gates, and an explicit
+// unregister() (sign-out, domain change, VoIP calling turned off, quit)
+// forgets the cached account. A call that cannot start is refused with a
+// message instead of waiting to be dialled by a later registration. The
+// desktop has no "paused" state: the SIP socket stays open while the window
+// is minimised or hidden in the tray.
+//
+// Everything runs on the UI event loop.
+class SipCallManagerImpl : public QObject, public SipCallManager {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+    using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
+    using AccessManagerLookup = std::function<std::shared_ptr<AccessManager>()>;
+    // Shows a short message to the user (a toast).
+    using Notice = std::function<void(const QString&)>;
+    // The WebSocket address of a registration on the PBX domain.
+    using WebSocketUrl = std::function<QString(const QString& domain)>;
+
+    static constexpr int kFastRegisterSpacingMs = 2000;
+    static constexpr int kWatchdogMs = 12000;
+    static constexpr int kWatchdogRetries = 3;
+    static constexpr int kSelfHealMaxAttempts = 6;
+    static constexpr int kSelfHealQuietAfterStartMs = 4000;
+    static constexpr int kDurationTickMs = 990;
+    static constexpr int kPendingAcceptMs = 12000;
+
+    // What the manager needs besides the registry's seven collaborators; an
+    // empty member takes the process's own.
+    struct Environment {
+        Clock clock;                         // the system clock
+        TimerFactory timerFactory;           // timers on the event loop
+        AccessManagerLookup accessManager;   // the registry's AccessManager
+        std::shared_ptr<DesktopCallServices> desktop;  // none: those steps are skipped
+        Notice notice;                       // AppToast
+        WebSocketUrl webSocketUrl;           // SipConfigurationProperties::buildFusionPbxWssUrl
+        std::shared_ptr<SipCredentialCache> credentialCache;  // on the process's stores
+        // Follow the application's active state (off in tests, which call
+        // applicationStateChanged() themselves).
+        bool observeApplicationState = true;
+    };
+
+    SipCallManagerImpl(std::shared_ptr<UserRepository> userRepository, std::shared_ptr<CallRepository> callRepository,
+                       std::shared_ptr<ContactUtils> contactUtils, std::shared_ptr<Logger> logger,
+                       std::shared_ptr<ConfigsRepository> configsRepository,
+                       std::shared_ptr<DevicePermissionManager> devicePermissionManager,
+                       std::shared_ptr<SipUAHelper> sipUAHelper, Environment environment);
+    // With the process's own environment.
+    SipCallManagerImpl(std::shared_ptr<UserRepository> userRepository, std::shared_ptr<CallRepository> callRepository,
+                       std::shared_ptr<ContactUtils> contactUtils, std::shared_ptr<Logger> logger,
+                       std::shared_ptr<ConfigsRepository> configsRepository,
+                       std::shared_ptr<DevicePermissionManager> devicePermissionManager,
+                       std::shared_ptr<SipUAHelper> sipUAHelper);
+    ~SipCallManagerImpl() override;
+
+    // The registry's call manager: its seven collaborators and, when the
+    // registry holds them, the desktop call services.
+    static std::shared_ptr<SipCallManagerImpl> fromRegistry(Injector& injector);
+
+    // SipCallManager.
+    void registerAccount() override;
+    void unregister() override;
+    void isRegistered(Answer<bool> answer) override;
+    void setDND(bool value, Answer<bool> answer) override;
+    void getConnectionStatus(Answer<SipConnectingStatus> answer) override;
+    BehaviorSubject<SipConnectingStatus>& getConnectionStream() override { return connectionSubject_; }
+    BehaviorSubject<SipCallModelRef>& getCallStream() override { return callSubject_; }
+    void getCurrentCall(Answer<SipCallModelRef> answer) override;
+    void setViewCallAction(ViewAction action) override;
+    void setReturnCallAction(ViewAction action) override;
+    void setTimerChangedIn(TimerText action) override { timerChangedIn_ = std::move(action); }
+    void setTimerChangedOut(TimerText action) override { timerChangedOut_ = std::move(action); }
+    void pickUpCall(Done done) override;
+    void handUpCall(bool hard, Done done) override;
+    void holdAction(Answer<bool> answer) override;
+    void muteAction(Answer<bool> answer) override;
+    void enableSpeaker(Answer<bool> answer) override;
+    void setBluetooth(Answer<int> answer) override;
+    void sendTone(const QString& tone, Answer<QString> answer) override;
+    void transfer(const QString& target, Done done) override;
+    void connectingWaiting(const QString& ignored, Done done) override;
+    void returnToCall(Done done) override;
+    void callInProgressOut(Done done) override;
+    void inCallPage() override;
+    void outCallPage() override;
+    void requestAudioPermission(Answer<bool> answer) override;
+    void destroy() override;
+
+    // Places a call to `number` through the wrapper; answers whether it was
+    // placed (not while the transport is down or a call is current).
+    void startCall(const QString& number, Answer<bool> answer);
+    // The application's active state changed: becoming active is the
+    // "resumed" of the lifecycle; nothing else has a meaning here.
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    // The contact of a call with `number`: a business contact, else the
+    // extension with that number, else a contact named `fallbackName`
+    // (no value only on a failure).
+    void lookupContact(const QString& number, const QString& fallbackName,
+                       std::function<void(std::optional<BaseContact>)> done);
+    // A contact made for a number without a business contact.
+    static BaseContact builtContact(const QString& number, const QString& name);
+
+    // For tests and the registration indicator.
+    SipCallModelRef currentCall() const { return currentCall_; }
+    CallViewState viewState() const { return viewState_; }
+    SipConnectingStatus connectionStatus() const { return connectionStatus_; }
+    bool isPendingOutgoing() const { return pendingOutgoing_; }
+    bool isFastRegisterInFlight() const { return fastRegisterInFlight_; }
+    int watchdogRetries() const { return watchdogRetries_; }
+    int selfHealAttempts() const { return selfHealAttempts_; }
+    bool isPendingAccept() const { return pendingAccept_; }
+    const SipCredentialCache::Values& cachedCredentials() const { return cached_; }
+
+private:
+    // Start-up wiring.
+    void start();
+    void installListeners();
+
+    // Registration.
+    // Runs `next` with the stored account when every gate passes: the call
+    // or voicemail role, the device permission, the VoIP calling switch, a
+    // stored account. Without either role the full registration unregisters.
+    enum class Path { full, fast };
+    void withGates(Path path, std::function<void(const SipConfigModel&)> next);
+    void continueFullRegistration(const SipConfigModel& account);
+    void fastRegister();
+    void armWatchdog();
+    void onWatchdog();
+    void trySelfHealRegister();
+    void resetSelfHeal();
+    void recomputeStatus();
+    void onRegistered();
+    void onRegistrationLost();
+    void onTransportChanged(bool connected);
+    void resetCallOnRegistrationLoss();
+    void forgetCachedAccount();
+    void loadCachedCredentials();
+
+    // Calls.
+    void onOutgoingNumber(const QString& number);
+    void placeOutgoing(quint64 attempt, const QString& number, const std::optional<BaseContact>& contact);
+    void refuseOutgoing(const QString& message);
+    void onCallConnected(const QString& number, const QString& displayName);
+    void onCallEnded();
+    void onHoldStateChanged(HoldState state);
+    void onIceStateChanged(IceConnectionState state);
+    void onDurationTick();
+    void startDurationTimer();
+    void setPendingAccept();
+    void clearPendingAccept();
+    void resetModel();
+    void publish();
+    void deriveViewState();
+
+    QDateTime now() const;
+    std::unique_ptr<OneShotTimer> makeTimer() const;
+    std::shared_ptr<AccessManager> accessManager() const;
+    void notice(const QString& text) const;
+    QString webSocketUrl(const QString& domain) const;
+    void logError(const QString& what, const std::exception_ptr& error) const;
+
+    std::shared_ptr<UserRepository> userRepository_;
+    std::shared_ptr<CallRepository> callRepository_;
+    std::shared_ptr<ContactUtils> contactUtils_;
+    std::shared_ptr<Logger> logger_;
+    std::shared_ptr<ConfigsRepository> configsRepository_;
+    std::shared_ptr<DevicePermissionManager> devicePermissionManager_;
+    std::shared_ptr<SipUAHelper> sipUAHelper_;
+    Environment env_;
+    std::shared_ptr<SipCredentialCache> credentialCache_;
+
+    std::shared_ptr<SipCallModel> currentCall_;
+    CallViewState viewState_ = CallViewState::NONE;
+    std::optional<BaseContact> contact_;
+    bool pendingOutgoing_ = false;
+    // Counts outgoing requests: an answer that arrives for an older one
+    // (hung up, or overtaken by a newer number) is dropped.
+    quint64 outgoingAttempt_ = 0;
+    // Counts call models: a contact lookup that finishes after its call
+    // ended or was replaced changes nothing.
+    quint64 callGeneration_ = 0;
+    // A call that the stack placed after the user had hung up: ended as
+    // soon as the wrapper has taken it as its current call.
+    enum class PlacedAfterHangUp { no, toEnd, ended };
+    PlacedAfterHangUp placedAfterHangUp_ = PlacedAfterHangUp::no;
+    void endCallPlacedAfterHangUp();
+    QString number_;
+    std::unique_ptr<OneShotTimer> durationTimer_;
+    bool dnd_ = false;
+    SipCredentialCache::Values cached_;
+    bool pendingAccept_ = false;
+    std::unique_ptr<OneShotTimer> pendingAcceptTimer_;
+    bool fastRegisterInFlight_ = false;
+    std::optional<QDateTime> lastFastRegisterAt_;
+    std::unique_ptr<OneShotTimer> fastRegisterWatchdog_;
+    int watchdogRetries_ = 0;
+    int selfHealAttempts_ = 0;
+    std::optional<QDateTime> lastSelfHealAt_;
+    ViewAction viewCallAction_;
+    ViewAction returnCallAction_;
+    std::shared_ptr<SipCallModel> heldCall_;
+    BehaviorSubject<SipCallModelRef> callSubject_;
+    TimerText timerChangedIn_;
+    TimerText timerChangedOut_;
+    SipConnectingStatus connectionStatus_ = SipConnectingStatus::NONE;
+    BehaviorSubject<SipConnectingStatus> connectionSubject_{SipConnectingStatus::NONE};
+    Subscription outgoingSubscription_;
+    QMetaObject::Connection applicationStateConnection_;
+    bool destroyed_ = false;
+};

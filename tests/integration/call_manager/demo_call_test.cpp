@@ -1,0 +1,181 @@
+#include "probe_process.h"
+
+#include "data/network/network_status_handler.h"
+#include "data/secure/secure_store.h"
+#include "platform/core/platform_services.h"
+#include "di/injector.h"
+#include "domain/repository/call_repository.h"
+#include "domain/repository/configs_repository.h"
+#include "domain/repository/user_repository.h"
+#include "sip/sip_call_manager.h"
+#include "support/fakes/call_manager_fakes.h"
+#include "support/fakes/fake_network_status_handler.h"
+#include "support/fakes/fake_preferences.h"
+#include "support/fakes/in_memory_secure_store_backend.h"
+#include "support/registry_scope.h"
+#include "support/wait.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+// The newcomer's demo, driven through the registry as the screens will: sign
+// in to the local service with the demo account, the call manager registers
+// on Kamailio with the SIP account the sign-in stored, calls the demo
+// extension (sip-probe answering after a couple of rings with a tone, as
+// tests/service/run-dev --telephony starts it), the call connects with its
+// audio relayed by coturn, and hangs up.
+
+namespace {
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// The demo far end of run-dev --telephony (extension 1090, tone, relay only).
+constexpr const char* kDemoExtension = "1090";
+
+struct Levels {
+    double sent = 0;
+    double received = 0;
+};
+
+Levels levelsOf(ProbeProcess& p)
+{
+    static const QRegularExpression re(QStringLiteral("levels #1 sent=([0-9.]+) received=([0-9.]+)"));
+    const int from = p.lineCount();
+    p.send(QStringLiteral("levels"));
+    const int at = p.waitFor({QStringLiteral("levels #1 ")}, 5000, from);
+    if (at < 0) return {};
+    const auto m = re.match(p.lines().at(at));
+    return m.hasMatch() ? Levels{m.captured(1).toDouble(), m.captured(2).toDouble()} : Levels{};
+}
+
+class DemoCall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* v : {"QUORVIX_KAMAILIO_WSS_URL", "QUORVIX_SIP_DOMAIN", "QUORVIX_SIP_PASSWORD",
+                              "QUORVIX_TURN_HOST", "QUORVIX_TURN_PORT", "QUORVIX_TURN_USER", "QUORVIX_TURN_PASSWORD",
+                              "QUORVIX_TEST_SERVICE_URL", "QUORVIX_CONFIG"}) {
+            if (qEnvironmentVariableIsEmpty(v))
+                GTEST_FAIL() << v << " is not set: run the tests through tests/peers/with-peers (scripts/test)";
+        }
+        // As scripts/run: every peer on loopback; the client's microphone and
+        // speaker replaced by a tone and a level meter (no sound hardware).
+        qputenv("QUORVIX_MEDIA_LOOPBACK", "1");
+        qputenv("QUORVIX_MEDIA_TEST_MODE", "1");
+        qputenv("SIP_PROBE_TURN_CREDENTIAL", env("QUORVIX_TURN_PASSWORD").toUtf8());
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            farEnd.drain();
+            std::cerr << "---- far end (sip-probe) ----\n" << farEnd.transcript().toStdString() << std::endl;
+        }
+    }
+
+    // Starts the demo far end as run-dev does, answering after `rings` seconds.
+    void startFarEnd(int answerAfterSeconds)
+    {
+        const QString turn = QStringLiteral("turn:%1:%2?transport=udp").arg(env("QUORVIX_TURN_HOST"), env("QUORVIX_TURN_PORT"));
+        ASSERT_TRUE(farEnd.start(env("QUORVIX_KAMAILIO_WSS_URL"), QString::fromLatin1(kDemoExtension),
+                                 env("QUORVIX_SIP_PASSWORD"),
+                                 {QStringLiteral("--display-name"), QStringLiteral("Tone demo"),
+                                  QStringLiteral("--auto-answer"), QString::number(answerAfterSeconds),
+                                  QStringLiteral("--media"), QStringLiteral("tone"), QStringLiteral("--tone"),
+                                  QStringLiteral("440"), QStringLiteral("--loopback-ice"), QStringLiteral("--turn"), turn,
+                                  QStringLiteral("--turn-user"), env("QUORVIX_TURN_USER"),
+                                  QStringLiteral("--turn-credential-env"), QStringLiteral("SIP_PROBE_TURN_CREDENTIAL")}));
+        ASSERT_GE(farEnd.waitFor({QStringLiteral(" registered code=200")}), 0);
+    }
+
+    ProbeProcess farEnd;
+};
+
+TEST_F(DemoCall, SignInRegisterCallTheDemoExtensionWithRelayedAudioAndHangUp)
+{
+    ASSERT_NO_FATAL_FAILURE(startFarEnd(2));
+
+    RegistryScope registry(true);
+    Injector& injector = registry.injector();
+    auto prefs = std::make_shared<FakePreferences>();
+    PlatformServices services;
+    services.preferences = prefs;
+    PlatformServices::install(services);
+    SecureStore::setInstanceForTesting(std::make_shared<SecureStore>(std::make_shared<InMemorySecureStoreBackend>(), prefs));
+    // Services whose implementations other parts of the program bring; a
+    // build that has them uses its own.
+    if (!injector.isRegistered<CallRepository>())
+        injector.registerSingleton<CallRepository>([](Injector&) { return std::make_shared<FakeCallRepository>(); });
+    if (!injector.isRegistered<NetworkStatusHandler>()) {
+        injector.registerSingleton<NetworkStatusHandler>(
+            [](Injector&) { return std::make_shared<FakeNetworkStatusHandler>(NetworkStatus::ethernet); });
+    }
+
+    // Sign in as the demo account; the sign-in stores the SIP account it received.
+    auto users = injector.getDependency<UserRepository>();
+    std::optional<Result<LoginModel>> login;
+    users->login(QStringLiteral("demo@quorvix.test"), QStringLiteral("Demo-Passw0rd"),
+                 [&](Result<LoginModel> r) { login = std::move(r); });
+    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }, 20000));
+    ASSERT_TRUE(login->isSuccess());
+    const std::optional<SipConfigModel> account = users->getSIPConfig();
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->user, env("QUORVIX_SIP_DOMAIN")) << "the service hands out accounts on the local Kamailio";
+    injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);
+
+    auto manager = injector.getDependency<SipCallManager>();
+    QList<CallViewState> views;
+    manager->setViewCallAction([&](CallViewState s) { views << s; });
+    SipCallModelRef model;
+    Subscription sub = manager->getCallStream().listen([&](const SipCallModelRef& m) { model = m; });
+    manager->registerAccount();
+    SipConnectingStatus status = SipConnectingStatus::NONE;
+    Subscription statusSub = manager->getConnectionStream().listen([&](const SipConnectingStatus& s) { status = s; });
+    ASSERT_TRUE(waitUntil([&] { return status == SipConnectingStatus::CONNECTING; }, 20000));
+
+    // A call action asks for the demo number.
+    injector.getDependency<CallRepository>()->notifyInitCall(QString::fromLatin1(kDemoExtension));
+    ASSERT_TRUE(waitUntil([&] { return !views.isEmpty(); }, 10000));
+    EXPECT_EQ(views.first(), CallViewState::GO_TO);
+    ASSERT_GE(farEnd.waitFor({QStringLiteral("call #1 new direction=incoming user=") + account->extension}), 0);
+    ASSERT_GE(farEnd.waitFor({QStringLiteral("auto-answer #1")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return views.contains(CallViewState::IN_PROGRESS_IN); }, 15000));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->state, CallState::OUTGOING_PROGRESS_IN);
+    EXPECT_EQ(model->phoneNumber, QString::fromLatin1(kDemoExtension));
+
+    // The media path is up on our side ...
+    EXPECT_TRUE(waitUntil([&] {
+        return model && model->iceState &&
+               (*model->iceState == IceConnectionState::connected || *model->iceState == IceConnectionState::completed);
+    }, 15000));
+    // ... relayed on both sides, and the far end hears our tone.
+    const int from = farEnd.lineCount();
+    farEnd.send(QStringLiteral("pair"));
+    EXPECT_GE(farEnd.waitFor({QStringLiteral("pair #1 local=relay remote=relay")}, 5000, from), 0);
+    Levels levels;
+    for (int attempt = 0; attempt < 40 && levels.received <= 0.05; ++attempt) {
+        levels = levelsOf(farEnd);
+        if (levels.received <= 0.05) spinFor(250);
+    }
+    EXPECT_GT(levels.received, 0.05);
+    EXPECT_GT(levels.sent, 0.05);
+
+    manager->handUpCall(false, {});
+    EXPECT_GE(farEnd.waitFor({QStringLiteral("call #1 ended originator=remote")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return views.last() == CallViewState::NONE; }, 10000));
+    EXPECT_EQ(model->state, CallState::NONE);
+
+    manager->unregister();
+    spinFor(500);
+    manager->destroy();
+    SecureStore::setInstanceForTesting(nullptr);
+}
+
+} // namespace

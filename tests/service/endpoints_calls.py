@@ -1,0 +1,356 @@
+"""The call side: call history (calls gateway), recordings, voicemails and
+their audio, extensions, business numbers, the favourite texting number,
+call blocks, reports, cellular (DISA) calls, mobile-number verification and
+the access number for cellular calls. Seeded from fixture_calls.json; the
+recordings and voicemails stream the small MP3 files of audio/.
+
+Search ("terms") of the two lists: an entry matches when the terms, ignoring
+case, are part of a caller name or number, a dialled number or its
+contact's name. Lists answer {"items": [...], "total": N, "page": P,
+"limit": L}, in the fixture's order.
+"""
+
+import copy
+import json
+import os
+import uuid
+from datetime import datetime, timedelta
+
+# Set by the service when it loads this module.
+service = globals().get("service")
+route = service.route
+Reply = service.Reply
+error = service.error
+json_body = service.json_body
+BadRequest = service.BadRequest
+STATE = lambda: service.STATE  # noqa: E731
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURE = os.path.join(HERE, "fixture_calls.json")
+AUDIO = {"recording": os.path.join(HERE, "audio", "recording.mp3"),
+         "voicemail": os.path.join(HERE, "audio", "voicemail.mp3")}
+KEY = "calls"
+
+
+def _iso(moment):
+    return moment.isoformat(timespec="seconds")
+
+
+def _generated_calls(gen, start):
+    out = []
+    for i in range(gen["count"]):
+        n = i + 1
+        begin = start - timedelta(minutes=10 * i)
+        number = str(gen["first_number"] + i)
+        out.append({
+            "xmlCdrUuid": "g%07d-0000-4000-8000-%012d" % (n, n),
+            "direction": "outbound" if n % 3 == 0 else "inbound",
+            "extension": {"extension": "1001", "extensionUuid": "e1000000-0000-4000-8000-000000001001",
+                          "destination": None} if n % 2 == 0 else None,
+            "callerIdName": "%s %03d" % (gen["name"], n),
+            "callerIdNumber": number,
+            "callerDestination": "3055550100",
+            "destinationNumber": "1001",
+            "startStamp": _iso(begin),
+            "endStamp": _iso(begin + timedelta(seconds=30 + n)),
+            "duration": str(30 + n),
+            "missedCall": n % 5 == 0,
+            "contact": None,
+            "recordPath": "/var/lib/recordings/g%04d.mp3" % n if n % 7 == 0 else None,
+            "recordName": "g%04d.mp3" % n if n % 7 == 0 else None,
+            "callBlock": None,
+            "disa": False,
+        })
+    return out
+
+
+def _generated_voicemails(gen, start):
+    out = []
+    for i in range(gen["count"]):
+        n = i + 1
+        out.append({
+            "voicemailMessageUuid": "gv%06d-0000-4000-8000-%012d" % (n, n),
+            "voicemail": None,
+            "createdEpoch": _iso(start - timedelta(minutes=15 * i)),
+            "readEpoch": None,
+            "callerIdName": "%s %03d" % (gen["name"], n),
+            "callerIdNumber": str(gen["first_number"] + i),
+            "messageLength": "%d.0" % (3 + n % 20),
+            "contact": None,
+            "callBlock": None,
+        })
+    return out
+
+
+def _load():
+    with open(FIXTURE, encoding="utf-8") as f:
+        fixture = json.load(f)
+    start = datetime.fromisoformat(fixture["generated_start"])
+    data = copy.deepcopy(fixture)
+    for kind, generate in (("calls", _generated_calls), ("voicemails", _generated_voicemails)):
+        for domain, entry in data[kind].items():
+            if "generated" in entry:
+                entry["items"] += generate(entry["generated"], start)
+    data["codes"] = {}  # number -> the code sent to it
+    return data
+
+
+def _data():
+    """This module's state; seeded again after every /_test/reset."""
+    state = STATE()
+    with state.lock:
+        if KEY not in state.data:
+            state.data[KEY] = _load()
+        return state.data[KEY]
+
+
+def _member_of(request, domain):
+    return domain in request.session.user["domains"]
+
+
+def _int_param(request, name, default):
+    raw = (request.query.get(name) or [str(default)])[0]
+    try:
+        return int(raw)
+    except ValueError:
+        raise BadRequest("\"%s\" is not a number" % name)
+
+
+def _matches(entry, terms):
+    if not terms:
+        return True
+    needle = terms.lower()
+    for key in ("callerIdName", "callerIdNumber", "callerDestination", "destinationNumber"):
+        value = entry.get(key)
+        if isinstance(value, str) and needle in value.lower():
+            return True
+    contact = entry.get("contact") or {}
+    name = " ".join(contact.get(k) or "" for k in ("contactNameGiven", "contactNameFamily"))
+    return needle in name.lower()
+
+
+def _page(request, domain, kind):
+    if not _member_of(request, domain):
+        return error(403, "Access Denied.")
+    page = _int_param(request, "page", 1)
+    limit = _int_param(request, "limit", 30)
+    if page < 1 or limit < 1:
+        raise BadRequest("page and limit start at 1")
+    terms = (request.query.get("terms") or [""])[0]
+    with STATE().lock:
+        entries = _data()[kind].get(domain, {}).get("items", [])
+        found = [e for e in entries if _matches(e, terms)]
+        start = (page - 1) * limit
+        items = copy.deepcopy(found[start:start + limit])
+    return Reply(200, {"items": items, "total": len(found), "page": page, "limit": limit})
+
+
+def _find(kind, key, value, request):
+    """The entry of one of the session's domains whose KEY is VALUE."""
+    with STATE().lock:
+        for domain, entry in _data()[kind].items():
+            if not _member_of(request, domain):
+                continue
+            for item in entry.get("items", []):
+                if item.get(key) == value:
+                    return item
+    return None
+
+
+def _audio(name):
+    with open(AUDIO[name], "rb") as f:
+        return Reply(200, raw=f.read(), content_type="audio/mpeg")
+
+
+# -- Call history and recordings
+
+
+@route("GET", "calls", "/api/calls/domain/{domain}")
+def list_calls(request, domain):
+    return _page(request, domain, "calls")
+
+
+@route("GET", "main", "/api/calls/stream/{call_id}")
+def call_recording(request, call_id):
+    call = _find("calls", "xmlCdrUuid", call_id, request)
+    if call is None or not call.get("recordPath"):
+        return error(404, "Not Found")
+    return _audio("recording")
+
+
+# -- Voicemail
+
+
+@route("GET", "main", "/api/voicemails/domain/{domain}")
+def list_voicemails(request, domain):
+    return _page(request, domain, "voicemails")
+
+
+@route("GET", "main", "/api/voicemails/stream/{message_id}")
+def voicemail_audio(request, message_id):
+    if _find("voicemails", "voicemailMessageUuid", message_id, request) is None:
+        return error(404, "Not Found")
+    return _audio("voicemail")
+
+
+# -- Reports
+
+
+def _date_param(request, name, pattern):
+    raw = (request.query.get(name) or [""])[0]
+    try:
+        return datetime.strptime(raw, pattern)
+    except ValueError:
+        raise BadRequest("\"%s\" is not a date" % name)
+
+
+@route("GET", "main", "/api/calls/reports/extensions")
+def report_extensions(request):
+    # The days come without leading zeros: 2024-3-5.
+    _date_param(request, "fromDate", "%Y-%m-%d")
+    _date_param(request, "toDate", "%Y-%m-%d")
+    with STATE().lock:
+        rows = copy.deepcopy(_data()["report_extensions"].get(request.session.domain, []))
+    return Reply(200, rows)
+
+
+@route("GET", "main", "/api/calls/reports/totals")
+def report_totals(request):
+    _date_param(request, "fromDate", "%Y-%m-%d %H:%M:%S")
+    _date_param(request, "toDate", "%Y-%m-%d %H:%M:%S")
+    with STATE().lock:
+        totals = copy.deepcopy(_data()["report_totals"].get(request.session.domain, {}))
+    return Reply(200, totals)
+
+
+# -- Call blocks
+
+
+@route("POST", "main", "/api/callblocks")
+def block_number(request):
+    body = json_body(request)
+    number = body.get("callBlockNumber")
+    if not isinstance(number, str) or not number:
+        raise BadRequest("Missing \"callBlockNumber\"")
+    block = {"callBlockUuid": str(uuid.uuid4()), "callBlockNumber": number,
+             "callBlockDescription": body.get("callBlockDescription")}
+    with STATE().lock:
+        _data()["call_blocks"].setdefault(request.session.domain, []).append(block)
+    return Reply(201, block)
+
+
+@route("DELETE", "main", "/api/callblocks/{block_uuid}")
+def unblock_number(request, block_uuid):
+    with STATE().lock:
+        blocks = _data()["call_blocks"].get(request.session.domain, [])
+        kept = [b for b in blocks if b["callBlockUuid"] != block_uuid]
+        if len(kept) == len(blocks):
+            return error(404, "Not Found")
+        _data()["call_blocks"][request.session.domain] = kept
+    return Reply(204)
+
+
+# -- Extensions and numbers
+
+
+@route("GET", "main", "/api/extensions/domain/{domain}/short")
+def extensions(request, domain):
+    if not _member_of(request, domain):
+        return error(403, "Access Denied.")
+    with STATE().lock:
+        return Reply(200, copy.deepcopy(_data()["extensions"].get(domain, [])))
+
+
+@route("GET", "main", "/api/destinations/domain/{domain}")
+def destinations(request, domain):
+    if not _member_of(request, domain):
+        return error(403, "Access Denied.")
+    kind = (request.query.get("type") or [""])[0]
+    limit = _int_param(request, "limit", 100)
+    with STATE().lock:
+        items = [d for d in _data()["destinations"].get(domain, []) if kind in ("", d.get("destinationTypeVoice"))]
+        items = copy.deepcopy(items[:limit])
+    return Reply(200, {"items": items, "total": len(items)})
+
+
+@route("GET", "conversations", "/api/local-number/user/favorite/{domain}")
+def favorite_destination(request, domain):
+    if not _member_of(request, domain):
+        return error(403, "Access Denied.")
+    with STATE().lock:
+        favorite = copy.deepcopy(_data()["favorite_destinations"].get(domain))
+    if favorite is None:
+        return Reply(200, raw=b"null")
+    return Reply(200, favorite)
+
+
+@route("GET", "main", "/api/destinations/user/{user_id}")
+def user_destinations(request, user_id):
+    if user_id != str(request.session.user["id"]):
+        return error(403, "Access Denied.")
+    with STATE().lock:
+        return Reply(200, copy.deepcopy(_data()["user_destinations"].get(user_id, [])))
+
+
+@route("PUT", "main", "/api/destinations/{destination_uuid}")
+def update_destination(request, destination_uuid):
+    body = json_body(request)
+    if body.get("destinationUuid") != destination_uuid:
+        raise BadRequest("The destination does not match the address")
+    domain_text = body.get("domain")
+    if domain_text is not None and not isinstance(domain_text, str):
+        raise BadRequest("\"domain\" is not a text")
+    with STATE().lock:
+        for domain, items in _data()["destinations"].items():
+            if not _member_of(request, domain):
+                continue
+            for d in items:
+                if d["destinationUuid"] == destination_uuid:
+                    for key in ("destination_forwarding_status", "ringGroupForwardDestination",
+                                "destination_sms_notify", "destination_email_notify", "destination_sms_reply",
+                                "destination_missed_reply", "destination_ivr_to_textmessage",
+                                "destinationDescription"):
+                        if key in body:
+                            d[key] = body[key]
+                    return Reply(200, copy.deepcopy(d))
+    return error(404, "Not Found")
+
+
+# -- Cellular calls and the user's mobile number
+
+
+@route("POST", "main", "/api/disa")
+def disa_call(request):
+    body = json_body(request)
+    for key in ("callerIdNumber", "callerDestination", "domainCallerId"):
+        if not isinstance(body.get(key), str) or not body[key]:
+            raise BadRequest("Missing \"%s\"" % key)
+    return Reply(201, {"id": str(uuid.uuid4())})
+
+
+@route("POST", "main", "/api/validations/phone/send/{number}")
+def send_verification(request, number):
+    with STATE().lock:
+        data = _data()
+        if number in data["verified_numbers"]:
+            return Reply(208, {"result": True, "verification": True})
+        data["codes"][number] = data["verification_code"]
+    return Reply(200, {"result": True, "verification": False})
+
+
+@route("POST", "main", "/api/validations/phone/check/{number}")
+def check_verification(request, number):
+    code = json_body(request).get("code")
+    with STATE().lock:
+        data = _data()
+        if data["codes"].get(number) is None or code != data["codes"][number]:
+            return Reply(400, {"code": 400, "message": "Invalid verification code"})
+        del data["codes"][number]
+        data["verified_numbers"].append(number)
+    return Reply(200, {"result": True})
+
+
+@route("GET", "main", "/api/parameter/quorvix_called_number")
+def quorvix_called_number(request):
+    with STATE().lock:
+        return Reply(200, {"name": "quorvix_called_number", "value": _data()["quorvix_called_number"]})

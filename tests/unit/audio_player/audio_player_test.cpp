@@ -1,0 +1,423 @@
+#include "domain/exceptions/socket_exception.h"
+#include "domain/repository/call_repository.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "support/registry_scope.h"
+#include "support/wait.h"
+#include "ui/base/audio/audio_download_bloc.h"
+#include "ui/base/audio/audio_download_widget.h"
+#include "ui/base/audio/audio_player_bloc.h"
+#include "ui/base/audio/audio_player_widget.h"
+#include "utils/logger.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+const StringsBase& S()
+{
+    return *CustomLocalizationsDelegate::stringsBase;
+}
+
+// Records what the controller asks of the platform player; the test plays
+// the player's part by sending its events.
+class FakeAudioPlayer : public PlatformAudioPlayer {
+public:
+    struct Log {
+        QStringList calls;
+        std::vector<qint64> seeks;
+        Events events;
+        bool released = false;
+    };
+    explicit FakeAudioPlayer(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    void setSource(const QString& file) override { log_->calls << QStringLiteral("source ") + file; }
+    void setEvents(Events events) override { log_->events = std::move(events); }
+    void resume() override { log_->calls << QStringLiteral("resume"); }
+    void pause() override { log_->calls << QStringLiteral("pause"); }
+    void seek(qint64 ms) override { log_->seeks.push_back(ms); }
+    void release() override { log_->released = true; }
+
+private:
+    std::shared_ptr<Log> log_;
+};
+
+// The call repository as far as the player and the save view use it; every
+// audio request waits for the test's answer.
+class AudioRepository : public CallRepository {
+public:
+    struct Request {
+        QString operation;
+        QString id;
+        DocumentModel document;
+        QString folder;
+        Answer<QString> answer;
+    };
+    Result<std::optional<SimPhoneNumber>> getSimPhoneNumber() override { return Result<std::optional<SimPhoneNumber>>::success(std::nullopt); }
+    void myExtension(std::function<void(const std::optional<Extension>&)> done) override { done(std::nullopt); }
+    void cleanCache() override {}
+    void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
+    void notifyInitCall(const QString&) override {}
+    BehaviorSubject<QString>& initCallStream() override { return numbers; }
+
+    void getAudioCall(const QString& id, const DocumentModel& d, Answer<QString> a) override
+    {
+        requests.push_back({QStringLiteral("getAudioCall"), id, d, QString(), std::move(a)});
+    }
+    void getVoiceMailAudio(const QString& id, const DocumentModel& d, Answer<QString> a) override
+    {
+        requests.push_back({QStringLiteral("getVoiceMailAudio"), id, d, QString(), std::move(a)});
+    }
+    void getDownloadCall(const QString& id, const DocumentModel& d, const QString& folder, Answer<QString> a) override
+    {
+        requests.push_back({QStringLiteral("getDownloadCall"), id, d, folder, std::move(a)});
+    }
+    void getDownloadVoiceMailAudio(const QString& id, const DocumentModel& d, const QString& folder,
+                                   Answer<QString> a) override
+    {
+        requests.push_back({QStringLiteral("getDownloadVoiceMailAudio"), id, d, folder, std::move(a)});
+    }
+
+    std::deque<Request> requests;
+    BehaviorSubject<QString> numbers;
+};
+
+class SilentLogger : public Logger {
+public:
+    void log(const QString& line) override { lines << line; }
+    void error(const QString&) override {}
+    QStringList lines;
+};
+
+class AudioPlayerBlocTest : public ::testing::Test {
+protected:
+    AudioPlayerBlocTest() : bloc(repository, std::make_unique<FakeAudioPlayer>(player)) {}
+
+    AudioMetaData meta() { return bloc.audioMetaDataStream().value(); }
+    std::optional<QString> error() { return bloc.errorMessageStream().valueOrNull().value_or(std::nullopt); }
+
+    // Prepares a recording of `seconds` fetched as /cache/rec.mp3.
+    void ready(double seconds)
+    {
+        bloc.downloadAndPrepareAudioPlayer(QStringLiteral("CALL"), QStringLiteral("call-7"), seconds);
+        ASSERT_EQ(repository->requests.size(), 1u);
+        repository->requests.front().answer(Result<QString>::success(QStringLiteral("/cache/rec.mp3")));
+    }
+    void at(qint64 ms) { player->events.positionChanged(ms); }
+
+    std::shared_ptr<AudioRepository> repository = std::make_shared<AudioRepository>();
+    std::shared_ptr<FakeAudioPlayer::Log> player = std::make_shared<FakeAudioPlayer::Log>();
+    AudioPlayerBloC bloc;
+};
+
+TEST_F(AudioPlayerBlocTest, PreparingFetchesTheKindsAudioAndMakesItReady)
+{
+    EXPECT_EQ(meta(), AudioMetaData{});  // ONHOLD, total 0
+    bloc.downloadAndPrepareAudioPlayer(QStringLiteral("VOICE"), QStringLiteral("vm-1"), 35.7);
+    EXPECT_TRUE(bloc.isLoading());
+    ASSERT_EQ(repository->requests.size(), 1u);
+    const AudioRepository::Request& r = repository->requests.front();
+    EXPECT_EQ(r.operation, QStringLiteral("getVoiceMailAudio"));
+    EXPECT_EQ(r.id, QStringLiteral("vm-1"));
+    EXPECT_TRUE(r.document.name.startsWith(QStringLiteral("vm-1_")));
+    EXPECT_EQ(r.document.name.size(), QStringLiteral("vm-1_").size() + 36);  // a UUID
+    EXPECT_EQ(r.document.extension, QStringLiteral(".mp3"));
+    r.answer(Result<QString>::success(QStringLiteral("/cache/vm.mp3")));
+    EXPECT_FALSE(bloc.isLoading());
+    EXPECT_EQ(player->calls, QStringList{"source /cache/vm.mp3"});
+    EXPECT_EQ(meta(), (AudioMetaData{35.7, QStringLiteral("READY"), 0, 0}));
+
+    // Working duration: the whole seconds given, until the player reports its own.
+    at(17500);
+    EXPECT_EQ(meta().progress, 50);
+    player->events.durationChanged(70000);
+    at(17500);
+    EXPECT_EQ(meta().progress, 25);
+    EXPECT_EQ(meta().positionMs, 17500);
+
+    AudioPlayerBloC other(repository, std::make_unique<FakeAudioPlayer>(player));
+    other.downloadAndPrepareAudioPlayer(QStringLiteral("FAX"), QStringLiteral("x"), 3);
+    EXPECT_EQ(repository->requests.size(), 1u);  // another kind asks nothing
+    EXPECT_FALSE(other.isLoading());
+}
+
+TEST_F(AudioPlayerBlocTest, PlayPauseAndPlayingToTheEnd)
+{
+    ready(100);
+    bloc.playLocal();
+    EXPECT_EQ(meta().status, QStringLiteral("PLAY"));
+    at(42000);
+    bloc.pauseLocal();
+    EXPECT_EQ(meta().status, QStringLiteral("PAUSE"));
+    EXPECT_EQ(meta().positionMs, 42000);
+    bloc.playLocal();
+    player->events.completed();
+    EXPECT_EQ(meta(), (AudioMetaData{100, QStringLiteral("READY"), 0, 0}));
+    EXPECT_EQ(player->calls, (QStringList{"source /cache/rec.mp3", "resume", "pause", "resume"}));
+}
+
+TEST_F(AudioPlayerBlocTest, SeekingIsAPercentOfTheWorkingDuration)
+{
+    ready(100.9);  // working duration 100 s
+    struct Case {
+        double percent;
+        qint64 ms;
+    };
+    for (const Case c : {Case{25, 25000}, Case{0, 0}, Case{100, 100000}, Case{33.3333, 33333}, Case{0.0005, 1}}) {
+        bloc.seekLocal(c.percent);
+        EXPECT_EQ(player->seeks.back(), c.ms) << c.percent;
+        EXPECT_EQ(meta().progress, c.percent);
+    }
+}
+
+TEST_F(AudioPlayerBlocTest, SkippingFifteenSecondsStaysWithinTheRecording)
+{
+    ready(100);
+    struct Case {
+        qint64 positionMs;
+        int seconds;
+        qint64 seekMs;
+    };
+    const Case cases[] = {
+        {10000, -15, 0},       // back past the start: 0 %
+        {95000, 15, 100000},   // forward past the end: 100 %
+        {40999, 15, 55000},    // from the whole second
+        {40999, -15, 25000},
+        {0, 15, 15000},
+    };
+    for (const Case& c : cases) {
+        at(c.positionMs);
+        bloc.skip(c.seconds);
+        EXPECT_EQ(player->seeks.back(), c.seekMs) << c.positionMs << " " << c.seconds;
+    }
+}
+
+TEST_F(AudioPlayerBlocTest, ARecordingOfNoLengthCannotBeSkippedOrSought)
+{
+    ready(0);
+    bloc.skip(15);
+    bloc.skip(-15);
+    EXPECT_TRUE(player->seeks.empty());
+    EXPECT_EQ(error(), std::nullopt);
+    bloc.seekLocal(50);
+    EXPECT_TRUE(player->seeks.empty());
+    EXPECT_EQ(error(), S().internalServerError());
+}
+
+TEST_F(AudioPlayerBlocTest, AFailedFetchReachesTheErrorStreamAndLeavesThePlayerOnHold)
+{
+    bloc.downloadAndPrepareAudioPlayer(QStringLiteral("CALL"), QStringLiteral("call-7"), 12);
+    repository->requests.front().answer(Result<QString>::error(S().notNetworkConnect()));
+    EXPECT_EQ(error(), S().notNetworkConnect());
+    EXPECT_EQ(meta(), AudioMetaData{});
+    EXPECT_FALSE(bloc.isLoading());
+
+    bloc.playLocal();
+    EXPECT_EQ(error(), S().internalServerError());
+    EXPECT_EQ(meta().status, QStringLiteral("ONHOLD"));
+    EXPECT_TRUE(player->calls.isEmpty());
+}
+
+TEST_F(AudioPlayerBlocTest, APlaybackFailureStopsThePlayingStateAndIsReported)
+{
+    ready(10);
+    bloc.playLocal();
+    player->events.failed(QStringLiteral("not audio"));
+    EXPECT_EQ(meta().status, QStringLiteral("PAUSE"));
+    EXPECT_EQ(error(), S().internalServerError());
+}
+
+TEST_F(AudioPlayerBlocTest, DisposingReleasesThePlayerAndIgnoresLateAnswers)
+{
+    bloc.downloadAndPrepareAudioPlayer(QStringLiteral("CALL"), QStringLiteral("call-7"), 12);
+    bloc.dispose();
+    EXPECT_TRUE(player->released);
+    EXPECT_TRUE(bloc.audioMetaDataStream().isClosed());
+    repository->requests.front().answer(Result<QString>::success(QStringLiteral("/cache/rec.mp3")));
+    EXPECT_TRUE(player->calls.isEmpty());
+}
+
+// --- The save view
+
+TEST(AudioDownloadTargetTest, TheChosenNameLosesOnlyATrailingMp3InAnyCase)
+{
+    struct Case {
+        const char* chosen;
+        const char* folder;
+        const char* name;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"/home/dana/Music/Call.MP3", "/home/dana/Music", "Call", ".MP3"},
+        {"/home/dana/Music/Call.mp3", "/home/dana/Music", "Call", ".mp3"},
+        {"/home/dana/Music/Call.Mp3", "/home/dana/Music", "Call", ".Mp3"},
+        {"/home/dana/Music/Call", "/home/dana/Music", "Call", ".mp3"},
+        {"/home/dana/Music/Call.mp3.wav", "/home/dana/Music", "Call.mp3.wav", ".mp3"},
+        {"/home/dana/Music/.mp3", "/home/dana/Music", "", ".mp3"},
+    };
+    for (const Case& c : cases) {
+        const AudioDownloadBloC::SaveTarget t = AudioDownloadBloC::saveTarget(QString::fromUtf8(c.chosen));
+        EXPECT_EQ(t.folder, QString::fromUtf8(c.folder)) << c.chosen;
+        EXPECT_EQ(t.name, QString::fromUtf8(c.name)) << c.chosen;
+        EXPECT_EQ(t.extension, QString::fromUtf8(c.extension)) << c.chosen;
+    }
+}
+
+TEST(AudioDownloadTargetTest, TheProposedNameCarriesTheLocalTimeWithoutColonsOrFraction)
+{
+    const QDateTime at(QDate(2024, 5, 1), QTime(13, 45, 12, 345));
+    EXPECT_EQ(AudioDownloadWidget::proposedName(at), QStringLiteral("Quorvix_audio_2024-05-01T13-45-12.mp3"));
+}
+
+TEST(AudioDownloadBlocTest, SavingAsksTheKindsDownloadAndAnswersThePathOrNone)
+{
+    auto repository = std::make_shared<AudioRepository>();
+    AudioDownloadBloC bloc(repository, std::make_shared<SilentLogger>());
+    std::vector<std::optional<QString>> results;
+    const auto done = [&](std::optional<QString> path) { results.push_back(path); };
+
+    bloc.downloadAudio(QStringLiteral("Call"), QStringLiteral("/music"), QStringLiteral("c1"), QStringLiteral("CALL"), done,
+                       QStringLiteral(".MP3"));
+    EXPECT_TRUE(bloc.isLoading());
+    ASSERT_EQ(repository->requests.size(), 1u);
+    EXPECT_EQ(repository->requests.back().operation, QStringLiteral("getDownloadCall"));
+    EXPECT_EQ(repository->requests.back().document.name, QStringLiteral("Call"));
+    EXPECT_EQ(repository->requests.back().document.extension, QStringLiteral(".MP3"));
+    EXPECT_EQ(repository->requests.back().folder, QStringLiteral("/music"));
+    repository->requests.back().answer(Result<QString>::success(QStringLiteral("/music/Call.MP3")));
+    EXPECT_FALSE(bloc.isLoading());
+
+    bloc.downloadAudio(QStringLiteral("Box"), QStringLiteral("/music"), QStringLiteral("v1"), QStringLiteral("VOICE"), done);
+    EXPECT_EQ(repository->requests.back().operation, QStringLiteral("getDownloadVoiceMailAudio"));
+    EXPECT_EQ(repository->requests.back().document.extension, QStringLiteral(".mp3"));
+    repository->requests.back().answer(Result<QString>::error(S().notNetworkConnect()));
+
+    bloc.downloadAudio(QStringLiteral("Fax"), QStringLiteral("/music"), QStringLiteral("f1"), QStringLiteral("FAX"), done);
+    EXPECT_EQ(repository->requests.size(), 2u);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0], QStringLiteral("/music/Call.MP3"));
+    EXPECT_EQ(results[1], std::nullopt);
+    EXPECT_EQ(results[2], std::nullopt);
+    EXPECT_FALSE(bloc.isLoading());
+}
+
+// --- The views
+
+class AudioViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Injector& i = scope.injector();
+        i.registerSingleton<Logger>([this](Injector&) { return logger; });
+        i.registerFactory<AudioPlayerBloC>([this](Injector&) {
+            return std::make_shared<AudioPlayerBloC>(repository, std::make_unique<FakeAudioPlayer>(player));
+        });
+        i.registerFactory<AudioDownloadBloC>(
+            [this](Injector&) { return std::make_shared<AudioDownloadBloC>(repository, logger); });
+    }
+
+    RegistryScope scope;
+    std::shared_ptr<SilentLogger> logger = std::make_shared<SilentLogger>();
+    std::shared_ptr<AudioRepository> repository = std::make_shared<AudioRepository>();
+    std::shared_ptr<FakeAudioPlayer::Log> player = std::make_shared<FakeAudioPlayer::Log>();
+};
+
+TEST_F(AudioViewTest, TheCardShowsProgressThenTheRecordingsClock)
+{
+    AudioPlayerWidget card(QStringLiteral("CALL"), QStringLiteral("call-7"), 75);
+    EXPECT_EQ(card.titleText(), S().audioCallRecording());
+    EXPECT_TRUE(card.isShowingProgress());
+    ASSERT_EQ(repository->requests.size(), 1u);
+    repository->requests.front().answer(Result<QString>::success(QStringLiteral("/cache/rec.mp3")));
+    EXPECT_TRUE(card.isShowingPlayer());
+    EXPECT_EQ(card.subtitleText(), QStringLiteral("01:15"));
+    EXPECT_EQ(card.positionText(), QStringLiteral("00:00"));
+    EXPECT_EQ(card.remainingText(), QStringLiteral("-01:15"));
+
+    player->events.positionChanged(30500);
+    EXPECT_EQ(card.positionText(), QStringLiteral("00:30"));
+    EXPECT_EQ(card.remainingText(), QStringLiteral("-00:45"));
+    EXPECT_EQ(card.sliderValue(), 41);  // 30500 / 75000
+
+    card.pressPlayPause();
+    EXPECT_EQ(card.subtitleText(), S().audioPlaying());
+    card.pressBack();
+    EXPECT_EQ(player->seeks.back(), 15000);  // 30 s back 15: 20 % of 75 s
+    card.moveSlider(80);
+    EXPECT_EQ(player->seeks.back(), 60000);
+    card.pressPlayPause();
+    EXPECT_EQ(player->calls.last(), QStringLiteral("pause"));
+}
+
+TEST_F(AudioViewTest, ARecordingOfNoLengthShowsZeroOnBothSides)
+{
+    AudioPlayerWidget card(QStringLiteral("VOICE"), QStringLiteral("vm-1"), 0);
+    EXPECT_EQ(card.titleText(), S().audioVoiceMessage());
+    repository->requests.front().answer(Result<QString>::success(QStringLiteral("/cache/vm.mp3")));
+    EXPECT_EQ(card.positionText(), QStringLiteral("00:00"));
+    EXPECT_EQ(card.remainingText(), QStringLiteral("-00:00"));
+    card.pressForward();
+    EXPECT_TRUE(player->seeks.empty());
+}
+
+TEST_F(AudioViewTest, AFailedFetchIsShownInsteadOfAnEmptyPlayer)
+{
+    AudioPlayerWidget card(QStringLiteral("CALL"), QStringLiteral("call-7"), 42);
+    repository->requests.front().answer(Result<QString>::error(S().notNetworkConnect()));
+    EXPECT_FALSE(card.isShowingPlayer());
+    EXPECT_EQ(card.errorText(), S().notNetworkConnect());
+
+    AudioPlayerWidget other(QStringLiteral("CALL"), QStringLiteral("call-8"), 42);
+    repository->requests.back().answer(Result<QString>::success(QStringLiteral("/cache/bad.mp3")));
+    other.pressPlayPause();
+    player->events.failed(QStringLiteral("not audio"));
+    EXPECT_TRUE(other.isShowingPlayer());  // the file is there: the player stays, with the reason
+    EXPECT_EQ(other.errorText(), S().internalServerError());
+}
+
+TEST_F(AudioViewTest, TheSaveViewAsksWhereThenSavesUnderTheChosenName)
+{
+    QString proposed, filter;
+    AudioDownloadWidget::setSaveDialog([&](QWidget*, const QString& title, const QString& path, const QString& f) {
+        EXPECT_EQ(title, S().downloadAction());
+        proposed = path;
+        filter = f;
+        return QStringLiteral("/home/dana/Music/Call.MP3");
+    });
+    auto* view = new AudioDownloadWidget(QStringLiteral("CALL"), QStringLiteral("call-7"));
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return !repository->requests.empty(); }));
+    AudioDownloadWidget::setSaveDialog({});
+    EXPECT_TRUE(proposed.section(QLatin1Char('/'), -1).startsWith(QStringLiteral("Quorvix_audio_")));
+    EXPECT_TRUE(filter.contains(QStringLiteral("*.mp3")));
+    const AudioRepository::Request& r = repository->requests.front();
+    EXPECT_EQ(r.operation, QStringLiteral("getDownloadCall"));
+    EXPECT_EQ(r.folder, QStringLiteral("/home/dana/Music"));
+    EXPECT_EQ(r.document.name + r.document.extension, QStringLiteral("Call.MP3"));
+    EXPECT_TRUE(view->isSaving());
+    r.answer(Result<QString>::success(QStringLiteral("/home/dana/Music/Call.MP3")));
+    EXPECT_FALSE(view->isSaving());
+    delete view;
+}
+
+TEST_F(AudioViewTest, ACancelledDialogSavesNothing)
+{
+    int dialogs = 0;
+    AudioDownloadWidget::setSaveDialog([&](QWidget*, const QString&, const QString&, const QString&) {
+        ++dialogs;
+        return QString();
+    });
+    auto* view = new AudioDownloadWidget(QStringLiteral("VOICE"), QStringLiteral("vm-1"));
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return dialogs == 1; }));
+    spinFor(20);
+    AudioDownloadWidget::setSaveDialog({});
+    EXPECT_TRUE(repository->requests.empty());
+    EXPECT_FALSE(view->isSaving());
+    delete view;
+}
+
+} // namespace
