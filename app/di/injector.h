@@ -82,6 +82,14 @@ public:
     Injector() = default;
     // For tests: installs `injector` as the process's registry (null clears it).
     static void setInstanceForTesting(std::unique_ptr<Injector> injector);
+    // For tests: registers `recipe` as a lazy singleton in place of the
+    // registration `T` has (if any), e.g. a fake in the production registry.
+    template <class T>
+    void replaceSingletonForTesting(std::function<std::shared_ptr<T>(Injector&)> recipe)
+    {
+        entries_.erase(std::type_index(typeid(T)));
+        registerSingleton<T>(std::move(recipe));
+    }
 
     static QString typeName(const std::type_info& type);
 

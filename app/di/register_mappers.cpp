@@ -2,6 +2,7 @@
 
 #include "data/converters/contact_history_converter.h"
 #include "data/converters/fax_converter.h"
+#include "data/converters/message_sms_converter.h"
 #include "data/converters/quorvix_contact_converter.h"
 #include "data/converters/user_converter.h"
 
@@ -11,4 +12,5 @@ void Injector::registerMappers()
     registerFactory<FaxConverter>([](Injector&) { return std::make_shared<FaxConverter>(); });
     registerFactory<QuorvixContactConverter>([](Injector&) { return std::make_shared<QuorvixContactConverter>(); });
     registerFactory<ContactHistoryConverter>([](Injector&) { return std::make_shared<ContactHistoryConverter>(); });
+    registerFactory<MessageSmsConverter>([](Injector&) { return std::make_shared<MessageSmsConverter>(); });
 }

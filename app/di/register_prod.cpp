@@ -7,6 +7,7 @@
 #include "data/api/call_api_impl.h"
 #include "data/api/contact_history_api_impl.h"
 #include "data/api/fax_api_impl.h"
+#include "data/api/message_api_impl.h"
 #include "data/api/quorvix_contact_api_impl.h"
 #include "data/api/settings_api_impl.h"
 #include "data/api/user_api_impl.h"
@@ -16,6 +17,7 @@
 #include "data/dao/call_dao_impl.h"
 #include "data/dao/configuration_dao_impl.h"
 #include "data/dao/fax_dao_impl.h"
+#include "data/dao/message_dao_impl.h"
 #include "data/dao/quorvix_contact_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
@@ -29,11 +31,12 @@
 #include "data/repositories_impl/configuration_repository_impl.h"
 #include "data/repositories_impl/contact_history_repository_impl.h"
 #include "data/repositories_impl/fax_repository_ls_impl.h"
+#include "data/repositories_impl/message_repository_ls_impl.h"
 #include "data/repositories_impl/quorvix_contact_repository_ls_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
-#include "di/service_settings.h"
 #include "domain/repository/call_repository.h"
 #include "domain/repository/message_repository.h"
+#include "di/service_settings.h"
 #include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager.h"
 #include "fcm/fcm_manager_impl.h"
@@ -188,6 +191,20 @@ void Injector::registerProd()
     } else {
         registerSingleton<SipCallManager>([](Injector& i) { return SipCallManagerImpl::fromRegistry(i); });
     }
+
+    // Conversations and messages.
+    registerSingleton<MessageAPI>([](Injector& i) {
+        return std::make_shared<MessageAPIImpl>(i.getDependency<NetworkHandler>(), i.getDependency<BaseApi>(),
+                                                i.conversationsBaseUrl);
+    });
+    registerSingleton<MessageDAO>([](Injector& i) { return std::make_shared<MessageDAOImpl>(i.getDependency<BaseDAO>()); });
+    // The access flags are looked up at each use.
+    registerSingleton<MessageRepository>([](Injector& i) {
+        return std::make_shared<MessageRepositoryLSImpl>(i.getDependency<MessageAPI>(), i.getDependency<UserDao>(),
+                                                         i.getLogger(), i.getDependency<MessageDAO>(),
+                                                         i.getDependency<NetworkStatusHandler>(),
+                                                         i.getDependency<TokenDao>());
+    });
 
     // Call history, voicemail, numbers, recordings and the outgoing-call request.
     registerSingleton<CallApi>([](Injector& i) {

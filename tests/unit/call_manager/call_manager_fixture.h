@@ -7,6 +7,7 @@
 #include "data/secure/secure_store.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "sip/sip_call_manager_impl.h"
+#include "sip/sip_configuration_properties.h"
 #include "sip/sip_ua_helper.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/fake_sip_stack.h"
@@ -97,6 +98,10 @@ public:  // the tables of cases change the fixture from outside
         env.desktop = desktop;
         env.notice = [this](const QString& text) { notices << text; };
         env.credentialCache = std::make_shared<SipCredentialCache>(store.get(), prefs);
+        // The PBX's own address, whatever QUORVIX_CONFIG of the test run names.
+        env.webSocketUrl = [](const QString& domain) {
+            return SipConfigurationProperties::buildFusionPbxWssUrl(domain, QString());
+        };
         env.observeApplicationState = false;
         manager = std::make_unique<SipCallManagerImpl>(users, calls, contacts, logger, configs, permissions, helper, env);
         viewStates.clear();

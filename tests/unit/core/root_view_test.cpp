@@ -35,7 +35,7 @@ protected:
 
     void SetUp() override
     {
-        scope.injector().registerSingleton<SipCallManager>([this](Injector&) { return calls; });
+        scope.injector().replaceSingletonForTesting<SipCallManager>([this](Injector&) { return calls; });
     }
     void TearDown() override { DesktopIncomingCallWindow::instance().cardStream().add(std::nullopt); }
 };

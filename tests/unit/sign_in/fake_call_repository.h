@@ -21,6 +21,9 @@ public:
     }
     void myExtension(std::function<void(const std::optional<Extension>&)> done) override { done(std::nullopt); }
     void cleanCache() override {}
+    void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
+    void notifyInitCall(const QString&) override {}
+    BehaviorSubject<QString>& initCallStream() override { return numbers_; }
     Result<bool> saveSimPhoneNumber(const SimPhoneNumber& number) override
     {
         calls << QStringLiteral("save:%1:%2").arg(number.phoneNumber, number.verification ? "verified" : "unverified");

@@ -68,7 +68,7 @@ protected:
         PlatformServices services;
         services.preferences = prefs;
         PlatformServices::install(services);
-        scope.injector().registerSingleton<SipCallManager>([this](Injector&) { return calls; });
+        scope.injector().replaceSingletonForTesting<SipCallManager>([this](Injector&) { return calls; });
         ThemeController::instance().resetForTesting();
         LanguageController::instance().resetForTesting();
     }

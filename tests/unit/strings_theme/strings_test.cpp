@@ -32,8 +32,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
 {
     // 421 texts; with textDirection and the six members that take a value the
     // table has 428 members. One more text: the refusal to open a file type
-    // that could run code (fileTypeNotAllowed).
-    ASSERT_EQ(allKeys().size(), 422u);
+    // that could run code (fileTypeNotAllowed). Three more: a call that
+    // cannot start, a call asked for during another, a transfer that failed.
+    ASSERT_EQ(allKeys().size(), 425u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "data/repositories_impl/base_repository.h"
+#include "domain/repository/message_repository.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AccessManager;
+class Logger;
+class MessageAPI;
+class MessageDAO;
+class NetworkStatusHandler;
+class TokenDao;
+class UserDao;
+
+// Keeps the conversations page's list in memory for the process's lifetime,
+// mirrors its first page without a search into the cache table, and reads
+// that copy offline. Online means the network status handler, refreshed
+// first, does not report none.
+class MessageRepositoryLSImpl : public MessageRepository, public BaseRepository {
+public:
+    using AccessLookup = std::function<std::shared_ptr<AccessManager>()>;
+
+    static constexpr int kConversationsPerPage = 30;
+    static constexpr int kMessagesPerPage = 50;
+
+    // `access` finds the access flags at each use; by default in the registry.
+    MessageRepositoryLSImpl(std::shared_ptr<MessageAPI> api, std::shared_ptr<UserDao> userDao,
+                            std::shared_ptr<Logger> logger, std::shared_ptr<MessageDAO> dao,
+                            std::shared_ptr<NetworkStatusHandler> network, std::shared_ptr<TokenDao> tokenDao,
+                            AccessLookup access = {});
+
+    // The channel providers whose sign-in is checked.
+    static const QStringList& providers();
+    // The "type" and "provider" a message is sent with on `channel`
+    // ("sms", "facebook", "instagram", "whatsapp", "livechat", matched
+    // exactly); empty for any other channel.
+    static QString channelType(const QString& channel);
+    static QString channelProvider(const QString& channel);
+
+    void cleanCache() override;
+
+    void getConversationEntries(const QString& term, ConversationQuery query, Answer<Threads> answer) override;
+    Threads getConversationEntriesFromCache() const override { return conversations_; }
+    QString lastSearchTerm() const override { return lastSearchTerm_; }
+    double scrollPosition() const override { return scrollPosition_; }
+    void setScrollPosition(double offset) override { scrollPosition_ = offset; }
+
+    void getCountUnreadThread(std::function<void(int)> done) override;
+    Threads setNewMessageEventFromRealTime(const QJsonObject& event) override;
+    void pinUnpinMessageThread(const QString& threadId, Answer<bool> answer) override;
+    void markAsUnread(const QString& threadId, Answer<bool> answer) override;
+    void deleteThread(const QStringList& threadIds, Answer<bool> answer) override;
+
+    void getMessagesFromConversation(const QString& conversationId, MessagePageQuery query,
+                                     Answer<Messages> answer) override;
+    std::shared_ptr<QList<Media>> conversationMedias() override { return conversationMedias_; }
+    Result<Message> sendMessageSmsLocal(const QString& channel, const QStringList& files,
+                                        const QString& messageText) override;
+    void sendMessageSms(const QString& channel, const QString& conversationUuid, const QString& localNumberUuid,
+                        const QStringList& files, const QString& messageUuid, const QString& messageText,
+                        Answer<std::optional<QString>> answer) override;
+    void deleteMessage(const QStringList& messageIds, Answer<bool> answer) override;
+
+    void checkProviderTimeOut(const QString& conversationId, const QStringList& providers,
+                              Answer<Objects> answer) override;
+    void checkProviderAuthStatus(Answer<Objects> answer) override;
+    void checkCampaignApprovalStatus(Answer<QJsonObject> answer) override;
+
+    void createNewConversation(const QString& externalName, const QString& externalPhoneNumber,
+                               const QString& localNumberUuid,
+                               std::function<void(std::optional<QString>)> done) override;
+    void getMessageTemplates(Answer<QList<MessageTemplateModel>> answer) override;
+    void changeFavoriteNumber(const Destination& favourite, const QList<Destination>& destinations,
+                              const QList<std::optional<Extension>>& extensions, Answer<bool> answer) override;
+
+    // The sign-in answers of the last provider check.
+    const Objects& providerAuthStatuses() const { return providerAuthStatuses_; }
+
+protected:
+    std::shared_ptr<Logger> errorLogger() const override { return logger_; }
+
+private:
+    bool hasTexting() const;
+    bool canRemoveTexting() const;
+    // The current domain; absent when none is stored (or it is empty).
+    std::optional<QString> currentDomain() const;
+    // Starts a new, empty list; pages of the old one still on their way are
+    // then not added to it.
+    void restartList();
+    // Adds a page of conversations to the list held (see getConversationEntries).
+    void appendPage(const Threads& page);
+    // Caches the list held; a failure is only logged.
+    void writeCache();
+    // The index of the held conversation with that id; -1 when none.
+    qsizetype indexOf(const QString& threadId) const;
+    // Moves the held conversation at `index` to its place after a pin change.
+    void placeAfterPinChange(qsizetype index);
+    // Refreshes the network status, then runs `next` with whether it is online.
+    void whenChecked(std::function<void(bool online)> next);
+    // Shared gates of the provider and campaign checks: offline the
+    // no-network text, without a domain the internal-error text; otherwise
+    // `next` with the domain.
+    template <class T>
+    void checkGates(Answer<T> answer, std::function<void(const QString& domain)> next);
+    // Uploads files[index...] one after another, collecting their ids.
+    void uploadFrom(const QStringList& files, qsizetype index, QJsonArray ids, const QString& domain,
+                    std::function<void(QJsonArray)> done, std::function<void(const AppError&)> failed);
+    // Asks `check` about each provider in order and hands `done` the
+    // answers; a provider whose check fails is logged and left out.
+    using Check = std::function<void(const QString& provider, std::function<void(QJsonObject)> ok,
+                                     std::function<void(const AppError&)> failed)>;
+    void checkEach(const QStringList& providers, Check check, std::function<void(Objects)> done,
+                   Objects results = {}, qsizetype index = 0);
+    // Runs `f` on the event loop after the current call has returned, unless
+    // the repository is gone by then.
+    void later(std::function<void()> f) const;
+    // A guard for answers: false once the repository is gone.
+    std::weak_ptr<char> alive() const { return alive_; }
+
+    std::shared_ptr<MessageAPI> api_;
+    std::shared_ptr<UserDao> userDao_;
+    std::shared_ptr<Logger> logger_;
+    std::shared_ptr<MessageDAO> dao_;
+    std::shared_ptr<NetworkStatusHandler> network_;
+    std::shared_ptr<TokenDao> tokenDao_;
+    AccessLookup access_;
+
+    Threads conversations_;
+    quint64 listGeneration_ = 0;  // counts restarts of the list
+    QString lastSearchTerm_;
+    double scrollPosition_ = 0;
+    std::shared_ptr<QList<Media>> conversationMedias_ = std::make_shared<QList<Media>>();
+    QJsonObject campaignStatus_;
+    std::optional<QString> campaignDomain_;  // whose campaign status is held
+    Objects providerAuthStatuses_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+};

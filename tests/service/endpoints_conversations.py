@@ -1,0 +1,676 @@
+"""Conversations and messages (conversations gateway) with the message
+templates and the profile update (main API), seeded from
+fixture_conversations.json: conversations on every channel with their
+messages, the domain's own numbers, the texting-campaign status and the
+channel providers' sign-in status.
+
+Conversation list: newest first by the last message's date; the next page
+starts after "lastConversationUuid" (or, when that conversation is not in
+the list any more, below "lastMessageDate", a local time
+"YYYY-MM-DD HH:MM:SS.mmm[uuu]"); "status=unread" keeps conversations with
+unread messages, "searchTerm" matches the external name (ignoring case) or,
+with digits, the external number, "lastMessageChannel" the channel.
+Messages: newest first; the next page starts after "lastMessageUuid" (or
+below "lastMessageDate", an ISO-8601 date-time).
+
+Test controls (each takes the "token" of a sign-in):
+    POST /_test/conversations/isolate  {"token"}: that session gets its own
+                                       copy of its domain's data as seeded,
+                                       so tests running side by side do not
+                                       see each other's changes.
+    POST /_test/conversations/inbound  {"token", "conversation", "text"}:
+                                       a message arrives from the customer;
+                                       the hub then publishes
+                                       {"eventData": <conversation>} on the
+                                       domain's message topic.
+    POST /_test/conversations/fault    {"token", "endpoint", "status",
+                                       "times"?}: the next "times" (1)
+                                       requests of that session to
+                                       "upload", "send", "pin", "unread",
+                                       "total" or "campaign" answer "status".
+    POST /_test/conversations/inspect  {"token"}: what that session sent
+                                       (message bodies, uploads, profiles)
+                                       and how many requests each endpoint
+                                       received from it.
+"""
+
+import copy
+import datetime
+import email.parser
+import email.policy
+import json
+import os
+import re
+import uuid
+
+# Set by the service when it loads this module.
+service = globals().get("service")
+route = service.route
+Reply = service.Reply
+error = service.error
+json_body = service.json_body
+BadRequest = service.BadRequest
+STATE = lambda: service.STATE  # noqa: E731
+
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixture_conversations.json")
+KEY = "conversations"
+# Keys of a stored conversation that are the service's own.
+PRIVATE = ("messages", "timeouts", "localNumberUuid")
+CURSOR_DATE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?$")
+TYPES = {"sms": {"bandwidth"}, "dm": {"facebook_messenger", "instagram", "whatsapp", "livechat"}}
+CHANNEL_OF_PROVIDER = {"bandwidth": "sms", "facebook_messenger": "facebook", "instagram": "instagram",
+                       "whatsapp": "whatsapp", "livechat": "livechat"}
+FILTER_OF_CHANNEL = {"facebook": "facebook_messenger"}
+MAX_UPLOAD_BYTES = 5 * 1024 * 1024
+MAX_TEXT = 500
+
+
+# --------------------------------------------------------------------------
+# Data
+
+
+def _iso(date):
+    return date.isoformat(timespec="microseconds")
+
+
+def _generated(gen):
+    out = []
+    newest = _parse_iso(gen["newest"])
+    for i in range(gen["count"]):
+        n = i + 1
+        date = newest - datetime.timedelta(minutes=gen["minutes_apart"] * i)
+        number = "+1%d" % (gen["first_number"] + i)
+        out.append({
+            "id": "cv-gen-%04d" % n, "pinedAt": None, "hasInbound": True, "totalUnread": 1 if n % 7 == 0 else 0,
+            "lastMessageDirection": "inbound", "lastMessageText": "Message %d" % n, "lastMessageDate": _iso(date),
+            "lastMessageProvider": "bandwidth", "lastMessageUserName": None, "lastMessagesStatus": "received",
+            "lastMessagesUuid": None, "profilePhoto": None, "reviewRating": None, "localName": "Main line",
+            "localPhoneNumber": "+13055550100", "externalName": "%s %03d" % (gen["name"], n),
+            "externalPhoneNumber": number, "availableProviders": ["bandwidth"], "channels": ["sms"],
+            "lastMessageChannel": "sms", "localNumberUuid": "ln-1",
+            "messages": [{"id": "ms-gen-%04d" % n, "direction": "inbound", "provider": "bandwidth",
+                          "status": "received", "messageText": "Message %d" % n, "username": None,
+                          "clientDate": _iso(date), "cratedAt": _iso(date), "scheduled": False,
+                          "mPermalinkUrl": None, "medias": [], "channel": "sms", "type": "sms"}],
+        })
+    return out
+
+
+def _seed(domain_fixture):
+    data = copy.deepcopy(domain_fixture)
+    generated = data.pop("generated", None)
+    if generated:
+        data["conversations"] = data.get("conversations", []) + _generated(generated)
+    return data
+
+
+def _data():
+    """This module's state; seeded again after every /_test/reset."""
+    state = STATE()
+    with state.lock:
+        data = state.data.get(KEY)
+        if data is None:
+            with open(FIXTURE, encoding="utf-8") as f:
+                fixture = json.load(f)
+            data = {"fixture": fixture["domains"], "domains": {}, "sessions": {}, "faults": {}, "journal": {}}
+            state.data[KEY] = data
+        return data
+
+
+def _empty_domain():
+    return {"local_numbers": [], "campaign": {}, "provider_auth": {}, "templates": [], "conversations": []}
+
+
+def _of(session):
+    """The conversations data the session works on: its own copy when a test
+    asked for one, else its domain's."""
+    data = _data()
+    with STATE().lock:
+        own = data["sessions"].get(session.id)
+        if own is not None:
+            return own
+        if session.domain not in data["domains"]:
+            fixture = data["fixture"].get(session.domain)
+            data["domains"][session.domain] = _seed(fixture) if fixture else _empty_domain()
+        return data["domains"][session.domain]
+
+
+def _journal(session):
+    with STATE().lock:
+        return _data()["journal"].setdefault(session.id, {"sent": [], "uploads": [], "profiles": [], "calls": {}})
+
+
+def _enter(request, endpoint):
+    """Counts the request; answers the fault a test asked for, if any."""
+    session = request.session
+    with STATE().lock:
+        calls = _journal(session)["calls"]
+        calls[endpoint] = calls.get(endpoint, 0) + 1
+        faults = _data()["faults"].get(session.id, {})
+        fault = faults.get(endpoint)
+        if fault and fault["times"] > 0:
+            fault["times"] -= 1
+            if fault["status"] < 300:
+                return Reply(fault["status"], {"note": "answered %d by a test" % fault["status"]})
+            return error(fault["status"], "Fault asked for by a test")
+    return None
+
+
+def _domain_of(request, domain):
+    if domain != request.session.domain:
+        return error(403, "Access Denied.")
+    return None
+
+
+def _parse_iso(text):
+    """An aware datetime, or None. Naive texts are local time."""
+    if not isinstance(text, str):
+        return None
+    try:
+        date = datetime.datetime.fromisoformat(text.replace("Z", "+00:00"))
+    except ValueError:
+        return None
+    return date if date.tzinfo else date.astimezone()
+
+
+def _now():
+    return datetime.datetime.now(datetime.timezone.utc)
+
+
+def _sort_date(conversation):
+    date = _parse_iso(conversation.get("_sortDate") or conversation.get("lastMessageDate"))
+    return date or datetime.datetime.min.replace(tzinfo=datetime.timezone.utc)
+
+
+def _public(conversation):
+    return {k: v for k, v in conversation.items() if k not in PRIVATE and not k.startswith("_")}
+
+
+def _find(data, conversation_id):
+    return next((c for c in data["conversations"] if c.get("id") == conversation_id), None)
+
+
+def _digits(text):
+    return re.sub(r"[^0-9]", "", text or "")
+
+
+def _matches(conversation, term):
+    if not term:
+        return True
+    name = conversation.get("externalName")
+    if isinstance(name, str) and term.lower() in name.lower():
+        return True
+    # A number, written with or without separators.
+    digits = _digits(term)
+    return bool(digits) and re.fullmatch(r"[0-9+() .-]+", term) is not None \
+        and digits in _digits(conversation.get("externalPhoneNumber"))
+
+
+def _int_param(request, name, default, low, high):
+    raw = (request.query.get(name) or [str(default)])[0]
+    try:
+        value = int(raw)
+    except ValueError:
+        raise BadRequest("\"%s\" is not a number" % name)
+    if not low <= value <= high:
+        raise BadRequest("\"%s\" is out of range" % name)
+    return value
+
+
+def _param(request, name):
+    values = request.query.get(name)
+    if values and len(values) > 1:
+        raise BadRequest("\"%s\" is given more than once" % name)
+    return values[0] if values else None
+
+
+def _json_list(request):
+    """The body as a JSON list of texts (sent as text/plain)."""
+    try:
+        value = json.loads(request.body_bytes.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError):
+        raise BadRequest("Invalid JSON body")
+    if not isinstance(value, list) or not all(isinstance(v, str) for v in value):
+        raise BadRequest("The body must be a list of ids")
+    return value
+
+
+def _json_object(request):
+    """The body as a JSON object whatever its content type says."""
+    try:
+        value = json.loads(request.body_bytes.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError):
+        raise BadRequest("Invalid JSON body")
+    if not isinstance(value, dict):
+        raise BadRequest("Invalid JSON body")
+    return value
+
+
+def _hub():
+    """The real-time hub of endpoints_realtime.py, found through its routes."""
+    for r in service.ROUTES:
+        if r.pattern == "/_test/publish":
+            return r.handler.__globals__["HUB"]
+    return None
+
+
+# --------------------------------------------------------------------------
+# Conversations
+
+
+@route("GET", "conversations", "/api/conversation/{domain}")
+def list_conversations(request, domain):
+    refused = _domain_of(request, domain)
+    if refused:
+        return refused
+    per_page = _int_param(request, "itemsPerPage", 30, 1, 100)
+    if _param(request, "sort") not in (None, "desc"):
+        raise BadRequest("\"sort\" must be desc")
+    status = _param(request, "status")
+    if status not in (None, "unread"):
+        raise BadRequest("Unknown status")
+    term = _param(request, "searchTerm") or ""
+    channel = _param(request, "lastMessageChannel")
+    after_uuid = _param(request, "lastConversationUuid")
+    before_text = _param(request, "lastMessageDate")
+    before = None
+    if before_text is not None:
+        if not CURSOR_DATE.match(before_text):
+            raise BadRequest("\"lastMessageDate\" is not a date")
+        before = _parse_iso(before_text)
+    with STATE().lock:
+        data = _of(request.session)
+        listed = sorted(data["conversations"], key=lambda c: (_sort_date(c), str(c.get("id"))), reverse=True)
+        listed = [c for c in listed if _matches(c, term)
+                  and (status is None or (c.get("totalUnread") or 0) > 0)
+                  and (channel is None or c.get("lastMessageChannel") == channel)]
+        ids = [c.get("id") for c in listed]
+        if after_uuid is not None and after_uuid in ids:
+            listed = listed[ids.index(after_uuid) + 1:]
+        elif before is not None:
+            listed = [c for c in listed if _sort_date(c) < before]
+        return Reply(200, [_public(c) for c in listed[:per_page]])
+
+
+@route("GET", "conversations", "/api/conversation/{domain}/total-unread")
+def total_unread(request, domain):
+    refused = _domain_of(request, domain) or _enter(request, "total")
+    if refused:
+        return refused
+    with STATE().lock:
+        total = sum(1 for c in _of(request.session)["conversations"] if (c.get("totalUnread") or 0) > 0)
+    return Reply(200, {"total": total})
+
+
+@route("POST", "conversations", "/api/conversation/{domain}/delete-multiple")
+def delete_conversations(request, domain):
+    refused = _domain_of(request, domain)
+    if refused:
+        return refused
+    ids = set(_json_list(request))
+    with STATE().lock:
+        data = _of(request.session)
+        data["conversations"] = [c for c in data["conversations"] if c.get("id") not in ids]
+    return Reply(204)
+
+
+@route("PATCH", "conversations", "/api/conversation/toggle-pinning/{domain}/{conversation_id}")
+def toggle_pinning(request, domain, conversation_id):
+    refused = _domain_of(request, domain) or _enter(request, "pin")
+    if refused:
+        return refused
+    with STATE().lock:
+        conversation = _find(_of(request.session), conversation_id)
+        if conversation is None:
+            return error(404, "Not Found")
+        conversation["pinedAt"] = None if conversation.get("pinedAt") else _iso(_now())
+    return Reply(204)
+
+
+@route("PATCH", "conversations", "/api/conversation/unread/{domain}/{conversation_id}")
+def mark_unread(request, domain, conversation_id):
+    refused = _domain_of(request, domain) or _enter(request, "unread")
+    if refused:
+        return refused
+    with STATE().lock:
+        conversation = _find(_of(request.session), conversation_id)
+        if conversation is None:
+            return error(404, "Not Found")
+        conversation["totalUnread"] = max(conversation.get("totalUnread") or 0, 1)
+    return Reply(204)
+
+
+@route("GET", "conversations", "/api/conversation/{domain}/campaign-approval-status")
+def campaign_status(request, domain):
+    refused = _domain_of(request, domain) or _enter(request, "campaign")
+    if refused:
+        return refused
+    with STATE().lock:
+        return Reply(200, copy.deepcopy(_of(request.session)["campaign"]))
+
+
+@route("GET", "conversations", "/api/meta/domains/{domain}/providers/{provider}/auth-status")
+def provider_auth_status(request, domain, provider):
+    refused = _domain_of(request, domain) or _enter(request, "auth-status")
+    if refused:
+        return refused
+    with STATE().lock:
+        known = _of(request.session)["provider_auth"]
+        if provider not in known:
+            return error(404, "Unknown provider")
+        return Reply(200, {"provider": provider, "authenticated": bool(known[provider])})
+
+
+@route("GET", "conversations", "/api/conversations/{domain}/externalPhoneNumber/{number}")
+def conversations_by_number(request, domain, number):
+    refused = _domain_of(request, domain) or _enter(request, "lookup")
+    if refused:
+        return refused
+    digits = _digits(number)
+    with STATE().lock:
+        data = _of(request.session)
+        out = []
+        for local in data["local_numbers"]:
+            found = next((c for c in data["conversations"]
+                          if c.get("localNumberUuid") == local["id"] and digits
+                          and _digits(c.get("externalPhoneNumber")) == digits), None)
+            out.append({"id": local["id"], "number": local["number"], "conversation": found.get("id") if found else None})
+        return Reply(200, out)
+
+
+@route("POST", "conversations", "/api/conversation")
+def create_conversation(request):
+    body = _json_object(request)
+    refused = _enter(request, "create")
+    if refused:
+        return refused
+    for key in ("domainUuid", "provider", "externalPhoneNumber", "localNumberUuid"):
+        if not isinstance(body.get(key), str) or not body[key]:
+            raise BadRequest("\"%s\" is required" % key)
+    if body["domainUuid"] != request.session.domain:
+        return error(403, "Access Denied.")
+    if body["provider"] != "bandwidth":
+        raise BadRequest("Unknown provider")
+    if not 7 <= len(_digits(body["externalPhoneNumber"])) <= 15:
+        raise BadRequest("externalPhoneNumber: not a valid phone number")
+    with STATE().lock:
+        data = _of(request.session)
+        local = next((n for n in data["local_numbers"] if n["id"] == body["localNumberUuid"]), None)
+        if local is None:
+            raise BadRequest("localNumberUuid: not a number of the domain")
+        conversation = {
+            "id": str(uuid.uuid4()), "pinedAt": None, "hasInbound": False, "totalUnread": 0,
+            "lastMessageDirection": None, "lastMessageText": None, "lastMessageDate": _iso(_now()),
+            "lastMessageProvider": None, "lastMessageUserName": None, "lastMessagesStatus": None,
+            "lastMessagesUuid": None, "profilePhoto": None, "reviewRating": None, "localName": local["name"],
+            "localPhoneNumber": local["number"], "externalName": body.get("externalName"),
+            "externalPhoneNumber": body["externalPhoneNumber"], "availableProviders": ["bandwidth"],
+            "channels": ["sms"], "lastMessageChannel": "sms", "localNumberUuid": local["id"], "messages": []}
+        data["conversations"].append(conversation)
+        return Reply(201, _public(conversation))
+
+
+# --------------------------------------------------------------------------
+# Messages
+
+
+def _message_date(message):
+    return _parse_iso(message.get("cratedAt") or message.get("clientDate")) \
+        or datetime.datetime.min.replace(tzinfo=datetime.timezone.utc)
+
+
+@route("GET", "conversations", "/api/conversation-message/{domain}/{conversation_id}")
+def list_messages(request, domain, conversation_id):
+    refused = _domain_of(request, domain)
+    if refused:
+        return refused
+    per_page = _int_param(request, "itemsPerPage", 50, 1, 100)
+    if _param(request, "sort") not in (None, "desc"):
+        raise BadRequest("\"sort\" must be desc")
+    after_uuid = _param(request, "lastMessageUuid")
+    before_text = _param(request, "lastMessageDate")
+    before = None
+    if before_text is not None:
+        before = _parse_iso(before_text)
+        if before is None:
+            raise BadRequest("\"lastMessageDate\" is not a date")
+    with STATE().lock:
+        conversation = _find(_of(request.session), conversation_id)
+        if conversation is None:
+            return error(404, "Not Found")
+        listed = sorted(conversation.get("messages", []), key=lambda m: (_message_date(m), m["id"]), reverse=True)
+        ids = [m["id"] for m in listed]
+        if after_uuid is not None and after_uuid in ids:
+            listed = listed[ids.index(after_uuid) + 1:]
+        elif before is not None:
+            listed = [m for m in listed if _message_date(m) < before]
+        return Reply(200, copy.deepcopy(listed[:per_page]))
+
+
+def _multipart_file(request):
+    ctype = request.headers.get("Content-Type") or ""
+    if not ctype.startswith("multipart/form-data"):
+        raise BadRequest("not a multipart form")
+    msg = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+        b"Content-Type: " + ctype.encode("latin-1") + b"\r\n\r\n" + request.body_bytes)
+    parts = [p for p in msg.iter_parts() if p.get_param("name", header="content-disposition") == "file"]
+    if len(parts) != 1 or not parts[0].get_filename():
+        raise BadRequest("one file is expected in the field \"file\"")
+    part = parts[0]
+    return part.get_filename(), part.get_content_type(), part.get_payload(decode=True) or b""
+
+
+@route("POST", "conversations", "/api/conversation-message/upload-file/{domain}")
+def upload_file(request, domain):
+    refused = _domain_of(request, domain) or _enter(request, "upload")
+    if refused:
+        return refused
+    name, ctype, payload = _multipart_file(request)
+    if not payload:
+        raise BadRequest("the file is empty")
+    if len(payload) > MAX_UPLOAD_BYTES:
+        return error(413, "File too large")
+    media = {"id": str(uuid.uuid4()), "filename": name, "type": ctype,
+             "url": "https://media.quorvix.test/%s/%s" % (domain, name), "size": len(payload)}
+    with STATE().lock:
+        _journal(request.session)["uploads"].append(copy.deepcopy(media))
+    return Reply(201, media)
+
+
+def _refuse(detail):
+    return Reply(400, {"title": "An error occurred", "detail": detail})
+
+
+@route("POST", "conversations", "/api/conversation-message")
+def send_message(request):
+    body = json_body(request)
+    refused = _enter(request, "send")
+    if refused:
+        return refused
+    session = request.session
+    with STATE().lock:
+        _journal(session)["sent"].append(copy.deepcopy(body))
+        if body.get("domainUuid") != session.domain:
+            return error(403, "Access Denied.")
+        data = _of(session)
+        conversation = _find(data, body.get("conversationUuid"))
+        if conversation is None:
+            return _refuse("conversationUuid: unknown conversation")
+        provider = body.get("provider")
+        if provider not in TYPES.get(body.get("type"), set()):
+            return _refuse("provider: %r cannot send messages of type %r" % (provider, body.get("type")))
+        text = body.get("messageText")
+        medias = body.get("medias")
+        if not isinstance(text, str) or not isinstance(medias, list):
+            return _refuse("messageText and medias are required")
+        if not text.strip() and not medias:
+            return _refuse("messageText: a message needs a text or an attachment")
+        if len(text) > MAX_TEXT:
+            return _refuse("messageText: This value is too long. It should have %d characters or less." % MAX_TEXT)
+        uploads = {u["id"]: u for u in _journal(session)["uploads"]}
+        if any(m not in uploads for m in medias):
+            return _refuse("medias: unknown attachment")
+        if not any(n["id"] == body.get("localNumberUuid") for n in data["local_numbers"]):
+            return _refuse("localNumberUuid: not a number of the domain")
+        for key in ("messageDate", "createdAt"):
+            if not isinstance(body.get(key), str) or not body[key].endswith("Z") or _parse_iso(body[key]) is None:
+                return _refuse("%s: not a UTC date-time" % key)
+        now = _iso(_now())
+        message = {"id": str(uuid.uuid4()), "direction": "outbound", "provider": provider, "status": "sent",
+                   "messageText": text, "username": "%s %s" % (session.user["name"], session.user["lastname"]),
+                   "clientDate": body["messageDate"], "cratedAt": now, "sendAt": now, "scheduled": False,
+                   "mPermalinkUrl": None, "channel": CHANNEL_OF_PROVIDER[provider],
+                   "type": body["type"], "medias": [{k: uploads[m][k] for k in ("id", "type", "url", "filename")}
+                                                    for m in medias]}
+        conversation.setdefault("messages", []).append(message)
+        conversation.update({"lastMessageDirection": "outbound", "lastMessageText": text, "lastMessageDate": now,
+                             "lastMessageProvider": provider, "lastMessageUserName": message["username"],
+                             "lastMessagesStatus": "sent", "lastMessagesUuid": message["id"],
+                             "lastMessageChannel": FILTER_OF_CHANNEL.get(message["channel"], message["channel"])})
+        conversation.pop("_sortDate", None)
+        return Reply(201, copy.deepcopy(message))
+
+
+@route("POST", "conversations", "/api/conversation-message/{domain}/delete-multiple")
+def delete_messages(request, domain):
+    refused = _domain_of(request, domain)
+    if refused:
+        return refused
+    ids = set(_json_list(request))
+    with STATE().lock:
+        for conversation in _of(request.session)["conversations"]:
+            if "messages" in conversation:
+                conversation["messages"] = [m for m in conversation["messages"] if m.get("id") not in ids]
+    return Reply(204)
+
+
+@route("GET", "conversations", "/api/conversation-message/{conversation_id}/providers/{provider}/check-timeout")
+def check_timeout(request, conversation_id, provider):
+    refused = _enter(request, "check-timeout")
+    if refused:
+        return refused
+    with STATE().lock:
+        conversation = _find(_of(request.session), conversation_id)
+        if conversation is None:
+            return error(404, "Not Found")
+        if provider not in conversation.get("availableProviders", []) and provider not in conversation.get("timeouts", {}):
+            return error(404, "The conversation has no such provider")
+        answer = {"isTimeOutReached": False, "isOPTStoped": False}
+        answer.update(conversation.get("timeouts", {}).get(provider, {}))
+        return Reply(200, answer)
+
+
+# --------------------------------------------------------------------------
+# Main API: templates and the profile
+
+
+@route("GET", "main", "/api/messages/message_template/domain")
+def message_templates(request):
+    if _param(request, "location") != "1":
+        raise BadRequest("\"location\" must be 1")
+    with STATE().lock:
+        items = copy.deepcopy(_of(request.session)["templates"])
+    return Reply(200, {"items": items, "total": len(items)})
+
+
+@route("PUT", "main", "/api/users/profile")
+def update_profile(request):
+    body = json_body(request)
+    for key in ("email", "name", "lastname"):
+        if key not in body:
+            raise BadRequest("\"%s\" is required" % key)
+    extensions = body.get("userExtensions")
+    destinations = body.get("usersDestinations")
+    if not isinstance(extensions, list) or not all(
+            isinstance(e, dict) and isinstance(e.get("extension"), dict)
+            and isinstance(e["extension"].get("extensionUuid"), str) for e in extensions):
+        raise BadRequest("userExtensions: a list of {\"extension\": {\"extensionUuid\"}} is expected")
+    if not isinstance(destinations, list) or not all(
+            isinstance(d, dict) and isinstance(d.get("destination"), dict)
+            and isinstance(d.get("isFavorite"), bool) for d in destinations):
+        raise BadRequest("usersDestinations: a list of {\"destination\", \"isFavorite\"} is expected")
+    if sum(1 for d in destinations if d["isFavorite"]) > 1:
+        raise BadRequest("usersDestinations: only one favourite number")
+    with STATE().lock:
+        _journal(request.session)["profiles"].append(copy.deepcopy(body))
+    return Reply(200, {"email": body["email"], "name": body["name"], "lastname": body["lastname"]})
+
+
+# --------------------------------------------------------------------------
+# Test controls
+
+
+def _session_of_body(body):
+    token = body.get("token")
+    session = STATE().session_of(token) if isinstance(token, str) else None
+    if session is None:
+        raise BadRequest("Unknown token")
+    return session
+
+
+@route("POST", None, "/_test/conversations/isolate", auth=False)
+def test_isolate(request):
+    session = _session_of_body(json_body(request))
+    with STATE().lock:
+        fixture = _data()["fixture"].get(session.domain)
+        _data()["sessions"][session.id] = _seed(fixture) if fixture else _empty_domain()
+    return Reply(200, {})
+
+
+@route("POST", None, "/_test/conversations/inbound", auth=False)
+def test_inbound(request):
+    body = json_body(request)
+    session = _session_of_body(body)
+    text = body.get("text")
+    if not isinstance(text, str):
+        raise BadRequest("\"text\" is required")
+    with STATE().lock:
+        conversation = _find(_of(session), body.get("conversation"))
+        if conversation is None:
+            return error(404, "Unknown conversation")
+        now = _iso(_now())
+        provider = conversation.get("lastMessageProvider") or "bandwidth"
+        message = {"id": str(uuid.uuid4()), "direction": "inbound", "provider": provider, "status": "received",
+                   "messageText": text, "username": None, "clientDate": now, "cratedAt": now, "receivedAt": now,
+                   "scheduled": False, "mPermalinkUrl": None, "medias": [],
+                   "channel": CHANNEL_OF_PROVIDER.get(provider, "sms")}
+        conversation.setdefault("messages", []).append(message)
+        conversation.update({"hasInbound": True, "totalUnread": (conversation.get("totalUnread") or 0) + 1,
+                             "lastMessageDirection": "inbound", "lastMessageText": text, "lastMessageDate": now,
+                             "lastMessageUserName": None, "lastMessagesStatus": "received",
+                             "lastMessagesUuid": message["id"]})
+        conversation.pop("_sortDate", None)
+        event = {"eventData": _public(conversation)}
+        topic = STATE().fixture["mercure"]["topics_prefix"] + session.domain
+    hub = _hub()
+    if hub is None:
+        return error(500, "No real-time hub")
+    event_id, delivered = hub.publish(topic, json.dumps(event), "message")
+    return Reply(200, {"id": message["id"], "event": event_id, "delivered": delivered})
+
+
+@route("POST", None, "/_test/conversations/fault", auth=False)
+def test_fault(request):
+    body = json_body(request)
+    session = _session_of_body(body)
+    endpoint = body.get("endpoint")
+    status = body.get("status")
+    times = body.get("times", 1)
+    if endpoint not in ("upload", "send", "pin", "unread", "total", "campaign", "auth-status", "check-timeout",
+                        "lookup", "create"):
+        raise BadRequest("Unknown endpoint")
+    if not isinstance(status, int) or not 200 <= status <= 599 or not isinstance(times, int) or times < 0:
+        raise BadRequest("status must be an HTTP status and times a count")
+    with STATE().lock:
+        _data()["faults"].setdefault(session.id, {})[endpoint] = {"status": status, "times": times}
+    return Reply(200, {})
+
+
+@route("POST", None, "/_test/conversations/inspect", auth=False)
+def test_inspect(request):
+    session = _session_of_body(json_body(request))
+    with STATE().lock:
+        journal = copy.deepcopy(_journal(session))
+        data = _of(session)
+        journal["conversations"] = [_public(c) for c in data["conversations"]]
+    return Reply(200, journal)
