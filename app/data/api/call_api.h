@@ -10,7 +10,7 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMap>
+#include <QVariantMap>
 #include <QString>
 
 #include <functional>
@@ -67,7 +67,7 @@ public:
     // {"result": true, "verification": false} when a code was sent (200);
     // {"result": true, "verification": true} when the number is verified
     // already (208).
-    virtual void sendNumberVerification(const QString& number, Answer<QMap<QString, bool>> answer,
+    virtual void sendNumberVerification(const QString& number, Answer<QVariantMap> answer,
                                         OnFailure failed) = 0;
     virtual void verifyPhoneNumber(const QString& number, const QString& code, Answer<bool> answer,
                                    OnFailure failed) = 0;

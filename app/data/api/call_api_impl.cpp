@@ -246,11 +246,11 @@ void CallApiImpl::disaCall(const QString& ownMobileNumber, const QString& number
          ApiReply::expect(201, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
 }
 
-void CallApiImpl::sendNumberVerification(const QString& number, Answer<QMap<QString, bool>> answer, OnFailure failed)
+void CallApiImpl::sendNumberVerification(const QString& number, Answer<QVariantMap> answer, OnFailure failed)
 {
     const ApiRoute route(QStringLiteral("/api/validations/phone/send/{number}"), {number});
     const auto verification = [](bool verified) {
-        return QMap<QString, bool>{{QStringLiteral("result"), true}, {QStringLiteral("verification"), verified}};
+        return QVariantMap{{QStringLiteral("result"), true}, {QStringLiteral("verification"), verified}};
     };
     // 208: the number is verified already; the answer's body is not read.
     const NetworkHandler::OnResponse rule = ApiReply::expect(

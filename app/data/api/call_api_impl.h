@@ -36,7 +36,7 @@ public:
     void updateDestination(const Destination& destination, Answer<bool> answer, OnFailure failed) override;
     void disaCall(const QString& ownMobileNumber, const QString& numberToCall, const QString& businessNumber,
                   Answer<bool> answer, OnFailure failed) override;
-    void sendNumberVerification(const QString& number, Answer<QMap<QString, bool>> answer, OnFailure failed) override;
+    void sendNumberVerification(const QString& number, Answer<QVariantMap> answer, OnFailure failed) override;
     void verifyPhoneNumber(const QString& number, const QString& code, Answer<bool> answer, OnFailure failed) override;
     void getQuorvixCallerNumber(Answer<std::optional<QString>> answer, OnFailure failed) override;
 

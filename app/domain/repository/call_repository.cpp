@@ -22,6 +22,20 @@ AppError CallRepository::notProvided(const char* operation)
     return AppError::of(std::logic_error(std::string("call repository without ") + operation));
 }
 
+void CallRepository::getExtensions(std::function<void(const QList<Extension>&)> done)
+{
+    QTimer::singleShot(0, [done] {
+        if (done) done({});
+    });
+}
+
+void CallRepository::notifyInitCall(const QString&) {}
+
+BehaviorSubject<QString>& CallRepository::initCallStream()
+{
+    return noOutgoingCalls_;
+}
+
 void CallRepository::getCalls(const QString&, Answer<CallList> answer, bool, bool)
 {
     failLater(answer, notProvided("getCalls"));

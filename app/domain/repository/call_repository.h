@@ -13,7 +13,7 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMap>
+#include <QVariantMap>
 #include <QString>
 
 #include <functional>
@@ -31,9 +31,10 @@
 // during the call; failures are ResultErrors (an unreachable service becomes
 // the localized no-network text), nothing throws.
 //
-// Operations after the first block have a default that answers an error,
-// so a test double needs to implement only what its test uses;
-// CallRepositoryLSImpl implements them all.
+// Operations after the first block have a default (an error for the ones
+// that answer a Result, nothing published, no extensions), so a test double
+// needs to implement only what its test uses; CallRepositoryLSImpl
+// implements them all.
 class CallRepository {
 public:
     template <class T>
@@ -44,7 +45,7 @@ public:
     using VoiceMailList = QList<std::optional<VoiceMailModel>>;
     // {"result": the service accepted the number, "verification": the number
     // is verified already, so no code is needed}; empty when nothing was sent.
-    using NumberVerification = QMap<QString, bool>;
+    using NumberVerification = QVariantMap;
 
     virtual ~CallRepository() = default;
 
@@ -55,14 +56,16 @@ public:
     // Forgets the lists, page counters and search texts held in memory.
     virtual void cleanCache() = 0;
 
+    // --- The call manager's side
+
     // The domain's extensions; never fails (the list held, possibly empty).
-    virtual void getExtensions(std::function<void(const QList<Extension>&)> done) = 0;
+    virtual void getExtensions(std::function<void(const QList<Extension>&)> done);
     // With the call role, publishes the number on initCallStream(), where the
     // call manager places the call; otherwise nothing happens.
-    virtual void notifyInitCall(const QString& number) = 0;
+    virtual void notifyInitCall(const QString& number);
     // The numbers of the outgoing calls asked for; a new listener first
     // receives the latest one.
-    virtual BehaviorSubject<QString>& initCallStream() = 0;
+    virtual BehaviorSubject<QString>& initCallStream();
 
     // --- Call history and voicemail
 
@@ -152,4 +155,8 @@ public:
 protected:
     // The error of an operation a test double leaves out.
     static AppError notProvided(const char* operation);
+
+private:
+    // The default initCallStream(): nothing is ever published on it.
+    BehaviorSubject<QString> noOutgoingCalls_;
 };

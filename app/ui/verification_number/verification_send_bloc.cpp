@@ -37,14 +37,14 @@ void VerificationSendBloC::sendPhoneNumberToVerify(const QString& number)
         try {
             if (result.isSuccess()) {
                 const CallRepository::NumberVerification& answer = result.value();
-                const auto accepted = answer.constFind(QStringLiteral("result"));
-                const auto verified = answer.constFind(QStringLiteral("verification"));
+                const QVariant accepted = answer.value(QStringLiteral("result"));
+                const QVariant verified = answer.value(QStringLiteral("verification"));
                 // Without the call role or offline nothing was sent and the
                 // answer is empty: that is no acceptance.
-                if (accepted == answer.cend() || verified == answer.cend())
+                if (accepted.typeId() != QMetaType::Bool || verified.typeId() != QMetaType::Bool)
                     throw std::runtime_error("the verification answer carries no result");
-                if (*accepted) {
-                    callRepository_->saveSimPhoneNumber(SimPhoneNumber{number, *verified});
+                if (accepted.toBool()) {
+                    callRepository_->saveSimPhoneNumber(SimPhoneNumber{number, verified.toBool()});
                     numberAccepted();
                 }
             } else {

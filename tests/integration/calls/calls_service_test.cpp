@@ -149,7 +149,7 @@ TEST_F(CallsServiceTest, VoiceMailsComeInPagesOfThirty)
 
 TEST_F(CallsServiceTest, VerificationAnswers200ForASentCodeAnd208ForAVerifiedNumber)
 {
-    using Map = QMap<QString, bool>;
+    using Map = QVariantMap;
     const QString mobile = freshMobile();
     EXPECT_EQ(ok<Map>([&](auto done, auto fail) { calls->sendNumberVerification(mobile, done, fail); }),
               (Map{{"result", true}, {"verification", false}}));

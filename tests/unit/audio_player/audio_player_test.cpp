@@ -59,9 +59,6 @@ public:
     Result<std::optional<SimPhoneNumber>> getSimPhoneNumber() override { return Result<std::optional<SimPhoneNumber>>::success(std::nullopt); }
     void myExtension(std::function<void(const std::optional<Extension>&)> done) override { done(std::nullopt); }
     void cleanCache() override {}
-    void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
-    void notifyInitCall(const QString&) override {}
-    BehaviorSubject<QString>& initCallStream() override { return numbers; }
 
     void getAudioCall(const QString& id, const DocumentModel& d, Answer<QString> a) override
     {
@@ -82,7 +79,6 @@ public:
     }
 
     std::deque<Request> requests;
-    BehaviorSubject<QString> numbers;
 };
 
 class SilentLogger : public Logger {

@@ -127,7 +127,7 @@ public:
     {
         disa.push_back({{own, to, business}, std::move(answer), std::move(failed)});
     }
-    void sendNumberVerification(const QString& number, Answer<QMap<QString, bool>> answer, OnFailure failed) override
+    void sendNumberVerification(const QString& number, Answer<QVariantMap> answer, OnFailure failed) override
     {
         sends.push_back({{number}, std::move(answer), std::move(failed)});
     }
@@ -148,7 +148,7 @@ public:
     std::deque<Request<QList<Extension>>> extensions;
     std::deque<Request<QList<Destination>>> destinations, userDestinations;
     std::deque<Request<std::optional<Destination>>> favorites;
-    std::deque<Request<QMap<QString, bool>>> sends;
+    std::deque<Request<QVariantMap>> sends;
     std::deque<Request<std::optional<QString>>> callerNumbers;
 };
 

@@ -112,18 +112,19 @@ void AudioDownloadWidget::start()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
     QString chosen;
+    QPointer<AudioDownloadWidget> self(this);
     try {
         chosen = dialog(window(), S().downloadAction(), folder + QLatin1Char('/') + proposedName(QDateTime::currentDateTime()),
                         QStringLiteral("MP3 (*.mp3)"));
     } catch (...) {
         chosen.clear();  // a failing dialog counts as a cancel
     }
+    if (!self) return;  // closed while the dialog was open
     if (chosen.isEmpty()) {
         finish();
         return;
     }
     const AudioDownloadBloC::SaveTarget target = AudioDownloadBloC::saveTarget(chosen);
-    QPointer<AudioDownloadWidget> self(this);
     bloc->downloadAudio(
         target.name, target.folder, id_, kind_,
         [self](std::optional<QString> path) {
