@@ -15,6 +15,11 @@
 #include "ui/base/audio/audio_download_bloc.h"
 #include "ui/base/audio/audio_player_bloc.h"
 #include "ui/base/audio/qt_audio_player.h"
+// Calls page
+#include "access/device_permission_manager.h"
+#include "ui/call/disa_call/disa_call_manager.h"
+#include "ui/call_history/call_bloc.h"
+#include "ui/call_history/voice_mail_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -55,5 +60,20 @@ void Injector::registerBloCs()
     });
     registerFactory<AudioDownloadBloC>([](Injector& i) {
         return std::make_shared<AudioDownloadBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
+
+    // The calls page: recent calls and voicemail. Without a registered
+    // cellular-call request a cellular call shows the internal error.
+    registerFactory<CallBloC>([](Injector& i) {
+        return std::make_shared<CallBloC>(i.getDependency<CallRepository>(), i.getLogger(),
+                                          i.getOptionalDependency<DisaCallManager>(), i.getDependency<AccessManager>(),
+                                          i.getDependency<ConfigsRepository>(),
+                                          i.getDependency<DevicePermissionManager>());
+    });
+    registerFactory<VoiceMailBloC>([](Injector& i) {
+        return std::make_shared<VoiceMailBloC>(
+            i.getDependency<CallRepository>(), i.getLogger(), i.getOptionalDependency<DisaCallManager>(),
+            i.getDependency<AccessManager>(), i.getDependency<ConfigsRepository>(),
+            i.getDependency<DevicePermissionManager>());
     });
 }
