@@ -27,7 +27,7 @@ public:
     // The repository's last terms, then a first page.
     void init();
     void getCalls(bool isPagination = false) { getList(isPagination); }
-    void refreshCalls() { refreshList(); }
+    void refreshCalls(std::function<void()> done = nullptr) { refreshList(std::move(done)); }
     BehaviorSubject<QList<CallItem>>& callsStream() { return itemsStream(); }
 
     // Blocks the number; `done` gets true when the block was made, then the

@@ -26,7 +26,7 @@ public:
 
     void init();
     void getVoiceMails(bool isPagination = false) { getList(isPagination); }
-    void refreshCalls() { refreshList(); }
+    void refreshCalls(std::function<void()> done = nullptr) { refreshList(std::move(done)); }
     BehaviorSubject<QList<VoiceMailItem>>& callsStream() { return itemsStream(); }
 
     void blockNumber(const QString& number, const QString& description, std::function<void(bool)> done);

@@ -62,8 +62,9 @@ public:
         request(*ticket, isPagination, false);
     }
 
-    // Page 1 again, fetched anew; no loading flag.
-    void refreshList() { request(guard_.restart(), false, true); }
+    // Page 1 again, fetched anew; no loading flag. `done` runs once it
+    // has answered (also when superseded or failed).
+    void refreshList(std::function<void()> done = nullptr) { request(guard_.restart(), false, true, std::move(done)); }
 
     // The text of the search field: becomes the terms, then a first page.
     void search(const QString& typed)
@@ -110,10 +111,11 @@ protected:
     }
 
 private:
-    void request(PagingGuard::Ticket ticket, bool isPagination, bool refresh)
+    void request(PagingGuard::Ticket ticket, bool isPagination, bool refresh, std::function<void()> done = nullptr)
     {
         std::weak_ptr<char> alive = alive_;
-        const auto settle = [this, ticket, isPagination, refresh] {
+        const auto settle = [this, ticket, isPagination, refresh, done] {
+            if (done) done();
             if (isPagination) {
                 if (guard_.finished(ticket)) setIsLoading(false);
             } else if (!refresh && fullScreenLoads_ > 0 && --fullScreenLoads_ == 0) {
