@@ -1,5 +1,6 @@
 #include "support/fakes/call_list_fakes.h"
 #include "support/wait.h"
+#include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_segmented_control.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
@@ -53,7 +54,7 @@ TEST(CallDirectionIcon, PaintsTheAssetInTheDirectionsColourOnly)
     QPainter p(&image);
     CallDirectionIcon::paint(p, QRectF(0, 0, 20, 20), QStringLiteral("missedCall"), &icon);
     p.end();
-    const QColor error = QuorvixColors::fallback().error;
+    const QColor error = QuorvixColorsX::colors(&icon).error;
     int drawn = 0;
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) {
@@ -274,6 +275,7 @@ TEST_F(RowListViewTest, ReportsTheEndOfALongList)
     QList<int> many;
     for (int i = 0; i < 40; ++i) many << i;
     model.setRows(many);
+    QCoreApplication::processEvents();
     QSignalSpy end(&view, &RowListView::reachedEnd);
     view.scrollToBottom();
     EXPECT_GE(end.size(), 1);
