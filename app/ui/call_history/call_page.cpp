@@ -29,7 +29,7 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QPixmap>
+#include <QImage>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -43,10 +43,10 @@ const StringsBase& S()
 
 void paintCallEmpty(QPainter& p, const QRectF& box, const QWidget*)
 {
-    static const QPixmap picture(QStringLiteral(":/assets/images/call_empty.png"));
+    const QImage picture(QStringLiteral(":/assets/images/call_empty.png"));
     const QSizeF size = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
-    p.drawPixmap(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), picture,
-                 QRectF(picture.rect()));
+    p.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), picture,
+                QRectF(picture.rect()));
 }
 
 }  // namespace
