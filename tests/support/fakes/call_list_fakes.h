@@ -30,6 +30,7 @@ public:
     QString lastVoiceMails;
     QStringList blocked;
     QStringList unblocked;
+    QStringList outgoing;  // numbers of the VoIP calls asked for
     Result<bool> blockAnswer = Result<bool>::success(true);
 
     Result<std::optional<SimPhoneNumber>> getSimPhoneNumber() override
@@ -46,6 +47,7 @@ public:
     {
         voiceMailRequests.push_back({text, isPaginate, refresh, std::move(answer)});
     }
+    void notifyInitCall(const QString& number) override { outgoing << number; }
     QString lastCallTerms() const override { return lastCalls; }
     QString lastVoiceMailTerms() const override { return lastVoiceMails; }
     void blockNumber(const QString& number, const QString& description, Answer<bool> answer) override

@@ -95,12 +95,13 @@ TEST_F(CallPageTest, TheCallButtonStartsAVoipCallWithTheContact)
     CallPage page;
     calls->answerCalls(0, Result<CallRepository::CallList>::success(sample()));
     ASSERT_TRUE(page.recentsList()->clickButton(0, static_cast<int>(CallRowButton::call)));
-    EXPECT_TRUE(journal.steps.contains(QStringLiteral("voip call 2125550001")));
+    EXPECT_EQ(calls->outgoing, QStringList{"2125550001"});
     EXPECT_TRUE(journal.steps.contains(QStringLiteral("count k-1")));
     // A blocked row's call button does nothing.
     journal.steps.clear();
     EXPECT_FALSE(page.recentsList()->clickButton(2, static_cast<int>(CallRowButton::call)));
     EXPECT_TRUE(journal.steps.isEmpty());
+    EXPECT_EQ(calls->outgoing.size(), 1);
 }
 
 TEST_F(CallPageTest, ThePageBuiltAgainShowsTheLastSearch)
