@@ -1,11 +1,13 @@
 #include "ui/call_history/call_history_view_parts.h"
 
 #include "res/strings/custom_localizations_delegate.h"
+#include "ui/base/desktop/desktop_ui.h"
 #include "ui/base/text/tx_text.h"
 #include "utils/app_utils.h"
 #include "utils/calendar.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPromise>
 #include <QVBoxLayout>
@@ -121,6 +123,8 @@ EmptyState::EmptyState(Picture picture, QSize pictureSize, std::function<QString
         infoStyle.maxLines = 3;
         infoText_ = new TXText(QString(), infoStyle, this);
         infoText_->setMaximumWidth(420);
+        // Room for the three lines it may wrap to.
+        infoText_->setMinimumHeight(3 * QFontMetrics(DesktopUI::font(infoStyle.size)).height() + 4);
         column->addWidget(infoText_, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);

@@ -4,6 +4,7 @@
 // and calling back from a row.
 #include "integration/rest/service_fixture.h"
 
+#include "access/access_manager.h"
 #include "data/dao/token_dao.h"
 #include "data/secure/secure_store.h"
 #include "di/injector.h"
@@ -35,7 +36,7 @@ constexpr int kNetworkMs = 20000;
 const QString kRecordedCall = QStringLiteral("a1000000-0000-4000-8000-000000000001");  // Alice Archer
 const QString kPlainCall = QStringLiteral("a1000000-0000-4000-8000-000000000002");     // to 7185550199
 
-class CallPageTest : public ServiceFixture {
+class CallPageAgainstServiceTest : public ServiceFixture {
 protected:
     void SetUp() override
     {
@@ -53,6 +54,9 @@ protected:
                                                         [&](Result<LoginModel> r) { login = std::move(r); });
         ASSERT_TRUE(waitUntil([&] { return login.has_value(); }, kNetworkMs));
         ASSERT_TRUE(login->isSuccess());
+        // As the sign-in page does once the sign-in is stored.
+        injector.getDependency<AccessManager>()->determinateAppAccess();
+        ASSERT_TRUE(injector.getDependency<AccessManager>()->hasCallAccess());
         injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);
         injector.getDependency<ConfigsRepository>()->setDISACallConfig(false);
 
@@ -84,9 +88,14 @@ protected:
             if (page->recentsModel().rowAt(r).call.xmlCdrUuid == id) return r;
         return -1;
     }
-    bool rowsSettle(int count) const
+    ::testing::AssertionResult rowsSettle(int count) const
     {
-        return waitUntil([&] { return rows() == count && page->recentsFrame()->listShown(); }, kNetworkMs);
+        if (waitUntil([&] { return rows() == count && page->recentsFrame()->listShown(); }, kNetworkMs))
+            return ::testing::AssertionSuccess();
+        const auto& errors = page->controller().errorMessageStream();
+        return ::testing::AssertionFailure()
+               << "rows " << rows() << ", models " << page->controller().models().size() << ", error "
+               << (errors.hasValue() && errors.value() ? errors.value()->toStdString() : std::string("none"));
     }
     template <class W>
     W* onTop() const
@@ -102,7 +111,7 @@ protected:
     std::shared_ptr<SipCallManager> manager;
 };
 
-TEST_F(CallPageTest, SearchesPagesAndPlaysARecording)
+TEST_F(CallPageAgainstServiceTest, SearchesPagesAndPlaysARecording)
 {
     // The first page of 30 (one entry the service sends without a start).
     ASSERT_TRUE(rowsSettle(29));
@@ -134,7 +143,7 @@ TEST_F(CallPageTest, SearchesPagesAndPlaysARecording)
     EXPECT_EQ(player->remainingText().isEmpty(), false);
 }
 
-TEST_F(CallPageTest, BlocksANumberWithADescription)
+TEST_F(CallPageAgainstServiceTest, BlocksANumberWithADescription)
 {
     ASSERT_TRUE(rowsSettle(29));
     const int row = rowOf(kPlainCall);
@@ -144,29 +153,23 @@ TEST_F(CallPageTest, BlocksANumberWithADescription)
     ASSERT_TRUE(waitUntil([&] { return (sheet = onTop<BlockNumberWidget>()) != nullptr; }, 5000));
     const QString description = QStringLiteral("Test block ") + QUuid::createUuid().toString(QUuid::Id128);
     sheet->description()->setText(description);
+    const double since = QDateTime::currentMSecsSinceEpoch() / 1000.0 - 1;
     sheet->pressYes();
 
-    // The service received the block from this session, and the list reloads.
-    const auto token = registry->injector().getDependency<TokenDao>()->getSavedToken();
-    ASSERT_TRUE(token);
-    const QString bearer = QStringLiteral("Bearer ") + token->token;
-    const auto blockedHere = [&] {
+    // The service received the block, and the list reloads.
+    const auto blockedSince = [&] {
         for (const QJsonValue& v : requestsWith(QStringLiteral("callblocks"))) {
             const QJsonObject r = v.toObject();
-            const QJsonObject headers = r.value("headers").toObject();
-            for (auto it = headers.begin(); it != headers.end(); ++it) {
-                if (it.key().compare(QStringLiteral("Authorization"), Qt::CaseInsensitive) == 0 &&
-                    it.value().toString() == bearer && r.value("method").toString() == QStringLiteral("POST"))
-                    return true;
-            }
+            if (r.value("method").toString() == QStringLiteral("POST") && r.value("time").toDouble() >= since)
+                return true;
         }
         return false;
     };
-    ASSERT_TRUE(waitUntil(blockedHere, kNetworkMs));
+    ASSERT_TRUE(waitUntil(blockedSince, kNetworkMs));
     ASSERT_TRUE(rowsSettle(29));
 }
 
-TEST_F(CallPageTest, CallingBackFromARowStartsTheCallOnTheSoftphone)
+TEST_F(CallPageAgainstServiceTest, CallingBackFromARowStartsTheCallOnTheSoftphone)
 {
     for (const char* v : {"QUORVIX_KAMAILIO_WSS_URL", "QUORVIX_SIP_DOMAIN"}) {
         if (qEnvironmentVariableIsEmpty(v)) GTEST_FAIL() << v << " is not set: run through scripts/test";

@@ -18,15 +18,17 @@ PagedListFrame::PagedListFrame(QWidget* searchBar, RowListView* list, QWidget* e
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
-    emptyState_->setParent(this);
-    grid->addWidget(emptyState_, 0, 0);
-
+    // The empty state takes the list's place under the search bar.
     auto* column = new QWidget(this);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
     if (searchBar) columnLayout->addWidget(searchBar);
     columnLayout->addWidget(list_, 1);
+    emptyState_->setParent(column);
+    columnLayout->addWidget(emptyState_, 1);
+    // Keeps the search bar at the top while neither is shown.
+    columnLayout->addStretch(0);
     grid->addWidget(column, 0, 0);
 
     pagingBar_ = new LinearProgressLine(this);

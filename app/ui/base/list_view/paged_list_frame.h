@@ -9,11 +9,10 @@ class LinearProgressLine;
 class RowListView;
 class ShimmerLoadingList;
 
-// The layers of a paged list screen, bottom to top: the empty state (no
-// rows and no full-screen load), the search bar over the list (the list
-// hidden during a full-screen load or without rows), the paging bar along
-// the bottom edge while a further page loads, and the placeholder rows
-// during a full-screen load.
+// The layers of a paged list screen, bottom to top: the search bar over the
+// list, or over the empty state when there are no rows (neither during a
+// full-screen load), the paging bar along the bottom edge while a further
+// page loads, and the placeholder rows during a full-screen load.
 class PagedListFrame : public QWidget {
     Q_OBJECT
 public:
