@@ -15,6 +15,7 @@
 #include "res/strings/toolkit_localizations.h"
 #include "res/theme/animated_app_theme.h"
 #include "res/theme/theme_controller.h"
+#include "support/fakes/call_manager_fakes.h"
 #include "support/wait.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/base/buttons/tx_button.h"
@@ -102,6 +103,12 @@ protected:
         store->init();
         Injector::setInstanceForTesting(nullptr);
         Injector::initProd();
+        // The call side's repository comes with another part of the program;
+        // a build without it gets a stand-in that has no extensions, so the
+        // call manager a resumed session starts can be built.
+        Injector& injector = *Injector::instance();
+        if (!injector.isRegistered<CallRepository>())
+            injector.registerSingleton<CallRepository>([](Injector&) { return std::make_shared<FakeCallRepository>(); });
         ThemeController::instance().load();
         LanguageController::instance().load();
         root = new QuorvixApp();
@@ -146,6 +153,7 @@ protected:
     bool resumed()
     {
         EXPECT_TRUE(waitUntil([&] { return !qobject_cast<SplashPage*>(nav()->top()); }, kNetworkMs));
+        afterSplash = nav()->top() ? nav()->top()->metaObject()->className() : "nothing";
         return qobject_cast<HomePage*>(nav()->top()) != nullptr;
     }
 
@@ -193,6 +201,8 @@ protected:
     std::shared_ptr<SettingsPreferences> prefs;
     std::shared_ptr<SecureStore> store;
     QPointer<QuorvixApp> root;
+    // The page the splash led to the last time resumed() waited for it.
+    std::string afterSplash;
 };
 
 } // namespace
@@ -216,7 +226,7 @@ TEST_F(SignInTest, WithoutSecondFactorTheUserGoesHomeAndARestartResumes)
     EXPECT_EQ(boolPreference("new_installation"), false);
 
     restart();
-    EXPECT_TRUE(resumed()) << "the stored session is renewed and resumed";
+    EXPECT_TRUE(resumed()) << "the stored session is renewed and resumed; the splash led to " << afterSplash;
 }
 
 // A wrong password: the service's rejection in the user's words, the form

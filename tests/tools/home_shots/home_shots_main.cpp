@@ -1,0 +1,88 @@
+// Saves screenshots of the home shell into DIR in both themes and exits:
+//   quorvix_home_shots --shots DIR [--lang en|es]
+// The page runs over the unit tests' fake services: a user with every role,
+// unread conversations and a balance due, the softphone column closed (wide
+// window) and open (narrow window, compact navigation).
+#include "home_registry.h"
+
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/theme/animated_app_theme.h"
+#include "support/wait.h"
+#include "ui/common/navigation/app_navigator.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+
+bool save(QWidget* widget, const QString& path)
+{
+    const bool ok = widget->grab().save(path);
+    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR and exit"), QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("lang"), QStringLiteral("en or es"), QStringLiteral("code"), QStringLiteral("en")});
+    parser.process(app);
+    if (!parser.isSet(QStringLiteral("shots"))) {
+        std::fprintf(stderr, "usage: quorvix_home_shots --shots DIR [--lang en|es]\n");
+        return 2;
+    }
+    const AppLocale locale = CustomLocalizationsDelegate::resolve(
+        AppLocale::fromTag(parser.value(QStringLiteral("lang"))), CustomLocalizationsDelegate::supportedLocales());
+    CustomLocalizationsDelegate().load(locale);
+    QLocale::setDefault(locale.toQLocale());
+    const QDir dir(parser.value(QStringLiteral("shots")));
+    QDir().mkpath(dir.path());
+
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
+        const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+        HomeRegistry registry;
+        registry.roles(true, true, false, true);
+        User user;
+        user.name = QStringLiteral("Ann");
+        user.lastName = QStringLiteral("Lee");
+        user.email = QStringLiteral("ann@acme.test");
+        registry.services.users->user = Result<User>::success(user);
+        registry.services.messages->unread = 120;
+        registry.services.billing->balance = 12.5;
+
+        auto* navigator = new AppNavigator();
+        navigator->resize(1280, 800);
+        auto* page = new HomePage();
+        navigator->push(page);
+        navigator->show();
+        spinFor(500);
+        ok &= save(navigator, dir.filePath(QStringLiteral("home") + suffix));
+
+        DesktopSoftphone::instance().inCall().add(true);
+        spinFor(200);
+        ok &= save(navigator, dir.filePath(QStringLiteral("home-in-call") + suffix));
+
+        navigator->resize(1100, 800);
+        DesktopSoftphone::instance().open().add(true);
+        spinFor(400);
+        ok &= save(navigator, dir.filePath(QStringLiteral("home-compact-softphone") + suffix));
+
+        page->onPageSelected(2);  // fax: locked for this user
+        spinFor(300);
+        ok &= save(navigator, dir.filePath(QStringLiteral("home-no-access") + suffix));
+
+        delete navigator;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return ok ? 0 : 1;
+}
