@@ -19,6 +19,11 @@
 // Call views
 #include "ui/call/sip_call/sip_bloc.h"
 #include "ui/call/sip_call/sip_connecting_indicator_bloc.h"
+// Calls page
+#include "access/device_permission_manager.h"
+#include "ui/call/disa_call/disa_call_manager.h"
+#include "ui/call_history/call_bloc.h"
+#include "ui/call_history/voice_mail_bloc.h"
 // Home shell
 #include "data/global_status/global_status.h"
 #include "data/mercure_rt/mercure_rt_manager.h"
@@ -78,6 +83,20 @@ void Injector::registerBloCs()
         return std::make_shared<SipConnectingIndicatorBloC>(
             i.getDependency<CallRepository>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<SipCallManager>(), i.getDependency<GlobalStatus>());
+    });
+    // The calls page: recent calls and voicemail. Without a registered
+    // cellular-call request a cellular call shows the internal error.
+    registerFactory<CallBloC>([](Injector& i) {
+        return std::make_shared<CallBloC>(i.getDependency<CallRepository>(), i.getLogger(),
+                                          i.getOptionalDependency<DisaCallManager>(), i.getDependency<AccessManager>(),
+                                          i.getDependency<ConfigsRepository>(),
+                                          i.getDependency<DevicePermissionManager>());
+    });
+    registerFactory<VoiceMailBloC>([](Injector& i) {
+        return std::make_shared<VoiceMailBloC>(
+            i.getDependency<CallRepository>(), i.getLogger(), i.getOptionalDependency<DisaCallManager>(),
+            i.getDependency<AccessManager>(), i.getDependency<ConfigsRepository>(),
+            i.getDependency<DevicePermissionManager>());
     });
 
     // Home shell.

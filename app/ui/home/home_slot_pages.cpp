@@ -1,12 +1,15 @@
 #include "ui/home/home_slot_pages.h"
 
+#include "ui/call_history/call_page.h"
 #include "ui/home/home_placeholder_page.h"
 #include "ui/call/softphone/softphone_panel.h"
+#include "ui/home/home_tab.h"
 
 QWidget* HomeSlotPages::build(int slot)
 {
-    // Calls, conversations, fax, settings and contacts: placeholders until
-    // their pages exist.
+    if (slot == static_cast<int>(HomeTab::calls)) return new CallPage();
+    // Conversations, fax, settings and contacts: placeholders until their
+    // pages exist.
     return new HomePlaceholderPage(slot);
 }
 

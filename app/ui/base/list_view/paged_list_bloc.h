@@ -1,0 +1,173 @@
+#pragma once
+
+#include "domain/exceptions/app_error.h"
+#include "domain/result.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "ui/base/bloc/base_bloc.h"
+#include "ui/base/bloc/error_handler_bloc.h"
+#include "ui/base/bloc/loading_bloc.h"
+#include "ui/base/list_view/list_search.h"
+#include "ui/base/list_view/paging_guard.h"
+#include "utils/logger.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The controller side of a paged, searchable list screen: the search terms,
+// the list last answered by the repository, the rows made from it, a
+// full-screen loading flag for a first or searched page and the paging flag
+// (LoadingBloC) for a further page.
+//
+// - A first page, a search or a refresh supersedes every request still
+//   loading: only the answer of the latest one sets the rows (PagingGuard).
+// - A further page is asked for only while none is loading.
+// - A refresh starts again at page 1 and replaces the rows with its answer,
+//   even an empty one.
+// - Without the role of the list nothing is asked and the list is empty:
+//   the cache may hold rows of someone else.
+// - A failure leaves the rows as they were and shows its message.
+template <class Model, class Item>
+class PagedListBloC : public BaseBloC, public LoadingBloC, public ErrorHandlerBloC {
+public:
+    using List = QList<std::optional<Model>>;
+    using ListAnswer = std::function<void(Result<List>)>;
+
+    explicit PagedListBloC(std::shared_ptr<Logger> logger) : logger_(std::move(logger)) {}
+
+    const QString& terms() const { return terms_; }
+    // The list last answered (entries may be absent).
+    const List& models() const { return models_; }
+
+    BehaviorSubject<QList<Item>>& itemsStream() { return items_; }
+    BehaviorSubject<bool>& fullScreenLoadingStream() { return fullScreenLoading_; }
+
+    // A first page (or a searched one) with the full-screen flag, or a
+    // further page with the paging flag.
+    void getList(bool isPagination = false)
+    {
+        std::optional<PagingGuard::Ticket> ticket;
+        if (isPagination) {
+            ticket = guard_.nextPage();
+            if (!ticket) return;
+            setIsLoading(true);
+        } else {
+            ticket = guard_.restart();
+            ++fullScreenLoads_;
+            sinkAdd(fullScreenLoading_, true);
+        }
+        request(*ticket, isPagination, false);
+    }
+
+    // Page 1 again, fetched anew; no loading flag. `done` runs once it
+    // has answered (also when superseded or failed).
+    void refreshList(std::function<void()> done = nullptr) { request(guard_.restart(), false, true, std::move(done)); }
+
+    // The text of the search field: becomes the terms, then a first page.
+    void search(const QString& typed)
+    {
+        terms_ = listSearchTerms(typed);
+        getList();
+    }
+
+    // The list was scrolled; a further page when at its end and none loads.
+    void scrolled(bool atEnd)
+    {
+        if (guard_.wantsNextPage(atEnd) && !isLoading()) getList(true);
+    }
+
+    void dispose() override
+    {
+        alive_.reset();
+        disposeErrorHandlerBloC();
+        disposeLoadingBloC();
+        items_.close();
+        fullScreenLoading_.close();
+        disposeOwn();
+    }
+
+protected:
+    // Asks the repository for the list (answered later on the event loop).
+    virtual void fetch(const QString& terms, ListAnswer answer, bool isPaginate, bool refresh) = 0;
+    // Whether the user has the role the list needs.
+    virtual bool hasListAccess() const = 0;
+    // The row of `model` at `index` of the answered list; may throw.
+    virtual Item makeItem(const Model& model, int index) const = 0;
+    // Whether a failure while making the rows is reported (then the rows
+    // made so far are published).
+    virtual bool reportsConversionFailure() const { return true; }
+    // Closes the subclass's own subjects.
+    virtual void disposeOwn() {}
+
+    void setTerms(const QString& terms) { terms_ = terms; }
+    Logger& logger() const { return *logger_; }
+    void internalError(const QString& what)
+    {
+        logger_->log(what);
+        onError(CustomLocalizationsDelegate::stringsBase->internalServerError());
+    }
+
+private:
+    void request(PagingGuard::Ticket ticket, bool isPagination, bool refresh, std::function<void()> done = nullptr)
+    {
+        std::weak_ptr<char> alive = alive_;
+        const auto settle = [this, ticket, isPagination, refresh, done] {
+            if (done) done();
+            if (isPagination) {
+                if (guard_.finished(ticket)) setIsLoading(false);
+            } else if (!refresh && fullScreenLoads_ > 0 && --fullScreenLoads_ == 0) {
+                sinkAdd(fullScreenLoading_, false);
+            }
+        };
+        if (!hasListAccess()) {
+            if (guard_.isCurrent(ticket)) apply(List());
+            settle();
+            return;
+        }
+        try {
+            fetch(terms_,
+                  [this, alive, ticket, settle](Result<List> answer) {
+                      if (!alive.lock()) return;
+                      if (guard_.isCurrent(ticket)) {
+                          if (answer.isSuccess()) apply(answer.value());
+                          else onError(answer.getError());
+                      }
+                      settle();
+                  },
+                  isPagination, refresh);
+        } catch (...) {
+            internalError(AppError::current().describe());
+            settle();
+        }
+    }
+
+    void apply(const List& list)
+    {
+        models_ = list;
+        QList<Item> rows;
+        rows.reserve(list.size());
+        for (int i = 0; i < list.size(); ++i) {
+            if (!list[i]) continue;
+            try {
+                rows.append(makeItem(*list[i], i));
+            } catch (...) {
+                if (!reportsConversionFailure()) continue;
+                internalError(AppError::current().describe());
+                break;
+            }
+        }
+        sinkAdd(items_, rows);
+    }
+
+    std::shared_ptr<Logger> logger_;
+    QString terms_;
+    List models_;
+    PagingGuard guard_;
+    int fullScreenLoads_ = 0;
+    BehaviorSubject<QList<Item>> items_{QList<Item>()};
+    BehaviorSubject<bool> fullScreenLoading_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "utils/rx/behavior_subject.h"
+#include "utils/rx/subscription.h"
+
+#include <QWidget>
+
+class LinearProgressLine;
+class RowListView;
+class ShimmerLoadingList;
+
+// The layers of a paged list screen, bottom to top: the search bar over the
+// list, or over the empty state when there are no rows (neither during a
+// full-screen load), the paging bar along the bottom edge while a further
+// page loads, and the placeholder rows during a full-screen load.
+class PagedListFrame : public QWidget {
+    Q_OBJECT
+public:
+    PagedListFrame(QWidget* searchBar, RowListView* list, QWidget* emptyState, BehaviorSubject<bool>& fullScreenLoading,
+                   BehaviorSubject<bool>& paging, int shimmerTop = 70, QWidget* parent = nullptr);
+
+    // Whether the list has rows; the owner tells it on every change.
+    void setHasRows(bool hasRows);
+
+    bool emptyStateShown() const;
+    bool listShown() const;
+    bool pagingBarShown() const;
+    RowListView* list() const { return list_; }
+
+private:
+    void update();
+
+    QWidget* emptyState_;
+    RowListView* list_;
+    LinearProgressLine* pagingBar_;
+    ShimmerLoadingList* shimmer_;
+    bool hasRows_ = false;
+    bool fullScreen_ = false;
+    Subscription fullScreenSub_;
+    Subscription pagingSub_;
+};
+
+// A thin indeterminate progress line (the paging bar).
+class LinearProgressLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit LinearProgressLine(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int timer_ = 0;
+    int phase_ = 0;
+};

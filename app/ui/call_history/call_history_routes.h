@@ -1,0 +1,38 @@
+#pragma once
+
+#include "domain/models/quorvix_contact.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// The pages the call rows open that belong to other screens: a number's
+// history, a new conversation, the new and edit contact forms. Each answers
+// the page to push, or null while the build has no such page (the row's
+// action then does nothing).
+class CallHistoryRoutes {
+public:
+    struct NumberHistory {
+        QString number;
+        std::optional<QuorvixContact> contact;
+        bool blocked = false;
+        std::optional<QString> callBlockUuid;
+        bool showMoreActions = true;
+        bool embedded = false;
+    };
+    // Closes with true after a block or unblock was made there.
+    static QWidget* numberHistory(const NumberHistory& history);
+
+    struct Conversation {
+        QString number;
+        std::optional<QString> name;
+        std::optional<QString> contactUuid;
+    };
+    static QWidget* conversation(const Conversation& conversation);
+
+    // Close with the saved contact.
+    static QWidget* newContact(const QString& number);
+    static QWidget* updateContact(const QuorvixContact& contact);
+};

@@ -1,0 +1,202 @@
+// The calls page as a user meets it, against the local test service and
+// Kamailio: signed in with the demo account, the real page, controllers and
+// repositories; searching, paging, playing a recording, blocking a number
+// and calling back from a row.
+#include "integration/rest/service_fixture.h"
+
+#include "access/access_manager.h"
+#include "data/dao/token_dao.h"
+#include "data/secure/secure_store.h"
+#include "di/injector.h"
+#include "domain/repository/call_repository.h"
+#include "domain/repository/configs_repository.h"
+#include "domain/repository/user_repository.h"
+#include "platform/core/platform_services.h"
+#include "sip/sip_call_manager.h"
+#include "support/fakes/fake_preferences.h"
+#include "support/fakes/in_memory_secure_store_backend.h"
+#include "support/registry_scope.h"
+#include "support/wait.h"
+#include "ui/base/audio/audio_player_widget.h"
+#include "ui/base/input/text_editing_controller.h"
+#include "ui/base/list/filter_widget.h"
+#include "ui/base/list_view/paged_list_frame.h"
+#include "ui/base/list_view/row_list_view.h"
+#include "ui/call_history/block_number_widget.h"
+#include "ui/call_history/call_page.h"
+#include "ui/common/navigation/app_navigator.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+constexpr int kNetworkMs = 20000;
+const QString kRecordedCall = QStringLiteral("a1000000-0000-4000-8000-000000000001");  // Alice Archer
+const QString kPlainCall = QStringLiteral("a1000000-0000-4000-8000-000000000002");     // to 7185550199
+
+class CallPageAgainstServiceTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        if (HasFatalFailure()) return;
+        registry = std::make_unique<RegistryScope>(true);
+        PlatformServices services;
+        services.preferences = prefs;
+        PlatformServices::install(services);
+        SecureStore::setInstanceForTesting(
+            std::make_shared<SecureStore>(std::make_shared<InMemorySecureStoreBackend>(), prefs));
+        Injector& injector = registry->injector();
+        std::optional<Result<LoginModel>> login;
+        injector.getDependency<UserRepository>()->login(QString::fromUtf8(kDemoEmail), QString::fromUtf8(kDemoPassword),
+                                                        [&](Result<LoginModel> r) { login = std::move(r); });
+        ASSERT_TRUE(waitUntil([&] { return login.has_value(); }, kNetworkMs));
+        ASSERT_TRUE(login->isSuccess());
+        // As the sign-in page does once the sign-in is stored.
+        injector.getDependency<AccessManager>()->determinateAppAccess();
+        ASSERT_TRUE(injector.getDependency<AccessManager>()->hasCallAccess());
+        injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);
+        injector.getDependency<ConfigsRepository>()->setDISACallConfig(false);
+
+        navigator.resize(1100, 760);
+        page = new CallPage();
+        navigator.push(page);
+        navigator.show();
+    }
+
+    void TearDown() override
+    {
+        navigator.hide();
+        while (navigator.depth() > 0 && navigator.pop()) {
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (manager) {
+            manager->unregister();
+            spinFor(300);
+            manager->destroy();
+        }
+        registry.reset();
+        SecureStore::setInstanceForTesting(nullptr);
+    }
+
+    int rows() const { return page->recentsModel().rowCount(); }
+    int rowOf(const QString& id) const
+    {
+        for (int r = 0; r < rows(); ++r)
+            if (page->recentsModel().rowAt(r).call.xmlCdrUuid == id) return r;
+        return -1;
+    }
+    ::testing::AssertionResult rowsSettle(int count) const
+    {
+        if (waitUntil([&] { return rows() == count && page->recentsFrame()->listShown(); }, kNetworkMs))
+            return ::testing::AssertionSuccess();
+        const auto& errors = page->controller().errorMessageStream();
+        return ::testing::AssertionFailure()
+               << "rows " << rows() << ", models " << page->controller().models().size() << ", error "
+               << (errors.hasValue() && errors.value() ? errors.value()->toStdString() : std::string("none"));
+    }
+    template <class W>
+    W* onTop() const
+    {
+        QWidget* top = navigator.topView();
+        return top ? top->findChild<W*>() : nullptr;
+    }
+
+    std::shared_ptr<FakePreferences> prefs = std::make_shared<FakePreferences>();
+    std::unique_ptr<RegistryScope> registry;
+    AppNavigator navigator;
+    CallPage* page = nullptr;
+    std::shared_ptr<SipCallManager> manager;
+};
+
+TEST_F(CallPageAgainstServiceTest, SearchesPagesAndPlaysARecording)
+{
+    // The first page of 30 (one entry the service sends without a start).
+    ASSERT_TRUE(rowsSettle(29));
+    EXPECT_EQ(page->recentsModel().rowAt(0).call.xmlCdrUuid, kRecordedCall);
+
+    // Typing searches half a second after the last key; two letters do not.
+    QLineEdit* field = page->searchBar()->searchField();
+    QTest::keyClicks(field, QStringLiteral("al"));
+    spinFor(800);
+    EXPECT_EQ(rows(), 29);
+    QTest::keyClicks(field, QStringLiteral("ice"));
+    ASSERT_TRUE(rowsSettle(1));
+    EXPECT_EQ(page->rowAt(0).name, QStringLiteral("Alice Archer"));
+    page->searchBar()->clearAndSearch();
+    ASSERT_TRUE(rowsSettle(29));
+
+    // Scrolling to the end asks for the next page.
+    page->recentsList()->scrollToBottom();
+    ASSERT_TRUE(rowsSettle(59));
+
+    // The recording of the first call plays in the player sheet.
+    const int recorded = rowOf(kRecordedCall);
+    ASSERT_GE(recorded, 0);
+    ASSERT_TRUE(page->recentsList()->clickButton(recorded, static_cast<int>(CallRowButton::play)));
+    AudioPlayerWidget* player = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (player = onTop<AudioPlayerWidget>()) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return player->isShowingPlayer() || !player->errorText().isEmpty(); }, kNetworkMs));
+    EXPECT_TRUE(player->isShowingPlayer()) << player->errorText().toStdString();
+    EXPECT_EQ(player->remainingText().isEmpty(), false);
+}
+
+TEST_F(CallPageAgainstServiceTest, BlocksANumberWithADescription)
+{
+    ASSERT_TRUE(rowsSettle(29));
+    const int row = rowOf(kPlainCall);
+    ASSERT_GE(row, 0);
+    page->chooseMenuEntry(row, CallRowMenuEntry::block);
+    BlockNumberWidget* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = onTop<BlockNumberWidget>()) != nullptr; }, 5000));
+    const QString description = QStringLiteral("Test block ") + QUuid::createUuid().toString(QUuid::Id128);
+    sheet->description()->setText(description);
+    const double since = QDateTime::currentMSecsSinceEpoch() / 1000.0 - 1;
+    sheet->pressYes();
+
+    // The service received the block, and the list reloads.
+    const auto blockedSince = [&] {
+        for (const QJsonValue& v : requestsWith(QStringLiteral("callblocks"))) {
+            const QJsonObject r = v.toObject();
+            if (r.value("method").toString() == QStringLiteral("POST") && r.value("time").toDouble() >= since)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(blockedSince, kNetworkMs));
+    ASSERT_TRUE(rowsSettle(29));
+}
+
+TEST_F(CallPageAgainstServiceTest, CallingBackFromARowStartsTheCallOnTheSoftphone)
+{
+    for (const char* v : {"QUORVIX_KAMAILIO_WSS_URL", "QUORVIX_SIP_DOMAIN"}) {
+        if (qEnvironmentVariableIsEmpty(v)) GTEST_FAIL() << v << " is not set: run through scripts/test";
+    }
+    qputenv("QUORVIX_MEDIA_LOOPBACK", "1");
+    qputenv("QUORVIX_MEDIA_TEST_MODE", "1");
+    manager = registry->injector().getDependency<SipCallManager>();
+    QList<CallViewState> views;
+    manager->setViewCallAction([&](CallViewState s) { views << s; });
+    SipCallModelRef model;
+    Subscription sub = manager->getCallStream().listen([&](const SipCallModelRef& m) { model = m; });
+    SipConnectingStatus status = SipConnectingStatus::NONE;
+    Subscription statusSub = manager->getConnectionStream().listen([&](const SipConnectingStatus& s) { status = s; });
+    manager->registerAccount();
+    ASSERT_TRUE(waitUntil([&] { return status == SipConnectingStatus::CONNECTING; }, kNetworkMs));
+
+    ASSERT_TRUE(rowsSettle(29));
+    const int row = rowOf(kPlainCall);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(page->recentsList()->clickButton(row, static_cast<int>(CallRowButton::call)));
+    // The call manager places the call to the row's number and the softphone
+    // is told to show it.
+    ASSERT_TRUE(waitUntil([&] { return views.contains(CallViewState::GO_TO); }, 10000));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->phoneNumber, QStringLiteral("7185550199"));
+    manager->handUpCall(false, {});
+    EXPECT_TRUE(waitUntil([&] { return !views.isEmpty() && views.last() == CallViewState::NONE; }, 10000));
+}
+
+}  // namespace
