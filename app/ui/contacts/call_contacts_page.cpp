@@ -21,6 +21,7 @@
 #include "ui/contacts/contact_detail_page.h"
 #include "ui/contacts/contact_filter_bar.h"
 #include "ui/contacts/contact_glyphs.h"
+#include "ui/contacts/sheet_title.h"
 #include "ui/contacts/extension_contact_widget.h"
 #include "ui/contacts/number_info_page.h"
 #include "ui/contacts/update_quorvix_contact_page.h"
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTransform>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,9 +65,7 @@ CallContactsPage::CallContactsPage(bool pickerMode, std::function<void()> onAdd,
         TXText::Style titleStyle;
         titleStyle.size = 18;
         titleStyle.alignment = Qt::AlignCenter;
-        auto* barLayout = new QHBoxLayout(bar);
-        barLayout->setContentsMargins(110, 0, 110, 0);
-        barLayout->addWidget(new TXText(strings().enterRecipientContactHint(), titleStyle, bar));
+        SheetTitle::place(bar, new TXText(strings().enterRecipientContactHint(), titleStyle, bar));
         column->addWidget(bar);
 
         numberEntry_ = new QWidget(this);

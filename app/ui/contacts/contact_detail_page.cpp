@@ -12,6 +12,7 @@
 #include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/contacts/contact_glyphs.h"
+#include "ui/contacts/sheet_title.h"
 #include "ui/call_history/call_history_routes.h"
 #include "ui/call_start/call_start_pages_impl.h"
 #include "ui/contacts/update_quorvix_contact_page.h"
@@ -113,11 +114,7 @@ ContactDetailPage::ContactDetailPage(BaseContact contact, bool desktop, QWidget*
     titleStyle.alignment = Qt::AlignCenter;
     titleStyle.maxLines = 1;
     title_ = new TXText(QString(), titleStyle, bar);
-    auto* barLayout = new QHBoxLayout(bar);
-    // The back button sits on the bar's left; the title is centred in the
-    // space that leaves on both sides.
-    barLayout->setContentsMargins(110, 0, 110, 0);
-    barLayout->addWidget(title_);
+    SheetTitle::place(bar, title_);
     outer->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);

@@ -340,7 +340,7 @@ void NumberInfoPage::showHistory()
         auto* row = new HistoryRowWidget(
             model,
             [self](int index) {
-                if (self) self->bloc->selectHistoryItem(index);
+                if (self) self->tapRow(index);
             },
             rowsLayout_->parentWidget());
         rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
@@ -351,6 +351,11 @@ void NumberInfoPage::showHistory()
 bool NumberInfoPage::showsEmptyState() const
 {
     return state_->currentIndex() == 1;
+}
+
+void NumberInfoPage::tapRow(int index)
+{
+    bloc->selectHistoryItem(index);
 }
 
 void NumberInfoPage::refresh()

@@ -46,6 +46,8 @@ public:
     void runAction(Action action);
     // Loads the history again (the refresh control).
     void refresh();
+    // A click on the row at `index`: it expands, the others collapse.
+    void tapRow(int index);
 
     const std::optional<BaseContact>& contact() const { return contact_; }
     int toolbarHeight() const;

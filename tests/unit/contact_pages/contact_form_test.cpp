@@ -2,6 +2,7 @@
 
 #include "ui/base/input/digit_mask_input_formatter.h"
 #include "ui/base/input/tx_text_field.h"
+#include "ui/base/list/loading_full_page_widget.h"
 #include "ui/base/notices/snack_bar_view.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"

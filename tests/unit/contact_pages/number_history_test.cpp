@@ -9,6 +9,7 @@
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/contacts/history_row_widget.h"
 #include "ui/contacts/number_info_page.h"
+#include "utils/calendar.h"
 
 #include "support/wait.h"
 
