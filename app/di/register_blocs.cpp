@@ -4,6 +4,7 @@
 #include "sip/sip_call_manager.h"
 // Sign-in
 #include "access/access_manager.h"
+#include "access/device_permission_manager.h"
 #include "domain/repository/configs_repository.h"
 #include "domain/repository/user_repository.h"
 #include "ui/forgot_password/forgot_password_bloc.h"
@@ -20,6 +21,16 @@
 #include "ui/call/disa_call/disa_call_manager.h"
 #include "ui/call_history/call_bloc.h"
 #include "ui/call_history/voice_mail_bloc.h"
+// Home shell
+#include "data/global_status/global_status.h"
+#include "data/mercure_rt/mercure_rt_manager.h"
+#include "data/network/network_quality_monitor.h"
+#include "data/network/network_status_handler.h"
+#include "domain/repository/billing_repository.h"
+#include "domain/repository/message_repository.h"
+#include "fcm/fcm_manager.h"
+#include "ui/home/home_bloc.h"
+#include "utils/contact_utils.h"
 // Contacts
 #include "domain/repository/quorvix_contact_repository.h"
 #include "domain/repository/contact_history_repository.h"
@@ -84,6 +95,17 @@ void Injector::registerBloCs()
             i.getDependency<CallRepository>(), i.getLogger(), i.getOptionalDependency<DisaCallManager>(),
             i.getDependency<AccessManager>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<DevicePermissionManager>());
+    });
+
+    // Home shell.
+    registerFactory<HomeBloC>([](Injector& i) {
+        return std::make_shared<HomeBloC>(
+            i.getDependency<MercureRTManager>(), i.getDependency<CallRepository>(), i.getLogger(),
+            i.getDependency<AccessManager>(), i.getDependency<ContactUtils>(), i.getDependency<UserRepository>(),
+            i.getDependency<MessageRepository>(), i.getDependency<FCMManager>(), i.getDependency<ConfigsRepository>(),
+            i.getDependency<SipCallManager>(), i.getDependency<NetworkStatusHandler>(),
+            i.getDependency<DevicePermissionManager>(), i.getDependency<BillingRepository>(),
+            i.getDependency<GlobalStatus>(), i.getDependency<NetworkQualityMonitor>());
     });
 
     // Contacts: the contacts page, a number's history, the contact detail

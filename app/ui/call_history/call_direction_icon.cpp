@@ -5,7 +5,6 @@
 #include <QCache>
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -39,11 +38,11 @@ QString resourcePath(const char* asset)
     return QStringLiteral(":/") + QString::fromLatin1(asset).mid(4);
 }
 
-QPixmap tinted(const Entry& entry, const QColor& color, int pixels)
+QImage tinted(const Entry& entry, const QColor& color, int pixels)
 {
-    static QCache<QString, QPixmap> cache(64);
+    static QCache<QString, QImage> cache(64);
     const QString key = QStringLiteral("%1|%2|%3").arg(QLatin1String(entry.asset), color.name(QColor::HexArgb)).arg(pixels);
-    if (const QPixmap* hit = cache.object(key)) return *hit;
+    if (const QImage* hit = cache.object(key)) return *hit;
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -56,9 +55,8 @@ QPixmap tinted(const Entry& entry, const QColor& color, int pixels)
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), color);
     }
-    auto* pixmap = new QPixmap(QPixmap::fromImage(image));
-    cache.insert(key, pixmap);
-    return *pixmap;
+    cache.insert(key, new QImage(image));
+    return image;
 }
 
 }  // namespace
@@ -89,7 +87,7 @@ void CallDirectionIcon::paint(QPainter& painter, const QRectF& box, const QStrin
     const QRectF target(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(target, tinted(entry, color, pixels), QRectF(0, 0, pixels, pixels));
+    painter.drawImage(target, tinted(entry, color, pixels), QRectF(0, 0, pixels, pixels));
     painter.restore();
 }
 

@@ -16,6 +16,7 @@
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/call_history/block_number_widget.h"
 #include "ui/call_history/call_history_routes.h"
+#include "ui/call_history/call_history_rows.h"
 #include "ui/call_history/call_history_view_parts.h"
 #include "ui/call_history/call_row_name.h"
 #include "ui/call_history/call_tabs_bar.h"
@@ -28,7 +29,7 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QPixmap>
+#include <QImage>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -42,10 +43,10 @@ const StringsBase& S()
 
 void paintCallEmpty(QPainter& p, const QRectF& box, const QWidget*)
 {
-    static const QPixmap picture(QStringLiteral(":/assets/images/call_empty.png"));
+    const QImage picture(QStringLiteral(":/assets/images/call_empty.png"));
     const QSizeF size = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
-    p.drawPixmap(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), picture,
-                 QRectF(picture.rect()));
+    p.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), picture,
+                QRectF(picture.rect()));
 }
 
 }  // namespace
@@ -123,33 +124,18 @@ CallPage::~CallPage()
 
 CallHistoryRow CallPage::rowAt(int row) const
 {
-    CallHistoryRow out;
-    if (row < 0 || row >= model_->rowCount()) return out;
-    const CallItem& item = model_->rowAt(row);
-    const Call& call = item.call;
-    out.direction = call.missedCall ? QStringLiteral("missedCall") : call.direction;
-    out.missed = call.missedCall;
-    out.name = contactDisplayName(item);
-    out.secondLine = CallHistoryViewParts::secondLine(CallBloC::getPhoneNumber(item), call.duration);
-    if (call.startStamp) out.time = desktopRelativeDate(this, *call.startStamp);
-    out.buttons = callRowButtons(factsOf(item), bloc->access());
-    return out;
+    if (row < 0 || row >= model_->rowCount()) return {};
+    return CallHistoryRows::row(model_->rowAt(row), bloc->access(), this);
 }
 
 CallRowFacts CallPage::factsOf(const CallItem& item)
 {
-    CallRowFacts facts;
-    facts.blocked = item.call.callBlock.has_value();
-    facts.hasContact = item.call.contact.has_value();
-    facts.hasRecording = item.call.recordPath.has_value() && !item.call.recordPath->isEmpty();
-    return facts;
+    return CallHistoryRows::facts(item);
 }
 
 QString CallPage::contactDisplayName(const CallItem& item)
 {
-    const auto& call = item.call;
-    const std::optional<QString> contact = call.contact ? std::optional<QString>(call.contact->displayName()) : std::nullopt;
-    return callRowName(contact, call.callerIdName, CallBloC::getPhoneNumber(item));
+    return CallHistoryRows::name(item);
 }
 
 void CallPage::onButton(int row, int buttonId, const QRect& globalRect)

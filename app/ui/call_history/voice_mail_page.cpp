@@ -15,6 +15,7 @@
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/call_history/block_number_widget.h"
 #include "ui/call_history/call_history_routes.h"
+#include "ui/call_history/call_history_rows.h"
 #include "ui/call_history/call_history_view_parts.h"
 #include "ui/call_history/call_row_name.h"
 #include "ui/call_start/call_start_pages_impl.h"
@@ -99,32 +100,18 @@ VoiceMailPage::~VoiceMailPage()
 
 CallHistoryRow VoiceMailPage::rowAt(int row) const
 {
-    CallHistoryRow out;
-    if (row < 0 || row >= model_->rowCount()) return out;
-    const VoiceMailItem& item = model_->rowAt(row);
-    const VoiceMailModel& mail = item.voiceMail;
-    out.voicemail = true;
-    out.name = contactDisplayName(item);
-    out.secondLine = CallHistoryViewParts::secondLine(VoiceMailBloC::getPhoneNumber(item), mail.messageLength);
-    if (mail.createdEpoch) out.time = desktopRelativeDate(this, *mail.createdEpoch);
-    out.buttons = callRowButtons(factsOf(item), bloc->access());
-    return out;
+    if (row < 0 || row >= model_->rowCount()) return {};
+    return CallHistoryRows::row(model_->rowAt(row), bloc->access(), this);
 }
 
 CallRowFacts VoiceMailPage::factsOf(const VoiceMailItem& item)
 {
-    CallRowFacts facts;
-    facts.blocked = item.voiceMail.callBlock.has_value();
-    facts.hasContact = item.voiceMail.contact.has_value();
-    facts.voicemail = true;
-    return facts;
+    return CallHistoryRows::facts(item);
 }
 
 QString VoiceMailPage::contactDisplayName(const VoiceMailItem& item)
 {
-    const auto& mail = item.voiceMail;
-    const std::optional<QString> contact = mail.contact ? std::optional<QString>(mail.contact->displayName()) : std::nullopt;
-    return callRowName(contact, mail.callerIdName, VoiceMailBloC::getPhoneNumber(item));
+    return CallHistoryRows::name(item);
 }
 
 void VoiceMailPage::onButton(int row, int buttonId, const QRect& globalRect)

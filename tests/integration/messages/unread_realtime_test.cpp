@@ -8,7 +8,7 @@
 #include "data/secure/secure_store.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/in_memory_secure_store_backend.h"
-#include "unit/input_kit/manual_timer.h"
+#include "support/manual_timer.h"
 
 namespace {
 

@@ -188,6 +188,8 @@ class CallStartFlowTest : public CallStartTest {};
 TEST_F(CallStartFlowTest, TheCellularRequestStartsOneSecondAfterTheCodeIsConfirmed)
 {
     configs->cellular = true;
+    calls->destination =
+        Result<std::optional<Destination>>::success(JournalCallRepository::defaultNumber(QStringLiteral("8005550199")));
     pages.hold = true;
     auto s = starter(CallStartRules::recents());
     s->callAction(pages, kNumber, std::nullopt, std::nullopt);

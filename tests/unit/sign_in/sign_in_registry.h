@@ -5,6 +5,7 @@
 #include "support/registry_scope.h"
 #include "ui/forgot_password/forgot_password_bloc.h"
 #include "ui/login/login_bloc.h"
+#include "ui/home/home_bloc.h"
 #include "ui/splash/splash_bloc.h"
 
 #include <memory>
@@ -31,5 +32,10 @@ struct SignInRegistry {
         i.registerFactory<LoginBloC>(
             [this](Injector&) { return std::make_shared<LoginBloC>(users, logger, configs, access); });
         i.registerFactory<ForgotPasswordBloC>([this](Injector&) { return std::make_shared<ForgotPasswordBloC>(users); });
+        // The home shell a completed sign-in opens, without its services.
+        i.registerFactory<HomeBloC>([this](Injector&) {
+            return std::make_shared<HomeBloC>(nullptr, nullptr, logger, access, nullptr, users, nullptr, nullptr,
+                                              configs, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        });
     }
 };

@@ -1,0 +1,222 @@
+// Screenshots of the calls page over sample data.
+//
+//   quorvix_call_page_shots [--theme light|dark] [--lang en|es] --shots DIR
+#include "access/access_manager.h"
+#include "di/injector.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/theme/animated_app_theme.h"
+#include "support/fakes/call_list_fakes.h"
+#include "support/fakes/call_start_fakes.h"
+#include "support/wait.h"
+#include "ui/base/list/filter_widget.h"
+#include "ui/base/list_view/row_list_view.h"
+#include "ui/call_history/call_bloc.h"
+#include "ui/call_history/call_page.h"
+#include "ui/call_history/call_tabs_bar.h"
+#include "ui/call_history/voice_mail_bloc.h"
+#include "ui/call_history/voice_mail_page.h"
+#include "ui/common/navigation/app_navigator.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Answers the lists at once (on the event loop) from sample data.
+class SampleCalls : public HeldCallRepository {
+public:
+    bool empty = false;
+    void getCalls(const QString& text, Answer<CallList> answer, bool, bool) override
+    {
+        CallList out;
+        if (!empty) {
+            for (const auto& c : sample())
+                if (text.isEmpty() || c->callerIdName.value_or(QString()).contains(text, Qt::CaseInsensitive) ||
+                    c->callerIdNumber.value_or(QString()).contains(text))
+                    out.append(c);
+        }
+        QTimer::singleShot(0, [answer, out] { answer(Result<CallList>::success(out)); });
+    }
+    void getVoiceMails(const QString&, Answer<VoiceMailList> answer, bool, bool) override
+    {
+        VoiceMailList out;
+        if (!empty) {
+            const QDateTime now = QDateTime::currentDateTime();
+            const char* names[] = {"Alice Archer", "", "Northwind Traders", "", "Bob Baker"};
+            for (int i = 0; i < 5; ++i) {
+                VoiceMailModel v;
+                v.voicemailMessageUuid = QStringLiteral("v-%1").arg(i);
+                v.callerIdNumber = QStringLiteral("21255501%1").arg(40 + i);
+                if (*names[i]) v.callerIdName = QString::fromLatin1(names[i]);
+                v.createdEpoch = now.addSecs(-3600LL * 7 * i - 600);
+                v.messageLength = 14 + 23 * i;
+                if (i == 3) v.callBlock = BlockNumber{QStringLiteral("b-3"), {}, {}, {}, true, {}};
+                out.append(v);
+            }
+        }
+        QTimer::singleShot(0, [answer, out] { answer(Result<VoiceMailList>::success(out)); });
+    }
+
+    static CallList sample()
+    {
+        CallList out;
+        const QDateTime now = QDateTime::currentDateTime();
+        struct Row {
+            const char* name;
+            const char* number;
+            const char* direction;
+            bool missed;
+            int duration;
+            bool recording;
+            bool blocked;
+            bool contact;
+        } rows[] = {
+            {"Alice Archer", "2125550142", "inbound", false, 120, true, false, true},
+            {"", "7185550199", "outbound", false, 42, false, false, false},
+            {"SPAM LIKELY", "8005550123", "inbound", true, 0, false, true, false},
+            {"Reception", "1001", "local", false, 75, false, false, false},
+            {"Northwind Traders International Holdings", "3055550177", "outbound", false, 305, true, false, false},
+            {"Bob Baker", "6465550101", "inbound", true, 0, false, false, true},
+            {"", "4155550188", "undefined", false, 12, false, false, false},
+            {"Carla Campos", "3055550123", "inbound", false, 3725, true, false, true},
+        };
+        int n = 0;
+        for (const Row& r : rows) {
+            Call c;
+            c.xmlCdrUuid = QStringLiteral("c-%1").arg(n);
+            c.direction = QString::fromLatin1(r.direction);
+            if (*r.name) c.callerIdName = QString::fromLatin1(r.name);
+            c.callerIdNumber = QString::fromLatin1(r.number);
+            c.callerDestination = QString::fromLatin1(r.number);
+            c.missedCall = r.missed;
+            c.duration = r.duration;
+            c.startStamp = now.addSecs(-3600LL * 9 * n - 300);
+            if (r.recording) c.recordPath = QStringLiteral("/rec/%1.mp3").arg(n);
+            if (r.blocked) c.callBlock = BlockNumber{QStringLiteral("b-%1").arg(n), {}, {}, {}, true, {}};
+            if (r.contact) {
+                QuorvixContact contact;
+                contact.contactUuid = QStringLiteral("k-%1").arg(n);
+                const QStringList parts = QString::fromLatin1(r.name).split(QLatin1Char(' '));
+                contact.contactNameGiven = parts.value(0);
+                contact.contactNameFamily = parts.value(1);
+                c.contact = contact;
+            }
+            out.append(c);
+            ++n;
+        }
+        return out;
+    }
+};
+
+bool save(QWidget* widget, const QString& path)
+{
+    const bool ok = widget->grab().save(path);
+    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(path));
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"),
+                      QStringLiteral("light")});
+    parser.addOption({QStringLiteral("lang"), QStringLiteral("en or es"), QStringLiteral("code"), QStringLiteral("en")});
+    parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR"), QStringLiteral("dir"),
+                      QStringLiteral("call-page-shots")});
+    parser.process(app);
+    const AppLocale locale = CustomLocalizationsDelegate::resolve(
+        AppLocale::fromTag(parser.value(QStringLiteral("lang"))), CustomLocalizationsDelegate::supportedLocales());
+    CustomLocalizationsDelegate().load(locale);
+    QLocale::setDefault(locale.toQLocale());
+    const QString theme = parser.value(QStringLiteral("theme"));
+    AnimatedAppTheme::instance().setMode(theme == QStringLiteral("dark") ? ThemeMode::dark : ThemeMode::light, false);
+
+    CallStartJournal journal;
+    auto calls = std::make_shared<SampleCalls>();
+    Injector::setInstanceForTesting(std::make_unique<Injector>());
+    Injector& i = *Injector::instance();
+    i.registerSingleton<Logger>([](Injector&) { return std::make_shared<SilentLogger>(); });
+    i.registerFactory<CallBloC>([&](Injector&) {
+        return std::make_shared<CallBloC>(calls, std::make_shared<SilentLogger>(),
+                                          std::make_shared<JournalDisaCallManager>(journal), std::make_shared<RoleFlags>(),
+                                          std::make_shared<JournalConfigsRepository>(journal),
+                                          std::make_shared<JournalPermissions>(journal));
+    });
+    i.registerFactory<VoiceMailBloC>([&](Injector&) {
+        return std::make_shared<VoiceMailBloC>(calls, std::make_shared<SilentLogger>(),
+                                               std::make_shared<JournalDisaCallManager>(journal),
+                                               std::make_shared<RoleFlags>(),
+                                               std::make_shared<JournalConfigsRepository>(journal),
+                                               std::make_shared<JournalPermissions>(journal));
+    });
+
+    const QDir dir(parser.value(QStringLiteral("shots")));
+    QDir().mkpath(dir.path());
+    const QString suffix = QStringLiteral("-%1-%2.png").arg(theme, locale.languageCode);
+    bool ok = true;
+
+    AppNavigator navigator;
+    navigator.resize(1100, 720);
+    auto* page = new CallPage();
+    navigator.push(page);
+    navigator.show();
+    spinFor(600);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("recents") + suffix));
+
+    // The row menu of the first row and of the blocked one.
+    for (int row : {0, 2}) {
+        const QList<RowButton> buttons = page->recentsList()->buttonsOf(row);
+        QRect more;
+        for (const RowButton& b : buttons)
+            if (b.id == static_cast<int>(CallRowButton::menu)) more = b.rect;
+        const QPoint at = page->recentsList()->viewport()->mapToGlobal(more.bottomLeft());
+        QMenu* menu = page->openRowMenu(row, at);
+        spinFor(300);
+        if (menu) {
+            ok &= save(menu, dir.filePath(QStringLiteral("row-menu-%1").arg(row) + suffix));
+            menu->close();
+        }
+    }
+    spinFor(200);
+
+    page->blockDesktop(page->recentsModel().rowAt(1));
+    spinFor(700);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("block-sheet") + suffix));
+    navigator.pop();
+    spinFor(500);
+
+    page->searchBar()->searchField()->setText(QStringLiteral("ar"));
+    page->searchBar()->onTyped(QStringLiteral("arc"));
+    page->searchBar()->searchField()->setText(QStringLiteral("arc"));
+    spinFor(900);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("search") + suffix));
+    page->searchBar()->clearAndSearch();
+    spinFor(300);
+
+    page->tabsBar()->select(1);
+    spinFor(600);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("voicemail") + suffix));
+
+    calls->empty = true;
+    page->tabsBar()->select(0);
+    page->controller().refreshCalls();
+    spinFor(500);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("recents-empty") + suffix));
+    page->tabsBar()->select(1);
+    page->voiceMailPage()->controller().refreshCalls();
+    spinFor(500);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("voicemail-empty") + suffix));
+
+    navigator.pop();
+    Injector::setInstanceForTesting(nullptr);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "home_fakes.h"
+#include "platform/core/platform_services.h"
+#include "sip/desktop/desktop_softphone.h"
+#include "support/fakes/fake_preferences.h"
+#include "support/manual_timer.h"
+#include "support/registry_scope.h"
+#include "ui/home/home_page.h"
+#include "ui/login/login_bloc.h"
+
+#include <memory>
+
+// A call manager that keeps the home shell's view-state slot.
+class SlotCallManager : public FakeSipCallManager {
+public:
+    ViewAction viewAction;
+    void setViewCallAction(ViewAction action) override { viewAction = std::move(action); }
+};
+
+// The registry a home page takes its controller and services from, over the
+// fakes of HomeServices, with preferences of its own and a manual clock for
+// the update check. The softphone starts closed.
+struct HomeRegistry {
+    RegistryScope scope;
+    HomeServices services;
+    std::shared_ptr<SlotCallManager> callManager = std::make_shared<SlotCallManager>();
+    std::shared_ptr<FakePreferences> preferences = std::make_shared<FakePreferences>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+
+    HomeRegistry()
+    {
+        services.callManager = callManager;
+        PlatformServices platform;
+        platform.preferences = preferences;
+        PlatformServices::install(platform);
+        Injector& i = scope.injector();
+        i.registerSingleton<Logger>([this](Injector&) { return services.logger; });
+        i.registerSingleton<AccessManager>([this](Injector&) { return services.access; });
+        i.registerSingleton<UserRepository>([this](Injector&) { return services.users; });
+        i.registerSingleton<SipCallManager>([this](Injector&) { return callManager; });
+        i.registerFactory<HomeBloC>([this](Injector&) { return services.makeBloc(); });
+        i.registerFactory<LoginBloC>([this](Injector&) {
+            return std::make_shared<LoginBloC>(services.users, services.logger, services.configs, services.access);
+        });
+        HomePage::setTimerFactory([this] { return std::make_unique<ManualOneShotTimer>(clock); });
+        DesktopSoftphone::instance().load();
+        DesktopSoftphone::instance().open().add(false);
+        DesktopSoftphone::instance().inCall().add(false);
+    }
+    ~HomeRegistry()
+    {
+        HomePage::setTimerFactory({});
+        DesktopSoftphone::instance().open().add(false);
+        DesktopSoftphone::instance().inCall().add(false);
+    }
+
+    void roles(bool call, bool texting, bool fax, bool admin = false)
+    {
+        services.access->call = call;
+        services.access->texting = texting;
+        services.access->fax = fax;
+        services.access->admin = admin;
+    }
+};
