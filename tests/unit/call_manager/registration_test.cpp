@@ -177,6 +177,35 @@ TEST_F(CallManagerTest, AnAcceptWithoutACallKeepsNoRegistrationRetrying)
     EXPECT_EQ(manager->watchdogRetries(), 0);
 }
 
+TEST_F(CallManagerTest, AnAcceptKeptForTheRingingCallKeepsTheRegistrationRetryingUntilItGivesUp)
+{
+    make();
+    ASSERT_NO_FATAL_FAILURE(registered());
+    FakeSipStackCall* ringing = agent->incoming(QStringLiteral("3055550142"));
+    ASSERT_EQ(manager->currentCall()->state, CallState::INCOMING);
+    agent->setRegistration(SipUserAgent::RegistrationState::Unregistered);
+    // The stack loses the ringing call without reporting its end; the user
+    // still sees it ringing and accepts it.
+    delete ringing;
+    manager->pickUpCall({});
+    ASSERT_TRUE(manager->isPendingAccept()) << "kept for the call the user saw";
+    ASSERT_EQ(starts(), 2) << "unregistered: a fast registration; its watchdog is due in 12 s";
+
+    advance(1000);
+    manager->pickUpCall({});  // a second click renews the accept
+    EXPECT_TRUE(manager->isPendingAccept());
+    EXPECT_EQ(starts(), 2) << "a fast registration is in flight already";
+
+    advance(11000);  // the watchdog: no registration yet, the accept waits
+    EXPECT_EQ(starts(), 3);
+    EXPECT_EQ(manager->watchdogRetries(), 1);
+    advance(1000);  // the accept gives up after its 12 s
+    EXPECT_FALSE(manager->isPendingAccept());
+    EXPECT_EQ(manager->currentCall()->state, CallState::NONE);
+    advance(11000);
+    EXPECT_EQ(starts(), 3) << "no retry once the accept gave up";
+}
+
 TEST_F(CallManagerTest, WithoutAPendingAcceptTheWatchdogOnlyClearsTheInFlightMark)
 {
     make();
