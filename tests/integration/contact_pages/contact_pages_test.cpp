@@ -61,7 +61,8 @@ protected:
         PlatformServices::install(services);
         SecureStore::setInstanceForTesting(
             std::make_shared<SecureStore>(std::make_shared<InMemorySecureStoreBackend>(), prefs));
-        injector.registerSingleton<NetworkStatusHandler>(
+        // Online, whatever the machine's own connection says.
+        injector.replaceSingletonForTesting<NetworkStatusHandler>(
             [](Injector&) { return std::make_shared<FakeNetworkStatusHandler>(NetworkStatus::ethernet); });
         auto users = injector.getDependency<UserRepository>();
         std::optional<Result<LoginModel>> login;

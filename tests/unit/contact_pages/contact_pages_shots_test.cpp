@@ -114,20 +114,20 @@ TEST(ContactPagesPictures, EveryScreenDrawsInBothThemesAndLanguages)
             registry.history->requests.front().answer(Result<ContactHistoryRepository::History>::success(someHistory()));
             // The second row expanded, as a click leaves it.
             history->tapRow(2);
-            spinFor(400);
+            spinFor(800);
             shoot(QStringLiteral("history"));
             NavigationUtils::pop(history);
-            spinFor(400);
+            spinFor(800);
 
             NavigationUtils::push(contacts, new ContactDetailPage(BaseContact(threePhoneContact())));
-            spinFor(400);
+            spinFor(800);
             shoot(QStringLiteral("detail"));
             nav.top()->close();
-            spinFor(400);
+            spinFor(800);
 
             NavigationUtils::push(contacts, new NewQuorvixContactPage(QStringLiteral("3055550101"),
                                                                       QStringLiteral("Ana María López")));
-            spinFor(400);
+            spinFor(800);
             shoot(QStringLiteral("new-contact"));
         }
     }
