@@ -34,6 +34,15 @@
 #include "fcm/fcm_manager.h"
 #include "ui/home/home_bloc.h"
 #include "utils/contact_utils.h"
+// Contacts
+#include "domain/repository/quorvix_contact_repository.h"
+#include "domain/repository/contact_history_repository.h"
+#include "ui/contacts/call_contacts_bloc.h"
+#include "ui/contacts/contact_detail_bloc.h"
+#include "ui/contacts/new_quorvix_contact_bloc.h"
+#include "ui/contacts/number_info_bloc.h"
+#include "utils/contact_utils.h"
+#include "ui/contacts/update_quorvix_contact_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -108,5 +117,32 @@ void Injector::registerBloCs()
             i.getDependency<SipCallManager>(), i.getDependency<NetworkStatusHandler>(),
             i.getDependency<DevicePermissionManager>(), i.getDependency<BillingRepository>(),
             i.getDependency<GlobalStatus>(), i.getDependency<NetworkQualityMonitor>());
+    });
+
+    // Contacts: the contacts page, a number's history, the contact detail
+    // page and the new and edit forms.
+    registerFactory<CallContactsBloC>([](Injector& i) {
+        return std::make_shared<CallContactsBloC>(
+            i.getLogger(), i.getDependency<QuorvixContactRepository>(), i.getOptionalDependency<DisaCallManager>(),
+            i.getDependency<ContactUtils>(), i.getDependency<CallRepository>(), i.getDependency<AccessManager>(),
+            i.getDependency<ConfigsRepository>(), i.getDependency<DevicePermissionManager>());
+    });
+    registerFactory<NumberInfoBloC>([](Injector& i) {
+        return std::make_shared<NumberInfoBloC>(
+            i.getDependency<CallRepository>(), i.getLogger(), i.getDependency<AccessManager>(),
+            i.getDependency<ContactHistoryRepository>(), i.getDependency<ConfigsRepository>(),
+            i.getOptionalDependency<DisaCallManager>(), i.getDependency<DevicePermissionManager>());
+    });
+    registerFactory<ContactDetailBloC>([](Injector& i) {
+        return std::make_shared<ContactDetailBloC>(
+            i.getDependency<CallRepository>(), i.getLogger(), i.getOptionalDependency<DisaCallManager>(),
+            i.getDependency<AccessManager>(), i.getDependency<ConfigsRepository>(),
+            i.getDependency<DevicePermissionManager>());
+    });
+    registerFactory<NewQuorvixContactBloC>([](Injector& i) {
+        return std::make_shared<NewQuorvixContactBloC>(i.getDependency<QuorvixContactRepository>(), i.getLogger());
+    });
+    registerFactory<UpdateQuorvixContactBloC>([](Injector& i) {
+        return std::make_shared<UpdateQuorvixContactBloC>(i.getLogger(), i.getDependency<QuorvixContactRepository>());
     });
 }

@@ -43,6 +43,11 @@ void QuorvixContactRepositoryLSImpl::restartList()
     listDomain_.reset();
 }
 
+void QuorvixContactRepositoryLSImpl::restartContactList()
+{
+    if (online()) restartList();
+}
+
 bool QuorvixContactRepositoryLSImpl::heldForOtherDomain(const std::optional<QString>& domain) const
 {
     return listDomain_ && listDomain_ != domain;

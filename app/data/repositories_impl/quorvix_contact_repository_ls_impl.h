@@ -24,6 +24,7 @@ public:
 
     void getAllContactsFromAPI(const QString& terms, Answer<QList<QuorvixContact>> answer) override;
     void searchContacts(const QString& terms, Answer<QList<QuorvixContact>> answer) override;
+    void restartContactList() override;
     void newContact(const QuorvixContact& contact, Answer<QuorvixContact> answer) override;
     void updateContact(const QuorvixContact& contact, Answer<QuorvixContact> answer) override;
     void reloadContactsByChangeDomain(std::function<void(bool)> done) override;

@@ -24,6 +24,9 @@ public:
     // last call's restart it at page 1; every call online fetches the next
     // page and answers the whole list held.
     virtual void getAllContactsFromAPI(const QString& terms, Answer<QList<QuorvixContact>> answer) = 0;
+    // The next getAllContactsFromAPI starts the list again at page 1 (a
+    // refresh of the page). Offline the held list stays.
+    virtual void restartContactList() {}
     // One page of the contacts matching `terms`, for the caller-name lookup:
     // the page list, its page counter and its terms stay as they are.
     // Offline (or without a domain) the list held.

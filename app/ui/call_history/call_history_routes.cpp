@@ -1,8 +1,19 @@
 #include "ui/call_history/call_history_routes.h"
 
-QWidget* CallHistoryRoutes::numberHistory(const NumberHistory&)
+#include "ui/contacts/new_quorvix_contact_page.h"
+#include "ui/contacts/number_info_page.h"
+#include "ui/contacts/update_quorvix_contact_page.h"
+
+QWidget* CallHistoryRoutes::numberHistory(const NumberHistory& history)
 {
-    return nullptr;
+    NumberInfoPage::Arguments args;
+    args.phoneNumber = history.number;
+    if (history.contact) args.contact = BaseContact(*history.contact);
+    args.isBlocked = history.blocked;
+    args.callBlockUuid = history.callBlockUuid;
+    args.showMoreActions = history.showMoreActions;
+    args.embedded = history.embedded;
+    return new NumberInfoPage(std::move(args));
 }
 
 QWidget* CallHistoryRoutes::conversation(const Conversation&)
@@ -10,12 +21,12 @@ QWidget* CallHistoryRoutes::conversation(const Conversation&)
     return nullptr;
 }
 
-QWidget* CallHistoryRoutes::newContact(const QString&)
+QWidget* CallHistoryRoutes::newContact(const QString& number)
 {
-    return nullptr;
+    return new NewQuorvixContactPage(number);
 }
 
-QWidget* CallHistoryRoutes::updateContact(const QuorvixContact&)
+QWidget* CallHistoryRoutes::updateContact(const QuorvixContact& contact)
 {
-    return nullptr;
+    return new UpdateQuorvixContactPage(contact);
 }

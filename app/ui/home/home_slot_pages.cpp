@@ -1,6 +1,7 @@
 #include "ui/home/home_slot_pages.h"
 
 #include "ui/call_history/call_page.h"
+#include "ui/contacts/contacts_desktop_page.h"
 #include "ui/home/home_placeholder_page.h"
 #include "ui/call/softphone/softphone_panel.h"
 #include "ui/home/home_tab.h"
@@ -8,8 +9,8 @@
 QWidget* HomeSlotPages::build(int slot)
 {
     if (slot == static_cast<int>(HomeTab::calls)) return new CallPage();
-    // Conversations, fax, settings and contacts: placeholders until their
-    // pages exist.
+    if (slot == static_cast<int>(HomeTab::contacts)) return new ContactsDesktopPage();
+    // Conversations, fax and settings: placeholders until their pages exist.
     return new HomePlaceholderPage(slot);
 }
 

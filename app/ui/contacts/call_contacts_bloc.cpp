@@ -1,0 +1,147 @@
+#include "ui/contacts/call_contacts_bloc.h"
+
+#include "access/device_permission_manager.h"
+#include "domain/repository/call_repository.h"
+#include "domain/repository/quorvix_contact_repository.h"
+#include "utils/contact_utils.h"
+#include "utils/logger.h"
+
+#include <cstdio>
+
+namespace {
+
+void trace(const QString& line)
+{
+    std::fprintf(stdout, "CallContactsBloC: %s\n", qPrintable(line));
+}
+
+}  // namespace
+
+CallContactsBloC::CallContactsBloC(std::shared_ptr<Logger> logger, std::shared_ptr<QuorvixContactRepository> contacts,
+                                   std::shared_ptr<DisaCallManager> disaCallManager,
+                                   std::shared_ptr<ContactUtils> contactUtils,
+                                   std::shared_ptr<CallRepository> callRepository,
+                                   std::shared_ptr<AccessManager> accessManager,
+                                   std::shared_ptr<ConfigsRepository> configsRepository,
+                                   std::shared_ptr<DevicePermissionManager> permissionManager,
+                                   CallStarter::TimerFactory timers)
+    : logger_(logger),
+      contacts_(std::move(contacts)),
+      contactUtils_(std::move(contactUtils)),
+      callRepository_(callRepository),
+      accessManager_(std::move(accessManager)),
+      permissionManager_(permissionManager),
+      starter_(CallStartRules::contacts(), std::move(configsRepository), callRepository, std::move(disaCallManager),
+               permissionManager, logger, *this, std::move(timers))
+{
+}
+
+QString CallContactsBloC::searchTerms(const QString& typed)
+{
+    if (!typed.isEmpty() && typed.front() == QLatin1Char('+')) return typed.mid(2);
+    return typed;
+}
+
+QVariantMap CallContactsBloC::pickerResult(const QString& typedNumber)
+{
+    return {{QStringLiteral("number"), typedNumber}, {QStringLiteral("name"), QVariant()},
+            {QStringLiteral("id"), QVariant()}};
+}
+
+void CallContactsBloC::getQuorvixContacts(const QString& terms, bool restart, std::function<void()> done)
+{
+    ++loads_;
+    setIsLoading(true);
+    const quint64 generation = restart ? ++generation_ : generation_;
+    std::weak_ptr<int> alive = lifetime_;
+    auto settle = [this, done] {
+        if (done) done();
+        if (--loads_ <= 0) {
+            loads_ = 0;
+            setIsLoading(false);
+        }
+    };
+    try {
+        if (restart) contacts_->restartContactList();
+        contacts_->getAllContactsFromAPI(terms, [this, alive, generation, settle](Result<QList<QuorvixContact>> result) {
+            if (alive.expired()) return;
+            // A failure changes nothing and shows nothing.
+            if (result.isSuccess() && generation == generation_) sinkAdd(business_, result.value());
+            settle();
+        });
+    } catch (const std::exception& e) {
+        logger_->error(QStringLiteral("CallContactsBloC getQuorvixContacts: ") + QString::fromUtf8(e.what()));
+        settle();
+    }
+}
+
+void CallContactsBloC::getExtensions(bool pickerMode, const QString& filter, std::function<void()> done)
+{
+    if (pickerMode) {
+        if (done) done();
+        return;
+    }
+    std::weak_ptr<int> alive = lifetime_;
+    const QString wanted = filter.toLower();
+    callRepository_->getExtensions([this, alive, wanted, done](const QList<Extension>& all) {
+        if (alive.expired()) return;
+        QList<Extension> kept;
+        for (const Extension& extension : all) {
+            if (wanted.isEmpty() || extension.extension.toLower().contains(wanted) ||
+                extension.description.toLower().contains(wanted))
+                kept.append(extension);
+        }
+        sinkAdd(extensions_, kept);
+        if (done) done();
+    });
+}
+
+void CallContactsBloC::getDeviceContact(const QString& filter)
+{
+    std::weak_ptr<int> alive = lifetime_;
+    const QString wanted = filter.toLower();
+    try {
+        contactUtils_->getPhoneContacts([this, alive, wanted](const QList<BaseContact>& found) {
+            if (alive.expired()) return;
+            // The desktop asks for no permission: the list is always allowed.
+            sinkAdd(permission_, std::optional<bool>(true));
+            QList<BaseContact> kept;
+            for (const BaseContact& contact : found) {
+                if (wanted.isEmpty() || contact.displayName().toLower().contains(wanted)) kept.append(contact);
+            }
+            trace(QStringLiteral("%1 device contacts").arg(kept.size()));
+            sinkAdd(device_, kept);
+        });
+    } catch (const std::exception& e) {
+        logger_->error(QStringLiteral("Error getting device contacts: ") + QString::fromUtf8(e.what()));
+        sinkAdd(device_, QList<BaseContact>());
+    }
+}
+
+void CallContactsBloC::changeFragment(ContactFilterType type)
+{
+    sinkAdd(fragment_, type);
+}
+
+ContactFilterType CallContactsBloC::selectedFragment() const
+{
+    return fragment_.hasValue() ? fragment_.value() : ContactFilterType::business;
+}
+
+void CallContactsBloC::openContactsSettings()
+{
+    // The desktop has no system page for the address book's permission.
+}
+
+void CallContactsBloC::dispose()
+{
+    sinkAdd(device_, QList<BaseContact>());
+    disposeErrorHandlerBloC();
+    disposeLoadingBloC();
+    business_.close();
+    extensions_.close();
+    device_.close();
+    permission_.close();
+    fragment_.close();
+    starter_.dispose();
+}

@@ -1,0 +1,198 @@
+// The contact screens as a user meets them, against the local test service:
+// the real pages, controllers and repositories of the production registry,
+// signed in as the demo account.
+#include "access/access_manager.h"
+#include "data/network/network_status_handler.h"
+#include "data/secure/secure_store.h"
+#include "di/injector.h"
+#include "domain/repository/call_repository.h"
+#include "domain/repository/configs_repository.h"
+#include "domain/repository/user_repository.h"
+#include "platform/core/platform_services.h"
+#include "support/fakes/fake_network_status_handler.h"
+#include "support/fakes/fake_preferences.h"
+#include "support/fakes/in_memory_secure_store_backend.h"
+#include "support/registry_scope.h"
+#include "support/wait.h"
+#include "ui/base/input/text_editing_controller.h"
+#include "ui/base/input/tx_text_field.h"
+#include "ui/base/list_view/row_list_view.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/contacts/business_contacts_table_desktop.h"
+#include "ui/contacts/call_contacts_page.h"
+#include "ui/contacts/contact_detail_page.h"
+#include "ui/contacts/contacts_desktop_page.h"
+#include "ui/contacts/history_row_widget.h"
+#include "ui/contacts/new_quorvix_contact_page.h"
+#include "ui/contacts/number_info_page.h"
+#include "ui/contacts/quorvix_contact_form_view.h"
+#include "ui/contacts/update_quorvix_contact_page.h"
+
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kNetworkMs = 20000;
+
+// Ten digits no other test run uses.
+QString freshNumber()
+{
+    return QStringLiteral("646%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
+}
+
+class ContactPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* v : {"QUORVIX_TEST_SERVICE_URL", "QUORVIX_CONFIG"}) {
+            if (qEnvironmentVariableIsEmpty(v))
+                GTEST_FAIL() << v << " is not set: run the tests through tests/peers/with-peers (scripts/test)";
+        }
+        registry = std::make_unique<RegistryScope>(true);
+        Injector& injector = registry->injector();
+        auto prefs = std::make_shared<FakePreferences>();
+        PlatformServices services;
+        services.preferences = prefs;
+        PlatformServices::install(services);
+        SecureStore::setInstanceForTesting(
+            std::make_shared<SecureStore>(std::make_shared<InMemorySecureStoreBackend>(), prefs));
+        // Online, whatever the machine's own connection says.
+        injector.replaceSingletonForTesting<NetworkStatusHandler>(
+            [](Injector&) { return std::make_shared<FakeNetworkStatusHandler>(NetworkStatus::ethernet); });
+        auto users = injector.getDependency<UserRepository>();
+        std::optional<Result<LoginModel>> login;
+        users->login(QStringLiteral("demo@quorvix.test"), QStringLiteral("Demo-Passw0rd"),
+                     [&](Result<LoginModel> r) { login = std::move(r); });
+        ASSERT_TRUE(waitUntil([&] { return login.has_value(); }, kNetworkMs));
+        ASSERT_TRUE(login->isSuccess());
+        injector.getDependency<AccessManager>()->determinateAppAccess();
+        nav = std::make_unique<AppNavigator>();
+        nav->resize(1200, 800);
+        nav->show();
+    }
+
+    void TearDown() override
+    {
+        nav.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        registry.reset();
+        SecureStore::setInstanceForTesting(nullptr);
+        PlatformServices::install({});
+    }
+
+    template <class Page>
+    Page* waitForTop()
+    {
+        Page* found = nullptr;
+        waitUntil([&] { return (found = qobject_cast<Page*>(nav->top())) != nullptr; }, 5000);
+        return found;
+    }
+
+    int rowsOf(CallContactsPage* body) const { return body->businessTable()->list()->model()->rowCount(); }
+
+    std::unique_ptr<RegistryScope> registry;
+    std::unique_ptr<AppNavigator> nav;
+};
+
+}  // namespace
+
+// A new contact is created from the toolbar, found by searching its number,
+// and edited from its row; the table shows the new name.
+TEST_F(ContactPagesTest, CreateSearchAndEditAContact)
+{
+    auto* page = new ContactsDesktopPage();
+    nav->push(page);
+    CallContactsPage* body = page->body();
+    ASSERT_TRUE(waitUntil([&] { return rowsOf(body) > 0; }, kNetworkMs));
+
+    const QString number = freshNumber();
+    page->newContact();
+    auto* form = waitForTop<NewQuorvixContactPage>();
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(form->form()->phoneField()->lineEdit(), number);
+    QTest::keyClicks(form->form()->firstNameField()->lineEdit(), QStringLiteral("Zoe"));
+    QTest::keyClicks(form->form()->lastNameField()->lineEdit(), QStringLiteral("Tester"));
+    form->form()->submit();
+    ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }, kNetworkMs));
+
+    body->searchText()->setText(number);
+    body->applyFilter();
+    auto onlyRow = [&](const QString& name) {
+        return rowsOf(body) == 1 &&
+               body->businessTable()->list()->model()->index(0, 0).data().toString() == name;
+    };
+    ASSERT_TRUE(waitUntil([&] { return onlyRow(QStringLiteral("Zoe Tester")); }, kNetworkMs));
+
+    // The row's own contact, as the edit button hands it.
+    body->businessTable()->list()->clickButton(0, BusinessContactsTableDesktop::editButton);
+    auto* edit = waitForTop<UpdateQuorvixContactPage>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->form()->phoneField()->lineEdit()->text(), QStringLiteral("(%1) %2-%3")
+                                                                   .arg(number.left(3), number.mid(3, 3), number.mid(6)));
+    QLineEdit* first = edit->form()->firstNameField()->lineEdit();
+    first->selectAll();
+    QTest::keyClicks(first, QStringLiteral("Zoey"));
+    edit->form()->submit();
+    ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }, kNetworkMs));
+    EXPECT_TRUE(waitUntil([&] { return onlyRow(QStringLiteral("Zoey Tester")); }, kNetworkMs));
+}
+
+// Clicking a contact with a phone opens that number's history: its calls
+// and messages, newest first.
+TEST_F(ContactPagesTest, ANumbersHistoryShowsCallsAndMessages)
+{
+    auto* page = new ContactsDesktopPage();
+    nav->push(page);
+    CallContactsPage* body = page->body();
+    body->searchText()->setText(QStringLiteral("Alice"));
+    body->applyFilter();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return rowsOf(body) >= 1 &&
+                   body->businessTable()->list()->model()->index(0, 0).data().toString() == QStringLiteral("Alice Archer");
+        },
+        kNetworkMs));
+    body->businessTable()->list()->clickRow(0);
+    auto* history = waitForTop<NumberInfoPage>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !history->rows().isEmpty(); }, kNetworkMs));
+    bool calls = false;
+    bool messages = false;
+    for (QWidget* row : history->rows()) {
+        const auto* r = static_cast<HistoryRowWidget*>(row);
+        calls |= r->line().icon == HistoryRowText::Icon::callDirection;
+        messages |= r->line().icon == HistoryRowText::Icon::message;
+    }
+    EXPECT_TRUE(calls);
+    EXPECT_TRUE(messages);
+    EXPECT_EQ(history->badgeTexts().size(), 1);
+}
+
+// With VoIP calling on, a phone's call button on the detail page asks the
+// call manager for that number.
+TEST_F(ContactPagesTest, CallFromTheDetailPage)
+{
+    Injector& injector = registry->injector();
+    injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);
+    auto calls = injector.getDependency<CallRepository>();
+    QStringList asked;
+    Subscription sub = calls->initCallStream().listen([&](const QString& n) { asked << n; });
+    asked.clear();
+
+    QuorvixContact contact;
+    contact.contactUuid = QStringLiteral("c0a80001-0000-4000-8000-000000000001");
+    contact.contactNameGiven = QStringLiteral("Alice");
+    contact.contactNameFamily = QStringLiteral("Archer");
+    contact.phones = {PhoneNumber{QStringLiteral("work"), QStringLiteral("(212) 555-0142")}};
+    auto* detail = new ContactDetailPage(BaseContact(contact));
+    nav->push(detail);
+    ASSERT_EQ(detail->callButtons().size(), 1);
+    ASSERT_TRUE(detail->callButtons().first()->isEnabled());
+    detail->callButtons().first()->click();
+    EXPECT_TRUE(waitUntil([&] { return asked.contains(QStringLiteral("(212) 555-0142")); }, 5000));
+}

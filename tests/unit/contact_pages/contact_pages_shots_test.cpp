@@ -1,0 +1,137 @@
+#include "contact_pages_fakes.h"
+
+#include "domain/models/history_call_model.h"
+#include "domain/models/history_message_model.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/strings/toolkit_localizations.h"
+#include "res/theme/animated_app_theme.h"
+#include "support/wait.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/common/navigation/navigation_utils.h"
+#include "ui/contacts/contact_detail_page.h"
+#include "ui/contacts/contacts_desktop_page.h"
+#include "ui/contacts/new_quorvix_contact_page.h"
+#include "ui/contacts/number_info_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// How many different colours a picture holds: a page that draws its texts,
+// rows and controls holds many; a blank or one-colour page a few.
+int colourCount(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+QList<QuorvixContact> someContacts()
+{
+    QList<QuorvixContact> out{threePhoneContact()};
+    for (int i = 0; i < 12; ++i) {
+        QuorvixContact c;
+        c.contactUuid = QStringLiteral("c-%1").arg(i);
+        c.contactNameGiven = QStringLiteral("Person %1").arg(i);
+        c.contactNameFamily = QStringLiteral("Example");
+        if (i % 3) c.contactEmail = QStringLiteral("person%1@example.com").arg(i);
+        if (i % 4) c.phones = {PhoneNumber{std::nullopt, QStringLiteral("+1305555%1").arg(1000 + i)}};
+        out.append(c);
+    }
+    return out;
+}
+
+ContactHistoryRepository::History someHistory()
+{
+    auto recorded = std::make_shared<HistoryCallModel>();
+    recorded->uuid = QStringLiteral("h-1");
+    recorded->date = QDateTime::currentDateTime().addSecs(-3600);
+    recorded->destinationDescription = QStringLiteral("Main line");
+    recorded->extension = QStringLiteral("101");
+    recorded->extensionEffectiveCallerIdName = QStringLiteral("Front desk");
+    recorded->callDuration = 184;
+    recorded->callRecordPath = QStringLiteral("/rec/1.mp3");
+    auto missed = std::make_shared<HistoryCallModel>();
+    missed->date = QDateTime::currentDateTime().addDays(-2);
+    missed->destinationDescription = QStringLiteral("Main line");
+    missed->callMissed = true;
+    auto text = std::make_shared<HistoryMessageModel>();
+    text->date = QDateTime::currentDateTime().addDays(-3);
+    text->destinationDescription = QStringLiteral("Sales");
+    text->destinationNumber = QStringLiteral("3055550101");
+    text->messageStatusId = QStringLiteral("3");
+    text->messageText = QStringLiteral("See you at five.");
+    text->userEmail = QStringLiteral("agent@example.com");
+    text->userName = QStringLiteral("Sam");
+    text->userLastname = QStringLiteral("Agent");
+    return {recorded, missed, text};
+}
+
+}  // namespace
+
+// Every contact screen draws in both themes and both languages. With
+// QUORVIX_SHOTS_DIR set the pictures are saved there to be looked at.
+TEST(ContactPagesPictures, EveryScreenDrawsInBothThemesAndLanguages)
+{
+    const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
+    if (!dir.isEmpty()) QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        for (const bool spanish : {false, true}) {
+            const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light", spanish ? "es" : "en");
+            AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
+            CustomLocalizationsDelegate().load(spanish ? AppLocale::spanish() : AppLocale::english());
+            ToolkitLocalizations::load(spanish ? AppLocale::spanish() : AppLocale::english());
+
+            ContactPagesRegistry registry;
+            registry.calls->extensions = {Extension{QStringLiteral("e1"), QStringLiteral("101"), std::nullopt,
+                                                    QStringLiteral("Front desk")}};
+            AppNavigator nav;
+            nav.resize(1100, 760);
+            auto* contacts = new ContactsDesktopPage();
+            nav.push(contacts);
+            nav.show();
+            registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success(someContacts()));
+            spinFor(50);
+            auto shoot = [&](const QString& name) {
+                const QImage picture = nav.grab().toImage();
+                EXPECT_GT(colourCount(picture), 20) << name.toStdString();
+                if (!dir.isEmpty()) picture.save(QDir(dir).filePath(name + QStringLiteral("-") + suffix + ".png"));
+            };
+            shoot(QStringLiteral("contacts"));
+
+            NumberInfoPage::Arguments args;
+            args.phoneNumber = QStringLiteral("+13055550101");
+            args.contact = BaseContact(threePhoneContact());
+            auto* history = new NumberInfoPage(args);
+            NavigationUtils::push(contacts, history);
+            ASSERT_FALSE(registry.history->requests.empty());
+            registry.history->requests.front().answer(Result<ContactHistoryRepository::History>::success(someHistory()));
+            // The second row expanded, as a click leaves it.
+            history->tapRow(2);
+            spinFor(800);
+            shoot(QStringLiteral("history"));
+            NavigationUtils::pop(history);
+            spinFor(800);
+
+            NavigationUtils::push(contacts, new ContactDetailPage(BaseContact(threePhoneContact())));
+            spinFor(800);
+            shoot(QStringLiteral("detail"));
+            nav.top()->close();
+            spinFor(800);
+
+            NavigationUtils::push(contacts, new NewQuorvixContactPage(QStringLiteral("3055550101"),
+                                                                      QStringLiteral("Ana María López")));
+            spinFor(800);
+            shoot(QStringLiteral("new-contact"));
+        }
+    }
+    AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
+    CustomLocalizationsDelegate().load(AppLocale::english());
+    ToolkitLocalizations::load(AppLocale::english());
+}

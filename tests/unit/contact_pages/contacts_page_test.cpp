@@ -1,0 +1,162 @@
+#include "contact_pages_fakes.h"
+
+#include "support/wait.h"
+#include "ui/base/input/text_editing_controller.h"
+#include "ui/base/input/tx_text_field.h"
+#include "ui/base/notices/snack_bar_view.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/common/navigation/navigation_utils.h"
+#include "ui/contacts/business_contacts_table_desktop.h"
+#include "ui/contacts/call_contacts_page.h"
+#include "ui/contacts/contact_detail_page.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+TEST(ContactPicker, TheResultCarriesTheTypedNumberAndNoContact)
+{
+    const QVariantMap result = CallContactsBloC::pickerResult(QStringLiteral("305-555-0101"));
+    EXPECT_EQ(result.keys(), (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("number")}));
+    EXPECT_EQ(result.value(QStringLiteral("number")).toString(), QStringLiteral("305-555-0101"));
+    EXPECT_TRUE(result.value(QStringLiteral("name")).isNull());
+    EXPECT_TRUE(result.value(QStringLiteral("id")).isNull());
+}
+
+TEST(ContactSearch, APlusDropsItsFirstTwoCharacters)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("+13055"), QStringLiteral("3055")},
+        {QStringLiteral("+"), QString()},
+        {QStringLiteral("ana"), QStringLiteral("ana")},
+        {QString(), QString()},
+    };
+    for (const auto& [typed, terms] : cases) EXPECT_EQ(CallContactsBloC::searchTerms(typed), terms) << typed.toStdString();
+}
+
+TEST(ContactTable, ThePhoneCellCountsFurtherPhones)
+{
+    QuorvixContact three = threePhoneContact();
+    EXPECT_EQ(BusinessContactsTableDesktop::phoneCell(three), QStringLiteral("(305) 555-0101  +2"));
+    three.phones.resize(1);
+    EXPECT_EQ(BusinessContactsTableDesktop::phoneCell(three), QStringLiteral("(305) 555-0101"));
+    three.phones.first().phoneNumber.clear();
+    EXPECT_EQ(BusinessContactsTableDesktop::phoneCell(three), QStringLiteral("—"));
+}
+
+namespace {
+
+class ContactsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        nav.resize(1000, 760);
+        caller = new QWidget();
+        nav.push(caller);
+        nav.show();
+    }
+    void TearDown() override
+    {
+        if (SnackBarView* view = SnackBarView::shownIn(&nav)) view->dismiss();
+    }
+
+    ContactPagesRegistry registry;
+    AppNavigator nav;
+    QWidget* caller = nullptr;
+};
+
+}  // namespace
+
+// The refresh starts the business contacts again at page 1 for the same
+// terms; scrolling asks for the next page with the terms kept.
+TEST_F(ContactsPageTest, RefreshRestartsAtThefirstPage)
+{
+    auto* page = new CallContactsPage();
+    NavigationUtils::push(caller, page);
+    ASSERT_EQ(registry.contacts->lists.size(), 1u);
+    registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success({threePhoneContact()}));
+    registry.contacts->lists.clear();
+
+    page->searchText()->setText(QStringLiteral("+1305"));
+    page->applyFilter();
+    ASSERT_EQ(registry.contacts->lists.size(), 1u);
+    EXPECT_EQ(registry.contacts->lists.front().terms, QStringLiteral("305"));
+    registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success({threePhoneContact()}));
+    registry.contacts->lists.clear();
+
+    const int restartsBefore = registry.contacts->restarts;
+    QFuture<void> done = page->refresh();
+    EXPECT_EQ(registry.contacts->restarts, restartsBefore + 1);
+    ASSERT_EQ(registry.contacts->lists.size(), 1u);
+    EXPECT_EQ(registry.contacts->lists.front().terms, QStringLiteral("305"));
+    EXPECT_FALSE(done.isFinished());
+    registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success({}));
+    EXPECT_TRUE(done.isFinished());
+}
+
+// Without the call role the rows have no call button; the message button
+// follows the texting role; a contact without phones has Edit alone.
+TEST_F(ContactsPageTest, RowButtonsFollowTheRoles)
+{
+    registry.roles->call = false;
+    auto* page = new CallContactsPage();
+    NavigationUtils::push(caller, page);
+    QuorvixContact noPhone = threePhoneContact();
+    noPhone.phones.clear();
+    registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success({threePhoneContact(), noPhone}));
+    BusinessContactsTableDesktop* table = page->businessTable();
+    EXPECT_EQ(table->rowButtons(0), (QList<int>{BusinessContactsTableDesktop::messageButton,
+                                               BusinessContactsTableDesktop::historyButton,
+                                               BusinessContactsTableDesktop::editButton}));
+    EXPECT_EQ(table->rowButtons(1), QList<int>{BusinessContactsTableDesktop::editButton});
+}
+
+// In picker mode nine digits are refused; ten close the sheet with the
+// number as shown.
+TEST_F(ContactsPageTest, ThePickerClosesWithTheTypedNumber)
+{
+    std::optional<QVariant> result;
+    auto* page = new CallContactsPage(true);
+    NavigationUtils::push(caller, page, [&](const QVariant& r) { result = r; });
+    ASSERT_NE(page->numberField(), nullptr);
+    registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success({}));
+    QTest::keyClicks(page->numberField()->lineEdit(), QStringLiteral("305555010"));
+    page->submitNumber();
+    EXPECT_EQ(page->numberField()->errorText(), QStringLiteral("Invalid phone number for USA"));
+    EXPECT_FALSE(result.has_value());
+    QTest::keyClicks(page->numberField()->lineEdit(), QStringLiteral("1"));
+    page->submitNumber();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->toMap(), CallContactsBloC::pickerResult(QStringLiteral("305-555-0101")));
+}
+
+// The detail page lists the phones that have a number, closes with false
+// when nothing was edited, and calls through the call start.
+TEST_F(ContactsPageTest, TheDetailPageShowsPhonesCallsAndClosesWithItsEditedFlag)
+{
+    QuorvixContact contact = threePhoneContact();
+    contact.phones.append(PhoneNumber{QStringLiteral("fax"), QString()});
+    contact.phones[2].phoneLabel = QStringLiteral("  ");
+    const auto phones = ContactDetailPage::visiblePhones(BaseContact(contact));
+    ASSERT_EQ(phones.size(), 3);
+    EXPECT_EQ(phones[0], (QPair<QString, QString>{QStringLiteral("mobile"), QStringLiteral("+13055550101")}));
+
+    registry.roles->texting = false;
+    registry.configs->voip = true;
+    std::optional<QVariant> result;
+    auto* page = new ContactDetailPage(BaseContact(contact));
+    NavigationUtils::push(caller, page, [&](const QVariant& r) { result = r; });
+    EXPECT_EQ(page->callButtons().size(), 3);
+    EXPECT_EQ(page->phoneLabels().size(), 2);
+    EXPECT_TRUE(page->callButtons()[1]->isEnabled());
+    EXPECT_FALSE(page->messageButtons()[1]->isEnabled());
+    page->callButtons()[1]->click();
+    EXPECT_TRUE(registry.journal.steps.contains(QStringLiteral("voip call +13055550102")));
+    EXPECT_TRUE(registry.journal.steps.contains(QStringLiteral("count c-7")));
+
+    NavigationUtils::maybePop(caller);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 3000));
+    EXPECT_EQ(*result, QVariant(false));
+}
