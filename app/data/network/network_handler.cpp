@@ -90,17 +90,28 @@ struct NetworkHandler::Prepared {
 };
 
 NetworkHandler::NetworkHandler(std::shared_ptr<TokenDao> tokenDao, std::shared_ptr<Logger> logger,
-                               QString defaultBaseUrl, QSslConfiguration sslConfiguration)
+                               QString defaultBaseUrl, QSslConfiguration sslConfiguration, NetworkFactory network)
     : tokenDao_(std::move(tokenDao)),
       logger_(std::move(logger)),
       defaultBaseUrl_(std::move(defaultBaseUrl)),
       ssl_(std::move(sslConfiguration)),
-      nam_(std::make_unique<QNetworkAccessManager>())
+      nam_(network ? network() : std::make_unique<QNetworkAccessManager>()),
+      context_(std::make_unique<QObject>())
 {
     ssl_.setPeerVerifyMode(QSslSocket::VerifyPeer);
 }
 
-NetworkHandler::~NetworkHandler() = default;
+NetworkHandler::~NetworkHandler()
+{
+    // The callbacks of a finished reply are destroyed with that reply, and
+    // they may hold the last reference to this handler: the reply is then in
+    // the middle of its destruction, still a child of the access manager.
+    // Destroying the manager here would delete it a second time. The manager
+    // (with the requests still open, which it aborts) goes on the event loop;
+    // their answers no longer reach this handler, as context_ goes now.
+    context_.reset();
+    nam_.release()->deleteLater();
+}
 
 QMap<QString, QString> NetworkHandler::commonHeaders(bool requireAuth) const
 {
@@ -131,7 +142,7 @@ QString NetworkHandler::headersLine(const QMap<QString, QString>& headers)
 
 void NetworkHandler::failLater(const OnFailure& onFailure, const AppError& error)
 {
-    QTimer::singleShot(0, nam_.get(), [onFailure, error] {
+    QTimer::singleShot(0, context_.get(), [onFailure, error] {
         if (onFailure) onFailure(error);
     });
 }
@@ -217,7 +228,7 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
     const QString logAddress = p.logAddress;
     const QString pattern = route.pattern();
     const QString sentToken = p.sentToken;
-    QObject::connect(reply, &QNetworkReply::finished, reply,
+    QObject::connect(reply, &QNetworkReply::finished, context_.get(),
                      [this, reply, logged, logAddress, pattern, sentToken, onResponse, onFailure] {
                          reply->deleteLater();
                          const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -379,7 +390,7 @@ void NetworkHandler::upload(const QString& baseUrl, const ApiRoute& route, const
     keepTlsErrors(reply);
     const QString logAddress = p.logAddress;
     const QString pattern = route.pattern();
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, logAddress, pattern, onUpload, onFailure] {
+    QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, reply, logAddress, pattern, onUpload, onFailure] {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {

@@ -19,6 +19,7 @@
 
 class Logger;
 class QNetworkAccessManager;
+class QObject;
 class QNetworkReply;
 class QNetworkRequest;
 class TokenDao;
@@ -40,8 +41,14 @@ public:
 
     static constexpr const char* kMask = "<masked>";
 
+    using NetworkFactory = std::function<std::unique_ptr<QNetworkAccessManager>()>;
+
+    // `network` builds the HTTP client (a plain QNetworkAccessManager when empty).
     NetworkHandler(std::shared_ptr<TokenDao> tokenDao, std::shared_ptr<Logger> logger, QString defaultBaseUrl,
-                   QSslConfiguration sslConfiguration);
+                   QSslConfiguration sslConfiguration, NetworkFactory network = {});
+    // The answers still awaited are dropped: their callbacks never run. The
+    // HTTP client goes on the event loop, as the last reference to this
+    // handler may be released while one of its replies is being destroyed.
     virtual ~NetworkHandler();
     NetworkHandler(const NetworkHandler&) = delete;
     NetworkHandler& operator=(const NetworkHandler&) = delete;
@@ -90,4 +97,6 @@ private:
     QString defaultBaseUrl_;
     QSslConfiguration ssl_;
     std::unique_ptr<QNetworkAccessManager> nam_;
+    // Receiver of every reply's answer: the callbacks go with this handler.
+    std::unique_ptr<QObject> context_;
 };
