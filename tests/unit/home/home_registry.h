@@ -8,6 +8,11 @@
 #include "support/registry_scope.h"
 #include "ui/home/home_page.h"
 #include "ui/login/login_bloc.h"
+// The calls page the first slot builds.
+#include "support/fakes/call_list_fakes.h"
+#include "support/fakes/call_start_fakes.h"
+#include "ui/call_history/call_bloc.h"
+#include "ui/call_history/voice_mail_bloc.h"
 
 #include <memory>
 
@@ -27,6 +32,8 @@ struct HomeRegistry {
     std::shared_ptr<SlotCallManager> callManager = std::make_shared<SlotCallManager>();
     std::shared_ptr<FakePreferences> preferences = std::make_shared<FakePreferences>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    CallStartJournal journal;
+    std::shared_ptr<HeldCallRepository> calls = std::make_shared<HeldCallRepository>();
 
     HomeRegistry()
     {
@@ -42,6 +49,17 @@ struct HomeRegistry {
         i.registerFactory<HomeBloC>([this](Injector&) { return services.makeBloc(); });
         i.registerFactory<LoginBloC>([this](Injector&) {
             return std::make_shared<LoginBloC>(services.users, services.logger, services.configs, services.access);
+        });
+        // The calls page of the first slot, over lists that never answer.
+        i.registerFactory<CallBloC>([this](Injector&) {
+            return std::make_shared<CallBloC>(calls, services.logger, std::make_shared<JournalDisaCallManager>(journal),
+                                              services.access, std::make_shared<JournalConfigsRepository>(journal),
+                                              std::make_shared<JournalPermissions>(journal));
+        });
+        i.registerFactory<VoiceMailBloC>([this](Injector&) {
+            return std::make_shared<VoiceMailBloC>(
+                calls, services.logger, std::make_shared<JournalDisaCallManager>(journal), services.access,
+                std::make_shared<JournalConfigsRepository>(journal), std::make_shared<JournalPermissions>(journal));
         });
         HomePage::setTimerFactory([this] { return std::make_unique<ManualOneShotTimer>(clock); });
         DesktopSoftphone::instance().load();

@@ -41,10 +41,6 @@ public:
         pendingVerify = std::move(done);
     }
 
-    void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
-    void notifyInitCall(const QString&) override {}
-    BehaviorSubject<QString>& initCallStream() override { return numbers_; }
-
     // The service's answers to a send.
     static Result<NumberVerification> codeSent()
     {

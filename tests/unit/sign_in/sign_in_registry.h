@@ -7,6 +7,11 @@
 #include "ui/login/login_bloc.h"
 #include "ui/home/home_bloc.h"
 #include "ui/splash/splash_bloc.h"
+// The calls page the home page may open on.
+#include "support/fakes/call_list_fakes.h"
+#include "support/fakes/call_start_fakes.h"
+#include "ui/call_history/call_bloc.h"
+#include "ui/call_history/voice_mail_bloc.h"
 
 #include <memory>
 
@@ -18,6 +23,8 @@ struct SignInRegistry {
     std::shared_ptr<FakeConfigsRepository> configs = std::make_shared<FakeConfigsRepository>();
     std::shared_ptr<CountingAccessManager> access = std::make_shared<CountingAccessManager>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    CallStartJournal journal;
+    std::shared_ptr<HeldCallRepository> calls = std::make_shared<HeldCallRepository>();
 
     SignInRegistry()
     {
@@ -36,6 +43,14 @@ struct SignInRegistry {
         i.registerFactory<HomeBloC>([this](Injector&) {
             return std::make_shared<HomeBloC>(nullptr, nullptr, logger, access, nullptr, users, nullptr, nullptr,
                                               configs, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        });
+        i.registerFactory<CallBloC>([this](Injector&) {
+            return std::make_shared<CallBloC>(calls, logger, std::make_shared<JournalDisaCallManager>(journal), access,
+                                              configs, std::make_shared<JournalPermissions>(journal));
+        });
+        i.registerFactory<VoiceMailBloC>([this](Injector&) {
+            return std::make_shared<VoiceMailBloC>(calls, logger, std::make_shared<JournalDisaCallManager>(journal),
+                                                   access, configs, std::make_shared<JournalPermissions>(journal));
         });
     }
 };
