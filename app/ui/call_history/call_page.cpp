@@ -25,6 +25,7 @@
 #include "ui/call_start/call_start_pages_impl.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "utils/app_utils.h"
+#include "utils/startup_probe.h"
 #include "access/access_manager.h"
 
 #include <QEvent>
@@ -105,6 +106,7 @@ CallPage::CallPage(QWidget* parent)
     rowsSub_ = bloc->callsStream().listen([this](const QList<CallItem>& rows) {
         model_->setRows(rows);
         frame_->setHasRows(!rows.isEmpty());
+        if (!rows.isEmpty()) StartupProbe::pageFilled(list_->viewport());
     });
     errorSub_ = bloc->errorMessageStream().listen([this](const std::optional<QString>& message) {
         if (message && !message->isEmpty()) showSnackBar(*message, this);
