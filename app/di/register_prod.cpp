@@ -41,6 +41,8 @@
 #include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager_impl.h"
 #include "platform/media/media_session_factory_impl.h"
+#include "sip/desktop/desktop_audio_devices.h"
+#include "sip/desktop/desktop_call_services_impl.h"
 #include "sip/sip_call_manager_desktop_noop.h"
 #include "sip/sip_call_manager_impl.h"
 #include "sip/sip_stack_agent_impl.h"
@@ -126,6 +128,14 @@ void Injector::registerProd()
             const auto h = weak.lock();
             return h ? h->captureSampleRate() : 8000;
         });
+        // The chosen microphone and output, applied before every call and answer.
+        helper->setAudioDevicesStep([](std::function<void()> done) {
+            DesktopAudioDevices::instance().applySaved(std::move(done));
+        });
+        media->setDeviceSource([] {
+            const DesktopAudioDevices& devices = DesktopAudioDevices::instance();
+            return qMakePair(devices.appliedInput(), devices.appliedOutput());
+        });
         return helper;
     });
     // The user repository is looked up at each computation, not held.
@@ -182,6 +192,10 @@ void Injector::registerProd()
         return std::make_shared<ContactUtilsImpl>(i.getDependency<QuorvixContactRepository>(),
                                                   i.getDependency<DevicePermissionManager>(), i.getLogger());
     });
+
+    // The desktop call services the call manager drives (notification, card,
+    // ringtone, call waiting, audio test).
+    registerSingleton<DesktopCallServices>([](Injector&) { return std::make_shared<DesktopCallServicesImpl>(); });
 
     // Call history, voicemail, numbers, recordings and the outgoing-call request.
     registerSingleton<CallApi>([](Injector& i) {

@@ -8,6 +8,7 @@
 #include "domain/repository/user_repository.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "sip/desktop/desktop_call_services.h"
+#include "sip/push/incoming_call_service.h"
 #include "sip/sip_configuration_properties.h"
 #include "sip/sip_ua_helper.h"
 #include "ui/base/notices/app_toast.h"
@@ -66,6 +67,9 @@ SipCallManagerImpl::SipCallManagerImpl(std::shared_ptr<UserRepository> userRepos
     credentialCache_ = env_.credentialCache ? env_.credentialCache : std::make_shared<SipCredentialCache>();
     durationTimer_ = makeTimer();
     pendingAcceptTimer_ = makeTimer();
+    answerFirstTimer_ = makeTimer();
+    answerRetryTimer_ = makeTimer();
+    answerFreeTimer_ = makeTimer();
     fastRegisterWatchdog_ = makeTimer();
     start();
 }
@@ -161,6 +165,8 @@ void SipCallManagerImpl::installListeners()
         self->notice(CustomLocalizationsDelegate::stringsBase->transferFailed());
     };
     sipUAHelper_->setTransferListener(std::move(transfer));
+
+    installIncomingCallHandling();
 }
 
 // ---- helpers ------------------------------------------------------------------
@@ -470,6 +476,9 @@ void SipCallManagerImpl::destroy()
     outgoingSubscription_.cancel();
     fastRegisterWatchdog_->cancel();
     pendingAcceptTimer_->cancel();
+    answerFirstTimer_->cancel();
+    answerRetryTimer_->cancel();
+    answerFreeTimer_->cancel();
     durationTimer_->cancel();
     sipUAHelper_->dispose();
 }
@@ -803,14 +812,17 @@ void SipCallManagerImpl::onIceStateChanged(IceConnectionState state)
 
 // ---- pending accept ------------------------------------------------------------------------
 
-void SipCallManagerImpl::setPendingAccept()
+void SipCallManagerImpl::setPendingAccept(const QString& number)
 {
     pendingAccept_ = true;
+    pendingAcceptNumber_ = number;
     QPointer<SipCallManagerImpl> self(this);
     pendingAcceptTimer_->start(kPendingAcceptMs, [self] {
         if (!self || !self->pendingAccept_ || self->sipUAHelper_->hasCurrentCall()) return;
         callFlow(QStringLiteral("pendingAccept timeout — no INVITE arrived, clearing flag"));
         self->pendingAccept_ = false;
+        self->pendingAcceptNumber_.clear();
+        IncomingCallService::instance().endAllCalls();
         self->resetModel();
         self->publish();
         self->deriveViewState();
@@ -820,6 +832,7 @@ void SipCallManagerImpl::setPendingAccept()
 void SipCallManagerImpl::clearPendingAccept()
 {
     pendingAccept_ = false;
+    pendingAcceptNumber_.clear();
     pendingAcceptTimer_->cancel();
 }
 
@@ -827,20 +840,16 @@ void SipCallManagerImpl::clearPendingAccept()
 
 void SipCallManagerImpl::pickUpCall(Done done)
 {
-    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->stopRingtone();
-    if (!sipUAHelper_->hasCurrentCall()) {
-        // Accepted before the INVITE was processed.
-        setPendingAccept();
-        if (!sipUAHelper_->isRegistered()) fastRegister();
+    // The views' Accept answers a ringing call the way the card and the
+    // notification do: with the retrying answer sequence, connected only
+    // once the stack says so.
+    if (isUnansweredIncoming()) {
+        if (currentCall_->state == CallState::INCOMING) acceptFromDesktop();
+        else answerWithRetry();
         answerWith(done);
         return;
     }
-    try {
-        sipUAHelper_->answer([done] { answerWith(done); });
-    } catch (...) {
-        logError(QStringLiteral("pickUpCall"), std::current_exception());
-        answerWith(done);
-    }
+    answerOnce(std::move(done));
 }
 
 void SipCallManagerImpl::handUpCall(bool /*hard*/, Done done)
@@ -951,6 +960,11 @@ void SipCallManagerImpl::transfer(const QString& target, Done done)
 
 void SipCallManagerImpl::connectingWaiting(const QString& /*ignored*/, Done done)
 {
+    // A ringing call is shown connected once it is, not before.
+    if (isUnansweredIncoming()) {
+        answerWith(done);
+        return;
+    }
     currentCall_->state = CallState::OUTGOING_PROGRESS_IN;
     publish();
     deriveViewState();
@@ -980,4 +994,347 @@ void SipCallManagerImpl::inCallPage()
 void SipCallManagerImpl::outCallPage()
 {
     currentCall_->insideCallPage = false;
+}
+
+// ---- incoming calls, answering and call waiting -------------------------------------
+
+void SipCallManagerImpl::installIncomingCallHandling()
+{
+    QPointer<SipCallManagerImpl> self(this);
+    auto guarded = [self](auto member) {
+        return [self, member](auto&&... args) {
+            if (self && !self->destroyed_) (self.data()->*member)(std::forward<decltype(args)>(args)...);
+        };
+    };
+    IncomingCallListener incoming;
+    incoming.onIncomingCall = [self](const QString& number, bool /*video*/, const QString& displayName) {
+        if (self && !self->destroyed_) self->onIncomingCall(number, displayName);
+    };
+    sipUAHelper_->setIncomingCallListener(std::move(incoming));
+
+    CallWaitingListener waiting;
+    waiting.onWaitingCall = guarded(&SipCallManagerImpl::onWaitingCall);
+    waiting.onWaitingEnded = guarded(&SipCallManagerImpl::onWaitingEnded);
+    waiting.onHeldEnded = guarded(&SipCallManagerImpl::onHeldEnded);
+    waiting.onHeldRestored = guarded(&SipCallManagerImpl::onHeldRestored);
+    sipUAHelper_->setCallWaitingListener(std::move(waiting));
+    sipUAHelper_->setCallWaitingEnabled(true);
+
+    if (DesktopCallServices* desktop = env_.desktop.get()) {
+        DesktopCallActions actions;
+        actions.notificationAccept = guarded(&SipCallManagerImpl::acceptFromDesktop);
+        actions.notificationDecline = guarded(&SipCallManagerImpl::declineFromDesktop);
+        actions.notificationOpen = guarded(&SipCallManagerImpl::openFromNotification);
+        actions.cardAccept = guarded(&SipCallManagerImpl::acceptFromDesktop);
+        actions.cardDecline = guarded(&SipCallManagerImpl::declineFromDesktop);
+        actions.acceptWaiting = guarded(&SipCallManagerImpl::acceptWaitingCall);
+        actions.rejectWaiting = guarded(&SipCallManagerImpl::rejectWaitingCall);
+        actions.swap = guarded(&SipCallManagerImpl::swapCalls);
+        actions.hangUpHeld = [self] {
+            if (self && !self->destroyed_) self->sipUAHelper_->hangUpHeld();
+        };
+        desktop->setActions(std::move(actions));
+    }
+}
+
+bool SipCallManagerImpl::dndOn() const
+{
+    try {
+        return configsRepository_->getNoDisturb();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString SipCallManagerImpl::shownName(const std::optional<BaseContact>& contact, const QString& fallback)
+{
+    return contact ? contact->displayName() : fallback;
+}
+
+bool SipCallManagerImpl::isUnansweredIncoming() const
+{
+    return incomingGeneration_ == callGeneration_ && sipUAHelper_->hasCurrentCall() &&
+           !sipUAHelper_->isCurrentConnected() &&
+           (currentCall_->state == CallState::INCOMING || currentCall_->state == CallState::INIT_CALL);
+}
+
+void SipCallManagerImpl::onIncomingCall(const QString& number, const QString& displayName)
+{
+    callFlow(QStringLiteral("SIP INVITE received (number=%1)").arg(number));
+    if (dndOn()) {
+        callFlow(QStringLiteral("DND active — rejecting INVITE with 486"));
+        sipUAHelper_->hangUp(SipUAHelper::kBusyHere);
+        clearPendingAccept();
+        IncomingCallService::instance().endAllCalls();
+        return;
+    }
+    pendingOutgoing_ = false;
+    number_ = number;
+    // The call's own model from now on: a lookup still running for an
+    // earlier call changes nothing.
+    resetModel();
+    const quint64 generation = callGeneration_;
+    incomingGeneration_ = generation;
+    QPointer<SipCallManagerImpl> self(this);
+    lookupContact(number, displayName, [self, generation, number, displayName](std::optional<BaseContact> contact) {
+        // The call ended (or another took its place) during the lookup:
+        // nothing rings and nothing shows.
+        if (!self || self->destroyed_ || generation != self->callGeneration_ || !self->sipUAHelper_->hasCurrentCall())
+            return;
+        self->presentIncoming(number, displayName, contact);
+    });
+}
+
+void SipCallManagerImpl::presentIncoming(const QString& number, const QString& displayName,
+                                         const std::optional<BaseContact>& contact)
+{
+    contact_ = contact;
+    currentCall_->phoneNumber = number;
+    currentCall_->contact = contact;
+    if (pendingAccept_) {
+        const bool same = pendingAcceptNumber_ == number;
+        clearPendingAccept();
+        if (same) {
+            currentCall_->state = CallState::INIT_CALL;
+            publish();
+            deriveViewState();
+            callFlow(QStringLiteral("INVITE arrived with pendingAccept → auto-answer"));
+            answerWithRetry(true);
+            return;
+        }
+        // Kept for another caller: this one rings like any call.
+        callFlow(QStringLiteral("pendingAccept was for another call — dropped"));
+    }
+    currentCall_->state = CallState::INCOMING;
+    publish();
+    deriveViewState();
+    DesktopCallServices* desktop = env_.desktop.get();
+    if (!desktop) return;
+    desktop->stopAudioTest({});
+    desktop->startRingtone();
+    const QString name = shownName(contact, displayName);
+    if (desktop->isWindowInFront()) return;
+    const quint64 generation = callGeneration_;
+    desktop->showIncomingNotification(name, number);
+    // Answered, declined or ended meanwhile: no card.
+    if (generation == callGeneration_ && currentCall_->state == CallState::INCOMING) desktop->showCard(name, number);
+}
+
+void SipCallManagerImpl::answerOnce(Done done)
+{
+    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->stopRingtone();
+    if (!sipUAHelper_->hasCurrentCall()) {
+        // Its SIP call is missing. An accept is kept only for the call the
+        // user saw (and only that caller's INVITE answers it); without one,
+        // it would open the microphone on whichever call came next.
+        const bool seen = incomingGeneration_ == callGeneration_ && !currentCall_->phoneNumber.isEmpty() &&
+                          (currentCall_->state == CallState::INCOMING || currentCall_->state == CallState::INIT_CALL);
+        if (!seen) {
+            callFlow(QStringLiteral("accept without a call — not kept"));
+            answerWith(done);
+            return;
+        }
+        setPendingAccept(currentCall_->phoneNumber);
+        if (!sipUAHelper_->isRegistered()) fastRegister();
+        answerWith(done);
+        return;
+    }
+    if (currentCall_->state == CallState::NONE) {
+        // The SIP call is not shown yet (its contact is being looked up):
+        // an Accept from a view that still shows nothing answers nothing.
+        callFlow(QStringLiteral("accept with no call shown — ignored"));
+        answerWith(done);
+        return;
+    }
+    try {
+        sipUAHelper_->answer([done] { answerWith(done); });
+    } catch (...) {
+        logError(QStringLiteral("pickUpCall"), std::current_exception());
+        answerWith(done);
+    }
+}
+
+void SipCallManagerImpl::answerWithRetry(bool restart)
+{
+    if (!restart) {
+        if (answerInProgress_) return;
+        if (lastAnswerAt_ && lastAnswerAt_->msecsTo(now()) <= kAnswerRepeatMs) return;
+    }
+    answerInProgress_ = true;
+    lastAnswerAt_ = now();
+    QPointer<SipCallManagerImpl> self(this);
+    answerFirstTimer_->start(0, [self] {
+        if (!self) return;
+        callFlow(QStringLiteral("answer attempt #1"));
+        self->answerOnce({});
+    });
+    answerRetryTimer_->start(kAnswerRetryMs, [self] {
+        if (!self) return;
+        const CallState state = self->currentCall_->state;
+        if (state == CallState::OUTGOING_PROGRESS_IN || state == CallState::OUTGOING_PROGRESS_OUT ||
+            state == CallState::HOLD || !self->sipUAHelper_->hasCurrentCall())
+            return;
+        callFlow(QStringLiteral("answer attempt #2 (retry — not in progress)"));
+        self->answerOnce({});
+    });
+    answerFreeTimer_->start(kAnswerFreeMs, [self] {
+        if (self) self->answerInProgress_ = false;
+    });
+}
+
+void SipCallManagerImpl::acceptFromDesktop()
+{
+    DesktopCallServices* desktop = env_.desktop.get();
+    if (desktop && desktop->waitingCall()) {
+        desktop->bringToFront();
+        acceptWaitingCall();
+        return;
+    }
+    if (desktop) {
+        if (desktop->isCardActive()) desktop->dismissCard(true);
+        else desktop->bringToFront();
+        desktop->cancelIncomingNotification();
+    }
+    if (!sipUAHelper_->hasCurrentCall() || currentCall_->state != CallState::INCOMING) return;
+    currentCall_->state = CallState::INIT_CALL;
+    publish();
+    deriveViewState();
+    answerWithRetry();
+}
+
+void SipCallManagerImpl::declineFromDesktop()
+{
+    DesktopCallServices* desktop = env_.desktop.get();
+    if (desktop && desktop->waitingCall()) {
+        desktop->cancelIncomingNotification();
+        sipUAHelper_->rejectWaiting();
+        return;
+    }
+    if (desktop) {
+        desktop->dismissCard(false);
+        desktop->cancelIncomingNotification();
+    }
+    handUpCall(false, {});
+}
+
+void SipCallManagerImpl::openFromNotification()
+{
+    DesktopCallServices* desktop = env_.desktop.get();
+    if (!desktop) return;
+    if (desktop->isCardActive()) desktop->dismissCard(true);
+    else desktop->bringToFront();
+}
+
+void SipCallManagerImpl::onWaitingCall(const QString& number, const QString& displayName)
+{
+    if (dndOn()) {
+        // Do-not-disturb refuses every call, the second one too.
+        callFlow(QStringLiteral("DND active — rejecting the second INVITE with 486"));
+        sipUAHelper_->rejectWaiting();
+        return;
+    }
+    const quint64 generation = ++waitingGeneration_;
+    QPointer<SipCallManagerImpl> self(this);
+    lookupContact(number, displayName, [self, generation, number, displayName](std::optional<BaseContact> contact) {
+        if (!self || self->destroyed_ || generation != self->waitingGeneration_ || !self->sipUAHelper_->hasWaitingCall())
+            return;
+        self->waitingContact_ = contact;
+        DesktopCallServices* desktop = self->env_.desktop.get();
+        if (!desktop) return;
+        const QString name = shownName(contact, displayName);
+        desktop->setWaitingCall(DesktopOtherCall{number, name});
+        desktop->startWaitingTone();
+        if (!desktop->isWindowInFront()) desktop->showIncomingNotification(name, number);
+    });
+}
+
+void SipCallManagerImpl::onWaitingEnded()
+{
+    ++waitingGeneration_;
+    waitingContact_.reset();
+    if (DesktopCallServices* desktop = env_.desktop.get()) {
+        desktop->stopWaitingTone();
+        desktop->setWaitingCall(std::nullopt);
+        desktop->cancelIncomingNotification();
+    }
+}
+
+void SipCallManagerImpl::onHeldEnded()
+{
+    heldCall_.reset();
+    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->setHeldCall(std::nullopt);
+}
+
+void SipCallManagerImpl::onHeldRestored(const QString& number, const QString& /*displayName*/)
+{
+    std::shared_ptr<SipCallModel> restored = heldCall_;
+    if (!restored) {
+        restored = std::make_shared<SipCallModel>();
+        restored->phoneNumber = number;
+        restored->state = CallState::OUTGOING_PROGRESS_IN;
+    }
+    heldCall_.reset();
+    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->setHeldCall(std::nullopt);
+    restored->hold = true;
+    currentCall_ = restored;
+    ++callGeneration_;
+    number_ = restored->phoneNumber;
+    contact_ = restored->contact;
+    publish();
+    deriveViewState();
+}
+
+void SipCallManagerImpl::acceptWaitingCall()
+{
+    DesktopCallServices* desktop = env_.desktop.get();
+    const std::optional<DesktopOtherCall> waiting = desktop ? desktop->waitingCall() : std::nullopt;
+    if (!waiting) return;
+    ++waitingGeneration_;
+    desktop->stopWaitingTone();
+    desktop->setWaitingCall(std::nullopt);
+    desktop->cancelIncomingNotification();
+    if (!sipUAHelper_->hasWaitingCall() || !sipUAHelper_->hasCurrentCall()) {
+        // The caller gave up a moment ago.
+        waitingContact_.reset();
+        return;
+    }
+    // The contact was looked up when the call began to wait.
+    const std::optional<BaseContact> contact = std::exchange(waitingContact_, std::nullopt);
+    currentCall_->hold = true;
+    heldCall_ = currentCall_;
+    desktop->setHeldCall(DesktopOtherCall{heldCall_->phoneNumber, shownName(heldCall_->contact, QString())});
+    number_ = waiting->number;
+    contact_ = contact ? contact : std::optional<BaseContact>(builtContact(waiting->number, waiting->name));
+    resetModel();
+    currentCall_->phoneNumber = waiting->number;
+    currentCall_->contact = contact_;
+    currentCall_->state = CallState::INIT_CALL;
+    publish();
+    deriveViewState();
+    sipUAHelper_->acceptWaiting([](bool accepted) {
+        if (!accepted) callFlow(QStringLiteral("acceptWaiting failed — the waiting call is gone"));
+    });
+}
+
+void SipCallManagerImpl::rejectWaitingCall()
+{
+    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->cancelIncomingNotification();
+    sipUAHelper_->rejectWaiting();
+}
+
+void SipCallManagerImpl::swapCalls()
+{
+    if (!heldCall_ || !sipUAHelper_->swapCalls()) return;
+    std::shared_ptr<SipCallModel> former = heldCall_;
+    currentCall_->hold = true;
+    heldCall_ = currentCall_;
+    if (DesktopCallServices* desktop = env_.desktop.get())
+        desktop->setHeldCall(DesktopOtherCall{heldCall_->phoneNumber, shownName(heldCall_->contact, QString())});
+    former->hold = false;
+    currentCall_ = former;
+    ++callGeneration_;
+    number_ = former->phoneNumber;
+    contact_ = former->contact;
+    publish();
+    deriveViewState();
 }

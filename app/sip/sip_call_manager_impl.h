@@ -62,6 +62,11 @@ public:
     static constexpr int kSelfHealQuietAfterStartMs = 4000;
     static constexpr int kDurationTickMs = 990;
     static constexpr int kPendingAcceptMs = 12000;
+    // The answer sequence: a second attempt after 400 ms, free again after
+    // 1200 ms; accepts within 800 ms of the last sequence's start are ignored.
+    static constexpr int kAnswerRetryMs = 400;
+    static constexpr int kAnswerFreeMs = 1200;
+    static constexpr int kAnswerRepeatMs = 800;
 
     // What the manager needs besides the registry's seven collaborators; an
     // empty member takes the process's own.
@@ -148,6 +153,8 @@ public:
     int watchdogRetries() const { return watchdogRetries_; }
     int selfHealAttempts() const { return selfHealAttempts_; }
     bool isPendingAccept() const { return pendingAccept_; }
+    bool isAnswerInProgress() const { return answerInProgress_; }
+    SipCallModelRef heldCall() const { return heldCall_; }
     const SipCredentialCache::Values& cachedCredentials() const { return cached_; }
 
 private:
@@ -185,8 +192,32 @@ private:
     void onIceStateChanged(IceConnectionState state);
     void onDurationTick();
     void startDurationTimer();
-    void setPendingAccept();
+    void setPendingAccept(const QString& number);
     void clearPendingAccept();
+
+    // Incoming calls, answering and call waiting.
+    void installIncomingCallHandling();
+    void onIncomingCall(const QString& number, const QString& displayName);
+    void presentIncoming(const QString& number, const QString& displayName, const std::optional<BaseContact>& contact);
+    bool isUnansweredIncoming() const;
+    // Answers the current call once, or keeps an accept for the call the
+    // user saw while its SIP call is missing.
+    void answerOnce(Done done);
+    // Answers now and once more 400 ms later unless the call is up by then;
+    // `restart` drops a sequence under way (an accept kept for this call).
+    void answerWithRetry(bool restart = false);
+    void acceptFromDesktop();
+    void declineFromDesktop();
+    void openFromNotification();
+    void onWaitingCall(const QString& number, const QString& displayName);
+    void onWaitingEnded();
+    void onHeldEnded();
+    void onHeldRestored(const QString& number, const QString& displayName);
+    void acceptWaitingCall();
+    void rejectWaitingCall();
+    void swapCalls();
+    bool dndOn() const;
+    static QString shownName(const std::optional<BaseContact>& contact, const QString& fallback);
     void resetModel();
     void publish();
     void deriveViewState();
@@ -228,7 +259,19 @@ private:
     bool dnd_ = false;
     SipCredentialCache::Values cached_;
     bool pendingAccept_ = false;
+    // The number of the call the user accepted while its SIP call was missing.
+    QString pendingAcceptNumber_;
     std::unique_ptr<OneShotTimer> pendingAcceptTimer_;
+    // The model generation of the incoming call being presented.
+    quint64 incomingGeneration_ = 0;
+    bool answerInProgress_ = false;
+    std::optional<QDateTime> lastAnswerAt_;
+    std::unique_ptr<OneShotTimer> answerFirstTimer_;
+    std::unique_ptr<OneShotTimer> answerRetryTimer_;
+    std::unique_ptr<OneShotTimer> answerFreeTimer_;
+    // Counts waiting calls: a lookup for one that ended or was taken changes nothing.
+    quint64 waitingGeneration_ = 0;
+    std::optional<BaseContact> waitingContact_;
     bool fastRegisterInFlight_ = false;
     std::optional<QDateTime> lastFastRegisterAt_;
     std::unique_ptr<OneShotTimer> fastRegisterWatchdog_;

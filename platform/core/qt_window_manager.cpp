@@ -1,6 +1,9 @@
 #include "platform/core/qt_window_manager.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
@@ -32,7 +35,9 @@ QSize QtWindowManager::size() const
 
 void QtWindowManager::setSize(QSize size)
 {
-    if (window_) window_->resize(size);
+    if (!window_) return;
+    if (!resizable_) window_->setMaximumSize(size);
+    window_->resize(size);
 }
 
 void QtWindowManager::setTitleBarHidden(bool)
@@ -80,6 +85,7 @@ void QtWindowManager::restore()
 void QtWindowManager::show()
 {
     if (!window_) return;
+    window_->setAttribute(Qt::WA_ShowWithoutActivating, false);
     window_->show();
     window_->raise();
 }
@@ -87,16 +93,109 @@ void QtWindowManager::show()
 void QtWindowManager::focus()
 {
     if (!window_) return;
+    window_->setAttribute(Qt::WA_ShowWithoutActivating, false);
     window_->activateWindow();
     window_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void QtWindowManager::setAlwaysOnTop(bool onTop)
 {
-    if (!window_) return;
+    setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void QtWindowManager::setFlag(Qt::WindowType flag, bool on)
+{
+    if (!window_ || window_->windowFlags().testFlag(flag) == on) return;
     const bool visible = window_->isVisible();
-    window_->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible) window_->show();
+    const bool active = window_->isActiveWindow();
+    window_->setWindowFlag(flag, on);
+    if (!visible) return;
+    if (active) show();
+    else showInactive();
+}
+
+bool QtWindowManager::isVisible() const
+{
+    return window_ && window_->isVisible();
+}
+
+bool QtWindowManager::isFocused() const
+{
+    return window_ && window_->isActiveWindow();
+}
+
+bool QtWindowManager::isMaximized() const
+{
+    return window_ && window_->isMaximized();
+}
+
+bool QtWindowManager::isFullScreen() const
+{
+    return window_ && window_->isFullScreen();
+}
+
+void QtWindowManager::maximize()
+{
+    if (!window_) return;
+    window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+void QtWindowManager::unmaximize()
+{
+    if (!window_) return;
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
+}
+
+void QtWindowManager::hide()
+{
+    if (window_) window_->hide();
+}
+
+void QtWindowManager::showInactive()
+{
+    if (!window_) return;
+    // Kept until the window is shown or focused on purpose: a flag change
+    // re-shows the window and must not take the focus either.
+    window_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window_->show();
+    window_->raise();
+}
+
+QRect QtWindowManager::bounds() const
+{
+    return window_ ? window_->geometry() : QRect();
+}
+
+void QtWindowManager::setBounds(QRect bounds)
+{
+    if (!window_) return;
+    if (!resizable_) window_->setMaximumSize(bounds.size());
+    window_->setGeometry(bounds);
+}
+
+void QtWindowManager::setResizable(bool resizable)
+{
+    if (!window_) return;
+    resizable_ = resizable;
+    if (resizable) window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    else window_->setMaximumSize(window_->size());
+}
+
+void QtWindowManager::setFrameVisible(bool visible)
+{
+    setFlag(Qt::FramelessWindowHint, !visible);
+}
+
+QRect QtWindowManager::pointerScreenArea() const
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+bool QtWindowManager::canPlaceWindow() const
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void QtWindowManager::destroy()

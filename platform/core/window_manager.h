@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -27,6 +28,32 @@ public:
     virtual void show() = 0;
     virtual void focus() = 0;
     virtual void setAlwaysOnTop(bool onTop) = 0;
+
+    // State and placement, for the compact incoming-call card.
+    virtual bool isVisible() const = 0;
+    // The window has the keyboard focus (it is the active window).
+    virtual bool isFocused() const = 0;
+    virtual bool isMaximized() const = 0;
+    virtual bool isFullScreen() const = 0;
+    virtual void maximize() = 0;
+    // Leaves the maximised state (the window keeps its normal bounds).
+    virtual void unmaximize() = 0;
+    virtual void hide() = 0;
+    // Shows the window without taking the keyboard focus from the
+    // application the user works in.
+    virtual void showInactive() = 0;
+    // Bounds of the frame in global coordinates.
+    virtual QRect bounds() const = 0;
+    virtual void setBounds(QRect bounds) = 0;
+    virtual void setResizable(bool resizable) = 0;
+    // Shows or hides the window's frame and title-bar buttons.
+    virtual void setFrameVisible(bool visible) = 0;
+    // The visible area (without panels and docks) of the display that holds
+    // the mouse pointer, or of the primary display when none does.
+    virtual QRect pointerScreenArea() const = 0;
+    // Whether the window system lets a client place and raise its own window
+    // (X11 does; Wayland does not).
+    virtual bool canPlaceWindow() const = 0;
     // Destroys the window; when it is the last one the program ends.
     virtual void destroy() = 0;
 };

@@ -47,10 +47,10 @@ void AnimatedAppTheme::setMode(ThemeMode mode, bool animate)
         apply(to);
         return;
     }
-    // The style sheet (a re-polish of every widget) changes once, to the new
-    // theme; the palette and the views painted from the colour table move
-    // through every step.
-    applyStyleSheet(to);
+    // The palette and the views painted from the colour table move through
+    // every step; the style sheet (a re-polish of every widget) changes once,
+    // at the end, when the colour table already holds the new theme: views
+    // that restyle themselves while being re-polished read the new colours.
     const AppThemeData from = current_;
     // Owned by the application object, not by this process-wide theme: a
     // change still running when the program ends is then stopped while Qt's
@@ -65,14 +65,16 @@ void AnimatedAppTheme::setMode(ThemeMode mode, bool animate)
         const double t = value.toDouble();
         applyColors(t >= 1.0 ? to : from.lerp(to, t));
     });
-    connect(animation, &QVariantAnimation::finished, this, [this, to] { applyColors(to); });
+    connect(animation, &QVariantAnimation::finished, this, [this, to] { apply(to); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void AnimatedAppTheme::apply(const AppThemeData& theme)
 {
-    applyStyleSheet(theme);
+    // Colours first: the re-polish of the style sheet makes views restyle,
+    // and they must find the new table.
     applyColors(theme);
+    applyStyleSheet(theme);
 }
 
 void AnimatedAppTheme::applyStyleSheet(const AppThemeData& theme)

@@ -14,8 +14,9 @@ class QVariantAnimation;
 // change over 200 ms: the palette and every colour of the table move
 // smoothly (views that paint themselves read QuorvixColorsX::colors() and
 // are repainted on every step); the style sheet of the standard widgets
-// switches once, at the start, since re-polishing every widget on every
-// step would stall the animation.
+// switches once, at the end (re-polishing every widget on every step would
+// stall the animation), after the table holds the new theme, so views that
+// restyle themselves on the re-polish take the new colours.
 class AnimatedAppTheme : public QObject {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Fakes of the call manager's collaborators: each answers at once from its
 // members (or holds the answer back when told to) and records its calls.
@@ -38,6 +39,16 @@ public:
         else done(own);
     }
     void cleanCache() override {}
+    // The verification of the own mobile number: not used by the call manager.
+    Result<bool> saveSimPhoneNumber(const SimPhoneNumber&) override { return Result<bool>::success(true); }
+    void sendNumberVerification(const QString&, std::function<void(Result<QVariantMap>)> done) override
+    {
+        done(Result<QVariantMap>::success({}));
+    }
+    void verifyPhoneNumber(const QString&, const QString&, std::function<void(Result<bool>)> done) override
+    {
+        done(Result<bool>::success(false));
+    }
     void getExtensions(std::function<void(const QList<Extension>&)> done) override
     {
         ++getExtensionsCalls;
@@ -126,21 +137,79 @@ public:
     bool holdAudioTest = false;
     std::function<void()> heldAudioTest;
 
+    // The desktop's side of incoming calls: the window state the manager
+    // reads, the actions it installed, what the views are shown.
+    bool windowInFront = false;
+    bool cardActive = false;
+    DesktopCallActions actions;
+    std::optional<DesktopOtherCall> waiting;
+    std::optional<DesktopOtherCall> held;
+    bool waitingTone = false;
+    bool ringing = false;
+    // Runs inside showIncomingNotification (a call ending meanwhile).
+    std::function<void()> duringNotification;
+
+    void setActions(DesktopCallActions a) override { actions = std::move(a); }
+    bool isWindowInFront() override { return windowInFront; }
+    void bringToFront() override { calls << QStringLiteral("bringToFront"); }
+    void showIncomingNotification(const QString& name, const QString& number) override
+    {
+        calls << QStringLiteral("notification:%1|%2").arg(name, number);
+        if (duringNotification) std::exchange(duringNotification, {})();
+    }
     void cancelIncomingNotification() override { calls << QStringLiteral("cancelNotification"); }
+    void showCard(const QString& name, const QString& number) override
+    {
+        calls << QStringLiteral("card:%1|%2").arg(name, number);
+        cardActive = true;
+    }
+    bool isCardActive() override { return cardActive; }
     void dismissCard(bool expand) override
     {
         calls << (expand ? QStringLiteral("dismissCard:expand") : QStringLiteral("dismissCard"));
+        cardActive = false;
     }
-    void stopRingtone() override { calls << QStringLiteral("stopRingtone"); }
+    void startRingtone() override
+    {
+        calls << QStringLiteral("startRingtone");
+        ringing = true;
+    }
+    void stopRingtone() override
+    {
+        calls << QStringLiteral("stopRingtone");
+        ringing = false;
+    }
+    std::optional<DesktopOtherCall> waitingCall() override { return waiting; }
+    void setWaitingCall(std::optional<DesktopOtherCall> call) override { waiting = std::move(call); }
+    void setHeldCall(std::optional<DesktopOtherCall> call) override { held = std::move(call); }
+    void startWaitingTone() override
+    {
+        calls << QStringLiteral("startWaitingTone");
+        waitingTone = true;
+    }
+    void stopWaitingTone() override { waitingTone = false; }
     void stopAudioTest(std::function<void()> done) override
     {
         calls << QStringLiteral("stopAudioTest");
         if (holdAudioTest) heldAudioTest = std::move(done);
-        else done();
+        else if (done) done();
     }
-    void clearCallWaiting() override { calls << QStringLiteral("clearCallWaiting"); }
+    void clearCallWaiting() override
+    {
+        calls << QStringLiteral("clearCallWaiting");
+        waitingTone = false;
+        waiting.reset();
+        held.reset();
+    }
     void ensureParkSlotsSubscribed(const QString& domain) override
     {
         calls << QStringLiteral("parkSlots:") + domain;
+    }
+    // How many recorded calls begin with `prefix`.
+    int count(const QString& prefix) const
+    {
+        int n = 0;
+        for (const QString& c : calls) n += c.startsWith(prefix) ? 1 : 0;
+        return n;
     }
 };

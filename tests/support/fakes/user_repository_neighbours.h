@@ -236,6 +236,20 @@ public:
         done(std::nullopt);
     }
     void cleanCache() override { *journal_ << QStringLiteral("calls.cleanCache"); }
+    Result<bool> saveSimPhoneNumber(const SimPhoneNumber& number) override
+    {
+        sim = number;
+        return Result<bool>::success(true);
+    }
+    void sendNumberVerification(const QString&, std::function<void(Result<QVariantMap>)> done) override
+    {
+        done(Result<QVariantMap>::success({}));
+    }
+    void verifyPhoneNumber(const QString&, const QString&, std::function<void(Result<bool>)> done) override
+    {
+        done(Result<bool>::success(false));
+    }
+
     // The call manager's side: not used by the user repository.
     void getExtensions(std::function<void(const QList<Extension>&)> done) override { done({}); }
     void notifyInitCall(const QString&) override {}

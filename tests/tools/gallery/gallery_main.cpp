@@ -4,7 +4,8 @@
 //
 // Without --shots it opens a window to look at and play with. With --shots
 // it saves PNG screenshots of the gallery, a normal and a wide sheet, the
-// bottom popup and the filter menu into DIR and exits.
+// bottom popup, the filter menu and the input kit (also after a switch to
+// the other theme) into DIR and exits.
 #include "gallery_page.h"
 #include "input_kit_gallery_page.h"
 
@@ -111,5 +112,13 @@ int main(int argc, char** argv)
     inputKit->showSampleSnackBar();
     spinFor(400);
     ok &= save(&navigator, dir.filePath(QStringLiteral("input-kit-notices") + suffix));
+
+    // Views built in one theme follow a change to the other.
+    const bool dark = theme == QStringLiteral("dark");
+    AnimatedAppTheme::instance().setMode(dark ? ThemeMode::light : ThemeMode::dark, false);
+    spinFor(300);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("input-kit-switched-to-") +
+                                        (dark ? QStringLiteral("light") : QStringLiteral("dark")) +
+                                        QStringLiteral(".png")));
     return ok ? 0 : 1;
 }

@@ -461,16 +461,16 @@ TEST_F(CallsTest, TheCallStreamReplaysTheLastPublishedModelOnly)
     EXPECT_EQ(last, model());
 }
 
-TEST_F(CallsTest, PickUpWithoutACallIsRememberedAndGivesUpAfterTwelveSeconds)
+TEST_F(CallsTest, PickUpWithoutACallIsNotKeptForTheNextCall)
 {
     make();
     ASSERT_NO_FATAL_FAILURE(registered());
     manager->pickUpCall({});
-    EXPECT_TRUE(manager->isPendingAccept());
-    EXPECT_EQ(starts(), 1) << "registered: no fast registration";
-    advance(SipCallManagerImpl::kPendingAcceptMs);
-    EXPECT_FALSE(manager->isPendingAccept());
-    EXPECT_EQ(model()->state, CallState::NONE);
+    EXPECT_FALSE(manager->isPendingAccept()) << "no call was shown: nothing to keep the accept for";
+    EXPECT_EQ(starts(), 1);
+    FakeSipStackCall* next = agent->incoming(QStringLiteral("3055550142"));
+    EXPECT_EQ(model()->state, CallState::INCOMING) << "the next call rings";
+    EXPECT_EQ(next->answers, 0) << "and is not answered with the microphone open";
 }
 
 TEST_F(CallsTest, HangUpDropsAPendingAccept)

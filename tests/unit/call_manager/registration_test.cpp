@@ -159,7 +159,7 @@ TEST_F(CallManagerTest, AFastRegistrationInFlightBlocksTheNextUntilItsOutcomeOrT
     EXPECT_EQ(starts(), 3);
 }
 
-TEST_F(CallManagerTest, WithAPendingAcceptTheWatchdogRetriesThreeTimesThenStops)
+TEST_F(CallManagerTest, AnAcceptWithoutACallKeepsNoRegistrationRetrying)
 {
     make();
     ASSERT_NO_FATAL_FAILURE(registered());
@@ -167,24 +167,43 @@ TEST_F(CallManagerTest, WithAPendingAcceptTheWatchdogRetriesThreeTimesThenStops)
     manager->applicationStateChanged(Qt::ApplicationActive);  // fast registration; its watchdog is due in 12 s
     ASSERT_EQ(starts(), 2);
 
-    // A second later the user accepts a call whose INVITE has not arrived.
+    // The user clicks Accept where no call is shown: nothing is kept.
     advance(1000);
     manager->pickUpCall({});
-    ASSERT_TRUE(manager->isPendingAccept());
-    EXPECT_EQ(starts(), 2) << "a fast registration is in flight already";
-
-    for (int retry = 1; retry <= 3; ++retry) {
-        SCOPED_TRACE(retry);
-        advance(11000);  // the watchdog: no registration yet, an accept waits
-        EXPECT_EQ(starts(), 2 + retry);
-        EXPECT_EQ(manager->watchdogRetries(), retry);
-        advance(1000);  // the accept gives up after its 12 s ...
-        EXPECT_FALSE(manager->isPendingAccept());
-        manager->pickUpCall({});  // ... and the user accepts again
-    }
+    EXPECT_FALSE(manager->isPendingAccept());
     advance(11000);
     EXPECT_FALSE(manager->isFastRegisterInFlight());
-    EXPECT_EQ(starts(), 5) << "no fourth retry";
+    EXPECT_EQ(starts(), 2) << "the watchdog retries only for an accept that waits";
+    EXPECT_EQ(manager->watchdogRetries(), 0);
+}
+
+TEST_F(CallManagerTest, AnAcceptKeptForTheRingingCallKeepsTheRegistrationRetryingUntilItGivesUp)
+{
+    make();
+    ASSERT_NO_FATAL_FAILURE(registered());
+    FakeSipStackCall* ringing = agent->incoming(QStringLiteral("3055550142"));
+    ASSERT_EQ(manager->currentCall()->state, CallState::INCOMING);
+    agent->setRegistration(SipUserAgent::RegistrationState::Unregistered);
+    // The stack loses the ringing call without reporting its end; the user
+    // still sees it ringing and accepts it.
+    delete ringing;
+    manager->pickUpCall({});
+    ASSERT_TRUE(manager->isPendingAccept()) << "kept for the call the user saw";
+    ASSERT_EQ(starts(), 2) << "unregistered: a fast registration; its watchdog is due in 12 s";
+
+    advance(1000);
+    manager->pickUpCall({});  // a second click renews the accept
+    EXPECT_TRUE(manager->isPendingAccept());
+    EXPECT_EQ(starts(), 2) << "a fast registration is in flight already";
+
+    advance(11000);  // the watchdog: no registration yet, the accept waits
+    EXPECT_EQ(starts(), 3);
+    EXPECT_EQ(manager->watchdogRetries(), 1);
+    advance(1000);  // the accept gives up after its 12 s
+    EXPECT_FALSE(manager->isPendingAccept());
+    EXPECT_EQ(manager->currentCall()->state, CallState::NONE);
+    advance(11000);
+    EXPECT_EQ(starts(), 3) << "no retry once the accept gave up";
 }
 
 TEST_F(CallManagerTest, WithoutAPendingAcceptTheWatchdogOnlyClearsTheInFlightMark)
@@ -452,7 +471,7 @@ TEST_F(CallManagerTest, DestroyStopsTheTimersAndDetachesTheWrapper)
     make();
     ASSERT_NO_FATAL_FAILURE(registered());
     agent->setRegistration(SipUserAgent::RegistrationState::Unregistered);
-    manager->pickUpCall({});
+    manager->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(manager->isFastRegisterInFlight());
     manager->destroy();
     advance(60000);

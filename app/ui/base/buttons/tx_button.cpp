@@ -2,6 +2,7 @@
 
 #include "ui/base/desktop/desktop_format.h"
 #include "ui/base/kit_color.h"
+#include "ui/base/kit_font.h"
 #include "res/theme/quorvix_colors_x.h"
 
 #include <QEvent>
@@ -45,15 +46,23 @@ QString TXButton::shownLabel() const
     return desktopSentenceCase(text());
 }
 
+void TXButton::setBackgroundSlot(QuorvixColors::Slot slot)
+{
+    backgroundSlot_ = slot;
+    refresh();
+}
+
 QColor TXButton::fillColor() const
 {
-    if (!action_) return QuorvixColorsX::colors(this).barBackground;
-    return backgroundColor_.value_or(QuorvixColorsX::colors(this).primary);
+    const QuorvixColors& colors = QuorvixColorsX::colors(this);
+    if (!action_) return colors.barBackground;
+    if (backgroundSlot_) return colors.*(*backgroundSlot_);
+    return backgroundColor_.value_or(colors.primary);
 }
 
 bool TXButton::hasGlow() const
 {
-    return action_ && (!backgroundColor_ || *backgroundColor_ == QuorvixColorsX::colors(this).primary);
+    return action_ && fillColor() == QuorvixColorsX::colors(this).primary;
 }
 
 void TXButton::refresh()
@@ -78,10 +87,7 @@ void TXButton::refresh()
 
 QFont TXButton::labelFont() const
 {
-    QFont f = font();
-    f.setPointSizeF(13);
-    f.setWeight(QFont::DemiBold);
-    return f;
+    return KitFont::font(font(), 13, 600);
 }
 
 QSize TXButton::sizeHint() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/theme/quorvix_colors.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -20,6 +22,9 @@ public:
              std::optional<QColor> backgroundColor, QWidget* parent = nullptr);
 
     void setAction(std::function<void()> action);
+    // Fills the button with a slot of the theme's colour table, read when it
+    // is painted (so it follows a theme change) instead of a fixed colour.
+    void setBackgroundSlot(QuorvixColors::Slot slot);
     bool hasAction() const { return static_cast<bool>(action_); }
     // The label as shown.
     QString shownLabel() const;
@@ -40,5 +45,6 @@ private:
     std::function<void()> action_;
     std::optional<QColor> textColor_;
     std::optional<QColor> backgroundColor_;
+    std::optional<QuorvixColors::Slot> backgroundSlot_;
     QGraphicsDropShadowEffect* glow_ = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "ui/base/desktop/desktop_ui.h"
 
 #include "ui/base/desktop/desktop_content_card.h"
+#include "ui/base/kit_font.h"
 #include "res/theme/quorvix_colors_x.h"
 
-#include <QApplication>
 
 DesktopTextStyle DesktopUI::title(const QWidget* context)
 {
@@ -44,11 +44,7 @@ QColor DesktopUI::avatarBackground(const QWidget* context)
 
 QFont DesktopUI::font(qreal size, int weight)
 {
-    QFont f = QApplication::font();
-    // The kit's sizes are logical pixels; a point is 4/3 of a logical pixel.
-    f.setPointSizeF(size * 0.75);
-    f.setWeight(static_cast<QFont::Weight>(weight));
-    return f;
+    return KitFont::font(size, weight);
 }
 
 QColor DesktopUI::alpha(QColor color, qreal percent)

@@ -24,8 +24,8 @@ public:
     static QColor avatarForeground(const QWidget* context);
     static QColor avatarBackground(const QWidget* context);
 
-    // A font of the kit: `size` in the kit's text units (one logical pixel
-    // each), `weight` on the 100-900 scale.
+    // A font of the kit (KitFont): `size` in logical pixels, `weight` on the
+    // 100-900 scale.
     static QFont font(qreal size, int weight = 400);
     // `color` with its opacity set to `percent`.
     static QColor alpha(QColor color, qreal percent);

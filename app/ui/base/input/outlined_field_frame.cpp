@@ -3,6 +3,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_rounded_card.h"
 #include "ui/base/kit_color.h"
+#include "ui/base/kit_font.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -24,15 +25,12 @@ OutlinedFieldFrame::OutlinedFieldFrame(const QString& label, const Metrics& metr
 
 QFont OutlinedFieldFrame::labelFont() const
 {
-    QFont f = font();
-    f.setPointSizeF(13);
-    return f;
+    return KitFont::font(font(), 13);
 }
 
 int OutlinedFieldFrame::topInset() const
 {
-    QFont small = labelFont();
-    small.setPointSizeF(13 * kFloatingScale);
+    const QFont small = KitFont::font(font(), 13 * kFloatingScale);
     const int ring = metrics_.focusRing ? static_cast<int>(kRingOffset + kRingWidth / 2 + 0.5) : 1;
     return std::max(ring, static_cast<int>(QFontMetricsF(small).height() / 2 + 0.5));
 }
@@ -107,8 +105,7 @@ void OutlinedFieldFrame::paintEvent(QPaintEvent*)
     DesktopRoundedCard::paint(painter, box, metrics_.radius, colors.barBackground);
 
     // The floating label interrupts the outline (and the ring) above it.
-    QFont small = labelFont();
-    small.setPointSizeF(13 * kFloatingScale);
+    const QFont small = KitFont::font(font(), 13 * kFloatingScale);
     const QFontMetricsF smallMetrics(small);
     QRectF gap;
     if (floating_ && !label_.isEmpty()) {

@@ -39,12 +39,13 @@ public:
     qreal outlineWidth() const;
     // The rectangle of the outline inside this widget.
     QRectF boxRect() const;
+    // The label's font inside the box (it floats smaller above it).
+    QFont labelFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont labelFont() const;
     int topInset() const;
 
     QString label_;

@@ -3,6 +3,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/input/field_glyphs.h"
 #include "ui/base/input/outlined_field_frame.h"
+#include "ui/base/kit_font.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -47,10 +48,7 @@ TXDropdownWidget::TXDropdownWidget(const QString& label, std::vector<Item> items
     // The frame's own margins hold the padding.
     row->setContentsMargins(0, 0, 0, 0);
     combo_ = new QComboBox(frame_);
-    QFont f = font();
-    f.setPointSizeF(fontSize);
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(fontWeight, 100, 900)));
-    combo_->setFont(f);
+    combo_->setFont(KitFont::font(font(), fontSize, fontWeight));
     combo_->setCursor(Qt::PointingHandCursor);
     for (const Item& item : items_) combo_->addItem(item.label);
     combo_->setCurrentIndex(-1);
@@ -136,7 +134,8 @@ void TXDropdownWidget::restyle()
                                          "QComboBox QAbstractItemView { background: %2; color: %1; border-radius: 12px;"
                                          " selection-background-color: %3; outline: none; padding: 4px; }")
                               .arg(colorName(colors.textPrimary), colorName(colors.cardBackground), colorName(colors.primaryTint)));
-    errorLabel_->setStyleSheet(QStringLiteral("color: %1; font-size: 11pt;").arg(colorName(colors.error)));
+    errorLabel_->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2pt;").arg(colorName(colors.error)).arg(KitFont::points(11)));
     restyling_ = false;
 }
 

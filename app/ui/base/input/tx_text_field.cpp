@@ -4,6 +4,7 @@
 #include "ui/base/input/field_glyphs.h"
 #include "ui/base/input/outlined_field_frame.h"
 #include "ui/base/input/text_editing_controller.h"
+#include "ui/base/kit_font.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -57,8 +58,7 @@ void TXTextField::build(const QString& label)
         frame_->setLabelIndent(28);
     }
 
-    QFont textFont = font();
-    textFont.setPointSizeF(13);
+    const QFont textFont = KitFont::font(font(), 13);
     const bool multiLine = options_.maxLines > 1 || options_.inputType == InputType::multiline;
     if (multiLine && !options_.isPasswordField) {
         multi_ = new QPlainTextEdit(frame_);
@@ -220,6 +220,12 @@ void TXTextField::setHint(const QString& hint)
     refreshState();
 }
 
+void TXTextField::setPrefixIcon(const QIcon& icon)
+{
+    options_.prefixIcon = icon;
+    if (prefix_) prefix_->setPixmap(icon.pixmap(QSize(20, 20)));
+}
+
 QString TXTextField::counterText() const
 {
     if (!options_.maxLength) return QString();
@@ -257,8 +263,7 @@ void TXTextField::restyle()
     palette.setColor(QPalette::Text, colors.textPrimary);
     editor()->setPalette(palette);
     editor()->setStyleSheet(editorStyle);
-    QFont small = font();
-    small.setPointSizeF(11);
+    const QFont small = KitFont::font(font(), 11);
     errorLabel_->setFont(small);
     errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(colors.error)));
     counter_->setFont(small);

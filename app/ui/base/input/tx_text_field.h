@@ -54,6 +54,8 @@ public:
 
     void setLabel(const QString& label);
     void setHint(const QString& hint);
+    // Replaces the prefix icon of a field built with one.
+    void setPrefixIcon(const QIcon& icon);
 
     // The editing control (a line edit, or a text edit for several lines).
     QWidget* editor() const;

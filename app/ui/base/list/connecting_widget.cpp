@@ -15,13 +15,14 @@
 
 namespace {
 
+// In the theme's primary colour, also after a theme change.
 TXText* centredText(qreal size, QWidget* parent)
 {
     TXText::Style style;
     style.size = size;
     style.alignment = Qt::AlignCenter;
     style.maxLines = 1;
-    style.color = QuorvixColorsX::colors(parent).primary;
+    style.themeColor = &QuorvixColors::primary;
     return new TXText(QString(), style, parent);
 }
 

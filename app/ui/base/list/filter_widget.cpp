@@ -5,6 +5,7 @@
 #include "ui/base/input/field_glyphs.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/kit_color.h"
+#include "ui/base/kit_font.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -48,9 +49,7 @@ FilterWidget::FilterWidget(TextEditingController* controller, std::function<void
     inner->addWidget(searchGlyph_);
     field_ = new QLineEdit(box_);
     field_->setFrame(false);
-    QFont f = font();
-    f.setPointSizeF(13);
-    field_->setFont(f);
+    field_->setFont(KitFont::font(font(), 13));
     field_->setPlaceholderText(hint);
     inner->addWidget(field_, 1);
     clear_ = new QToolButton(box_);

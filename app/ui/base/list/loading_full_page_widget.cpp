@@ -21,7 +21,7 @@ LoadingFullPageWidget::LoadingFullPageWidget(BehaviorSubject<bool>& loading, QWi
         TXText::Style style;
         style.size = 18;
         style.alignment = Qt::AlignCenter;
-        style.color = QuorvixColorsX::colors(this).primary;
+        style.themeColor = &QuorvixColors::primary;
         column->addWidget(new TXText(text_, style, this));
     }
     column->addStretch();

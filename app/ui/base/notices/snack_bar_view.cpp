@@ -1,6 +1,7 @@
 #include "ui/base/notices/snack_bar_view.h"
 
 #include "res/theme/quorvix_colors_x.h"
+#include "ui/base/kit_font.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -19,9 +20,7 @@ SnackBarView::SnackBarView(const QString& message, QWidget* host) : QWidget(host
 {
     if (SnackBarView* old = shownIn(host)) old->dismiss();
     host->setProperty(kHostProperty, QVariant::fromValue(static_cast<QObject*>(this)));
-    QFont f = font();
-    f.setPointSizeF(13);
-    setFont(f);
+    setFont(KitFont::font(font(), 13));
     host->installEventFilter(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &SnackBarView::dismiss);

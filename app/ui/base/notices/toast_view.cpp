@@ -1,6 +1,7 @@
 #include "ui/base/notices/toast_view.h"
 
 #include "ui/base/desktop/desktop_rounded_card.h"
+#include "ui/base/kit_font.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -18,9 +19,7 @@ ToastView::ToastView(const QString& message, const Look& look, QWidget* window)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    QFont f = font();
-    f.setPointSizeF(look_.fontSize);
-    setFont(f);
+    setFont(KitFont::font(font(), look_.fontSize));
     setGeometry(window->rect());
     window->installEventFilter(this);
     raise();

@@ -1,6 +1,7 @@
 #include "ui/base/text/tx_text.h"
 
 #include "res/theme/quorvix_colors_x.h"
+#include "ui/base/kit_font.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,11 +11,6 @@
 #include <cmath>
 
 namespace {
-
-QFont::Weight toQtWeight(int weight)
-{
-    return static_cast<QFont::Weight>(std::clamp(weight, 100, 900));
-}
 
 bool isDigit(QChar c)
 {
@@ -52,16 +48,16 @@ int TXText::effectiveWeight(int weight, bool bold)
 
 QFont TXText::textFont() const
 {
-    QFont f = font();
-    f.setPointSizeF(style_.size);
-    f.setWeight(toQtWeight(effectiveWeight(style_.weight, style_.bold)));
+    QFont f = KitFont::font(font(), style_.size, effectiveWeight(style_.weight, style_.bold));
     if (style_.letterSpacing) f.setLetterSpacing(QFont::AbsoluteSpacing, *style_.letterSpacing);
     return f;
 }
 
 QColor TXText::textColor() const
 {
-    return style_.color ? *style_.color : QuorvixColorsX::colors(this).textPrimary;
+    if (style_.color) return *style_.color;
+    const QuorvixColors& colors = QuorvixColorsX::colors(this);
+    return style_.themeColor ? colors.*(*style_.themeColor) : colors.textPrimary;
 }
 
 QStringList TXText::visibleLines(int width) const

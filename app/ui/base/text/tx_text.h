@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/theme/quorvix_colors.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -7,7 +9,8 @@
 
 // The standard text of every screen: one style (colour, size, weight,
 // letter spacing), alignment, an optional line limit and ellipsis by default.
-// Without a colour it takes the theme's main text colour when painted.
+// Without a colour it takes a colour of the theme when painted: its slot
+// `themeColor`, or the main text colour.
 class TXText : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +23,11 @@ public:
         Overflow overflow = Overflow::ellipsis;
         std::optional<qreal> letterSpacing;
         std::optional<int> maxLines;
+        // A fixed colour. Colours of the theme go in `themeColor` instead.
         std::optional<QColor> color;
+        // A slot of the theme's colour table, read whenever the text is
+        // painted, so the text follows a theme change. `color` wins when set.
+        std::optional<QuorvixColors::Slot> themeColor;
         bool bold = false;
         // Digits of equal width (amount columns).
         bool tabularFigures = false;

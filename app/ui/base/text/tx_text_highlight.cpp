@@ -1,6 +1,7 @@
 #include "ui/base/text/tx_text_highlight.h"
 
 #include "res/theme/quorvix_colors_x.h"
+#include "ui/base/kit_font.h"
 #include "ui/base/text/tx_text_highlight_spans.h"
 
 #include <QFontMetricsF>
@@ -34,10 +35,7 @@ QColor TXTextHighlight::markedColor() const
 
 QFont TXTextHighlight::spanFont() const
 {
-    QFont f = font();
-    f.setPointSizeF(size_);
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(weight_, 100, 900)));
-    return f;
+    return KitFont::font(font(), size_, weight_);
 }
 
 QSize TXTextHighlight::sizeHint() const

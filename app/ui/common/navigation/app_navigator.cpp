@@ -2,6 +2,7 @@
 
 #include "ui/common/navigation/desktop_bottom_sheet_view.h"
 #include "ui/common/navigation/desktop_modal_overlay.h"
+#include "ui/common/navigation/desktop_page_transition.h"
 #include "ui/common/navigation/desktop_sheet_route.h"
 #include "ui/common/navigation/desktop_sheet_view.h"
 
@@ -9,6 +10,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace {
 QPointer<AppNavigator> globalNavigator;
@@ -41,7 +44,9 @@ AppNavigator* AppNavigator::of(const QWidget* widget)
 void AppNavigator::push(QWidget* page, ResultCallback onResult)
 {
     if (!page) return;
+    const QPixmap leaving = snapshot();
     addRoute({page, page, std::move(onResult), RouteKind::Page, {}});
+    transitionFrom(leaving);
 }
 
 void AppNavigator::pushSheet(QWidget* page, ResultCallback onResult)
@@ -63,22 +68,56 @@ void AppNavigator::pushBottomSheet(QWidget* content, std::function<QColor()> bac
 void AppNavigator::pushReplacement(QWidget* page, ResultCallback onResult)
 {
     if (!page) return;
+    const QPixmap leaving = snapshot();
     std::vector<Route> old;
     if (!routes_.empty()) {
         old.push_back(std::move(routes_.back()));
         routes_.pop_back();
     }
-    push(page, std::move(onResult));
+    addRoute({page, page, std::move(onResult), RouteKind::Page, {}});
     for (auto& r : old) removeRoute(std::move(r), QVariant());
+    transitionFrom(leaving);
+}
+
+void AppNavigator::replaceRoute(QWidget* current, QWidget* page, ResultCallback onResult)
+{
+    if (!page) return;
+    auto holds = [current](const Route& r) { return r.view && current && (r.view == current || r.view->isAncestorOf(current)); };
+    const auto it = std::find_if(routes_.begin(), routes_.end(), holds);
+    if (it == routes_.end() || std::next(it) == routes_.end()) {
+        pushReplacement(page, std::move(onResult));
+        return;
+    }
+    Route old = std::move(*it);
+    *it = Route{page, page, std::move(onResult), RouteKind::Page, {}};
+    page->setParent(this);
+    page->setGeometry(rect());
+    page->stackUnder(old.view);
+    restack();
+    removeRoute(std::move(old), QVariant());
 }
 
 void AppNavigator::pushAndRemoveAll(QWidget* page, ResultCallback onResult)
 {
     if (!page) return;
+    const QPixmap leaving = snapshot();
     std::vector<Route> old = std::move(routes_);
     routes_.clear();
-    push(page, std::move(onResult));
+    addRoute({page, page, std::move(onResult), RouteKind::Page, {}});
     for (auto it = old.rbegin(); it != old.rend(); ++it) removeRoute(std::move(*it), QVariant());
+    transitionFrom(leaving);
+}
+
+QPixmap AppNavigator::snapshot()
+{
+    if (routes_.empty() || !isVisible()) return {};
+    return grab();
+}
+
+void AppNavigator::transitionFrom(const QPixmap& leaving)
+{
+    if (leaving.isNull()) return;
+    (new DesktopPageTransition(leaving, this))->start();
 }
 
 bool AppNavigator::pop(const QVariant& result)

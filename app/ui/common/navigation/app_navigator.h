@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -20,9 +21,14 @@ public:
     explicit AppNavigator(QWidget* parent = nullptr);
     ~AppNavigator() override;
 
-    // Full-window page routes.
+    // Full-window page routes. Over what was on screen, a new page comes in
+    // with the page transition (DesktopPageTransition).
     void push(QWidget* page, ResultCallback onResult = {});
     void pushReplacement(QWidget* page, ResultCallback onResult = {});
+    // Replaces the route that holds `current` with the full-window `page`
+    // (the top route when none holds it). Under other routes the new page
+    // takes the old one's place without being seen.
+    void replaceRoute(QWidget* current, QWidget* page, ResultCallback onResult = {});
     // Pushes `page` and removes every route below it.
     void pushAndRemoveAll(QWidget* page, ResultCallback onResult = {});
 
@@ -67,6 +73,9 @@ private:
         bool covered = false;
     };
     void addRoute(Route route);
+    // What the navigator shows now; null when nothing is on screen.
+    QPixmap snapshot();
+    void transitionFrom(const QPixmap& leaving);
     void removeRoute(Route route, const QVariant& result);
     void releaseView(const Route& route);
     void restack();

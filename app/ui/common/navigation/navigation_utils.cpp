@@ -38,7 +38,7 @@ bool NavigationUtils::pushReplacement(QWidget* context, QWidget* page)
     if (!page) return false;
     AppNavigator* nav = navigatorFor(context, page);
     if (!nav) return false;
-    nav->pushReplacement(page);
+    nav->replaceRoute(context, page);
     return true;
 }
 

@@ -17,7 +17,8 @@ public:
     // page closes with (an empty value when closed without one), unless
     // `context` is gone by then.
     static bool push(QWidget* context, QWidget* page, ResultCallback onResult = {});
-    // Replaces the current route with `page` shown full-window.
+    // Replaces the route of `context` (normally the top one) with `page`
+    // shown full-window.
     static bool pushReplacement(QWidget* context, QWidget* page);
     // Shows `page` full-window and removes every route below it, so it is
     // alone on the stack. `leaving` is the page the user is leaving.

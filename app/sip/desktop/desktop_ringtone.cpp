@@ -1,0 +1,73 @@
+#include "sip/desktop/desktop_ringtone.h"
+
+#include "sip/desktop/qt_sound_player.h"
+
+#include <QDebug>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+void log(const QString& line)
+{
+    qDebug().noquote() << QStringLiteral("[DesktopRingtone] ") + line;
+}
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+} // namespace
+
+DesktopRingtone& DesktopRingtone::instance()
+{
+    static DesktopRingtone ringtone([] { return std::make_unique<QtSoundPlayer>(); });
+    return ringtone;
+}
+
+DesktopRingtone::DesktopRingtone(PlayerFactory factory) : factory_(std::move(factory)) {}
+
+void DesktopRingtone::start()
+{
+    if (ringing_) return;
+    ringing_ = true;
+    const quint64 generation = ++generation_;
+    try {
+        if (!player_) player_ = factory_ ? factory_() : nullptr;
+        if (!player_) throw std::runtime_error("no audio player");
+        player_->play(kAsset, true, [this, generation](bool playing, const QString& error) {
+            if (generation != generation_) return;
+            if (!playing) {
+                ringing_ = false;
+                log(QStringLiteral("start error: ") + error);
+                return;
+            }
+            // Stopped while the sound was starting: nothing may be left playing.
+            if (!ringing_ && player_) player_->stop();
+        });
+        log(QStringLiteral("ringing"));
+    } catch (...) {
+        ringing_ = false;
+        log(QStringLiteral("start error: ") + describe(std::current_exception()));
+    }
+}
+
+void DesktopRingtone::stop()
+{
+    if (!ringing_) return;
+    ringing_ = false;
+    try {
+        if (player_) player_->stop();
+        log(QStringLiteral("stopped"));
+    } catch (...) {
+        log(QStringLiteral("stop error: ") + describe(std::current_exception()));
+    }
+}
