@@ -2,6 +2,7 @@
 
 #include "data/converters/json_fields.h"
 #include "data/converters/json_text_values.h"
+#include "data/converters/json_text_writer.h"
 #include "data/converters/quorvix_contact_converter.h"
 
 using J = JsonFields;
@@ -74,6 +75,88 @@ QJsonObject CallConverter::callToJson(const Call& call)
          call.callBlock ? QJsonValue(blockNumberToJson(*call.callBlock)) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("disa"), call.disa},
     };
+}
+
+QString CallConverter::callToJsonText(const Call& call)
+{
+    // The members in the order QJsonObject keeps them (sorted keys).
+    JsonTextWriter w;
+    w.beginObject();
+    w.key(QLatin1String("callBlock"));
+    if (call.callBlock) w.object(blockNumberToJson(*call.callBlock));
+    else w.null();
+    w.key(QLatin1String("callerDestination"));
+    w.text(call.callerDestination);
+    w.key(QLatin1String("callerIdName"));
+    w.text(call.callerIdName);
+    w.key(QLatin1String("callerIdNumber"));
+    w.text(call.callerIdNumber);
+    w.key(QLatin1String("contact"));
+    if (call.contact) {
+        const QuorvixContact& c = *call.contact;
+        w.beginObject();
+        w.key(QLatin1String("contactEmail"));
+        w.text(c.contactEmail);
+        w.key(QLatin1String("contactNameFamily"));
+        w.text(c.contactNameFamily);
+        w.key(QLatin1String("contactNameGiven"));
+        w.text(c.contactNameGiven);
+        w.key(QLatin1String("contactNameMiddle"));
+        w.text(c.contactNameMiddle);
+        w.key(QLatin1String("contactUuid"));
+        w.text(c.contactUuid);
+        w.key(QLatin1String("phones"));
+        w.beginArray();
+        for (const PhoneNumber& phone : c.phones) {
+            w.beginObject();
+            w.key(QLatin1String("phoneNumber"));
+            w.text(phone.phoneNumber);
+            w.endObject();
+        }
+        w.endArray();
+        w.endObject();
+    } else {
+        w.null();
+    }
+    w.key(QLatin1String("destinationNumber"));
+    w.text(call.destinationNumber);
+    w.key(QLatin1String("direction"));
+    w.text(call.direction);
+    w.key(QLatin1String("disa"));
+    w.boolean(call.disa);
+    w.key(QLatin1String("duration"));
+    w.real(call.duration);
+    w.key(QLatin1String("endStamp"));
+    if (call.endStamp) w.text(V::isoText(*call.endStamp));
+    else w.null();
+    w.key(QLatin1String("extension"));
+    if (call.extension) {
+        const Extension& e = *call.extension;
+        w.beginObject();
+        w.key(QLatin1String("destination"));
+        if (e.destination) w.object(destinationToJson(*e.destination, DomainForm::Object));
+        else w.null();
+        w.key(QLatin1String("extension"));
+        w.text(e.extension);
+        w.key(QLatin1String("extensionUuid"));
+        w.text(e.extensionUuid);
+        w.endObject();
+    } else {
+        w.null();
+    }
+    w.key(QLatin1String("missedCall"));
+    w.boolean(call.missedCall);
+    w.key(QLatin1String("recordName"));
+    w.text(call.recordName);
+    w.key(QLatin1String("recordPath"));
+    w.text(call.recordPath);
+    w.key(QLatin1String("startStamp"));
+    if (call.startStamp) w.text(V::isoText(*call.startStamp));
+    else w.null();
+    w.key(QLatin1String("xmlCdrUuid"));
+    w.text(call.xmlCdrUuid);
+    w.endObject();
+    return w.take();
 }
 
 BlockNumber CallConverter::blockNumberFromJson(const QJsonObject& json)

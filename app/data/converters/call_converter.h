@@ -22,6 +22,9 @@ public:
     // The cache form. Its extension's destination keeps the domain as an
     // object, the form callFromJson reads.
     static QJsonObject callToJson(const Call& call);
+    // The text of callToJson's object as JsonFields::toText writes it,
+    // written directly (the cache write of a long list).
+    static QString callToJsonText(const Call& call);
 
     // A call-block rule of the service or of the cache. "callBlockEnabled"
     // is true for the text "1" (the service's form) and for true (the cache

@@ -28,6 +28,20 @@ std::optional<int> JsonTextValues::parseInt(const QString& text)
 
 std::optional<double> JsonTextValues::parseReal(const QString& text)
 {
+    // A short run of digits (the service's durations) is read without the
+    // pattern; it is exact as a double.
+    if (!text.isEmpty() && text.size() <= 15) {
+        qint64 whole = 0;
+        bool digitsOnly = true;
+        for (const QChar c : text) {
+            if (c.unicode() < u'0' || c.unicode() > u'9') {
+                digitsOnly = false;
+                break;
+            }
+            whole = whole * 10 + (c.unicode() - u'0');
+        }
+        if (digitsOnly) return static_cast<double>(whole);
+    }
     static const QRegularExpression real(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     const QString t = text.trimmed();
     if (!real.match(t).hasMatch()) return std::nullopt;
@@ -68,8 +82,91 @@ std::optional<QString> JsonTextValues::textFormOf(const QJsonValue& value)
     }
 }
 
+namespace {
+
+// Reads `count` ASCII digits of `text` from `at`; -1 when one is not a digit.
+int digits(const QString& text, qsizetype at, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text.at(at + i).unicode();
+        if (c < u'0' || c > u'9') return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The form the service and the cache write, read without the general
+// pattern: "yyyy-MM-dd", optionally followed by "THH:mm:ss" (or a blank for
+// the "T"), a fraction of any length, and "Z" or "+hh:mm". `handled` is
+// false for every other text, which the general pattern then reads; for the
+// texts handled here both give the same answer.
+std::optional<QDateTime> parseCommonIso(const QString& text, bool& handled)
+{
+    handled = false;
+    const qsizetype n = text.size();
+    if (n < 10 || text.at(4) != u'-' || text.at(7) != u'-') return std::nullopt;
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), dayOfMonth = digits(text, 8, 2);
+    if (year < 0 || month < 0 || dayOfMonth < 0) return std::nullopt;
+    int hour = 0, minute = 0, second = 0, millis = 0;
+    qsizetype at = 10;
+    enum class Zone { Local, Utc, Offset } zone = Zone::Local;
+    int offset = 0;
+    if (n > 10) {
+        if (n < 19 || (text.at(10) != u'T' && text.at(10) != u' ') || text.at(13) != u':' || text.at(16) != u':')
+            return std::nullopt;
+        hour = digits(text, 11, 2);
+        minute = digits(text, 14, 2);
+        second = digits(text, 17, 2);
+        if (hour < 0 || minute < 0 || second < 0) return std::nullopt;
+        at = 19;
+        if (at < n && (text.at(at) == u'.' || text.at(at) == u',')) {
+            const qsizetype first = ++at;
+            while (at < n && text.at(at) >= u'0' && text.at(at) <= u'9') ++at;
+            if (at == first) return std::nullopt;
+            // The first three digits, padded: ".5" is 500 ms, ".123456" 123 ms.
+            for (qsizetype i = first; i < first + 3; ++i)
+                millis = millis * 10 + (i < at ? text.at(i).unicode() - u'0' : 0);
+        }
+        if (at < n) {
+            const char16_t c = text.at(at).unicode();
+            if ((c == u'Z' || c == u'z') && at + 1 == n) {
+                zone = Zone::Utc;
+            } else if ((c == u'+' || c == u'-') && at + 6 == n && text.at(at + 3) == u':') {
+                const int hours = digits(text, at + 1, 2), minutes = digits(text, at + 4, 2);
+                if (hours < 0 || minutes < 0) return std::nullopt;
+                handled = true;
+                if (hours > 23 || minutes > 59) return std::nullopt;
+                zone = Zone::Offset;
+                offset = (hours * 3600 + minutes * 60) * (c == u'-' ? -1 : 1);
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    handled = true;
+    const QDate day(year, month, dayOfMonth);
+    if (!day.isValid()) return std::nullopt;
+    const QTime time(hour, minute, second, millis);
+    if (!time.isValid()) return std::nullopt;
+    switch (zone) {
+    case Zone::Utc: return QDateTime(day, time, Qt::UTC);
+    case Zone::Offset: return QDateTime(day, time, Qt::OffsetFromUTC, offset);
+    case Zone::Local: break;
+    }
+    const QDateTime local(day, time);
+    if (!local.isValid()) return std::nullopt;  // a time skipped by a clock change
+    return local;
+}
+
+} // namespace
+
 std::optional<QDateTime> JsonTextValues::parseIsoDateTime(const QString& text)
 {
+    bool handled = false;
+    std::optional<QDateTime> common = parseCommonIso(text, handled);
+    if (handled) return common;
+
     static const QRegularExpression iso(QStringLiteral(
         "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"                    // date
         "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"  // time
@@ -100,6 +197,42 @@ std::optional<QDateTime> JsonTextValues::parseIsoDateTime(const QString& text)
 
 QString JsonTextValues::isoText(const QDateTime& date)
 {
+    const Qt::TimeSpec spec = date.timeSpec();
+    const QDate day = date.date();
+    if (spec != Qt::TimeZone && day.year() >= 1000 && day.year() <= 9999) {
+        // Written by hand: the formatted toString is slow for long lists.
+        const QTime time = date.time();
+        char text[32];
+        auto put = [&text](int at, int value, int width) {
+            for (int i = width - 1; i >= 0; --i, value /= 10) text[at + i] = static_cast<char>('0' + value % 10);
+        };
+        put(0, day.year(), 4);
+        text[4] = '-';
+        put(5, day.month(), 2);
+        text[7] = '-';
+        put(8, day.day(), 2);
+        text[10] = 'T';
+        put(11, time.hour(), 2);
+        text[13] = ':';
+        put(14, time.minute(), 2);
+        text[16] = ':';
+        put(17, time.second(), 2);
+        text[19] = '.';
+        put(20, time.msec(), 3);
+        int size = 23;
+        if (spec == Qt::UTC) {
+            text[size++] = 'Z';
+        } else if (spec == Qt::OffsetFromUTC) {
+            const int offset = date.offsetFromUtc();
+            const int a = std::abs(offset);
+            text[size] = offset < 0 ? '-' : '+';
+            put(size + 1, a / 3600, 2);
+            text[size + 3] = ':';
+            put(size + 4, a % 3600 / 60, 2);
+            size += 6;
+        }
+        return QString::fromLatin1(text, size);
+    }
     const QString base = date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     switch (date.timeSpec()) {
     case Qt::UTC: return base + QLatin1Char('Z');

@@ -10,6 +10,7 @@
 #include "platform/core/preferences.h"
 
 #include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtConcurrent/QtConcurrentRun>
@@ -138,11 +139,12 @@ CallDaoImpl::TableMark CallDaoImpl::callTableMark()
 {
     const QSqlDatabase db = baseDao_->openDataBase();
     TableMark mark;
-    QSqlQuery rows = BaseDAO::exec(db, QStringLiteral("SELECT count(*), max(id) FROM callTable"));
-    if (rows.next()) {
-        mark.count = rows.value(0).toLongLong();
-        mark.lastId = rows.value(1).toLongLong();
-    }
+    // Two statements: together in one, neither count(*) nor max() takes its
+    // shortcut and every row is visited.
+    QSqlQuery count = BaseDAO::exec(db, QStringLiteral("SELECT count(*) FROM callTable"));
+    if (count.next()) mark.count = count.value(0).toLongLong();
+    QSqlQuery last = BaseDAO::exec(db, QStringLiteral("SELECT max(id) FROM callTable"));
+    if (last.next()) mark.lastId = last.value(0).toLongLong();
     // Changes committed by another connection (another instance of the
     // client on the same file).
     QSqlQuery version = BaseDAO::exec(db, QStringLiteral("PRAGMA data_version"));
@@ -227,12 +229,22 @@ void CallDaoImpl::finishDecode(const std::shared_ptr<DecodeJob>& job, std::share
 bool CallDaoImpl::insertCalls(const QList<std::optional<Call>>& calls)
 {
     const QSqlDatabase db = baseDao_->openDataBase();
+    // A long list changes more pages than SQLite's default page cache holds
+    // (2 MB), which then writes pages out in the middle of the transaction:
+    // a larger cache for this write only, then SQLite's default again.
+    BaseDAO::exec(db, QStringLiteral("PRAGMA cache_size = -32768"));
+    const auto defaultCache = qScopeGuard([&db] {
+        try {
+            BaseDAO::exec(db, QStringLiteral("PRAGMA cache_size = -2000"));
+        } catch (...) {  // only the cache's size; the write's own outcome stands
+        }
+    });
     BaseDAO::inTransaction(db, [&] {
         BaseDAO::exec(db, QStringLiteral("DELETE FROM callTable"));
         Insert insert(db, QStringLiteral("INSERT INTO callTable (dataId, definition) VALUES (?, ?)"));
         for (const std::optional<Call>& call : calls) {
             if (!call) continue;
-            insert.run({call->xmlCdrUuid, JsonFields::toText(CallConverter::callToJson(*call))});
+            insert.run({call->xmlCdrUuid, CallConverter::callToJsonText(*call)});
         }
     });
     ++callWrites_;

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -192,6 +193,66 @@ TEST(CallCache, TheCacheFormWritesTheDurationAsANumberAndTheDomainAsAnObject)
     EXPECT_TRUE(form.value("extension")["destination"]["domain"].isObject());
     EXPECT_EQ(form.value("callBlock")["dateAdded"].toString(), QStringLiteral("2024-01-02T03:04:05.000Z"));
 }
+
+// The cache write puts callToJsonText's text in the row; it must be the text
+// of the cache form exactly, for every kind of value a member can hold.
+struct CacheTextCase {
+    const char* name;
+    Call call;
+};
+
+class CallCacheText : public ::testing::TestWithParam<CacheTextCase> {};
+
+TEST_P(CallCacheText, IsTheTextOfTheCacheForm)
+{
+    const Call& call = GetParam().call;
+    EXPECT_EQ(CC::callToJsonText(call), JsonFields::toText(CC::callToJson(call))) << GetParam().name;
+}
+
+Call changed(const std::function<void(Call&)>& change)
+{
+    Call call = fullCall();
+    change(call);
+    return call;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CallCacheText,
+    ::testing::Values(
+        CacheTextCase{"full", fullCall()},
+        CacheTextCase{"empty", Call{}},
+        CacheTextCase{"no contact, extension or block",
+                      changed([](Call& c) { c.contact.reset(), c.extension.reset(), c.callBlock.reset(); })},
+        CacheTextCase{"extension without destination", changed([](Call& c) { c.extension->destination.reset(); })},
+        CacheTextCase{"contact without phones or names",
+                      changed([](Call& c) { c.contact = QuorvixContact{}; })},
+        CacheTextCase{"two phones, one empty",
+                      changed([](Call& c) { c.contact->phones = {{QStringLiteral("work"), QString()}, {std::nullopt, "7"}}; })},
+        CacheTextCase{"quotes, backslash, controls",
+                      changed([](Call& c) { c.callerIdName = QStringLiteral("A \"B\" C\\D\n\t\r\b\f\x01\x1f\x7f/"); })},
+        CacheTextCase{"beyond ASCII", changed([](Call& c) {
+                          c.callerIdName = QString::fromUtf8("Jos\u00e9 \u00d1\u00fa\u00f1ez \u65e5\u672c \U0001F600");
+                          c.contact->contactNameFamily = QString::fromUtf8("M\u00fcller");
+                      })},
+        CacheTextCase{"lone surrogate", changed([](Call& c) { c.callerIdName = QString(QChar(0xd800)) + "x"; })},
+        CacheTextCase{"empty texts", changed([](Call& c) { c.callerIdName = QString(""), c.direction = QString(); })},
+        CacheTextCase{"fraction", changed([](Call& c) { c.duration = 35.5; })},
+        CacheTextCase{"negative", changed([](Call& c) { c.duration = -1; })},
+        CacheTextCase{"zero", changed([](Call& c) { c.duration = 0; })},
+        CacheTextCase{"tiny", changed([](Call& c) { c.duration = 1e-7; })},
+        CacheTextCase{"long whole", changed([](Call& c) { c.duration = 123456789012.0; })},
+        CacheTextCase{"huge", changed([](Call& c) { c.duration = 1e21; })},
+        CacheTextCase{"thirds", changed([](Call& c) { c.duration = 1.0 / 3; })},
+        CacheTextCase{"not a number", changed([](Call& c) { c.duration = std::nan(""); })},
+        CacheTextCase{"UTC and offset dates", changed([](Call& c) {
+                          c.startStamp = QDateTime(QDate(2024, 3, 5), QTime(9, 30), Qt::UTC);
+                          c.endStamp = QDateTime(QDate(2024, 3, 5), QTime(9, 31), Qt::OffsetFromUTC, -(3 * 3600 + 30 * 60));
+                      })},
+        CacheTextCase{"years outside four digits", changed([](Call& c) {
+                          c.startStamp = QDateTime(QDate(999, 1, 2), QTime(3, 4, 5));
+                          c.endStamp = QDateTime(QDate(10000, 1, 2), QTime(3, 4, 5), Qt::UTC);
+                      })},
+        CacheTextCase{"no dates", changed([](Call& c) { c.startStamp.reset(), c.endStamp.reset(); })}));
 
 TEST(CallCache, ARowWrittenWithTheDomainAsTextAlsoReadsBack)
 {

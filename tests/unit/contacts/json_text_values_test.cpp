@@ -50,7 +50,26 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"2024-03-05T25:00:00Z", std::nullopt}, DateCase{"2024-03-05T14:60:00Z", std::nullopt},
                       DateCase{"2024-03-05T14:30:00+24:00", std::nullopt}, DateCase{"", std::nullopt},
                       DateCase{"yesterday", std::nullopt}, DateCase{"2024-03-05T", std::nullopt},
-                      DateCase{" 2024-03-05", std::nullopt}, DateCase{"1709650000", std::nullopt}));
+                      DateCase{" 2024-03-05", std::nullopt}, DateCase{"1709650000", std::nullopt},
+                      // The forms the service and the cache write, read by the
+                      // short path, and their near misses.
+                      DateCase{"2024-03-05T14:30:00.000", local(2024, 3, 5, 14, 30)},
+                      DateCase{"2024-03-05 14:30:00.250", local(2024, 3, 5, 14, 30, 0, 250)},
+                      DateCase{"2024-03-05T15:30:00.5+01:00", utc(2024, 3, 5, 14, 30, 0, 500)},
+                      DateCase{"2024-03-05T14:00:00,25-00:30", utc(2024, 3, 5, 14, 30, 0, 250)},
+                      DateCase{"2024-03-05 14:30:00Z", utc(2024, 3, 5, 14, 30)},
+                      DateCase{"2024-03-06T14:29:00+23:59", utc(2024, 3, 5, 14, 30)},
+                      DateCase{"2024-03-05T14:30:00.1234567890123z", utc(2024, 3, 5, 14, 30, 0, 123)},
+                      DateCase{"2024-03-05T14:30:00.09Z", utc(2024, 3, 5, 14, 30, 0, 90)},
+                      DateCase{"+2024-03-05", local(2024, 3, 5)},
+                      DateCase{"2024-03-05T14:30:00 +01:00", utc(2024, 3, 5, 13, 30)},
+                      DateCase{"2024-03-05T14:30:00+0100", utc(2024, 3, 5, 13, 30)},
+                      DateCase{"2024-02-30T00:00:00Z", std::nullopt}, DateCase{"2024-03-05T24:00:00", std::nullopt},
+                      DateCase{"2024-03-05T14:30:60Z", std::nullopt}, DateCase{"2024-03-05T14:30:00+05:60", std::nullopt},
+                      DateCase{"2024-03-05T14:30:00.", std::nullopt}, DateCase{"2024-03-05T14:30:00Zx", std::nullopt},
+                      DateCase{"2024-03-05T14:30:00+01:0", std::nullopt}, DateCase{"2024-3-05", std::nullopt},
+                      DateCase{"2024-03-05t14:30:00", std::nullopt}, DateCase{"2024-03-05T14:3a:00", std::nullopt},
+                      DateCase{"2024-03-05T14:30:00.5 ", std::nullopt}, DateCase{"2024-03-0\u0665", std::nullopt}));
 
 TEST(IsoText, LocalUtcAndOffsetTimesReadBackTheSame)
 {
