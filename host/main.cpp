@@ -20,5 +20,12 @@ int main(int argc, char* argv[])
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
     // Quit chosen during start-up: the window is already gone.
     if (!appMain(window, createDesktopPlatformServices(window))) return 0;
-    return app.exec();
+    const int result = app.exec();
+    // Answers still queued at quit may hold the last reference to a service;
+    // dropped here, they are destroyed outside the event queue's lock (at the
+    // application's own clean-up a QObject among them would wait for that
+    // lock for ever and the program would never end).
+    QCoreApplication::removePostedEvents(nullptr);
+    QCoreApplication::removePostedEvents(nullptr);
+    return result;
 }

@@ -17,5 +17,12 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("QuorvixTests"));
     QApplication::setApplicationName(QStringLiteral("QuorvixTests"));
     QStandardPaths::setTestModeEnabled(true);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Answers still queued at the end may hold the last reference to a
+    // service; dropped here, they are destroyed outside the event queue's
+    // lock (at the application's own clean-up a QObject among them would wait
+    // for that lock for ever).
+    QCoreApplication::removePostedEvents(nullptr);
+    QCoreApplication::removePostedEvents(nullptr);
+    return result;
 }

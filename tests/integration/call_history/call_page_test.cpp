@@ -23,6 +23,10 @@
 #include "ui/base/list_view/paged_list_frame.h"
 #include "ui/base/list_view/row_list_view.h"
 #include "ui/call_history/block_number_widget.h"
+#include "ui/call/softphone/softphone_active_call_card.h"
+#include "ui/call/softphone/softphone_calling_card.h"
+#include "ui/call/softphone/softphone_dialer.h"
+#include "ui/call/softphone/softphone_panel.h"
 #include "ui/call_history/call_page.h"
 #include "ui/common/navigation/app_navigator.h"
 
@@ -186,15 +190,27 @@ TEST_F(CallPageAgainstServiceTest, CallingBackFromARowStartsTheCallOnTheSoftphon
     manager->registerAccount();
     ASSERT_TRUE(waitUntil([&] { return status == SipConnectingStatus::CONNECTING; }, kNetworkMs));
 
+    // The softphone as the home shell shows it, on the same registry.
+    SoftphonePanel softphone;
+    softphone.resize(SoftphonePanel::kWidth, 640);
+    softphone.show();
+    EXPECT_EQ(softphone.mainCard(), static_cast<QWidget*>(softphone.dialer()));
+
     ASSERT_TRUE(rowsSettle(29));
     const int row = rowOf(kPlainCall);
     ASSERT_GE(row, 0);
     ASSERT_TRUE(page->recentsList()->clickButton(row, static_cast<int>(CallRowButton::call)));
     // The call manager places the call to the row's number and the softphone
-    // is told to show it.
+    // is told to show it: its main card is the call's, no longer the dialer.
     ASSERT_TRUE(waitUntil([&] { return views.contains(CallViewState::GO_TO); }, 10000));
     ASSERT_TRUE(model);
     EXPECT_EQ(model->phoneNumber, QStringLiteral("7185550199"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QWidget* card = softphone.mainCard();
+            return card == softphone.callingCard() || card == softphone.activeCard();
+        },
+        10000));
     manager->handUpCall(false, {});
     EXPECT_TRUE(waitUntil([&] { return !views.isEmpty() && views.last() == CallViewState::NONE; }, 10000));
 }

@@ -14,6 +14,7 @@
 #include "support/fakes/call_start_fakes.h"
 #include "ui/call_history/call_bloc.h"
 #include "ui/call_history/voice_mail_bloc.h"
+#include "unit/contact_pages/contact_pages_fakes.h"
 
 #include <memory>
 
@@ -63,6 +64,14 @@ struct HomeRegistry {
             return std::make_shared<VoiceMailBloC>(
                 calls, services.logger, std::make_shared<JournalDisaCallManager>(journal), services.access,
                 std::make_shared<JournalConfigsRepository>(journal), std::make_shared<JournalPermissions>(journal));
+        });
+        // The contacts page of its slot, over a list that never answers.
+        i.registerFactory<CallContactsBloC>([this](Injector&) {
+            return std::make_shared<CallContactsBloC>(
+                services.logger, std::make_shared<HeldContactRepository>(),
+                std::make_shared<JournalDisaCallManager>(journal), std::make_shared<NoDeviceContacts>(), calls,
+                services.access, std::make_shared<JournalConfigsRepository>(journal),
+                std::make_shared<JournalPermissions>(journal));
         });
         HomePage::setTimerFactory([this] { return std::make_unique<ManualOneShotTimer>(clock); });
         DesktopSoftphone::instance().load();
