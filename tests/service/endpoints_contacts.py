@@ -205,3 +205,20 @@ def number_history(request, number):
         entries.sort(key=_sort_key)
     start = (page - 1) * limit
     return Reply(200, {"items": entries[start:start + limit], "total": len(entries)})
+
+
+@route("POST", None, "/_test/contacts/remove", auth=False)
+def test_contacts_remove(request):
+    """{"number"}: removes, in every domain, the contacts holding a phone with
+    those digits (a test's own contact), so the seeded pages stay as seeded."""
+    digits = _digits(json_body(request).get("number"))
+    if not digits:
+        raise BadRequest("\"number\" is required")
+    removed = 0
+    with STATE().lock:
+        for domain, contacts in _data()["contacts"].items():
+            kept = [c for c in contacts
+                    if not any(_digits(p.get("phoneNumber")).endswith(digits) for p in _phones(c))]
+            removed += len(contacts) - len(kept)
+            contacts[:] = kept
+    return Reply(200, {"removed": removed})

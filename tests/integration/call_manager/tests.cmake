@@ -6,3 +6,7 @@ add_dependencies(${QUORVIX_TEST_TARGET} sip-probe)
 target_compile_definitions(${QUORVIX_TEST_TARGET} PRIVATE QUORVIX_SIP_PROBE="$<TARGET_FILE:sip-probe>")
 target_sources(${QUORVIX_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/integration/sip/probe_process.cpp)
 target_include_directories(${QUORVIX_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/integration/sip)
+# The demo account on the shared local service and Kamailio: its contacts
+# (added by one program, counted by another) and its SIP registration
+# (a second client of the same extension takes its calls away).
+set(QUORVIX_TEST_LOCK "demo_account")

@@ -29,6 +29,12 @@
 #include "ui/contacts/update_quorvix_contact_page.h"
 
 #include <QLineEdit>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QToolButton>
@@ -44,6 +50,30 @@ QString freshNumber()
 {
     return QStringLiteral("646%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
 }
+
+// Takes a test's own contact off the shared local service again, so the
+// seeded pages other tests count stay as seeded. Runs when it goes out of
+// scope, also after a failed assertion.
+struct ServiceContactRemoval {
+    QString number;
+    ~ServiceContactRemoval()
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(qEnvironmentVariable("QUORVIX_TEST_SERVICE_URL") +
+                                     QStringLiteral("/_test/contacts/remove")));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> cas = tls.caCertificates();
+        cas << QSslCertificate::fromPath(qEnvironmentVariable("QUORVIX_TEST_CA_CERT"));
+        tls.setCaCertificates(cas);
+        request.setSslConfiguration(tls);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply =
+            manager.post(request, QJsonDocument(QJsonObject{{QStringLiteral("number"), number}}).toJson());
+        waitUntil([&] { return reply->isFinished(); }, kNetworkMs);
+        EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+        delete reply;
+    }
+};
 
 class ContactPagesTest : public ::testing::Test {
 protected:
@@ -111,6 +141,7 @@ TEST_F(ContactPagesTest, CreateSearchAndEditAContact)
     ASSERT_TRUE(waitUntil([&] { return rowsOf(body) > 0; }, kNetworkMs));
 
     const QString number = freshNumber();
+    const ServiceContactRemoval removal{number};
     page->newContact();
     auto* form = waitForTop<NewQuorvixContactPage>();
     ASSERT_NE(form, nullptr);
