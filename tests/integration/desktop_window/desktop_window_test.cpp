@@ -9,6 +9,7 @@
 #include "support/fakes/fake_sip_call_manager.h"
 #include "support/child_test.h"
 #include "support/registry_scope.h"
+#include "support/time_scale.h"
 #include "support/wait.h"
 #include "utils/desktop/desktop_app_window.h"
 
@@ -49,10 +50,16 @@ QWidget* newMainWindow()
     return widget;
 }
 
-// A child that has not ended after 5 s says so and exits with code 3.
+// How long a child may take, start-up included: a full start reads the
+// system's certificate authorities, which takes many seconds in slower
+// builds.
+constexpr int kChildBoundMs = scaledMs(20000);
+
+// A child that has not ended after 5 s (scaled as above) says so and exits
+// with code 3.
 void endIfStillRunningAfterFiveSeconds()
 {
-    QTimer::singleShot(5000, [] {
+    QTimer::singleShot(scaledMs(5000), [] {
         std::printf("still running\n");
         std::fflush(stdout);
         std::_Exit(3);
@@ -135,7 +142,7 @@ TEST(DesktopWindowChild, QuitFromTray)
 
 TEST_F(DesktopWindowTest, TrayQuitEndsTheProcessWithExitCodeZero)
 {
-    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitFromTray"));
+    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitFromTray"), kChildBoundMs);
     const QString& output = run.output;
     ASSERT_TRUE(run.started);
     ASSERT_TRUE(run.ended) << output.toStdString();
@@ -222,7 +229,7 @@ TEST(DesktopWindowChild, QuitClickedInTheTrayMenu)
 
 TEST_F(DesktopWindowTest, QuitDuringStartUpEndsTheProcessWithExitCodeZero)
 {
-    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitDuringStartUp"));
+    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitDuringStartUp"), kChildBoundMs);
     const QString& output = run.output;
     EXPECT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << output.toStdString();
@@ -233,7 +240,7 @@ TEST_F(DesktopWindowTest, QuitDuringStartUpEndsTheProcessWithExitCodeZero)
 TEST_F(DesktopWindowTest, QuitClickedInTheTrayMenuEndsTheProcessWithExitCodeZero)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitClickedInTheTrayMenu"));
+        const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.QuitClickedInTheTrayMenu"), kChildBoundMs);
         const QString& output = run.output;
         ASSERT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
         ASSERT_EQ(run.exitCode, 0) << output.toStdString();
@@ -243,7 +250,7 @@ TEST_F(DesktopWindowTest, QuitClickedInTheTrayMenuEndsTheProcessWithExitCodeZero
 
 TEST_F(DesktopWindowTest, FullStartThenQuitEndsTheProgramCleanly)
 {
-    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.FullStartThenQuit"));
+    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.FullStartThenQuit"), kChildBoundMs);
     const QString& output = run.output;
     EXPECT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << output.toStdString();

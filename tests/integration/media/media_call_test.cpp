@@ -1,5 +1,6 @@
 #include "media_test_env.h"
 #include "private_coturn.h"
+#include "support/time_scale.h"
 #include "support/wait.h"
 
 #include "platform/media/media_session_factory_impl.h"
@@ -276,11 +277,13 @@ TEST(RelayLossTest, KilledRelayIsReportedDisconnectedThenFailed)
 
 namespace {
 
-// Shorter silence bounds, so a wrong report shows within a second or two.
+// Shorter silence bounds, so a wrong report shows within a second or two
+// (scaled in slower builds, where the gap between two packets handled can
+// come near half a second).
 MediaConfig quickWatchdog(MediaConfig config)
 {
-    config.rtpSilenceMs = 500;
-    config.rtpFailMs = 1000;
+    config.rtpSilenceMs = scaledMs(500);
+    config.rtpFailMs = scaledMs(1000);
     return config;
 }
 
@@ -311,7 +314,7 @@ TEST(HoldWatchdogTest, PeerHoldingUsWithoutSendingIsNotReportedLost)
     ASSERT_TRUE(hold.answer.contains(QStringLiteral("a=recvonly"))) << hold.answer.toStdString();
     const qsizetype from = statesB.size();
     a->dispose();  // not a packet more from the holder
-    spinFor(2000);
+    spinFor(scaledMs(2000));
     EXPECT_FALSE(reportsLoss(statesB, from));
     EXPECT_TRUE(isUp(b.iceState())) << int(b.iceState());
     b.dispose();
@@ -335,7 +338,7 @@ TEST(HoldWatchdogTest, ResumeWatchesThePathAgain)
     ASSERT_TRUE(hold.error.isEmpty()) << hold.error.toStdString();
     const qsizetype from = statesA.size();
     b->dispose();
-    spinFor(1500);
+    spinFor(scaledMs(1500));
     EXPECT_FALSE(reportsLoss(statesA, from)) << "a call we hold was reported lost";
 
     // Resume against the peer's last answer, now sendrecv: nobody sends.
@@ -346,7 +349,8 @@ TEST(HoldWatchdogTest, ResumeWatchesThePathAgain)
     answer.replace(QStringLiteral("a=recvonly"), QStringLiteral("a=sendrecv"));
     a.setRemoteAnswer(answer, [&](const QString& error) { applied = error.isEmpty(); });
     ASSERT_TRUE(waitUntil([&] { return applied; }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return reportsLoss(statesA, from); }, 3000)) << "silence after resume went unnoticed";
+    EXPECT_TRUE(waitUntil([&] { return reportsLoss(statesA, from); }, scaledMs(3000)))
+        << "silence after resume went unnoticed";
     a.dispose();
 }
 
@@ -401,7 +405,7 @@ TEST(DisposeFromListenerTest, ListenersMayDisposeOfTheirSession)
     a.sendDtmf(QLatin1Char('1'), 120);
     ASSERT_TRUE(waitUntil([&] { return onDtmf.called; }, 5000));
     EXPECT_TRUE(onDtmf.aliveAfterDispose) << "the DTMF listener was destroyed while it ran";
-    ASSERT_TRUE(waitUntil([&] { return onIce.called; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return onIce.called; }, scaledMs(5000)));
     EXPECT_TRUE(onIce.aliveAfterDispose) << "the ICE state listener was destroyed while it ran";
     EXPECT_TRUE(a.isDisposed() && b.isDisposed());
 }

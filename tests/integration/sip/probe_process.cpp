@@ -1,5 +1,6 @@
 #include "probe_process.h"
 
+#include "support/time_scale.h"
 #include "support/wait.h"
 
 #include <QProcessEnvironment>
@@ -70,7 +71,7 @@ int ProbeProcess::waitFor(const QStringList& parts, int timeoutMs, int from)
             }
         }
         return m_process.state() == QProcess::NotRunning;
-    }, timeoutMs);
+    }, scaledMs(timeoutMs));
     return found;
 }
 

@@ -15,7 +15,9 @@ public:
     bool start(const QString& wsUrl, const QString& user, const QString& password, const QStringList& extra = {});
     void send(const QString& command);
     // Waits for the first line at or after `from` that contains every part;
-    // answers its index or -1 after the timeout.
+    // answers its index or -1 after the timeout. The timeout is scaled in
+    // slower builds (support/time_scale.h): the probe, built the same way,
+    // starts and answers several times slower there.
     int waitFor(const QStringList& parts, int timeoutMs = 15000, int from = 0);
     bool seen(const QStringList& parts, int from = 0) const;
     int lineCount() const { return m_lines.size(); }
