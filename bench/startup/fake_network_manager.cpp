@@ -1,8 +1,7 @@
 #include "fake_network_manager.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QMetaObject>
+#include <QDBusError>
 
 namespace {
 
