@@ -6,12 +6,13 @@
 #include "data/converters/call_converter.h"
 #include "data/converters/json_fields.h"
 #include "utils/calendar.h"
+#include "utils/local_clock.h"
 
 #include <QJsonObject>
 
 namespace {
 
-bool absent(const QJsonObject& item, const QString& key)
+bool absent(const QJsonObject& item, QLatin1StringView key)
 {
     const QJsonValue v = item.value(key);
     return v.isUndefined() || v.isNull();
@@ -33,12 +34,13 @@ QList<std::optional<Call>> CallApiImpl::readCallPage(const QString& body)
     QList<std::optional<Call>> calls;
     const QJsonArray items = ApiReply::items(body);
     calls.reserve(items.size());
+    const LocalClock clock;
     for (const QJsonValue& value : items) {
         const QJsonObject item = JsonFields::object(value, QStringLiteral("a call"));
-        if (absent(item, QStringLiteral("startStamp")) || absent(item, QStringLiteral("callerIdNumber")))
+        if (absent(item, QLatin1String("startStamp")) || absent(item, QLatin1String("callerIdNumber")))
             calls.append(std::nullopt);
         else
-            calls.append(CallConverter::callFromJson(item));
+            calls.append(CallConverter::callFromJson(item, clock));
     }
     return calls;
 }

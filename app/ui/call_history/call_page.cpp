@@ -234,7 +234,7 @@ void CallPage::openConversation(const CallItem& item)
         conversation.name = item.call.contact->displayName();
         conversation.contactUuid = item.call.contact->contactUuid;
     }
-    if (QWidget* page = CallHistoryRoutes::conversation(conversation)) NavigationUtils::push(this, page);
+    CallHistoryRoutes::openConversation(this, conversation);
 }
 
 void CallPage::contactActionDesktop(const CallItem& item)

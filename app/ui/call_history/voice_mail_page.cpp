@@ -206,7 +206,7 @@ void VoiceMailPage::openConversation(const VoiceMailItem& item)
         conversation.name = item.voiceMail.contact->displayName();
         conversation.contactUuid = item.voiceMail.contact->contactUuid;
     }
-    if (QWidget* page = CallHistoryRoutes::conversation(conversation)) NavigationUtils::push(this, page);
+    CallHistoryRoutes::openConversation(this, conversation);
 }
 
 void VoiceMailPage::contactActionDesktop(const VoiceMailItem& item)
