@@ -1,5 +1,6 @@
 #include "data/api/api_reply.h"
 
+#include "data/api/base_api.h"
 #include "data/converters/json_fields.h"
 #include "domain/exceptions/server_exception.h"
 
@@ -36,4 +37,15 @@ QJsonArray ApiReply::decodeArray(const QString& body)
 QJsonArray ApiReply::items(const QString& body)
 {
     return JsonFields::requiredList(decodeObject(body), QStringLiteral("items"));
+}
+
+void ApiReply::getWithRecovery(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                               NetworkHandler::OnResponse onResponse, OnFailure failed, RequestOptions options)
+{
+    baseApi.sendWithRecovery(
+        [network = std::move(network), route, options = std::move(options)](BaseApi::OnResponse response,
+                                                                            BaseApi::OnFailure failure) {
+            network->get(route, std::move(response), std::move(failure), options);
+        },
+        std::move(onResponse), std::move(failed));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/converters/json_fields.h"
 #include "data/network/http_response.h"
 #include "data/network/network_handler.h"
 
@@ -8,7 +9,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
+
+class BaseApi;
 
 // The response rule of the REST clients: the endpoint's success status is
 // read by the client; any other status (a 401 that the token refresh did
@@ -31,4 +36,22 @@ public:
     static QJsonArray decodeArray(const QString& body);
     // The list under "items" of an answer object.
     static QJsonArray items(const QString& body);
+
+    // Every entry of `list` read as an object (TypeError naming `what`
+    // otherwise) and made into a model by `convert`, in order.
+    template <class Convert>
+    static auto objects(const QJsonArray& list, const QString& what, Convert convert)
+    {
+        QList<std::decay_t<std::invoke_result_t<Convert&, const QJsonObject&>>> models;
+        models.reserve(list.size());
+        for (const QJsonValue& item : list) models.append(convert(JsonFields::object(item, what)));
+        return models;
+    }
+
+    // GET with the token recovery of `baseApi`: a 401 refreshes the token
+    // and the same request is sent once more; every other answer, and the
+    // answer of the repeat whatever it is, reaches `onResponse`.
+    static void getWithRecovery(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                                NetworkHandler::OnResponse onResponse, OnFailure failed,
+                                RequestOptions options = {});
 };

@@ -15,17 +15,6 @@ namespace {
 using Network = std::shared_ptr<NetworkHandler>;
 using Recovery = std::shared_ptr<BaseApi>;
 
-// GET with the token recovery.
-void getWithRecovery(const Network& network, const Recovery& baseApi, const ApiRoute& route,
-                     BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure)
-{
-    baseApi->sendWithRecovery(
-        [network, route](BaseApi::OnResponse response, BaseApi::OnFailure failure) {
-            network->get(route, std::move(response), std::move(failure));
-        },
-        std::move(onResponse), std::move(onFailure));
-}
-
 ApiRoute pageRoute(const QString& pattern, const QString& domainUuid, int page)
 {
     ApiRoute route(pattern, {domainUuid});
@@ -46,8 +35,8 @@ ApiRoute idRoute(const char* path, const QString& id)
 void recurrentPaymentId(const Network& network, const Recovery& baseApi,
                         std::function<void(std::optional<QString>)> done)
 {
-    getWithRecovery(
-        network, baseApi, ApiRoute("/api/customers"),
+    ApiReply::getWithRecovery(
+        *baseApi, network, ApiRoute("/api/customers"),
         [done](const HttpResponse& response) {
             std::optional<QString> id;
             if (response.statusCode == 200) {
@@ -86,17 +75,15 @@ void BillingApiImpl::getInvoices(const QString& domainUuid, int /*pageSize*/, in
                                  Answer<QList<InvoiceModel>> answer, OnFailure failed)
 {
     const ApiRoute route = pageRoute(QStringLiteral("/api/billing/invoices/domain/{domainUuid}"), domainUuid, page);
-    getWithRecovery(network_, baseApi_, route,
-                    ApiReply::expect(200, QStringLiteral("/api/billing/invoices/domain/"),
-                                         [answer](const HttpResponse& response) {
-                                             QList<InvoiceModel> invoices;
-                                             for (const QJsonValue& item : ApiReply::items(response.body))
-                                                 invoices << BillingConverter::invoiceModelFromJson(
-                                                     JsonFields::object(item, QStringLiteral("an invoice")));
-                                             answer(invoices);
-                                         },
-                                         failed),
-                    failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, QStringLiteral("/api/billing/invoices/domain/"),
+                                               [answer](const HttpResponse& response) {
+                                                   answer(ApiReply::objects(ApiReply::items(response.body),
+                                                                            QStringLiteral("an invoice"),
+                                                                            BillingConverter::invoiceModelFromJson));
+                                               },
+                                               failed),
+                              failed);
 }
 
 void BillingApiImpl::getPaymentsMade(const QString& domainUuid, int /*pageSize*/, int page,
@@ -104,17 +91,15 @@ void BillingApiImpl::getPaymentsMade(const QString& domainUuid, int /*pageSize*/
 {
     const ApiRoute route =
         pageRoute(QStringLiteral("/api/billing/transactions/domain/{domainUuid}"), domainUuid, page);
-    getWithRecovery(network_, baseApi_, route,
-                    ApiReply::expect(200, QStringLiteral("/api/billing/transactions/domain/"),
-                                         [answer](const HttpResponse& response) {
-                                             QList<PaymentMadeModel> payments;
-                                             for (const QJsonValue& item : ApiReply::items(response.body))
-                                                 payments << BillingConverter::paymentMadeFromJson(
-                                                     JsonFields::object(item, QStringLiteral("a payment")));
-                                             answer(payments);
-                                         },
-                                         failed),
-                    failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, QStringLiteral("/api/billing/transactions/domain/"),
+                                               [answer](const HttpResponse& response) {
+                                                   answer(ApiReply::objects(ApiReply::items(response.body),
+                                                                            QStringLiteral("a payment"),
+                                                                            BillingConverter::paymentMadeFromJson));
+                                               },
+                                               failed),
+                              failed);
 }
 
 void BillingApiImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> answer, OnFailure failed)
@@ -122,8 +107,8 @@ void BillingApiImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> answer,
     const ApiRoute route("/api/billing/invoices/get/actives/payment/methods");
     auto network = network_;
     auto baseApi = baseApi_;
-    getWithRecovery(
-        network_, baseApi_, route,
+    ApiReply::getWithRecovery(
+        *baseApi_, network_, route,
         ApiReply::expect(200, route.pattern(),
                              [network, baseApi, answer, failed](const HttpResponse& response) {
                                  const QJsonArray items = ApiReply::decodeArray(response.body);
@@ -131,10 +116,12 @@ void BillingApiImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> answer,
                                                     [items, answer, failed](std::optional<QString> recurrentId) {
                                                         QList<PaymentMethodModel> methods;
                                                         try {
-                                                            for (const QJsonValue& item : items)
-                                                                methods << BillingConverter::paymentMethodModelFromJson(
-                                                                    JsonFields::object(item, QStringLiteral("a payment method")),
-                                                                    recurrentId);
+                                                            methods = ApiReply::objects(
+                                                                items, QStringLiteral("a payment method"),
+                                                                [&recurrentId](const QJsonObject& json) {
+                                                                    return BillingConverter::paymentMethodModelFromJson(
+                                                                        json, recurrentId);
+                                                                });
                                                         } catch (...) {
                                                             failed(AppError::current());
                                                             return;
@@ -149,25 +136,28 @@ void BillingApiImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> answer,
 void BillingApiImpl::stopRecurrent(const QString& methodId, Answer<bool> answer, OnFailure failed)
 {
     const ApiRoute route = idRoute("/api/billing/payment/method/stop/recurrent", methodId);
-    getWithRecovery(network_, baseApi_, route,
-                    ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
-                    failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); },
+                                               failed),
+                              failed);
 }
 
 void BillingApiImpl::doRecurrent(const QString& methodId, Answer<bool> answer, OnFailure failed)
 {
     const ApiRoute route = idRoute("/api/billing/payment/method/dorecurrent", methodId);
-    getWithRecovery(network_, baseApi_, route,
-                    ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
-                    failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); },
+                                               failed),
+                              failed);
 }
 
 void BillingApiImpl::disablePaymentMethod(const QString& methodId, Answer<bool> answer, OnFailure failed)
 {
     const ApiRoute route = idRoute("/api/billing/payment/method/disable", methodId);
-    getWithRecovery(network_, baseApi_, route,
-                    ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
-                    failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); },
+                                               failed),
+                              failed);
 }
 
 namespace {
@@ -175,14 +165,14 @@ namespace {
 void downloadPdf(const Network& network, const Recovery& baseApi, const ApiRoute& route,
                  const DocumentModel& document, BillingApi::Answer<QString> answer, BillingApi::OnFailure failed)
 {
-    getWithRecovery(network, baseApi, route,
-                    ApiReply::expect(200, route.pattern(),
-                                         [answer, document](const HttpResponse& response) {
-                                             const QString path = DocumentUtil::getDocumentDownloadPath(document);
-                                             answer(DocumentUtil::saveDocument(path, response.rawBody));
-                                         },
-                                         failed),
-                    failed);
+    ApiReply::getWithRecovery(*baseApi, network, route,
+                              ApiReply::expect(200, route.pattern(),
+                                               [answer, document](const HttpResponse& response) {
+                                                   const QString path = DocumentUtil::getDocumentDownloadPath(document);
+                                                   answer(DocumentUtil::saveDocument(path, response.rawBody));
+                                               },
+                                               failed),
+                              failed);
 }
 
 // POST of a body with payment data: not logged, and overwritten when the

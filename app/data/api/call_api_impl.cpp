@@ -30,17 +30,13 @@ CallApiImpl::CallApiImpl(std::shared_ptr<NetworkHandler> networkHandler, std::sh
 
 QList<std::optional<Call>> CallApiImpl::readCallPage(const QString& body)
 {
-    QList<std::optional<Call>> calls;
-    const QJsonArray items = ApiReply::items(body);
-    calls.reserve(items.size());
-    for (const QJsonValue& value : items) {
-        const QJsonObject item = JsonFields::object(value, QStringLiteral("a call"));
-        if (absent(item, QStringLiteral("startStamp")) || absent(item, QStringLiteral("callerIdNumber")))
-            calls.append(std::nullopt);
-        else
-            calls.append(CallConverter::callFromJson(item));
-    }
-    return calls;
+    return ApiReply::objects(ApiReply::items(body), QStringLiteral("a call"),
+                             [](const QJsonObject& item) -> std::optional<Call> {
+                                 if (absent(item, QStringLiteral("startStamp")) ||
+                                     absent(item, QStringLiteral("callerIdNumber")))
+                                     return std::nullopt;
+                                 return CallConverter::callFromJson(item);
+                             });
 }
 
 QString CallApiImpl::reportDay(const QDateTime& date)
@@ -54,23 +50,23 @@ void CallApiImpl::send(Method method, const ApiRoute& route, const std::optional
 {
     RequestOptions options;
     options.baseUrl = baseUrl;
-    if (method != Method::Get)
-        options.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    if (method == Method::Get) {
+        ApiReply::getWithRecovery(*baseApi_, network_, route, std::move(onResponse), std::move(failed),
+                                  std::move(options));
+        return;
+    }
+    options.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
     auto network = network_;
     baseApi_->sendWithRecovery(
         [network, method, route, body, options](BaseApi::OnResponse response, BaseApi::OnFailure failure) {
-            switch (method) {
-            case Method::Get: network->get(route, std::move(response), std::move(failure), options); break;
-            case Method::Post:
+            if (method == Method::Post)
                 network->postWithEncode(route, body.value_or(QString()), std::move(response), std::move(failure),
                                         options);
-                break;
-            case Method::Put:
+            else if (method == Method::Put)
                 network->putWithEncode(route, body.value_or(QString()), std::move(response), std::move(failure),
                                        options);
-                break;
-            case Method::Delete: network->httpDelete(route, std::move(response), std::move(failure), options); break;
-            }
+            else
+                network->httpDelete(route, std::move(response), std::move(failure), options);
         },
         std::move(onResponse), std::move(failed));
 }
@@ -112,12 +108,9 @@ void CallApiImpl::getReportCallExtension(const QDateTime& from, const QDateTime&
     send(Method::Get, route, std::nullopt, QString(),
          ApiReply::expect(200, route.logTarget(),
                           [answer](const HttpResponse& response) {
-                              QList<CallReportExtensionModel> rows;
-                              for (const QJsonValue& value : ApiReply::decodeArray(response.body)) {
-                                  rows.append(CallConverter::reportExtensionFromJson(
-                                      JsonFields::object(value, QStringLiteral("a report row"))));
-                              }
-                              answer(rows);
+                              answer(ApiReply::objects(ApiReply::decodeArray(response.body),
+                                                       QStringLiteral("a report row"),
+                                                       CallConverter::reportExtensionFromJson));
                           },
                           failed),
          failed);
@@ -161,12 +154,9 @@ void CallApiImpl::getExtensionsByDomain(const QString& domainUuid, Answer<QList<
     send(Method::Get, route, std::nullopt, QString(),
          ApiReply::expect(200, route.pattern(),
                           [answer](const HttpResponse& response) {
-                              QList<Extension> extensions;
-                              for (const QJsonValue& value : ApiReply::decodeArray(response.body)) {
-                                  extensions.append(CallConverter::extensionInfoFromJson(
-                                      JsonFields::object(value, QStringLiteral("an extension"))));
-                              }
-                              answer(extensions);
+                              answer(ApiReply::objects(ApiReply::decodeArray(response.body),
+                                                       QStringLiteral("an extension"),
+                                                       CallConverter::extensionInfoFromJson));
                           },
                           failed),
          failed);
@@ -182,12 +172,9 @@ void CallApiImpl::getDestinations(const QString& domainUuid, const QString& type
     send(Method::Get, route, std::nullopt, QString(),
          ApiReply::expect(200, route.pattern(),
                           [answer](const HttpResponse& response) {
-                              QList<Destination> destinations;
-                              for (const QJsonValue& value : ApiReply::items(response.body)) {
-                                  destinations.append(CallConverter::destinationFromJson(
-                                      JsonFields::object(value, QStringLiteral("a destination"))));
-                              }
-                              answer(destinations);
+                              answer(ApiReply::objects(ApiReply::items(response.body),
+                                                       QStringLiteral("a destination"),
+                                                       CallConverter::destinationFromJson));
                           },
                           failed),
          failed);
@@ -216,12 +203,9 @@ void CallApiImpl::getDestinationsByUserId(const QString& userId, Answer<QList<De
     send(Method::Get, route, std::nullopt, QString(),
          ApiReply::expect(200, route.pattern(),
                           [answer](const HttpResponse& response) {
-                              QList<Destination> destinations;
-                              for (const QJsonValue& value : ApiReply::decodeArray(response.body)) {
-                                  destinations.append(CallConverter::destinationShortFromJson(
-                                      JsonFields::object(value, QStringLiteral("a destination"))));
-                              }
-                              answer(destinations);
+                              answer(ApiReply::objects(ApiReply::decodeArray(response.body),
+                                                       QStringLiteral("a destination"),
+                                                       CallConverter::destinationShortFromJson));
                           },
                           failed),
          failed);

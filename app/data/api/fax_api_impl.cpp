@@ -86,59 +86,44 @@ void FaxApiImpl::getFaxList(bool outbox, const QString& domainUuid, int page, in
     route.query(QStringLiteral("page"), QString::number(page))
         .query(QStringLiteral("limit"), QString::number(kPageSize))
         .query(QStringLiteral("terms"), terms);
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, route.pattern(),
-                             [answer](const HttpResponse& response) {
-                                 QList<FaxModel> faxes;
-                                 for (const QJsonValue& item : ApiReply::items(response.body))
-                                     faxes << FaxConverter::faxFromJson(JsonFields::object(item, QStringLiteral("a fax")));
-                                 answer(faxes);
-                             },
-                             failed),
-        failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(),
+                                               [answer](const HttpResponse& response) {
+                                                   answer(ApiReply::objects(ApiReply::items(response.body),
+                                                                            QStringLiteral("a fax"),
+                                                                            FaxConverter::faxFromJson));
+                                               },
+                                               failed),
+                              failed);
 }
 
 void FaxApiImpl::getFaxConfigurations(const QString& domainUuid, Answer<QList<FaxConfiguration>> answer,
                                       OnFailure failed)
 {
     const ApiRoute route(QStringLiteral("/api/faxes/config/domain/{domainUuid}"), {domainUuid});
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, QStringLiteral("/api/faxes/config/domain/"),
-                             [answer](const HttpResponse& response) {
-                                 QList<FaxConfiguration> lines;
-                                 for (const QJsonValue& item : ApiReply::items(response.body))
-                                     lines << FaxConverter::faxConfigurationFromJson(
-                                         JsonFields::object(item, QStringLiteral("a fax line")));
-                                 answer(lines);
-                             },
-                             failed),
-        failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, QStringLiteral("/api/faxes/config/domain/"),
+                                               [answer](const HttpResponse& response) {
+                                                   answer(ApiReply::objects(ApiReply::items(response.body),
+                                                                            QStringLiteral("a fax line"),
+                                                                            FaxConverter::faxConfigurationFromJson));
+                                               },
+                                               failed),
+                              failed);
 }
 
 void FaxApiImpl::getFaxDocument(const QString& faxFileUuid, const DocumentModel& document, Answer<QString> answer,
                                 OnFailure failed)
 {
     const ApiRoute route(QStringLiteral("/api/faxes/content/{faxFileUuid}"), {faxFileUuid});
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, route.pattern(),
-                             [answer, document](const HttpResponse& response) {
-                                 const QString path = DocumentUtil::getDocumentDownloadPath(document);
-                                 answer(DocumentUtil::saveDocument(path, response.rawBody));
-                             },
-                             failed),
-        failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(),
+                                               [answer, document](const HttpResponse& response) {
+                                                   const QString path = DocumentUtil::getDocumentDownloadPath(document);
+                                                   answer(DocumentUtil::saveDocument(path, response.rawBody));
+                                               },
+                                               failed),
+                              failed);
 }
 
 void FaxApiImpl::updateFaxConfiguration(const FaxConfiguration& configuration, Answer<bool> answer,

@@ -62,13 +62,7 @@ RequestOptions MessageAPIImpl::conversations() const
 
 void MessageAPIImpl::getWithRecovery(const ApiRoute& route, NetworkHandler::OnResponse onResponse, OnFailure failed)
 {
-    auto network = network_;
-    const RequestOptions options = conversations();
-    baseApi_->sendWithRecovery(
-        [network, route, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure), options);
-        },
-        std::move(onResponse), std::move(failed));
+    ApiReply::getWithRecovery(*baseApi_, network_, route, std::move(onResponse), std::move(failed), conversations());
 }
 
 ApiRoute MessageAPIImpl::conversationEntriesRoute(const QString& domainUuid, int itemsPerPage,
@@ -135,12 +129,9 @@ void MessageAPIImpl::getMessagesFromConversation(const QString& domainUuid, cons
     getWithRecovery(route,
                     ApiReply::expect(200, route.pattern(),
                                      [answer](const HttpResponse& response) {
-                                         QList<Message> messages;
-                                         for (const QJsonValue& item : ApiReply::decodeArray(response.body)) {
-                                             messages.append(MessageSmsConverter::messageFromJson(
-                                                 JsonFields::object(item, QStringLiteral("a message"))));
-                                         }
-                                         answer(messages);
+                                         answer(ApiReply::objects(ApiReply::decodeArray(response.body),
+                                                                  QStringLiteral("a message"),
+                                                                  MessageSmsConverter::messageFromJson));
                                      },
                                      failed),
                     failed);
@@ -291,10 +282,9 @@ void MessageAPIImpl::getConversationsByExternalNumber(const QString& domainUuid,
     network_->get(route,
                   expectUnread(200, QStringLiteral("getConversationsByExternalNumber"), route.pattern(),
                                [answer](const HttpResponse& r) {
-                                   QList<QJsonObject> entries;
-                                   for (const QJsonValue& item : ApiReply::decodeArray(r.body))
-                                       entries.append(JsonFields::object(item, QStringLiteral("a number's entry")));
-                                   answer(entries);
+                                   answer(ApiReply::objects(ApiReply::decodeArray(r.body),
+                                                            QStringLiteral("a number's entry"),
+                                                            [](const QJsonObject& entry) { return entry; }));
                                },
                                failed),
                   failed, conversations());
@@ -325,22 +315,16 @@ void MessageAPIImpl::getMessageTemplates(Answer<QList<MessageTemplateModel>> ans
 {
     ApiRoute route("/api/messages/message_template/domain");
     route.query(QStringLiteral("location"), QStringLiteral("1"));
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, route.pattern(),
-                         [answer](const HttpResponse& response) {
-                             QList<MessageTemplateModel> templates;
-                             for (const QJsonValue& item : ApiReply::items(response.body)) {
-                                 templates.append(MessageSmsConverter::messageTemplateModelFromJson(
-                                     JsonFields::object(item, QStringLiteral("a template"))));
-                             }
-                             answer(templates);
-                         },
-                         failed),
-        failed);
+    // The templates come from the main API, not the conversations gateway.
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(),
+                                               [answer](const HttpResponse& response) {
+                                                   answer(ApiReply::objects(
+                                                       ApiReply::items(response.body), QStringLiteral("a template"),
+                                                       MessageSmsConverter::messageTemplateModelFromJson));
+                                               },
+                                               failed),
+                              failed);
 }
 
 void MessageAPIImpl::changeFavoriteNumber(const QJsonObject& profile, Answer<bool> answer, OnFailure failed)

@@ -30,22 +30,15 @@ void QuorvixContactAPIImpl::getContacts(const QString& domainUuid, int page, int
     route.query(QStringLiteral("page"), QString::number(page))
         .query(QStringLiteral("limit"), QString::number(limit))
         .query(QStringLiteral("terms"), terms);
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, route.pattern(),
-                         [answer](const HttpResponse& response) {
-                             QList<QuorvixContact> contacts;
-                             for (const QJsonValue& item : ApiReply::items(response.body)) {
-                                 contacts.append(QuorvixContactConverter::quorvixContactFromJson(
-                                     JsonFields::object(item, QStringLiteral("a contact"))));
-                             }
-                             answer(contacts);
-                         },
-                         failed),
-        failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(),
+                                               [answer](const HttpResponse& response) {
+                                                   answer(ApiReply::objects(
+                                                       ApiReply::items(response.body), QStringLiteral("a contact"),
+                                                       QuorvixContactConverter::quorvixContactFromJson));
+                                               },
+                                               failed),
+                              failed);
 }
 
 void QuorvixContactAPIImpl::newContact(const QuorvixContact& contact, Answer<QuorvixContact> answer, OnFailure failed)
