@@ -153,8 +153,14 @@ void MessageAPIImpl::getTotalUnread(const QString& domainUuid, Answer<int> answe
 void MessageAPIImpl::deleteThread(const QStringList& threadIds, const QString& domainUuid, Answer<bool> answer,
                                   OnFailure failed)
 {
-    const ApiRoute route(QStringLiteral("/api/conversation/{domainUuid}/delete-multiple"), {domainUuid});
-    const QString body = idsBody(threadIds);
+    deleteMultiple(ApiRoute(QStringLiteral("/api/conversation/{domainUuid}/delete-multiple"), {domainUuid}),
+                   threadIds, std::move(answer), std::move(failed));
+}
+
+void MessageAPIImpl::deleteMultiple(const ApiRoute& route, const QStringList& ids, Answer<bool> answer,
+                                    OnFailure failed)
+{
+    const QString body = idsBody(ids);
     auto network = network_;
     const RequestOptions options = conversations();
     baseApi_->sendWithRecovery(
@@ -167,21 +173,20 @@ void MessageAPIImpl::deleteThread(const QStringList& threadIds, const QString& d
 void MessageAPIImpl::pinMessageThread(const QString& domainUuid, const QString& threadId, Answer<bool> answer,
                                       OnFailure failed)
 {
-    const ApiRoute route(QStringLiteral("/api/conversation/toggle-pinning/{domainUuid}/{threadId}"),
-                         {domainUuid, threadId});
-    auto network = network_;
-    const RequestOptions options = conversations();
-    baseApi_->sendWithRecovery(
-        [network, route, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->patch(route, std::move(onResponse), std::move(onFailure), options);
-        },
-        ApiReply::expect(204, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+    patchThread(ApiRoute(QStringLiteral("/api/conversation/toggle-pinning/{domainUuid}/{threadId}"),
+                         {domainUuid, threadId}),
+                std::move(answer), std::move(failed));
 }
 
 void MessageAPIImpl::markMessageThreadAsUnread(const QString& domainUuid, const QString& threadId,
                                                Answer<bool> answer, OnFailure failed)
 {
-    const ApiRoute route(QStringLiteral("/api/conversation/unread/{domainUuid}/{threadId}"), {domainUuid, threadId});
+    patchThread(ApiRoute(QStringLiteral("/api/conversation/unread/{domainUuid}/{threadId}"), {domainUuid, threadId}),
+                std::move(answer), std::move(failed));
+}
+
+void MessageAPIImpl::patchThread(const ApiRoute& route, Answer<bool> answer, OnFailure failed)
+{
     auto network = network_;
     const RequestOptions options = conversations();
     baseApi_->sendWithRecovery(
@@ -231,15 +236,8 @@ void MessageAPIImpl::sendMessageSms(const QJsonObject& body, Answer<QJsonObject>
 void MessageAPIImpl::deleteMessage(const QStringList& messageIds, const QString& domainUuid, Answer<bool> answer,
                                    OnFailure failed)
 {
-    const ApiRoute route(QStringLiteral("/api/conversation-message/{domainUuid}/delete-multiple"), {domainUuid});
-    const QString body = idsBody(messageIds);
-    auto network = network_;
-    const RequestOptions options = conversations();
-    baseApi_->sendWithRecovery(
-        [network, route, body, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->postWithEncode(route, body, std::move(onResponse), std::move(onFailure), options);
-        },
-        ApiReply::expect(204, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+    deleteMultiple(ApiRoute(QStringLiteral("/api/conversation-message/{domainUuid}/delete-multiple"), {domainUuid}),
+                   messageIds, std::move(answer), std::move(failed));
 }
 
 void MessageAPIImpl::checkProviderTimeOut(const QString& conversationId, const QString& provider,
