@@ -4,17 +4,19 @@
 #include "domain/repository/configs_repository.h"
 #include "domain/repository/user_repository.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "sip/sip_call_manager.h"
 #include "utils/logger.h"
 
 #include <exception>
 
 LoginBloC::LoginBloC(std::shared_ptr<UserRepository> userRepository, std::shared_ptr<Logger> logger,
                      std::shared_ptr<ConfigsRepository> configsRepository,
-                     std::shared_ptr<AccessManager> accessManager)
+                     std::shared_ptr<AccessManager> accessManager, CallManagerLookup callManager)
     : userRepository_(std::move(userRepository)),
       logger_(std::move(logger)),
       configsRepository_(std::move(configsRepository)),
-      accessManager_(std::move(accessManager))
+      accessManager_(std::move(accessManager)),
+      callManager_(std::move(callManager))
 {
 }
 
@@ -92,7 +94,25 @@ void LoginBloC::validateTwoFactorCode(const QString& code, bool trustDevice)
 void LoginBloC::completeSignIn(const LoginModel& model)
 {
     writeFirstRunSettings();
+    startSipRegistration();
     sinkAdd(onUserLogin_, model);
+}
+
+void LoginBloC::startSipRegistration()
+{
+    // Not awaited: the home shell opens while the extension registers, and a
+    // failure there is the call manager's to handle and show.
+    try {
+        const std::shared_ptr<SipCallManager> manager = callManager_ ? callManager_() : nullptr;
+        if (!manager) return;
+        std::weak_ptr<SipCallManager> weak = manager;
+        manager->isRegistered([weak](bool registered) {
+            if (registered) return;
+            if (const auto current = weak.lock()) current->registerAccount();
+        });
+    } catch (...) {
+        unexpected(QStringLiteral("SIP registration"));
+    }
 }
 
 void LoginBloC::writeFirstRunSettings()

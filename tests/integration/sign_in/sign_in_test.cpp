@@ -11,6 +11,7 @@
 #include "platform/core/platform_services.h"
 #include "platform/core/settings_preferences.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "sip/sip_call_manager.h"
 #include "res/strings/language_controller.h"
 #include "res/strings/toolkit_localizations.h"
 #include "res/theme/animated_app_theme.h"
@@ -224,6 +225,17 @@ TEST_F(SignInTest, WithoutSecondFactorTheUserGoesHomeAndARestartResumes)
     EXPECT_EQ(boolPreference("sip_call"), true);
     EXPECT_EQ(boolPreference("disa_call"), false);
     EXPECT_EQ(boolPreference("new_installation"), false);
+    // The extension registers at once: calls can be placed and taken without
+    // any further step.
+    const auto calls = Injector::instance()->getDependency<SipCallManager>();
+    bool registered = false;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            calls->isRegistered([&](bool answer) { registered = answer; });
+            return registered;
+        },
+        kNetworkMs))
+        << "the signed-in extension is not registered";
 
     restart();
     EXPECT_TRUE(resumed()) << "the stored session is renewed and resumed; the splash led to " << afterSplash;

@@ -2,6 +2,7 @@
 #include "domain/exceptions/socket_exception.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "sign_in_fakes.h"
+#include "support/fakes/fake_sip_call_manager.h"
 #include "ui/login/login_bloc.h"
 
 #include <QJsonObject>
@@ -21,7 +22,7 @@ class LoginBlocTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        bloc = std::make_shared<LoginBloC>(users, logger, configs, access);
+        bloc = std::make_shared<LoginBloC>(users, logger, configs, access, [this] { return calls; });
         errorsSub = bloc->errorMessageStream().listen([this](const std::optional<QString>& m) { errors << m; });
         loginsSub = bloc->onUserLogin().listen([this](const LoginModel&) { ++logins; });
     }
@@ -31,6 +32,7 @@ protected:
     std::shared_ptr<FakeConfigsRepository> configs = std::make_shared<FakeConfigsRepository>();
     std::shared_ptr<CountingAccessManager> access = std::make_shared<CountingAccessManager>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    std::shared_ptr<FakeSipCallManager> calls = std::make_shared<FakeSipCallManager>();
     std::shared_ptr<LoginBloC> bloc;
     QList<std::optional<QString>> errors;
     int logins = 0;
@@ -135,6 +137,31 @@ TEST_F(LoginBlocTest, WithoutASecondFactorTheSignInCompletesAtOnce)
     }
     EXPECT_EQ(access->computations, 2);
     EXPECT_EQ(users->calls.first(), QStringLiteral("login: ana@acme.test ")) << "the e-mail is sent as typed";
+    EXPECT_EQ(calls->registers, 2) << "each completed sign-in registers the extension";
+}
+
+// A completed sign-in registers the extension unless it is registered; a
+// sign-in waiting for its code, or one that failed, registers nothing.
+TEST_F(LoginBlocTest, ACompletedSignInRegistersTheExtension)
+{
+    users->deferLogin = false;
+    users->deferCode = false;
+    users->loginAnswer = Result<LoginModel>::error(serverAnswer(401, "message", "Invalid credentials."));
+    bloc->login(QStringLiteral("ana@acme.test"), QStringLiteral("wrong"));
+    EXPECT_EQ(calls->registers, 0);
+
+    users->loginAnswer = Result<LoginModel>::success(loginModel(true, false));
+    bloc->login(QStringLiteral("sam@acme.test"), QStringLiteral("secret"));
+    EXPECT_EQ(calls->registers, 0) << "the code is still to come";
+    users->twoFactorAnswer = Result<LoginModel>::success(loginModel(true, true));
+    bloc->validateTwoFactorCode(QStringLiteral("424242"), false);
+    EXPECT_EQ(calls->registers, 1);
+
+    calls->registered = true;
+    users->loginAnswer = Result<LoginModel>::success(loginModel(false, true));
+    bloc->login(QStringLiteral("ana@acme.test"), QStringLiteral("secret"));
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(calls->registers, 1) << "a registered extension is left alone";
 }
 
 // With a second factor the code form comes first; the first-run calling mode

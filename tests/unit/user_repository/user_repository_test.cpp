@@ -109,7 +109,9 @@ TEST_P(SecondFactorDecisionTest, FlagsOfTheAnswerDecideWhatIsStored)
     EXPECT_EQ(repo->hasPendingSignIn(), c.asksForCode);
     const auto token = repo->currentStoredToken().value();
     EXPECT_EQ(token.has_value(), c.storedAtOnce);
-    if (token) EXPECT_EQ(token->token.token, QStringLiteral("access-1"));
+    if (token) {
+        EXPECT_EQ(token->token.token, QStringLiteral("access-1"));
+    }
     EXPECT_EQ(secureHas(QStringLiteral("sip_config")), c.storedAtOnce);
     EXPECT_EQ(secureHas(QStringLiteral("real_time_configurations")), c.storedAtOnce);
     EXPECT_EQ(prefHas(QStringLiteral("user_preferences")), c.storedAtOnce);
