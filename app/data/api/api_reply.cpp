@@ -3,6 +3,7 @@
 #include "data/api/base_api.h"
 #include "data/converters/json_fields.h"
 #include "domain/exceptions/server_exception.h"
+#include "utils/document_util.h"
 
 NetworkHandler::OnResponse ApiReply::expect(int successStatus, const QString& path, Handle handle, OnFailure failed,
                                             std::optional<int> validationStatus)
@@ -48,4 +49,18 @@ void ApiReply::getWithRecovery(BaseApi& baseApi, std::shared_ptr<NetworkHandler>
             network->get(route, std::move(response), std::move(failure), options);
         },
         std::move(onResponse), std::move(failed));
+}
+
+void ApiReply::getDocument(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                           const DocumentModel& document, std::function<void(QString)> answer, OnFailure failed)
+{
+    getWithRecovery(baseApi, std::move(network), route,
+                    expect(
+                        200, route.pattern(),
+                        [answer = std::move(answer), document](const HttpResponse& response) {
+                            const QString path = DocumentUtil::getDocumentDownloadPath(document);
+                            answer(DocumentUtil::saveDocument(path, response.rawBody));
+                        },
+                        failed),
+                    failed);
 }

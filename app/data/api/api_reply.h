@@ -14,6 +14,7 @@
 #include <type_traits>
 
 class BaseApi;
+struct DocumentModel;
 
 // The response rule of the REST clients: the endpoint's success status is
 // read by the client; any other status (a 401 that the token refresh did
@@ -54,4 +55,27 @@ public:
     static void getWithRecovery(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
                                 NetworkHandler::OnResponse onResponse, OnFailure failed,
                                 RequestOptions options = {});
+
+    // GET with the token recovery of a document (success 200, the response
+    // rule with the route's pattern otherwise): its bytes are saved in the
+    // downloads folder and `answer` gets the file's path.
+    static void getDocument(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                            const DocumentModel& document, std::function<void(QString)> answer, OnFailure failed);
+
+    // GET with the token recovery of a list under "items" (success 200, the
+    // response rule with `path` otherwise): `answer` gets its objects made
+    // into models by `convert` (see objects).
+    template <class Convert, class Answer>
+    static void getItems(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                         const QString& path, const QString& what, Convert convert, Answer answer, OnFailure failed)
+    {
+        getWithRecovery(baseApi, std::move(network), route,
+                        expect(
+                            200, path,
+                            [what, convert, answer](const HttpResponse& response) {
+                                answer(objects(items(response.body), what, convert));
+                            },
+                            failed),
+                        failed);
+    }
 };

@@ -6,7 +6,7 @@
 #include "data/converters/json_fields.h"
 #include "data/network/network_handler.h"
 #include "domain/models/invoice_payment_model.h"
-#include "utils/document_util.h"
+#include "domain/models/document_model.h"
 
 #include <optional>
 
@@ -75,15 +75,9 @@ void BillingApiImpl::getInvoices(const QString& domainUuid, int /*pageSize*/, in
                                  Answer<QList<InvoiceModel>> answer, OnFailure failed)
 {
     const ApiRoute route = pageRoute(QStringLiteral("/api/billing/invoices/domain/{domainUuid}"), domainUuid, page);
-    ApiReply::getWithRecovery(*baseApi_, network_, route,
-                              ApiReply::expect(200, QStringLiteral("/api/billing/invoices/domain/"),
-                                               [answer](const HttpResponse& response) {
-                                                   answer(ApiReply::objects(ApiReply::items(response.body),
-                                                                            QStringLiteral("an invoice"),
-                                                                            BillingConverter::invoiceModelFromJson));
-                                               },
-                                               failed),
-                              failed);
+    ApiReply::getItems(*baseApi_, network_, route, QStringLiteral("/api/billing/invoices/domain/"),
+                       QStringLiteral("an invoice"), BillingConverter::invoiceModelFromJson, std::move(answer),
+                       std::move(failed));
 }
 
 void BillingApiImpl::getPaymentsMade(const QString& domainUuid, int /*pageSize*/, int page,
@@ -91,15 +85,9 @@ void BillingApiImpl::getPaymentsMade(const QString& domainUuid, int /*pageSize*/
 {
     const ApiRoute route =
         pageRoute(QStringLiteral("/api/billing/transactions/domain/{domainUuid}"), domainUuid, page);
-    ApiReply::getWithRecovery(*baseApi_, network_, route,
-                              ApiReply::expect(200, QStringLiteral("/api/billing/transactions/domain/"),
-                                               [answer](const HttpResponse& response) {
-                                                   answer(ApiReply::objects(ApiReply::items(response.body),
-                                                                            QStringLiteral("a payment"),
-                                                                            BillingConverter::paymentMadeFromJson));
-                                               },
-                                               failed),
-                              failed);
+    ApiReply::getItems(*baseApi_, network_, route, QStringLiteral("/api/billing/transactions/domain/"),
+                       QStringLiteral("a payment"), BillingConverter::paymentMadeFromJson, std::move(answer),
+                       std::move(failed));
 }
 
 void BillingApiImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> answer, OnFailure failed)
@@ -162,19 +150,6 @@ void BillingApiImpl::disablePaymentMethod(const QString& methodId, Answer<bool> 
 
 namespace {
 
-void downloadPdf(const Network& network, const Recovery& baseApi, const ApiRoute& route,
-                 const DocumentModel& document, BillingApi::Answer<QString> answer, BillingApi::OnFailure failed)
-{
-    ApiReply::getWithRecovery(*baseApi, network, route,
-                              ApiReply::expect(200, route.pattern(),
-                                               [answer, document](const HttpResponse& response) {
-                                                   const QString path = DocumentUtil::getDocumentDownloadPath(document);
-                                                   answer(DocumentUtil::saveDocument(path, response.rawBody));
-                                               },
-                                               failed),
-                              failed);
-}
-
 // POST of a body with payment data: not logged, and overwritten when the
 // call has answered (the repeat after a token refresh still has it until then).
 void postPayment(const Network& network, const Recovery& baseApi, const char* path, QString body,
@@ -210,15 +185,15 @@ void postPayment(const Network& network, const Recovery& baseApi, const char* pa
 void BillingApiImpl::getInvoiceDocument(const QString& invoiceId, const DocumentModel& document,
                                         Answer<QString> answer, OnFailure failed)
 {
-    downloadPdf(network_, baseApi_, idRoute("/api/billing/invoice/as_pdf", invoiceId), document, std::move(answer),
-                std::move(failed));
+    ApiReply::getDocument(*baseApi_, network_, idRoute("/api/billing/invoice/as_pdf", invoiceId), document,
+                          std::move(answer), std::move(failed));
 }
 
 void BillingApiImpl::getPaymentDocument(const QString& transactionId, const DocumentModel& document,
                                         Answer<QString> answer, OnFailure failed)
 {
-    downloadPdf(network_, baseApi_, idRoute("/api/billing/transaction/as_pdf", transactionId), document,
-                std::move(answer), std::move(failed));
+    ApiReply::getDocument(*baseApi_, network_, idRoute("/api/billing/transaction/as_pdf", transactionId), document,
+                          std::move(answer), std::move(failed));
 }
 
 void BillingApiImpl::makePayment(QString body, Answer<bool> answer, OnFailure failed)

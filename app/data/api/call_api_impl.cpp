@@ -169,15 +169,8 @@ void CallApiImpl::getDestinations(const QString& domainUuid, const QString& type
     route.query(QStringLiteral("type"), type)
         .query(QStringLiteral("page"), QStringLiteral("1"))
         .query(QStringLiteral("limit"), QStringLiteral("100"));
-    send(Method::Get, route, std::nullopt, QString(),
-         ApiReply::expect(200, route.pattern(),
-                          [answer](const HttpResponse& response) {
-                              answer(ApiReply::objects(ApiReply::items(response.body),
-                                                       QStringLiteral("a destination"),
-                                                       CallConverter::destinationFromJson));
-                          },
-                          failed),
-         failed);
+    ApiReply::getItems(*baseApi_, network_, route, route.pattern(), QStringLiteral("a destination"),
+                       CallConverter::destinationFromJson, std::move(answer), std::move(failed));
 }
 
 void CallApiImpl::getFavoriteDestination(const QString& domainUuid, Answer<std::optional<Destination>> answer,

@@ -314,15 +314,8 @@ void MessageAPIImpl::getMessageTemplates(Answer<QList<MessageTemplateModel>> ans
     ApiRoute route("/api/messages/message_template/domain");
     route.query(QStringLiteral("location"), QStringLiteral("1"));
     // The templates come from the main API, not the conversations gateway.
-    ApiReply::getWithRecovery(*baseApi_, network_, route,
-                              ApiReply::expect(200, route.pattern(),
-                                               [answer](const HttpResponse& response) {
-                                                   answer(ApiReply::objects(
-                                                       ApiReply::items(response.body), QStringLiteral("a template"),
-                                                       MessageSmsConverter::messageTemplateModelFromJson));
-                                               },
-                                               failed),
-                              failed);
+    ApiReply::getItems(*baseApi_, network_, route, route.pattern(), QStringLiteral("a template"),
+                       MessageSmsConverter::messageTemplateModelFromJson, std::move(answer), std::move(failed));
 }
 
 void MessageAPIImpl::changeFavoriteNumber(const QJsonObject& profile, Answer<bool> answer, OnFailure failed)

@@ -30,15 +30,8 @@ void QuorvixContactAPIImpl::getContacts(const QString& domainUuid, int page, int
     route.query(QStringLiteral("page"), QString::number(page))
         .query(QStringLiteral("limit"), QString::number(limit))
         .query(QStringLiteral("terms"), terms);
-    ApiReply::getWithRecovery(*baseApi_, network_, route,
-                              ApiReply::expect(200, route.pattern(),
-                                               [answer](const HttpResponse& response) {
-                                                   answer(ApiReply::objects(
-                                                       ApiReply::items(response.body), QStringLiteral("a contact"),
-                                                       QuorvixContactConverter::quorvixContactFromJson));
-                                               },
-                                               failed),
-                              failed);
+    ApiReply::getItems(*baseApi_, network_, route, route.pattern(), QStringLiteral("a contact"),
+                       QuorvixContactConverter::quorvixContactFromJson, std::move(answer), std::move(failed));
 }
 
 void QuorvixContactAPIImpl::newContact(const QuorvixContact& contact, Answer<QuorvixContact> answer, OnFailure failed)
