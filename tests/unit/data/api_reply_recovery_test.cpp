@@ -4,9 +4,9 @@
 
 #include "data/api/api_reply.h"
 #include "data/api/base_api.h"
-#include "data/dao/token_dao.h"
 #include "data/global_status/global_status.h"
 #include "domain/exceptions/server_exception.h"
+#include "support/fakes/memory_token_dao.h"
 #include "unit/realtime/fake_network.h"
 
 #include <QCoreApplication>
@@ -14,25 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class StoredTokens : public TokenDao {
-public:
-    std::optional<Token> getSavedToken() override { return token; }
-    void saveNewToken(const Token& t) override { token = t; }
-    void removeSavedToken() override { token.reset(); }
-    bool saveCookeInfoForTwoFactorAuth(const QString&) override { return true; }
-    std::optional<QString> getCookeInfoForTwoFactorAuth() override { return std::nullopt; }
-    void saveTwoFactorEnabled(bool) override {}
-    bool getTwoFactorEnabled() override { return false; }
-    void saveAuthCompleted(bool) override {}
-    bool getAuthCompleted() override { return false; }
-    std::optional<QString> getSavedFCMDeviceToken() override { return std::nullopt; }
-    void removeFCMDeviceToken() override {}
-    void saveMsgLength(int) override {}
-    int getMsgLength() override { return 320; }
-
-    std::optional<Token> token = Token{QStringLiteral("old-access"), QStringLiteral("old-refresh")};
-};
 
 struct Answer {
     int status;
@@ -55,7 +36,11 @@ const char* const kRefreshed = R"({"token": "new-access", "refresh_token": "new-
 class ApiReplyRecoveryTest : public ::testing::TestWithParam<RecoveryCase> {
 protected:
     std::shared_ptr<FakeRequests> requests = std::make_shared<FakeRequests>();
-    std::shared_ptr<StoredTokens> tokens = std::make_shared<StoredTokens>();
+    std::shared_ptr<MemoryTokenDao> tokens = [] {
+        auto stored = std::make_shared<MemoryTokenDao>();
+        stored->token = Token{QStringLiteral("old-access"), QStringLiteral("old-refresh")};
+        return stored;
+    }();
     std::shared_ptr<NetworkHandler> network = std::make_shared<NetworkHandler>(
         tokens, nullptr, QStringLiteral("https://api.quorvix.test"), QSslConfiguration(),
         [log = requests] { return std::make_unique<FakeNetwork>(log); });
