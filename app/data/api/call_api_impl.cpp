@@ -6,12 +6,13 @@
 #include "data/converters/call_converter.h"
 #include "data/converters/json_fields.h"
 #include "utils/calendar.h"
+#include "utils/local_clock.h"
 
 #include <QJsonObject>
 
 namespace {
 
-bool absent(const QJsonObject& item, const QString& key)
+bool absent(const QJsonObject& item, QLatin1StringView key)
 {
     const QJsonValue v = item.value(key);
     return v.isUndefined() || v.isNull();
@@ -30,13 +31,18 @@ CallApiImpl::CallApiImpl(std::shared_ptr<NetworkHandler> networkHandler, std::sh
 
 QList<std::optional<Call>> CallApiImpl::readCallPage(const QString& body)
 {
-    return ApiReply::objects(ApiReply::items(body), QStringLiteral("a call"),
-                             [](const QJsonObject& item) -> std::optional<Call> {
-                                 if (absent(item, QStringLiteral("startStamp")) ||
-                                     absent(item, QStringLiteral("callerIdNumber")))
-                                     return std::nullopt;
-                                 return CallConverter::callFromJson(item);
-                             });
+    QList<std::optional<Call>> calls;
+    const QJsonArray items = ApiReply::items(body);
+    calls.reserve(items.size());
+    const LocalClock clock;
+    for (const QJsonValue& value : items) {
+        const QJsonObject item = JsonFields::object(value, QStringLiteral("a call"));
+        if (absent(item, QLatin1String("startStamp")) || absent(item, QLatin1String("callerIdNumber")))
+            calls.append(std::nullopt);
+        else
+            calls.append(CallConverter::callFromJson(item, clock));
+    }
+    return calls;
 }
 
 QString CallApiImpl::reportDay(const QDateTime& date)

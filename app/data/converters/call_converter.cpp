@@ -4,6 +4,7 @@
 #include "data/converters/json_text_values.h"
 #include "data/converters/json_text_writer.h"
 #include "data/converters/quorvix_contact_converter.h"
+#include "utils/local_clock.h"
 
 using J = JsonFields;
 using V = JsonTextValues;
@@ -24,9 +25,26 @@ int integerOr(const QJsonObject& o, const QString& key, int fallback)
     return V::intOf(v).value_or(fallback);
 }
 
+// The cache form of a call's date: the local time without a zone, as a local
+// date-time has always been written; other values with their zone.
+QString cacheDateText(const QDateTime& date, const LocalClock& clock)
+{
+    return clock.showsLocalTime(date) ? V::wallClockIsoText(date) : V::isoText(date);
+}
+
+QJsonValue cacheDate(const std::optional<QDateTime>& date, const LocalClock& clock)
+{
+    return date ? QJsonValue(cacheDateText(*date, clock)) : QJsonValue(QJsonValue::Null);
+}
+
 } // namespace
 
 Call CallConverter::callFromJson(const QJsonObject& json)
+{
+    return callFromJson(json, LocalClock());
+}
+
+Call CallConverter::callFromJson(const QJsonObject& json, const LocalClock& clock)
 {
     Call call;
     call.xmlCdrUuid = J::requiredText(json, QStringLiteral("xmlCdrUuid"));
@@ -37,8 +55,8 @@ Call CallConverter::callFromJson(const QJsonObject& json)
     call.callerIdNumber = J::optionalText(json, QStringLiteral("callerIdNumber"));
     call.callerDestination = J::optionalText(json, QStringLiteral("callerDestination"));
     call.destinationNumber = J::optionalText(json, QStringLiteral("destinationNumber"));
-    call.startStamp = V::optionalLocalDateTime(json, QStringLiteral("startStamp"));
-    call.endStamp = V::optionalLocalDateTime(json, QStringLiteral("endStamp"));
+    call.startStamp = V::optionalLocalDateTime(json, QStringLiteral("startStamp"), clock);
+    call.endStamp = V::optionalLocalDateTime(json, QStringLiteral("endStamp"), clock);
     const QJsonValue duration = json.value(QStringLiteral("duration"));
     call.duration = V::realOf(duration).value_or(-1);
     call.missedCall = J::requiredBool(json, QStringLiteral("missedCall"));
@@ -53,6 +71,11 @@ Call CallConverter::callFromJson(const QJsonObject& json)
 
 QJsonObject CallConverter::callToJson(const Call& call)
 {
+    return callToJson(call, LocalClock());
+}
+
+QJsonObject CallConverter::callToJson(const Call& call, const LocalClock& clock)
+{
     return QJsonObject{
         {QStringLiteral("contact"),
          call.contact ? QJsonValue(QuorvixContactConverter::quorvixContactToJsonForLS(*call.contact))
@@ -63,8 +86,8 @@ QJsonObject CallConverter::callToJson(const Call& call)
         {QStringLiteral("destinationNumber"), J::nullable(call.destinationNumber)},
         {QStringLiteral("direction"), call.direction},
         {QStringLiteral("duration"), call.duration},
-        {QStringLiteral("endStamp"), V::isoTextOrNull(call.endStamp)},
-        {QStringLiteral("startStamp"), V::isoTextOrNull(call.startStamp)},
+        {QStringLiteral("endStamp"), cacheDate(call.endStamp, clock)},
+        {QStringLiteral("startStamp"), cacheDate(call.startStamp, clock)},
         {QStringLiteral("extension"),
          call.extension ? QJsonValue(extensionToJson(*call.extension)) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("missedCall"), call.missedCall},
@@ -79,8 +102,14 @@ QJsonObject CallConverter::callToJson(const Call& call)
 
 QString CallConverter::callToJsonText(const Call& call)
 {
-    // The members in the order QJsonObject keeps them (sorted keys).
-    JsonTextWriter w;
+    return callToJsonText(call, LocalClock());
+}
+
+QString CallConverter::callToJsonText(const Call& call, const LocalClock& clock)
+{
+    // The members in the order QJsonObject keeps them (sorted keys). A row
+    // of the service's usual calls is 600 to 900 characters.
+    JsonTextWriter w(1024);
     w.beginObject();
     w.key(QLatin1String("callBlock"));
     if (call.callBlock) w.object(blockNumberToJson(*call.callBlock));
@@ -127,7 +156,7 @@ QString CallConverter::callToJsonText(const Call& call)
     w.key(QLatin1String("duration"));
     w.real(call.duration);
     w.key(QLatin1String("endStamp"));
-    if (call.endStamp) w.text(V::isoText(*call.endStamp));
+    if (call.endStamp) w.text(cacheDateText(*call.endStamp, clock));
     else w.null();
     w.key(QLatin1String("extension"));
     if (call.extension) {
@@ -151,7 +180,7 @@ QString CallConverter::callToJsonText(const Call& call)
     w.key(QLatin1String("recordPath"));
     w.text(call.recordPath);
     w.key(QLatin1String("startStamp"));
-    if (call.startStamp) w.text(V::isoText(*call.startStamp));
+    if (call.startStamp) w.text(cacheDateText(*call.startStamp, clock));
     else w.null();
     w.key(QLatin1String("xmlCdrUuid"));
     w.text(call.xmlCdrUuid);

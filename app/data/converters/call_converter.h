@@ -10,6 +10,8 @@
 
 #include <QJsonObject>
 
+class LocalClock;
+
 // JSON forms of the call side: the service's forms that the REST clients
 // read and write, and the cache forms kept as JSON text in the cache
 // database. Reads raise TypeError when a required member is missing or a
@@ -17,14 +19,22 @@
 // not parse; absent optional members never fail.
 class CallConverter {
 public:
-    // A call of the service or of the cache (one reader for both).
+    // A call of the service or of the cache (one reader for both). Its dates
+    // show the system zone's local time (LocalClock::toLocal); a date
+    // written without a zone is a local time as it stands. A list is read
+    // with one clock.
     static Call callFromJson(const QJsonObject& json);
+    static Call callFromJson(const QJsonObject& json, const LocalClock& clock);
     // The cache form. Its extension's destination keeps the domain as an
-    // object, the form callFromJson reads.
+    // object, the form callFromJson reads. Dates that show the local time
+    // (LocalClock::showsLocalTime) are written as local times, without a
+    // zone; others with theirs.
     static QJsonObject callToJson(const Call& call);
+    static QJsonObject callToJson(const Call& call, const LocalClock& clock);
     // The text of callToJson's object as JsonFields::toText writes it,
     // written directly (the cache write of a long list).
     static QString callToJsonText(const Call& call);
+    static QString callToJsonText(const Call& call, const LocalClock& clock);
 
     // A call-block rule of the service or of the cache. "callBlockEnabled"
     // is true for the text "1" (the service's form) and for true (the cache

@@ -1,6 +1,7 @@
 #include "data/converters/json_text_values.h"
 
 #include "data/converters/json_fields.h"
+#include "utils/local_clock.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -195,9 +196,13 @@ std::optional<QDateTime> JsonTextValues::parseIsoDateTime(const QString& text)
     return QDateTime(day, time, Qt::OffsetFromUTC, offset);
 }
 
-QString JsonTextValues::isoText(const QDateTime& date)
+namespace {
+
+enum class ZoneSuffix { OfSpec, None };
+
+QString isoTextOf(const QDateTime& date, ZoneSuffix suffix)
 {
-    const Qt::TimeSpec spec = date.timeSpec();
+    const Qt::TimeSpec spec = suffix == ZoneSuffix::None ? Qt::LocalTime : date.timeSpec();
     const QDate day = date.date();
     if (spec != Qt::TimeZone && day.year() >= 1000 && day.year() <= 9999) {
         // Written by hand: the formatted toString is slow for long lists.
@@ -234,7 +239,7 @@ QString JsonTextValues::isoText(const QDateTime& date)
         return QString::fromLatin1(text, size);
     }
     const QString base = date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    switch (date.timeSpec()) {
+    switch (spec) {
     case Qt::UTC: return base + QLatin1Char('Z');
     case Qt::OffsetFromUTC: {
         const int offset = date.offsetFromUtc();
@@ -242,10 +247,22 @@ QString JsonTextValues::isoText(const QDateTime& date)
         return base + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
              + QStringLiteral("%1:%2").arg(a / 3600, 2, 10, QLatin1Char('0')).arg(a % 3600 / 60, 2, 10, QLatin1Char('0'));
     }
-    case Qt::TimeZone: return isoText(date.toOffsetFromUtc(date.offsetFromUtc()));
+    case Qt::TimeZone: return isoTextOf(date.toOffsetFromUtc(date.offsetFromUtc()), ZoneSuffix::OfSpec);
     case Qt::LocalTime: break;
     }
     return base;
+}
+
+} // namespace
+
+QString JsonTextValues::isoText(const QDateTime& date)
+{
+    return isoTextOf(date, ZoneSuffix::OfSpec);
+}
+
+QString JsonTextValues::wallClockIsoText(const QDateTime& date)
+{
+    return isoTextOf(date, ZoneSuffix::None);
 }
 
 QJsonValue JsonTextValues::isoTextOrNull(const std::optional<QDateTime>& date)
@@ -270,9 +287,20 @@ std::optional<QDateTime> JsonTextValues::optionalLocalDateTime(const QJsonObject
     return date->toLocalTime();
 }
 
+std::optional<QDateTime> JsonTextValues::optionalLocalDateTime(const QJsonObject& json, const QString& key,
+                                                              const LocalClock& clock)
+{
+    const std::optional<QString> text = JsonFields::optionalText(json, key);
+    if (!text) return std::nullopt;
+    const std::optional<QDateTime> date = parseIsoDateTime(*text);
+    if (!date) throw TypeError(QStringLiteral("\"%1\" is not a date-time").arg(key));
+    return clock.toLocal(*date);
+}
+
 std::optional<QJsonObject> JsonTextValues::optionalObject(const QJsonObject& json, const QString& key)
 {
     const QJsonValue v = json.value(key);
     if (v.isUndefined() || v.isNull()) return std::nullopt;
-    return JsonFields::object(v, QLatin1Char('"') + key + QLatin1Char('"'));
+    if (v.isObject()) return v.toObject();
+    return JsonFields::object(v, QLatin1Char('"') + key + QLatin1Char('"'));  // the error naming the member
 }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class LocalClock;
+
 // Values that the service sends as text (or as any JSON value read through
 // its text form, JsonFields::textForm): whole numbers, real numbers and
 // ISO-8601 date-times, and the texts written back for them.
@@ -42,11 +44,19 @@ public:
     // offset ("+01:00") for a fixed offset: the form parseIsoDateTime reads
     // back to the same instant and the same kind of time.
     static QString isoText(const QDateTime& date);
+    // The date and time the value shows, in isoText's form of a local time
+    // (no zone): for a value that shows the local time
+    // (LocalClock::showsLocalTime), the text isoText writes for that local
+    // time.
+    static QString wallClockIsoText(const QDateTime& date);
     static QJsonValue isoTextOrNull(const std::optional<QDateTime>& date);
 
     // The member `key` as an ISO-8601 text moved to local time: none when
     // absent or null; TypeError when it is not a text or does not parse.
     static std::optional<QDateTime> optionalLocalDateTime(const QJsonObject& json, const QString& key);
+    // The same, moved to local time with the clock (LocalClock::toLocal).
+    static std::optional<QDateTime> optionalLocalDateTime(const QJsonObject& json, const QString& key,
+                                                          const LocalClock& clock);
     // The member `key` as an object: none when absent or null; TypeError
     // when it is another value.
     static std::optional<QJsonObject> optionalObject(const QJsonObject& json, const QString& key);

@@ -6,6 +6,11 @@
 #include <QLocale>
 
 #include <cmath>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 JsonTextWriter::JsonTextWriter(qsizetype capacity)
 {
@@ -46,25 +51,61 @@ void JsonTextWriter::endArray()
 
 void JsonTextWriter::key(QLatin1StringView name)
 {
-    separate();
-    out_.append(QLatin1Char('"'));
-    out_.append(name);
-    out_.append(QLatin1String("\":"));
+    // ,"name": in one append (keys are short ASCII names).
+    char16_t buffer[64];
+    if (name.size() > qsizetype(std::size(buffer)) - 4) {
+        separate();
+        out_.append(QLatin1Char('"'));
+        out_.append(name);
+        out_.append(QLatin1String("\":"));
+        first_ = true;
+        return;
+    }
+    qsizetype at = 0;
+    if (!first_) buffer[at++] = u',';
+    buffer[at++] = u'"';
+    for (const char c : name) buffer[at++] = static_cast<unsigned char>(c);
+    buffer[at++] = u'"';
+    buffer[at++] = u':';
+    out_.append(QStringView(buffer, at));
     first_ = true;  // the value follows without a comma
 }
+
+namespace {
+
+// True when the text holds a character that JSON text writes escaped or that
+// is beyond ASCII: below U+0020, above U+007E, a quote or a backslash.
+bool needsEscaping(const char16_t* chars, qsizetype size)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time; saturating subtraction is non-zero exactly
+    // for the characters outside [U+0020, U+007E].
+    const __m128i space = _mm_set1_epi16(0x20), tilde = _mm_set1_epi16(0x7e);
+    const __m128i quote = _mm_set1_epi16(u'"'), backslash = _mm_set1_epi16(u'\\');
+    __m128i found = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        found = _mm_or_si128(found, _mm_subs_epu16(v, tilde));
+        found = _mm_or_si128(found, _mm_subs_epu16(space, v));
+        found = _mm_or_si128(found, _mm_cmpeq_epi16(v, quote));
+        found = _mm_or_si128(found, _mm_cmpeq_epi16(v, backslash));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(found, _mm_setzero_si128())) != 0xffff) return true;
+#endif
+    for (; i < size; ++i) {
+        const char16_t u = chars[i];
+        if (u < 0x20 || u > 0x7e || u == u'"' || u == u'\\') return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void JsonTextWriter::text(const QString& value)
 {
     separate();
-    bool plain = true;
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u > 0x7e || u == u'"' || u == u'\\') {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) {
+    if (!needsEscaping(reinterpret_cast<const char16_t*>(value.constData()), value.size())) {
         out_.append(QLatin1Char('"'));
         out_.append(value);
         out_.append(QLatin1Char('"'));
@@ -95,7 +136,25 @@ void JsonTextWriter::real(double value)
         raw(QLatin1String("null"));
         return;
     }
-    out_.append(QString::fromLatin1(QByteArray::number(value, 'g', QLocale::FloatingPointShortest)));
+    // A whole number below 2^53 is written as toJson writes it, in whole
+    // digits ("100000", "0" for -0.0), without formatting a double.
+    constexpr double kExactWhole = 9007199254740992.0;  // 2^53
+    if (value > -kExactWhole && value < kExactWhole && value == std::trunc(value)) {
+        char digits[20];
+        int at = 20;
+        qint64 whole = static_cast<qint64>(std::abs(value));
+        do {
+            digits[--at] = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole != 0);
+        if (value < 0) digits[--at] = '-';
+        out_.append(QLatin1StringView(digits + at, 20 - at));
+        return;
+    }
+    // Every other number: written by toJson's own writer, as the only entry
+    // of a list.
+    const QByteArray list = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    out_.append(QLatin1StringView(list.constData() + 1, list.size() - 2));
 }
 
 void JsonTextWriter::null()

@@ -8,6 +8,7 @@
 #include "domain/exceptions/database_exception.h"
 #include "platform/core/platform_services.h"
 #include "platform/core/preferences.h"
+#include "utils/local_clock.h"
 
 #include <QFutureWatcher>
 #include <QScopeGuard>
@@ -90,9 +91,10 @@ CallDaoImpl::DecodedCalls CallDaoImpl::decodeCalls(const QStringList& definition
 {
     DecodedCalls out;
     out.reserve(static_cast<size_t>(definitions.size()));
+    const LocalClock clock;
     for (const QString& definition : definitions) {
         SearchableCall row;
-        row.call = CallConverter::callFromJson(parseRow(definition));
+        row.call = CallConverter::callFromJson(parseRow(definition), clock);
         if (row.call.contact) row.nameUpper = row.call.contact->displayName().toUpper();
         if (row.call.extension) {
             row.extensionUpper = row.call.extension->description.toUpper();
@@ -242,9 +244,10 @@ bool CallDaoImpl::insertCalls(const QList<std::optional<Call>>& calls)
     BaseDAO::inTransaction(db, [&] {
         BaseDAO::exec(db, QStringLiteral("DELETE FROM callTable"));
         Insert insert(db, QStringLiteral("INSERT INTO callTable (dataId, definition) VALUES (?, ?)"));
+        const LocalClock clock;
         for (const std::optional<Call>& call : calls) {
             if (!call) continue;
-            insert.run({call->xmlCdrUuid, CallConverter::callToJsonText(*call)});
+            insert.run({call->xmlCdrUuid, CallConverter::callToJsonText(*call, clock)});
         }
     });
     ++callWrites_;

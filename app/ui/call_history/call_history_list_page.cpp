@@ -249,7 +249,7 @@ void CallHistoryListPage<Bloc, Item>::openConversation(const Item& item)
         conversation.name = entryOf(item).contact->displayName();
         conversation.contactUuid = entryOf(item).contact->contactUuid;
     }
-    if (QWidget* page = CallHistoryRoutes::conversation(conversation)) NavigationUtils::push(this, page);
+    CallHistoryRoutes::openConversation(this, conversation);
 }
 
 template <class Bloc, class Item>

@@ -3,15 +3,15 @@
 #include "domain/models/quorvix_contact.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
 class QWidget;
 
-// The pages the call rows open that belong to other screens: a number's
-// history, a new conversation, the new and edit contact forms. Each answers
-// the page to push, or null while the build has no such page (the row's
-// action then does nothing).
+// The pages the call and contact screens open that belong to other screens:
+// a number's history, a new conversation, the new and edit contact forms.
+// Each answers the page to push, or null while the build has no such page.
 class CallHistoryRoutes {
 public:
     struct NumberHistory {
@@ -31,6 +31,12 @@ public:
         std::optional<QString> contactUuid;
     };
     static QWidget* conversation(const Conversation& conversation);
+    // Opens a new conversation from `screen`: the conversation screen as a
+    // sheet over it or, while the build has none, the home shell's Messages
+    // section. The sheets over the home shell close first: the one of
+    // `screen` with `screenResult`, any other without a result.
+    static void openConversation(QWidget* screen, const Conversation& conversation,
+                                 const QVariant& screenResult = {});
 
     // Close with the saved contact.
     static QWidget* newContact(const QString& number);

@@ -24,7 +24,7 @@ constexpr int kRightInset = 14;
 constexpr int kActionsWidth = 96;
 constexpr int kButtonSize = 28;
 constexpr int kButtonGap = 4;
-constexpr int kEditWidth = 72;
+constexpr int kEditHeight = 30;
 
 // The column boxes of a row or of the header: name (3), phone (4), e-mail
 // (3, wide only) and the actions (96).
@@ -47,9 +47,32 @@ Columns columnsOf(const QRect& rect, bool wide)
     return c;
 }
 
+// The header's titles stand over the rows' columns: they are laid out on the
+// width of the list's viewport (the rows' width, without the scrollbar).
+QRect columnIn(const Columns& c, BusinessContactsTableDesktop::Column column)
+{
+    switch (column) {
+    case BusinessContactsTableDesktop::nameColumn: return c.name;
+    case BusinessContactsTableDesktop::phoneColumn: return c.phone;
+    case BusinessContactsTableDesktop::emailColumn: return c.email;
+    case BusinessContactsTableDesktop::actionsColumn: return c.actions;
+    }
+    return {};
+}
+
 class TableHeader : public QWidget {
 public:
-    explicit TableHeader(QWidget* parent) : QWidget(parent) { setFixedHeight(10 + 16 + 10); }
+    TableHeader(const BusinessContactsTableDesktop* table, QWidget* parent) : QWidget(parent), table_(table)
+    {
+        setFixedHeight(10 + 16 + 10);
+    }
+
+    Columns columns() const
+    {
+        const QWidget* rows = table_->list() ? table_->list()->viewport() : nullptr;
+        const int rowsWidth = rows ? rows->width() : width();
+        return columnsOf(QRect(0, 0, rowsWidth, height()), table_->isWide());
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -58,7 +81,7 @@ protected:
         const QuorvixColors& c = QuorvixColorsX::colors(this);
         QFont font = KitFont::font(10.5, 700);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-        const Columns cols = columnsOf(rect(), width() >= BusinessContactsTableDesktop::kWideFrom);
+        const Columns cols = columns();
         RowText::paintElided(p, cols.name, strings().contactTableName().toUpper(), font, c.textSecondary);
         RowText::paintElided(p, cols.phone, strings().contactTablePhone().toUpper(), font, c.textSecondary);
         if (!cols.email.isNull())
@@ -73,6 +96,9 @@ protected:
         QWidget::changeEvent(event);
         if (event->type() == QEvent::LanguageChange) update();
     }
+
+private:
+    const BusinessContactsTableDesktop* table_;
 };
 
 }  // namespace
@@ -87,6 +113,7 @@ public:
 
     bool withCall = false;
     bool withMessage = false;
+    bool wide = false;  // the table's width, not the rows', decides
     QString search;
 
     int rowHeight() const override { return 54; }
@@ -109,7 +136,7 @@ public:
     {
         if (!index.isValid() || index.row() >= model_->rowCount()) return {};
         const QuorvixContact& contact = model_->rowAt(index.row());
-        const Columns cols = columnsOf(rect, rect.width() >= BusinessContactsTableDesktop::kWideFrom);
+        const Columns cols = columnsOf(rect, wide);
         const int top = rect.top() + (rect.height() - kButtonSize) / 2;
         QList<RowButton> out;
         const QList<int> ids = buttonIds(contact);
@@ -120,8 +147,10 @@ public:
             b.id = *it;
             if (*it == BusinessContactsTableDesktop::editButton) {
                 b.look = RowButton::Look::recording;
-                b.rect = QRect(cols.actions.right() + 1 - kEditWidth, rect.top() + (rect.height() - 30) / 2,
-                               kEditWidth, 30);
+                b.label = strings().edit();
+                const int width = std::min(kActionsWidth, PaintedRowDelegate::labelledButtonWidth(b.label));
+                b.rect = QRect(cols.actions.right() + 1 - width, rect.top() + (rect.height() - kEditHeight) / 2, width,
+                               kEditHeight);
                 b.glyph = DesktopGlyph::edit();
                 b.tooltip = strings().edit();
             } else {
@@ -157,7 +186,6 @@ protected:
         const QuorvixColors& c = QuorvixColorsX::colors(view);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const bool wide = rect.width() >= BusinessContactsTableDesktop::kWideFrom;
         const Columns cols = columnsOf(rect, wide);
         RowText::paintHighlighted(p, cols.name.adjusted(0, 0, -8, 0), contact.displayName().trimmed(), search,
                                   KitFont::font(13, 600), c.textPrimary, c.warning);
@@ -187,7 +215,7 @@ BusinessContactsTableDesktop::BusinessContactsTableDesktop(Callbacks callbacks, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = new TableHeader(this);
+    header_ = new TableHeader(this, this);
     column->addWidget(header_);
     model_ = new ListRowsModel<QuorvixContact>([](const QuorvixContact& c) { return c.displayName(); }, this);
     delegate_ = new BusinessContactRowDelegate(model_, this);
@@ -195,6 +223,8 @@ BusinessContactsTableDesktop::BusinessContactsTableDesktop(Callbacks callbacks, 
     list_->setModel(model_);
     list_->setRowDelegate(delegate_);
     column->addWidget(list_, 1);
+    // The header follows the rows' width, which a scrollbar narrows.
+    list_->viewport()->installEventFilter(this);
     setCallbacks(std::move(callbacks));
     connect(list_, &RowListView::rowClicked, this, [this](int row) {
         if (row < 0 || row >= model_->rowCount() || !callbacks_.tap) return;
@@ -203,6 +233,36 @@ BusinessContactsTableDesktop::BusinessContactsTableDesktop(Callbacks callbacks, 
     });
     connect(list_, &RowListView::buttonClicked, this, [this](int row, int id, const QRect&) { onButton(row, id); });
     connect(list_, &RowListView::reachedEnd, this, &BusinessContactsTableDesktop::reachedEnd);
+}
+
+bool BusinessContactsTableDesktop::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) header_->update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BusinessContactsTableDesktop::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (delegate_->wide != isWide()) {
+        delegate_->wide = isWide();
+        list_->viewport()->update();
+    }
+    header_->update();
+}
+
+QRect BusinessContactsTableDesktop::headerColumn(Column column) const
+{
+    return columnIn(static_cast<const TableHeader*>(header_)->columns(), column).translated(header_->pos());
+}
+
+QRect BusinessContactsTableDesktop::rowColumn(int row, Column column) const
+{
+    if (row < 0 || row >= model_->rowCount()) return {};
+    const QRect rowRect = list_->rowRect(row);
+    if (!rowRect.isValid()) return {};
+    const QRect box = columnIn(columnsOf(rowRect, delegate_->wide), column);
+    return box.isNull() ? box : box.translated(list_->viewport()->mapTo(this, QPoint(0, 0)));
 }
 
 void BusinessContactsTableDesktop::setCallbacks(Callbacks callbacks)

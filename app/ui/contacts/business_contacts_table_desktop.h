@@ -28,6 +28,7 @@ public:
         std::function<void(const QuorvixContact&)> edit;
     };
     enum Button { callButton = 1, messageButton, historyButton, editButton };
+    enum Column { nameColumn, phoneColumn, emailColumn, actionsColumn };
 
     static constexpr int kWideFrom = 720;
 
@@ -42,6 +43,10 @@ public:
     QWidget* header() const { return header_; }
     // The buttons a row shows, in order (Button values).
     QList<int> rowButtons(int row) const;
+    // Where a column's title, and a row's cell of that column, lie in the
+    // table (a null rectangle: no such column or row).
+    QRect headerColumn(Column column) const;
+    QRect rowColumn(int row, Column column) const;
 
     // The first phone of a contact, "" without phones.
     static QString firstPhone(const QuorvixContact& contact);
@@ -51,6 +56,10 @@ public:
 
 signals:
     void reachedEnd();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void onButton(int row, int id);

@@ -246,8 +246,7 @@ void CallContactsPage::openHistory(const QuorvixContact& contact, const QString&
 
 void CallContactsPage::openConversation(const QuorvixContact& contact, const QString& phone)
 {
-    if (QWidget* page = CallHistoryRoutes::conversation({phone, contact.displayName(), contact.contactUuid}))
-        NavigationUtils::push(this, page);
+    CallHistoryRoutes::openConversation(this, {phone, contact.displayName(), contact.contactUuid});
 }
 
 void CallContactsPage::openEdit(const QuorvixContact& contact)

@@ -253,8 +253,8 @@ void ContactDetailPage::callAction(const QString& number)
 
 void ContactDetailPage::messageAction(const QString& number)
 {
-    QWidget* page = CallHistoryRoutes::conversation({number, contact_.displayName(), contact_.id()});
-    if (page) NavigationUtils::push(this, page);
+    // Without a conversation screen the page closes as after Cancel.
+    CallHistoryRoutes::openConversation(this, {number, contact_.displayName(), contact_.id()}, edited_);
 }
 
 void ContactDetailPage::editAction()

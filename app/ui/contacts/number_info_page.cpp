@@ -431,7 +431,7 @@ void NumberInfoPage::openConversation()
 {
     const QString name = args_.contact ? args_.contact->displayName() : QString();
     const std::optional<QString> id = args_.contact ? args_.contact->id() : std::optional<QString>(QString());
-    if (QWidget* page = CallHistoryRoutes::conversation({args_.phoneNumber, name, id})) NavigationUtils::push(this, page);
+    CallHistoryRoutes::openConversation(this, {args_.phoneNumber, name, id});
 }
 
 void NumberInfoPage::openContactForm()

@@ -1,6 +1,9 @@
 #include "contact_pages_fakes.h"
 
+#include "res/strings/custom_localizations_delegate.h"
 #include "support/wait.h"
+#include "ui/base/kit_font.h"
+#include "ui/base/list_view/row_list_view.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/base/notices/snack_bar_view.h"
@@ -10,7 +13,9 @@
 #include "ui/contacts/call_contacts_page.h"
 #include "ui/contacts/contact_detail_page.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -44,6 +49,83 @@ TEST(ContactTable, ThePhoneCellCountsFurtherPhones)
     EXPECT_EQ(BusinessContactsTableDesktop::phoneCell(three), QStringLiteral("(305) 555-0101"));
     three.phones.first().phoneNumber.clear();
     EXPECT_EQ(BusinessContactsTableDesktop::phoneCell(three), QStringLiteral("—"));
+}
+
+// The header's titles stand over their columns, and the rows (and their
+// buttons) end 14 px before the scrollbar, whether or not one narrows the
+// rows after they were laid out; the table's own width brings the e-mail
+// column at 720.
+TEST(ContactTable, HeaderTitlesStandOverTheirColumns)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int rows;
+        bool email;
+    };
+    const Case cases[] = {
+        {"wide, no scrollbar", 900, 2, true},
+        {"wide, scrollbar", 900, 40, true},
+        {"720, scrollbar", 720, 40, true},
+        {"719, scrollbar", 719, 40, false},
+    };
+    using Table = BusinessContactsTableDesktop;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table({});
+        table.resize(c.width, 400);
+        table.setContacts(QList<QuorvixContact>(c.rows, threePhoneContact()));
+        table.show();
+        const bool scrolls = c.rows * 54 > 400;
+        ASSERT_TRUE(waitUntil([&] {
+            return !table.rowColumn(0, Table::nameColumn).isNull()
+                   && table.list()->verticalScrollBar()->isVisible() == scrolls;
+        }));
+        EXPECT_EQ(table.isWide(), c.email);
+        for (const Table::Column column :
+             {Table::nameColumn, Table::phoneColumn, Table::emailColumn, Table::actionsColumn}) {
+            const QRect title = table.headerColumn(column);
+            const QRect cell = table.rowColumn(0, column);
+            if (column == Table::emailColumn && !c.email) {
+                EXPECT_TRUE(title.isNull());
+                EXPECT_TRUE(cell.isNull());
+                continue;
+            }
+            EXPECT_FALSE(title.isNull()) << column;
+            EXPECT_EQ(title.left(), cell.left()) << column;
+            EXPECT_EQ(title.right(), cell.right()) << column;
+        }
+        const QWidget* rows = table.list()->viewport();
+        EXPECT_EQ(table.rowColumn(0, Table::actionsColumn).right() + 1 + 14, rows->mapTo(&table, QPoint(rows->width(), 0)).x());
+    }
+}
+
+// The Edit button shows the pencil and the word in the user's language, all
+// of it inside the actions column.
+TEST(ContactTable, TheEditButtonShowsItsLabel)
+{
+    using Table = BusinessContactsTableDesktop;
+    for (const bool spanish : {false, true}) {
+        SCOPED_TRACE(spanish ? "es" : "en");
+        CustomLocalizationsDelegate().load(spanish ? AppLocale::spanish() : AppLocale::english());
+        Table table({});
+        table.resize(900, 400);
+        table.setContacts({threePhoneContact()});
+        table.show();
+        ASSERT_TRUE(waitUntil([&] { return !table.rowColumn(0, Table::actionsColumn).isNull(); }));
+        const QRect actions = table.rowColumn(0, Table::actionsColumn);
+        const QPoint inside = table.list()->viewport()->mapFrom(&table, QPoint(actions.right() - 4, actions.center().y()));
+        const std::optional<RowButton> edit = table.list()->buttonAt(0, inside);
+        ASSERT_TRUE(edit.has_value());
+        EXPECT_EQ(edit->id, Table::editButton);
+        EXPECT_EQ(edit->label, spanish ? QStringLiteral("Editar") : QStringLiteral("Edit"));
+        // 10 px inside on both ends, the 14-px pencil and a gap before the word.
+        const int needed = 10 + 14 + QFontMetrics(KitFont::font(12.5, 600)).horizontalAdvance(edit->label) + 10;
+        EXPECT_GT(edit->rect.width(), needed);
+        const QRect inTable = edit->rect.translated(table.list()->viewport()->mapTo(&table, QPoint(0, 0)));
+        EXPECT_TRUE(actions.contains(inTable)) << inTable.x() << " " << inTable.width();
+    }
+    CustomLocalizationsDelegate().load(AppLocale::english());
 }
 
 namespace {

@@ -100,7 +100,11 @@ TEST(CallConverterTest, DatesAreReadAsLocalTimes)
     const Call call = CC::callFromJson(callItem(obj(R"({"startStamp": "2024-03-05T14:30:00+00:00",
                                                         "endStamp": "2024-03-05T14:30:42.5Z"})")));
     ASSERT_TRUE(call.startStamp && call.endStamp);
-    EXPECT_EQ(call.startStamp->timeSpec(), Qt::LocalTime);
+    // Shown as the local time: the date, time and offset of toLocalTime().
+    const QDateTime local = QDateTime(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC).toLocalTime();
+    EXPECT_EQ(call.startStamp->date(), local.date());
+    EXPECT_EQ(call.startStamp->time(), local.time());
+    EXPECT_EQ(call.startStamp->offsetFromUtc(), local.offsetFromUtc());
     EXPECT_EQ(call.startStamp->toUTC(), QDateTime(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC));
     EXPECT_EQ(call.endStamp->toUTC(), QDateTime(QDate(2024, 3, 5), QTime(14, 30, 42, 500), Qt::UTC));
 }
@@ -244,6 +248,23 @@ INSTANTIATE_TEST_SUITE_P(
         CacheTextCase{"huge", changed([](Call& c) { c.duration = 1e21; })},
         CacheTextCase{"thirds", changed([](Call& c) { c.duration = 1.0 / 3; })},
         CacheTextCase{"not a number", changed([](Call& c) { c.duration = std::nan(""); })},
+        CacheTextCase{"largest whole number without exponent", changed([](Call& c) { c.duration = 99999; })},
+        CacheTextCase{"first whole number with exponent", changed([](Call& c) { c.duration = 100000; })},
+        CacheTextCase{"negative whole number", changed([](Call& c) { c.duration = -99999; })},
+        CacheTextCase{"negative zero", changed([](Call& c) { c.duration = -0.0; })},
+        CacheTextCase{"largest exact whole number", changed([](Call& c) { c.duration = 9007199254740991.0; })},
+        CacheTextCase{"smallest exact whole number", changed([](Call& c) { c.duration = -9007199254740991.0; })},
+        CacheTextCase{"2^53", changed([](Call& c) { c.duration = 9007199254740992.0; })},
+        CacheTextCase{"2^62", changed([](Call& c) { c.duration = 4611686018427387904.0; })},
+        CacheTextCase{"whole number with a fraction's neighbour", changed([](Call& c) { c.duration = 1e15 + 0.5; })},
+        CacheTextCase{"escapes past the first eight characters", changed([](Call& c) {
+                          c.callerIdName = QStringLiteral("01234567\"9");
+                          c.callerIdNumber = QStringLiteral("0123456\x7f");
+                          c.callerDestination = QStringLiteral("0123456789abcdef\x1f");
+                          c.destinationNumber = QString::fromUtf8("abcdefghijklmno\u00e9");
+                          c.recordPath = QStringLiteral("/a/b/c/d/e/f/g/h\\i");
+                          c.recordName = QStringLiteral("plain ASCII text, longer than eight ~");
+                      })},
         CacheTextCase{"UTC and offset dates", changed([](Call& c) {
                           c.startStamp = QDateTime(QDate(2024, 3, 5), QTime(9, 30), Qt::UTC);
                           c.endStamp = QDateTime(QDate(2024, 3, 5), QTime(9, 31), Qt::OffsetFromUTC, -(3 * 3600 + 30 * 60));

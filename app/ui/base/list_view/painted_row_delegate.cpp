@@ -2,11 +2,37 @@
 
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_ui.h"
+#include "ui/base/kit_font.h"
 #include "ui/base/list_view/row_list_view.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
+namespace {
+
+// A labelled outlined button: 10 px inside on both ends, the 14-px icon, a
+// 6-px gap, then the label.
+constexpr int kLabelPadding = 10;
+constexpr int kLabelIcon = 14;
+constexpr int kLabelGap = 6;
+
+QFont labelFont()
+{
+    return KitFont::font(12.5, 600);
+}
+
+}  // namespace
+
 PaintedRowDelegate::PaintedRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+int PaintedRowDelegate::labelledButtonWidth(const QString& label)
+{
+    const QFontMetrics metrics(labelFont());
+    // Two pixels more for the outline's half pixels and rounding.
+    return kLabelPadding + kLabelIcon + kLabelGap + metrics.horizontalAdvance(label) + kLabelPadding + 2;
+}
 
 QList<RowButton> PaintedRowDelegate::buttons(const QModelIndex&, const QRect&, const QWidget*) const
 {
@@ -48,6 +74,20 @@ void PaintedRowDelegate::paintButton(QPainter& p, const RowButton& button, bool 
         p.setBrush(active ? DesktopUI::alpha(c.primary, 8) : QColor(Qt::transparent));
         p.drawRoundedRect(box, 8, 8);
         fg = !button.enabled ? c.textDisabled : (active ? c.primary : c.textTertiary);
+    }
+    if (!button.label.isEmpty()) {
+        const QRectF iconBox(box.left() + kLabelPadding, box.center().y() - kLabelIcon / 2.0, kLabelIcon, kLabelIcon);
+        if (button.menuIcon) DesktopGlyph::paintMenuIcon(p, *button.menuIcon, iconBox, fg);
+        else button.glyph.paint(p, iconBox.adjusted(-0.5, -0.5, 0.5, 0.5), fg);
+        const QRectF textBox(iconBox.right() + kLabelGap, box.top(),
+                             std::max<qreal>(0, box.right() - kLabelPadding - iconBox.right() - kLabelGap),
+                             box.height());
+        p.setFont(labelFont());
+        p.setPen(fg);
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(labelFont()).elidedText(button.label, Qt::ElideRight, int(textBox.width())));
+        p.restore();
+        return;
     }
     const QRectF iconBox(box.center() - QPointF(iconSize / 2, iconSize / 2), QSizeF(iconSize, iconSize));
     if (button.menuIcon) DesktopGlyph::paintMenuIcon(p, *button.menuIcon, iconBox, fg);

@@ -37,6 +37,8 @@ public:
 
     // The kit's look of a painted button (RowButton::Look).
     static void paintButton(QPainter& painter, const RowButton& button, bool hovered, const QWidget* context);
+    // The width of an outlined button showing its icon and `label`.
+    static int labelledButtonWidth(const QString& label);
     // The background of a row in that state.
     static QColor rowBackground(const RowState& state, bool clickable, const QWidget* context);
 

@@ -16,7 +16,9 @@ struct RowButton {
         // DesktopRowAction: 28 x 28, tertiary icon, primary on a light fill
         // while hovered, the disabled text colour without an action.
         action,
-        // DesktopRecordingButton: 28 x 28 outlined, primary icon.
+        // DesktopRecordingButton: 28 x 28 outlined, primary icon; with a
+        // label, the icon and the label side by side
+        // (PaintedRowDelegate::labelledButtonWidth wide).
         recording,
     };
 
@@ -25,6 +27,7 @@ struct RowButton {
     Look look = Look::action;
     std::optional<WebMenuIcon> menuIcon;
     DesktopGlyph glyph;  // used when there is no menu icon
+    QString label;  // shown after the icon of an outlined button
     QString tooltip;
     bool enabled = true;
 };

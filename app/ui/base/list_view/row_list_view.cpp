@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
+
 RowListView::RowListView(QWidget* parent) : QListView(parent)
 {
     setUniformItemSizes(true);
@@ -41,11 +43,18 @@ PaintedRowDelegate::RowState RowListView::rowState(int row) const
     return state;
 }
 
+QRect RowListView::rowRect(int row) const
+{
+    if (!model() || row < 0 || row >= model()->rowCount()) return {};
+    QRect rect = visualRect(model()->index(row, 0));
+    rect.setWidth(std::min(rect.width(), viewport()->width() - 2 * spacing()));
+    return rect;
+}
+
 QList<RowButton> RowListView::buttonsOf(int row) const
 {
     if (!delegate_ || !model() || row < 0 || row >= model()->rowCount()) return {};
-    const QModelIndex index = model()->index(row, 0);
-    return delegate_->buttons(index, visualRect(index), this);
+    return delegate_->buttons(model()->index(row, 0), rowRect(row), this);
 }
 
 std::optional<RowButton> RowListView::buttonAt(int row, const QPoint& viewportPos) const

@@ -21,6 +21,10 @@ public:
     PaintedRowDelegate* rowDelegate() const { return delegate_; }
 
     PaintedRowDelegate::RowState rowState(int row) const;
+    // Where a row is painted, in viewport coordinates: its visual rectangle
+    // cut to the viewport's width, as the list paints it (the rows keep the
+    // width they were laid out with when a scrollbar appears later).
+    QRect rowRect(int row) const;
     // The buttons of a row where it is shown, in viewport coordinates.
     QList<RowButton> buttonsOf(int row) const;
     // The button under `viewportPos` in that row, or none.
