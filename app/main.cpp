@@ -2,8 +2,10 @@
 
 #include "app.h"
 #include "data/secure/secure_store.h"
+#include "di/service_settings.h"
 #include "di/injector.h"
 #include "platform/core/window_manager.h"
+#include "platform/sip/tls_trust.h"
 #include "res/strings/language_controller.h"
 #include "res/theme/theme_controller.h"
 #include "sip/desktop/desktop_incoming_call_notifier.h"
@@ -21,6 +23,10 @@ bool appMain(QWidget* mainWindow, PlatformServices services)
     // tray's quit can destroy the window before the root view is built.
     const QPointer<QWidget> window(mainWindow);
     PlatformServices::install(std::move(services));
+    // The TLS library, and the system's authorities when extra ones are
+    // configured, are set up on a worker thread while the window and the
+    // registry are built; the first connection waits only for what is left.
+    TlsTrust::prepare(!ServiceSettings::current().extraCaCertificates.isEmpty());
 
     StartupSequence::Steps steps;
     steps.holdFirstFrame = [](StartupSequence::Done done) {

@@ -1,6 +1,7 @@
 #include "di/injector.h"
 
 #include "di/service_settings.h"
+#include "platform/sip/tls_trust.h"
 #include "utils/logger.h"
 
 #include <cxxabi.h>
@@ -30,8 +31,10 @@ void Injector::initProd()
     injector->conversationsBaseUrl = settings.conversationsBaseUrl;
     injector->authBaseUrl = settings.authBaseUrl;
     // Every TLS connection of the process (REST, SIP over WebSocket, the
-    // real-time hub) trusts the configured extra authority too.
-    if (!settings.extraCaCertificates.isEmpty()) QSslConfiguration::setDefaultConfiguration(settings.sslConfiguration());
+    // real-time hub) trusts the configured extra authority too. The default
+    // configuration follows once the system's authorities are read, off the
+    // main thread; our own connections list them in their own configuration.
+    if (!settings.extraCaCertificates.isEmpty()) TlsTrust::trustByDefault(settings.extraCaCertificates);
     injector->registerProd();
     injector->registerCommon();
     injector->registerBloCs();

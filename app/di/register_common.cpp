@@ -31,7 +31,9 @@ void Injector::registerCommon()
         const ServiceSettings& settings = ServiceSettings::current();
         auto monitor = std::make_shared<NetworkQualityMonitorImpl>(
             i.getDependency<NetworkStatusHandler>(),
-            std::make_shared<HttpConnectivityProber>(settings.sslConfiguration()), settings.connectivityCheckUrls,
+            std::make_shared<HttpConnectivityProber>(
+                HttpConnectivityProber::SslSource([] { return ServiceSettings::current().sslConfiguration(); })),
+            settings.connectivityCheckUrls,
             std::make_unique<OneShotTimerImpl>());
         monitor->start();
         return monitor;

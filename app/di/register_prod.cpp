@@ -57,8 +57,11 @@ void Injector::registerProd()
     registerSingleton<NetworkHandler>([](Injector& i) {
         auto tokenDao = i.getDependency<TokenDao>();
         auto logger = i.getDependency<Logger>();
-        return std::make_shared<NetworkHandler>(tokenDao, logger, i.apiBaseUrl,
-                                                ServiceSettings::current().sslConfiguration());
+        // The TLS configuration is built at the first request: the system's
+        // authorities may still be loading off the main thread at start-up.
+        return std::make_shared<NetworkHandler>(
+            tokenDao, logger, i.apiBaseUrl,
+            NetworkHandler::SslSource([] { return ServiceSettings::current().sslConfiguration(); }));
     });
     registerSingleton<BaseDAO>([](Injector&) { return std::make_shared<BaseDAOImpl>(); });
     registerSingleton<TokenDao>([](Injector&) { return std::make_shared<TokenDaoImpl>(); });
@@ -77,11 +80,11 @@ void Injector::registerProd()
     });
     registerSingleton<MercureRTManager>([](Injector& i) {
         auto userDao = i.getDependency<UserDao>();
-        const QSslConfiguration ssl = ServiceSettings::current().sslConfiguration();
         return std::make_shared<MercureRTManagerImpl>(
             userDao, i.getLogger(),
-            [ssl](const RealTimeConfiguration& config, const QString& lastEventId) {
-                return std::make_shared<MercureHubClientImpl>(config, ssl, lastEventId);
+            [](const RealTimeConfiguration& config, const QString& lastEventId) {
+                return std::make_shared<MercureHubClientImpl>(config, ServiceSettings::current().sslConfiguration(),
+                                                              lastEventId);
             },
             std::make_unique<OneShotTimerImpl>());
     });

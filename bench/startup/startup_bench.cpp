@@ -13,11 +13,16 @@
 // sign-in controller and repositories, into a private configuration and data
 // folder and the peers' keyring; every client run starts from that stored
 // session. One untimed run first fills the cache (and warms the file cache).
+// The offline runs start in an empty network namespace and see a stand-in for
+// the desktop's network manager (on a private system bus) that reports no
+// connection, so the client starts from its cache as on a user's machine.
 //
 // Run under the peers (they give the service, the keyring and the display):
 //   tests/peers/with-peers BUILD -- BUILD/bench/startup/bench_startup
 // Environment: QUORVIX_STARTUP_RUNS (default 10), QUORVIX_STARTUP_IDLE_S
 // (default 10), QUORVIX_STARTUP_CLIENT (default BUILD/host/Quorvix).
+
+#include "fake_network_manager.h"
 
 #include "data/secure/secure_store.h"
 #include "di/injector.h"
@@ -61,6 +66,8 @@ constexpr int kChildTimeoutMs = 30000;
 
 std::string gClient;
 std::string gLogPath;
+// The private system bus of the offline runs (see FakeNetworkManager).
+std::string gOfflineSystemBus;
 
 int envInt(const char* name, int fallback)
 {
@@ -121,8 +128,11 @@ struct Client {
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "QUORVIX_STARTUP_PROBE=", 22) != 0) env.emplace_back(*e);
+            if (std::strncmp(*e, "QUORVIX_STARTUP_PROBE=", 22) != 0 &&
+                !(offline && std::strncmp(*e, "DBUS_SYSTEM_BUS_ADDRESS=", 24) == 0))
+                env.emplace_back(*e);
         env.push_back(std::string("QUORVIX_STARTUP_PROBE=") + probe);
+        if (offline) env.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + gOfflineSystemBus);
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -210,6 +220,10 @@ std::optional<double> oneStartUp(bool offline)
 
 void BM_StartUp(benchmark::State& state, bool offline)
 {
+    if (offline && gOfflineSystemBus.empty()) {
+        state.SkipWithError("no network manager stand-in for the offline runs (see the message above)");
+        return;
+    }
     // A client that never reported once is not waited for again.
     static bool failed[2] = {false, false};
     for (auto _ : state) {
@@ -327,6 +341,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the demo account could not be signed in\n");
         return 1;
     }
+    // Offline, the client learns that there is no network from the desktop's
+    // network manager, as on a user's machine; without one it would count the
+    // connection as up, try the service, fail and show the sign-in page.
+    QString busError;
+    const std::unique_ptr<FakeNetworkManager> networkManager = FakeNetworkManager::start(home.path(), &busError);
+    if (networkManager) gOfflineSystemBus = networkManager->address().toStdString();
+    else std::fprintf(stderr, "no network manager for the offline runs: %s\n", qPrintable(busError));
+
     // Untimed: the first run fills the cache the offline runs read.
     if (!oneStartUp(false)) {
         std::fprintf(stderr, "the client did not report a filled first frame; its log:\n%s\n",

@@ -11,7 +11,12 @@
 #include <memory>
 
 HttpConnectivityProber::HttpConnectivityProber(QSslConfiguration ssl, int timeoutMs)
-    : ssl_(std::move(ssl)), timeoutMs_(timeoutMs)
+    : HttpConnectivityProber(SslSource([ssl = std::move(ssl)] { return ssl; }), timeoutMs)
+{
+}
+
+HttpConnectivityProber::HttpConnectivityProber(SslSource ssl, int timeoutMs)
+    : sslSource_(std::move(ssl)), timeoutMs_(timeoutMs)
 {
 }
 
@@ -25,7 +30,8 @@ void HttpConnectivityProber::probe(const QString& url, std::function<void(std::o
     // A fresh client per probe: no connection is reused from an earlier one.
     auto* nam = new QNetworkAccessManager(&context_);
     QNetworkRequest request(address);
-    request.setSslConfiguration(ssl_);
+    if (!ssl_) ssl_ = sslSource_ ? sslSource_() : QSslConfiguration::defaultConfiguration();
+    request.setSslConfiguration(*ssl_);
     request.setRawHeader("Connection", "close");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

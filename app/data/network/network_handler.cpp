@@ -91,14 +91,20 @@ struct NetworkHandler::Prepared {
 
 NetworkHandler::NetworkHandler(std::shared_ptr<TokenDao> tokenDao, std::shared_ptr<Logger> logger,
                                QString defaultBaseUrl, QSslConfiguration sslConfiguration, NetworkFactory network)
+    : NetworkHandler(std::move(tokenDao), std::move(logger), std::move(defaultBaseUrl),
+                     SslSource([ssl = std::move(sslConfiguration)] { return ssl; }), std::move(network))
+{
+}
+
+NetworkHandler::NetworkHandler(std::shared_ptr<TokenDao> tokenDao, std::shared_ptr<Logger> logger,
+                               QString defaultBaseUrl, SslSource sslSource, NetworkFactory network)
     : tokenDao_(std::move(tokenDao)),
       logger_(std::move(logger)),
       defaultBaseUrl_(std::move(defaultBaseUrl)),
-      ssl_(std::move(sslConfiguration)),
+      sslSource_(std::move(sslSource)),
       nam_(network ? network() : std::make_unique<QNetworkAccessManager>()),
       context_(std::make_unique<QObject>())
 {
-    ssl_.setPeerVerifyMode(QSslSocket::VerifyPeer);
 }
 
 NetworkHandler::~NetworkHandler()
@@ -181,7 +187,11 @@ std::optional<NetworkHandler::Prepared> NetworkHandler::prepare(const ApiRoute& 
     for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it) p.headers.insert(it.key(), it.value());
 
     p.request = QNetworkRequest(url);
-    p.request.setSslConfiguration(ssl_);
+    if (!ssl_) {
+        ssl_ = sslSource_ ? sslSource_() : QSslConfiguration::defaultConfiguration();
+        ssl_->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    }
+    p.request.setSslConfiguration(*ssl_);
     p.request.setTransferTimeout(kTransferTimeoutMs);
     // Cookies travel only where a caller sets them.
     p.request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);

@@ -43,9 +43,15 @@ public:
 
     using NetworkFactory = std::function<std::unique_ptr<QNetworkAccessManager>()>;
 
+    // Gives the TLS configuration; asked once, when the first request is
+    // prepared (building it may wait for the system's authorities).
+    using SslSource = std::function<QSslConfiguration()>;
+
     // `network` builds the HTTP client (a plain QNetworkAccessManager when empty).
     NetworkHandler(std::shared_ptr<TokenDao> tokenDao, std::shared_ptr<Logger> logger, QString defaultBaseUrl,
                    QSslConfiguration sslConfiguration, NetworkFactory network = {});
+    NetworkHandler(std::shared_ptr<TokenDao> tokenDao, std::shared_ptr<Logger> logger, QString defaultBaseUrl,
+                   SslSource sslSource, NetworkFactory network = {});
     // The answers still awaited are dropped: their callbacks never run. The
     // HTTP client goes on the event loop, as the last reference to this
     // handler may be released while one of its replies is being destroyed.
@@ -95,7 +101,8 @@ private:
     std::shared_ptr<TokenDao> tokenDao_;
     std::shared_ptr<Logger> logger_;
     QString defaultBaseUrl_;
-    QSslConfiguration ssl_;
+    SslSource sslSource_;
+    std::optional<QSslConfiguration> ssl_;
     std::unique_ptr<QNetworkAccessManager> nam_;
     // Receiver of every reply's answer: the callbacks go with this handler.
     std::unique_ptr<QObject> context_;

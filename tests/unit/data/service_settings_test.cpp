@@ -83,20 +83,27 @@ TEST_F(ServiceSettingsTest, ExtraCaIsReadRelativeToTheFileAndAddedToTheSystemAut
     const QSslConfiguration tls = s.sslConfiguration();
     EXPECT_EQ(tls.peerVerifyMode(), QSslSocket::VerifyPeer);
     EXPECT_EQ(tls.caCertificates().size(), system.size() + 1);
-    EXPECT_EQ(build.sslConfiguration().caCertificates().size(), system.size());
+    // Without it nothing is listed: the TLS library looks the system's roots
+    // up in their store itself.
+    const QSslConfiguration plain = build.sslConfiguration();
+    EXPECT_EQ(plain.peerVerifyMode(), QSslSocket::VerifyPeer);
+    EXPECT_FALSE(plain.caCertificates().contains(s.extraCaCertificates[0]));
 }
 
-// REST, SIP over WebSocket and the TURN tunnel take their trust list from one
-// place, which reads the system's authorities once per process: every
-// configuration shares that one list instead of reading the disk again.
+// REST, SIP over WebSocket and the TURN tunnel take their trust from one
+// place. Without an extra authority nothing is read up front (the TLS library
+// looks up the one root a chain needs); with one, the system's authorities are
+// read once per process and every configuration lists that one read instead of
+// reading the disk again.
 TEST_F(ServiceSettingsTest, EveryConnectionSharesOneTrustListReadOnce)
 {
     const QSslConfiguration rest = build.sslConfiguration();
     const QSslConfiguration sipAndTunnel = TlsTrust::verifiedConfiguration(build.extraCaCertificates);
     EXPECT_EQ(rest.peerVerifyMode(), QSslSocket::VerifyPeer);
+    EXPECT_EQ(sipAndTunnel.peerVerifyMode(), QSslSocket::VerifyPeer);
     EXPECT_EQ(rest.caCertificates(), sipAndTunnel.caCertificates());
-    EXPECT_EQ(rest.caCertificates().constData(), TlsTrust::systemAuthorities().constData());
-    EXPECT_EQ(sipAndTunnel.caCertificates().constData(), TlsTrust::systemAuthorities().constData());
+    EXPECT_EQ(&TlsTrust::systemAuthorities(), &TlsTrust::systemAuthorities());
+    EXPECT_EQ(TlsTrust::systemAuthorities().constData(), TlsTrust::systemAuthorities().constData());
 
     write(QStringLiteral("ca.crt"), kExtraCa);
     QString error;
@@ -104,6 +111,7 @@ TEST_F(ServiceSettingsTest, EveryConnectionSharesOneTrustListReadOnce)
         build, write(QStringLiteral("c.json"), R"({"extra_ca_file": "ca.crt"})"), &error);
     ASSERT_EQ(error, QString());
     EXPECT_EQ(s.sslConfiguration().caCertificates(), TlsTrust::verifiedConfiguration(s.extraCaCertificates).caCertificates());
+    EXPECT_EQ(s.sslConfiguration().caCertificates(), TlsTrust::systemAuthorities() + s.extraCaCertificates);
     EXPECT_TRUE(s.sslConfiguration().caCertificates().contains(s.extraCaCertificates.first()));
 }
 
