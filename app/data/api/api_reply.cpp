@@ -1,7 +1,9 @@
 #include "data/api/api_reply.h"
 
+#include "data/api/base_api.h"
 #include "data/converters/json_fields.h"
 #include "domain/exceptions/server_exception.h"
+#include "utils/document_util.h"
 
 NetworkHandler::OnResponse ApiReply::expect(int successStatus, const QString& path, Handle handle, OnFailure failed,
                                             std::optional<int> validationStatus)
@@ -36,4 +38,29 @@ QJsonArray ApiReply::decodeArray(const QString& body)
 QJsonArray ApiReply::items(const QString& body)
 {
     return JsonFields::requiredList(decodeObject(body), QStringLiteral("items"));
+}
+
+void ApiReply::getWithRecovery(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                               NetworkHandler::OnResponse onResponse, OnFailure failed, RequestOptions options)
+{
+    baseApi.sendWithRecovery(
+        [network = std::move(network), route, options = std::move(options)](BaseApi::OnResponse response,
+                                                                            BaseApi::OnFailure failure) {
+            network->get(route, std::move(response), std::move(failure), options);
+        },
+        std::move(onResponse), std::move(failed));
+}
+
+void ApiReply::getDocument(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                           const DocumentModel& document, std::function<void(QString)> answer, OnFailure failed)
+{
+    getWithRecovery(baseApi, std::move(network), route,
+                    expect(
+                        200, route.pattern(),
+                        [answer = std::move(answer), document](const HttpResponse& response) {
+                            const QString path = DocumentUtil::getDocumentDownloadPath(document);
+                            answer(DocumentUtil::saveDocument(path, response.rawBody));
+                        },
+                        failed),
+                    failed);
 }

@@ -6,7 +6,7 @@
 #include "data/converters/json_fields.h"
 #include "data/network/network_handler.h"
 #include "domain/models/invoice_payment_model.h"
-#include "utils/document_util.h"
+#include "domain/models/document_model.h"
 
 #include <optional>
 
@@ -14,17 +14,6 @@ namespace {
 
 using Network = std::shared_ptr<NetworkHandler>;
 using Recovery = std::shared_ptr<BaseApi>;
-
-// GET with the token recovery.
-void getWithRecovery(const Network& network, const Recovery& baseApi, const ApiRoute& route,
-                     BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure)
-{
-    baseApi->sendWithRecovery(
-        [network, route](BaseApi::OnResponse response, BaseApi::OnFailure failure) {
-            network->get(route, std::move(response), std::move(failure));
-        },
-        std::move(onResponse), std::move(onFailure));
-}
 
 ApiRoute pageRoute(const QString& pattern, const QString& domainUuid, int page)
 {
@@ -46,8 +35,8 @@ ApiRoute idRoute(const char* path, const QString& id)
 void recurrentPaymentId(const Network& network, const Recovery& baseApi,
                         std::function<void(std::optional<QString>)> done)
 {
-    getWithRecovery(
-        network, baseApi, ApiRoute("/api/customers"),
+    ApiReply::getWithRecovery(
+        *baseApi, network, ApiRoute("/api/customers"),
         [done](const HttpResponse& response) {
             std::optional<QString> id;
             if (response.statusCode == 200) {
@@ -86,17 +75,9 @@ void BillingApiImpl::getInvoices(const QString& domainUuid, int /*pageSize*/, in
                                  Answer<QList<InvoiceModel>> answer, OnFailure failed)
 {
     const ApiRoute route = pageRoute(QStringLiteral("/api/billing/invoices/domain/{domainUuid}"), domainUuid, page);
-    getWithRecovery(network_, baseApi_, route,
-                    ApiReply::expect(200, QStringLiteral("/api/billing/invoices/domain/"),
-                                         [answer](const HttpResponse& response) {
-                                             QList<InvoiceModel> invoices;
-                                             for (const QJsonValue& item : ApiReply::items(response.body))
-                                                 invoices << BillingConverter::invoiceModelFromJson(
-                                                     JsonFields::object(item, QStringLiteral("an invoice")));
-                                             answer(invoices);
-                                         },
-                                         failed),
-                    failed);
+    ApiReply::getItems(*baseApi_, network_, route, QStringLiteral("/api/billing/invoices/domain/"),
+                       QStringLiteral("an invoice"), BillingConverter::invoiceModelFromJson, std::move(answer),
+                       std::move(failed));
 }
 
 void BillingApiImpl::getPaymentsMade(const QString& domainUuid, int /*pageSize*/, int page,
@@ -104,17 +85,9 @@ void BillingApiImpl::getPaymentsMade(const QString& domainUuid, int /*pageSize*/
 {
     const ApiRoute route =
         pageRoute(QStringLiteral("/api/billing/transactions/domain/{domainUuid}"), domainUuid, page);
-    getWithRecovery(network_, baseApi_, route,
-                    ApiReply::expect(200, QStringLiteral("/api/billing/transactions/domain/"),
-                                         [answer](const HttpResponse& response) {
-                                             QList<PaymentMadeModel> payments;
-                                             for (const QJsonValue& item : ApiReply::items(response.body))
-                                                 payments << BillingConverter::paymentMadeFromJson(
-                                                     JsonFields::object(item, QStringLiteral("a payment")));
-                                             answer(payments);
-                                         },
-                                         failed),
-                    failed);
+    ApiReply::getItems(*baseApi_, network_, route, QStringLiteral("/api/billing/transactions/domain/"),
+                       QStringLiteral("a payment"), BillingConverter::paymentMadeFromJson, std::move(answer),
+                       std::move(failed));
 }
 
 void BillingApiImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> answer, OnFailure failed)
@@ -122,8 +95,8 @@ void BillingApiImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> answer,
     const ApiRoute route("/api/billing/invoices/get/actives/payment/methods");
     auto network = network_;
     auto baseApi = baseApi_;
-    getWithRecovery(
-        network_, baseApi_, route,
+    ApiReply::getWithRecovery(
+        *baseApi_, network_, route,
         ApiReply::expect(200, route.pattern(),
                              [network, baseApi, answer, failed](const HttpResponse& response) {
                                  const QJsonArray items = ApiReply::decodeArray(response.body);
@@ -131,10 +104,12 @@ void BillingApiImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> answer,
                                                     [items, answer, failed](std::optional<QString> recurrentId) {
                                                         QList<PaymentMethodModel> methods;
                                                         try {
-                                                            for (const QJsonValue& item : items)
-                                                                methods << BillingConverter::paymentMethodModelFromJson(
-                                                                    JsonFields::object(item, QStringLiteral("a payment method")),
-                                                                    recurrentId);
+                                                            methods = ApiReply::objects(
+                                                                items, QStringLiteral("a payment method"),
+                                                                [&recurrentId](const QJsonObject& json) {
+                                                                    return BillingConverter::paymentMethodModelFromJson(
+                                                                        json, recurrentId);
+                                                                });
                                                         } catch (...) {
                                                             failed(AppError::current());
                                                             return;
@@ -149,41 +124,31 @@ void BillingApiImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> answer,
 void BillingApiImpl::stopRecurrent(const QString& methodId, Answer<bool> answer, OnFailure failed)
 {
     const ApiRoute route = idRoute("/api/billing/payment/method/stop/recurrent", methodId);
-    getWithRecovery(network_, baseApi_, route,
-                    ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
-                    failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); },
+                                               failed),
+                              failed);
 }
 
 void BillingApiImpl::doRecurrent(const QString& methodId, Answer<bool> answer, OnFailure failed)
 {
     const ApiRoute route = idRoute("/api/billing/payment/method/dorecurrent", methodId);
-    getWithRecovery(network_, baseApi_, route,
-                    ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
-                    failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); },
+                                               failed),
+                              failed);
 }
 
 void BillingApiImpl::disablePaymentMethod(const QString& methodId, Answer<bool> answer, OnFailure failed)
 {
     const ApiRoute route = idRoute("/api/billing/payment/method/disable", methodId);
-    getWithRecovery(network_, baseApi_, route,
-                    ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed),
-                    failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(), [answer](const HttpResponse&) { answer(true); },
+                                               failed),
+                              failed);
 }
 
 namespace {
-
-void downloadPdf(const Network& network, const Recovery& baseApi, const ApiRoute& route,
-                 const DocumentModel& document, BillingApi::Answer<QString> answer, BillingApi::OnFailure failed)
-{
-    getWithRecovery(network, baseApi, route,
-                    ApiReply::expect(200, route.pattern(),
-                                         [answer, document](const HttpResponse& response) {
-                                             const QString path = DocumentUtil::getDocumentDownloadPath(document);
-                                             answer(DocumentUtil::saveDocument(path, response.rawBody));
-                                         },
-                                         failed),
-                    failed);
-}
 
 // POST of a body with payment data: not logged, and overwritten when the
 // call has answered (the repeat after a token refresh still has it until then).
@@ -220,15 +185,15 @@ void postPayment(const Network& network, const Recovery& baseApi, const char* pa
 void BillingApiImpl::getInvoiceDocument(const QString& invoiceId, const DocumentModel& document,
                                         Answer<QString> answer, OnFailure failed)
 {
-    downloadPdf(network_, baseApi_, idRoute("/api/billing/invoice/as_pdf", invoiceId), document, std::move(answer),
-                std::move(failed));
+    ApiReply::getDocument(*baseApi_, network_, idRoute("/api/billing/invoice/as_pdf", invoiceId), document,
+                          std::move(answer), std::move(failed));
 }
 
 void BillingApiImpl::getPaymentDocument(const QString& transactionId, const DocumentModel& document,
                                         Answer<QString> answer, OnFailure failed)
 {
-    downloadPdf(network_, baseApi_, idRoute("/api/billing/transaction/as_pdf", transactionId), document,
-                std::move(answer), std::move(failed));
+    ApiReply::getDocument(*baseApi_, network_, idRoute("/api/billing/transaction/as_pdf", transactionId), document,
+                          std::move(answer), std::move(failed));
 }
 
 void BillingApiImpl::makePayment(QString body, Answer<bool> answer, OnFailure failed)

@@ -56,23 +56,23 @@ void CallApiImpl::send(Method method, const ApiRoute& route, const std::optional
 {
     RequestOptions options;
     options.baseUrl = baseUrl;
-    if (method != Method::Get)
-        options.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    if (method == Method::Get) {
+        ApiReply::getWithRecovery(*baseApi_, network_, route, std::move(onResponse), std::move(failed),
+                                  std::move(options));
+        return;
+    }
+    options.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
     auto network = network_;
     baseApi_->sendWithRecovery(
         [network, method, route, body, options](BaseApi::OnResponse response, BaseApi::OnFailure failure) {
-            switch (method) {
-            case Method::Get: network->get(route, std::move(response), std::move(failure), options); break;
-            case Method::Post:
+            if (method == Method::Post)
                 network->postWithEncode(route, body.value_or(QString()), std::move(response), std::move(failure),
                                         options);
-                break;
-            case Method::Put:
+            else if (method == Method::Put)
                 network->putWithEncode(route, body.value_or(QString()), std::move(response), std::move(failure),
                                        options);
-                break;
-            case Method::Delete: network->httpDelete(route, std::move(response), std::move(failure), options); break;
-            }
+            else
+                network->httpDelete(route, std::move(response), std::move(failure), options);
         },
         std::move(onResponse), std::move(failed));
 }
@@ -114,12 +114,9 @@ void CallApiImpl::getReportCallExtension(const QDateTime& from, const QDateTime&
     send(Method::Get, route, std::nullopt, QString(),
          ApiReply::expect(200, route.logTarget(),
                           [answer](const HttpResponse& response) {
-                              QList<CallReportExtensionModel> rows;
-                              for (const QJsonValue& value : ApiReply::decodeArray(response.body)) {
-                                  rows.append(CallConverter::reportExtensionFromJson(
-                                      JsonFields::object(value, QStringLiteral("a report row"))));
-                              }
-                              answer(rows);
+                              answer(ApiReply::objects(ApiReply::decodeArray(response.body),
+                                                       QStringLiteral("a report row"),
+                                                       CallConverter::reportExtensionFromJson));
                           },
                           failed),
          failed);
@@ -163,12 +160,9 @@ void CallApiImpl::getExtensionsByDomain(const QString& domainUuid, Answer<QList<
     send(Method::Get, route, std::nullopt, QString(),
          ApiReply::expect(200, route.pattern(),
                           [answer](const HttpResponse& response) {
-                              QList<Extension> extensions;
-                              for (const QJsonValue& value : ApiReply::decodeArray(response.body)) {
-                                  extensions.append(CallConverter::extensionInfoFromJson(
-                                      JsonFields::object(value, QStringLiteral("an extension"))));
-                              }
-                              answer(extensions);
+                              answer(ApiReply::objects(ApiReply::decodeArray(response.body),
+                                                       QStringLiteral("an extension"),
+                                                       CallConverter::extensionInfoFromJson));
                           },
                           failed),
          failed);
@@ -181,18 +175,8 @@ void CallApiImpl::getDestinations(const QString& domainUuid, const QString& type
     route.query(QStringLiteral("type"), type)
         .query(QStringLiteral("page"), QStringLiteral("1"))
         .query(QStringLiteral("limit"), QStringLiteral("100"));
-    send(Method::Get, route, std::nullopt, QString(),
-         ApiReply::expect(200, route.pattern(),
-                          [answer](const HttpResponse& response) {
-                              QList<Destination> destinations;
-                              for (const QJsonValue& value : ApiReply::items(response.body)) {
-                                  destinations.append(CallConverter::destinationFromJson(
-                                      JsonFields::object(value, QStringLiteral("a destination"))));
-                              }
-                              answer(destinations);
-                          },
-                          failed),
-         failed);
+    ApiReply::getItems(*baseApi_, network_, route, route.pattern(), QStringLiteral("a destination"),
+                       CallConverter::destinationFromJson, std::move(answer), std::move(failed));
 }
 
 void CallApiImpl::getFavoriteDestination(const QString& domainUuid, Answer<std::optional<Destination>> answer,
@@ -218,12 +202,9 @@ void CallApiImpl::getDestinationsByUserId(const QString& userId, Answer<QList<De
     send(Method::Get, route, std::nullopt, QString(),
          ApiReply::expect(200, route.pattern(),
                           [answer](const HttpResponse& response) {
-                              QList<Destination> destinations;
-                              for (const QJsonValue& value : ApiReply::decodeArray(response.body)) {
-                                  destinations.append(CallConverter::destinationShortFromJson(
-                                      JsonFields::object(value, QStringLiteral("a destination"))));
-                              }
-                              answer(destinations);
+                              answer(ApiReply::objects(ApiReply::decodeArray(response.body),
+                                                       QStringLiteral("a destination"),
+                                                       CallConverter::destinationShortFromJson));
                           },
                           failed),
          failed);

@@ -18,21 +18,19 @@ void ContactHistoryApiImpl::getContactHistory(const QString& phoneNumber, std::f
     route.query(QStringLiteral("orderBy[0]"), QStringLiteral("-date"))
         .query(QStringLiteral("limit"), QString::number(limit))
         .query(QStringLiteral("page"), QString::number(page));
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, route.pattern(),
-                         [answer](const HttpResponse& response) {
-                             Entries entries;
-                             for (const QJsonValue& item : ApiReply::items(response.body)) {
-                                 entries.append(item.isObject()
-                                                    ? ContactHistoryConverter::jsonToHistoryModel(item.toObject())
-                                                    : nullptr);
-                             }
-                             answer(entries);
-                         },
-                         failed),
-        failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(),
+                                               [answer](const HttpResponse& response) {
+                                                   // An entry that is not an object stays as an empty one.
+                                                   Entries entries;
+                                                   for (const QJsonValue& item : ApiReply::items(response.body)) {
+                                                       entries.append(item.isObject()
+                                                                          ? ContactHistoryConverter::jsonToHistoryModel(
+                                                                                item.toObject())
+                                                                          : nullptr);
+                                                   }
+                                                   answer(entries);
+                                               },
+                                               failed),
+                              failed);
 }

@@ -8,7 +8,7 @@
 #include "data/network/upload_status_exception.h"
 #include "domain/exceptions/server_exception.h"
 #include "domain/exceptions/socket_exception.h"
-#include "utils/document_util.h"
+#include "domain/models/document_model.h"
 
 #include <QJsonDocument>
 
@@ -86,59 +86,24 @@ void FaxApiImpl::getFaxList(bool outbox, const QString& domainUuid, int page, in
     route.query(QStringLiteral("page"), QString::number(page))
         .query(QStringLiteral("limit"), QString::number(kPageSize))
         .query(QStringLiteral("terms"), terms);
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, route.pattern(),
-                             [answer](const HttpResponse& response) {
-                                 QList<FaxModel> faxes;
-                                 for (const QJsonValue& item : ApiReply::items(response.body))
-                                     faxes << FaxConverter::faxFromJson(JsonFields::object(item, QStringLiteral("a fax")));
-                                 answer(faxes);
-                             },
-                             failed),
-        failed);
+    ApiReply::getItems(*baseApi_, network_, route, route.pattern(), QStringLiteral("a fax"), FaxConverter::faxFromJson,
+                       std::move(answer), std::move(failed));
 }
 
 void FaxApiImpl::getFaxConfigurations(const QString& domainUuid, Answer<QList<FaxConfiguration>> answer,
                                       OnFailure failed)
 {
     const ApiRoute route(QStringLiteral("/api/faxes/config/domain/{domainUuid}"), {domainUuid});
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, QStringLiteral("/api/faxes/config/domain/"),
-                             [answer](const HttpResponse& response) {
-                                 QList<FaxConfiguration> lines;
-                                 for (const QJsonValue& item : ApiReply::items(response.body))
-                                     lines << FaxConverter::faxConfigurationFromJson(
-                                         JsonFields::object(item, QStringLiteral("a fax line")));
-                                 answer(lines);
-                             },
-                             failed),
-        failed);
+    ApiReply::getItems(*baseApi_, network_, route, QStringLiteral("/api/faxes/config/domain/"),
+                       QStringLiteral("a fax line"), FaxConverter::faxConfigurationFromJson, std::move(answer),
+                       std::move(failed));
 }
 
 void FaxApiImpl::getFaxDocument(const QString& faxFileUuid, const DocumentModel& document, Answer<QString> answer,
                                 OnFailure failed)
 {
     const ApiRoute route(QStringLiteral("/api/faxes/content/{faxFileUuid}"), {faxFileUuid});
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, route.pattern(),
-                             [answer, document](const HttpResponse& response) {
-                                 const QString path = DocumentUtil::getDocumentDownloadPath(document);
-                                 answer(DocumentUtil::saveDocument(path, response.rawBody));
-                             },
-                             failed),
-        failed);
+    ApiReply::getDocument(*baseApi_, network_, route, document, std::move(answer), std::move(failed));
 }
 
 void FaxApiImpl::updateFaxConfiguration(const FaxConfiguration& configuration, Answer<bool> answer,

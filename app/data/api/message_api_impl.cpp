@@ -62,13 +62,7 @@ RequestOptions MessageAPIImpl::conversations() const
 
 void MessageAPIImpl::getWithRecovery(const ApiRoute& route, NetworkHandler::OnResponse onResponse, OnFailure failed)
 {
-    auto network = network_;
-    const RequestOptions options = conversations();
-    baseApi_->sendWithRecovery(
-        [network, route, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure), options);
-        },
-        std::move(onResponse), std::move(failed));
+    ApiReply::getWithRecovery(*baseApi_, network_, route, std::move(onResponse), std::move(failed), conversations());
 }
 
 ApiRoute MessageAPIImpl::conversationEntriesRoute(const QString& domainUuid, int itemsPerPage,
@@ -135,12 +129,9 @@ void MessageAPIImpl::getMessagesFromConversation(const QString& domainUuid, cons
     getWithRecovery(route,
                     ApiReply::expect(200, route.pattern(),
                                      [answer](const HttpResponse& response) {
-                                         QList<Message> messages;
-                                         for (const QJsonValue& item : ApiReply::decodeArray(response.body)) {
-                                             messages.append(MessageSmsConverter::messageFromJson(
-                                                 JsonFields::object(item, QStringLiteral("a message"))));
-                                         }
-                                         answer(messages);
+                                         answer(ApiReply::objects(ApiReply::decodeArray(response.body),
+                                                                  QStringLiteral("a message"),
+                                                                  MessageSmsConverter::messageFromJson));
                                      },
                                      failed),
                     failed);
@@ -162,8 +153,14 @@ void MessageAPIImpl::getTotalUnread(const QString& domainUuid, Answer<int> answe
 void MessageAPIImpl::deleteThread(const QStringList& threadIds, const QString& domainUuid, Answer<bool> answer,
                                   OnFailure failed)
 {
-    const ApiRoute route(QStringLiteral("/api/conversation/{domainUuid}/delete-multiple"), {domainUuid});
-    const QString body = idsBody(threadIds);
+    deleteMultiple(ApiRoute(QStringLiteral("/api/conversation/{domainUuid}/delete-multiple"), {domainUuid}),
+                   threadIds, std::move(answer), std::move(failed));
+}
+
+void MessageAPIImpl::deleteMultiple(const ApiRoute& route, const QStringList& ids, Answer<bool> answer,
+                                    OnFailure failed)
+{
+    const QString body = idsBody(ids);
     auto network = network_;
     const RequestOptions options = conversations();
     baseApi_->sendWithRecovery(
@@ -176,21 +173,20 @@ void MessageAPIImpl::deleteThread(const QStringList& threadIds, const QString& d
 void MessageAPIImpl::pinMessageThread(const QString& domainUuid, const QString& threadId, Answer<bool> answer,
                                       OnFailure failed)
 {
-    const ApiRoute route(QStringLiteral("/api/conversation/toggle-pinning/{domainUuid}/{threadId}"),
-                         {domainUuid, threadId});
-    auto network = network_;
-    const RequestOptions options = conversations();
-    baseApi_->sendWithRecovery(
-        [network, route, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->patch(route, std::move(onResponse), std::move(onFailure), options);
-        },
-        ApiReply::expect(204, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+    patchThread(ApiRoute(QStringLiteral("/api/conversation/toggle-pinning/{domainUuid}/{threadId}"),
+                         {domainUuid, threadId}),
+                std::move(answer), std::move(failed));
 }
 
 void MessageAPIImpl::markMessageThreadAsUnread(const QString& domainUuid, const QString& threadId,
                                                Answer<bool> answer, OnFailure failed)
 {
-    const ApiRoute route(QStringLiteral("/api/conversation/unread/{domainUuid}/{threadId}"), {domainUuid, threadId});
+    patchThread(ApiRoute(QStringLiteral("/api/conversation/unread/{domainUuid}/{threadId}"), {domainUuid, threadId}),
+                std::move(answer), std::move(failed));
+}
+
+void MessageAPIImpl::patchThread(const ApiRoute& route, Answer<bool> answer, OnFailure failed)
+{
     auto network = network_;
     const RequestOptions options = conversations();
     baseApi_->sendWithRecovery(
@@ -240,15 +236,8 @@ void MessageAPIImpl::sendMessageSms(const QJsonObject& body, Answer<QJsonObject>
 void MessageAPIImpl::deleteMessage(const QStringList& messageIds, const QString& domainUuid, Answer<bool> answer,
                                    OnFailure failed)
 {
-    const ApiRoute route(QStringLiteral("/api/conversation-message/{domainUuid}/delete-multiple"), {domainUuid});
-    const QString body = idsBody(messageIds);
-    auto network = network_;
-    const RequestOptions options = conversations();
-    baseApi_->sendWithRecovery(
-        [network, route, body, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->postWithEncode(route, body, std::move(onResponse), std::move(onFailure), options);
-        },
-        ApiReply::expect(204, route.pattern(), [answer](const HttpResponse&) { answer(true); }, failed), failed);
+    deleteMultiple(ApiRoute(QStringLiteral("/api/conversation-message/{domainUuid}/delete-multiple"), {domainUuid}),
+                   messageIds, std::move(answer), std::move(failed));
 }
 
 void MessageAPIImpl::checkProviderTimeOut(const QString& conversationId, const QString& provider,
@@ -291,10 +280,9 @@ void MessageAPIImpl::getConversationsByExternalNumber(const QString& domainUuid,
     network_->get(route,
                   expectUnread(200, QStringLiteral("getConversationsByExternalNumber"), route.pattern(),
                                [answer](const HttpResponse& r) {
-                                   QList<QJsonObject> entries;
-                                   for (const QJsonValue& item : ApiReply::decodeArray(r.body))
-                                       entries.append(JsonFields::object(item, QStringLiteral("a number's entry")));
-                                   answer(entries);
+                                   answer(ApiReply::objects(ApiReply::decodeArray(r.body),
+                                                            QStringLiteral("a number's entry"),
+                                                            [](const QJsonObject& entry) { return entry; }));
                                },
                                failed),
                   failed, conversations());
@@ -325,22 +313,9 @@ void MessageAPIImpl::getMessageTemplates(Answer<QList<MessageTemplateModel>> ans
 {
     ApiRoute route("/api/messages/message_template/domain");
     route.query(QStringLiteral("location"), QStringLiteral("1"));
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, route.pattern(),
-                         [answer](const HttpResponse& response) {
-                             QList<MessageTemplateModel> templates;
-                             for (const QJsonValue& item : ApiReply::items(response.body)) {
-                                 templates.append(MessageSmsConverter::messageTemplateModelFromJson(
-                                     JsonFields::object(item, QStringLiteral("a template"))));
-                             }
-                             answer(templates);
-                         },
-                         failed),
-        failed);
+    // The templates come from the main API, not the conversations gateway.
+    ApiReply::getItems(*baseApi_, network_, route, route.pattern(), QStringLiteral("a template"),
+                       MessageSmsConverter::messageTemplateModelFromJson, std::move(answer), std::move(failed));
 }
 
 void MessageAPIImpl::changeFavoriteNumber(const QJsonObject& profile, Answer<bool> answer, OnFailure failed)

@@ -69,6 +69,10 @@ public:
 private:
     // GET on the conversations gateway with the token recovery.
     void getWithRecovery(const ApiRoute& route, NetworkHandler::OnResponse onResponse, OnFailure failed);
+    // POST of the ids to a "delete-multiple" route of the gateway; 204.
+    void deleteMultiple(const ApiRoute& route, const QStringList& ids, Answer<bool> answer, OnFailure failed);
+    // PATCH without a body of a conversation's route on the gateway; 204.
+    void patchThread(const ApiRoute& route, Answer<bool> answer, OnFailure failed);
     RequestOptions conversations() const;
 
     std::shared_ptr<NetworkHandler> network_;

@@ -30,22 +30,8 @@ void QuorvixContactAPIImpl::getContacts(const QString& domainUuid, int page, int
     route.query(QStringLiteral("page"), QString::number(page))
         .query(QStringLiteral("limit"), QString::number(limit))
         .query(QStringLiteral("terms"), terms);
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, route.pattern(),
-                         [answer](const HttpResponse& response) {
-                             QList<QuorvixContact> contacts;
-                             for (const QJsonValue& item : ApiReply::items(response.body)) {
-                                 contacts.append(QuorvixContactConverter::quorvixContactFromJson(
-                                     JsonFields::object(item, QStringLiteral("a contact"))));
-                             }
-                             answer(contacts);
-                         },
-                         failed),
-        failed);
+    ApiReply::getItems(*baseApi_, network_, route, route.pattern(), QStringLiteral("a contact"),
+                       QuorvixContactConverter::quorvixContactFromJson, std::move(answer), std::move(failed));
 }
 
 void QuorvixContactAPIImpl::newContact(const QuorvixContact& contact, Answer<QuorvixContact> answer, OnFailure failed)

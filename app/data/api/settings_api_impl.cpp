@@ -1,5 +1,6 @@
 #include "data/api/settings_api_impl.h"
 
+#include "data/api/api_reply.h"
 #include "data/api/base_api.h"
 #include "data/converters/json_fields.h"
 #include "data/network/network_handler.h"
@@ -16,11 +17,8 @@ SettingsApiImpl::SettingsApiImpl(std::shared_ptr<NetworkHandler> networkHandler,
 void SettingsApiImpl::getMinAppVersion(std::function<void(QString)> answer, OnFailure failed)
 {
     const ApiRoute route("/api/parameter/app_min_version");
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
+    ApiReply::getWithRecovery(
+        *baseApi_, network_, route,
         [route, answer, failed](const HttpResponse& response) {
             try {
                 if (response.statusCode == 200) {

@@ -1,5 +1,6 @@
 #include "data/api/user_api_impl.h"
 
+#include "data/api/api_reply.h"
 #include "data/api/base_api.h"
 #include "data/converters/json_fields.h"
 #include "data/converters/user_converter.h"
@@ -128,17 +129,13 @@ void UserAPIImpl::getUser(Answer<User> answer, OnFailure failed)
     const ApiRoute route("/api/users/me");
     RequestOptions options;
     options.baseUrl = authBaseUrl_;
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route, options](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure), options);
-        },
-        expect(200, Errors::FromJson, route,
-               [answer](const HttpResponse& response) {
-                   answer(UserConverter::fullUserFromJson(decodeObject(response.body)));
-               },
-               failed),
-        failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              expect(200, Errors::FromJson, route,
+                                     [answer](const HttpResponse& response) {
+                                         answer(UserConverter::fullUserFromJson(decodeObject(response.body)));
+                                     },
+                                     failed),
+                              failed, options);
 }
 
 void UserAPIImpl::changeDomain(const QString& domainUuid, Answer<LoginModel> answer, OnFailure failed)

@@ -29,23 +29,18 @@ void VoiceMailApiImpl::getVoiceMails(const QString& domainUuid, int page, int pa
     route.query(QStringLiteral("page"), QString::number(page))
         .query(QStringLiteral("limit"), QString::number(pageSize))
         .query(QStringLiteral("terms"), text);
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
+    ApiReply::getWithRecovery(
+        *baseApi_, network_, route,
         ApiReply::expect(200, route.pattern(),
                          [answer](const HttpResponse& response) {
-                             QList<std::optional<VoiceMailModel>> voiceMails;
-                             for (const QJsonValue& value : ApiReply::items(response.body)) {
-                                 const QJsonObject item = JsonFields::object(value, QStringLiteral("a voicemail"));
-                                 if (absent(item, QStringLiteral("createdEpoch")) ||
-                                     absent(item, QStringLiteral("callerIdNumber")))
-                                     voiceMails.append(std::nullopt);
-                                 else
-                                     voiceMails.append(VoiceMailConverter::voiceMailFromJson(item));
-                             }
-                             answer(voiceMails);
+                             answer(ApiReply::objects(
+                                 ApiReply::items(response.body), QStringLiteral("a voicemail"),
+                                 [](const QJsonObject& item) -> std::optional<VoiceMailModel> {
+                                     if (absent(item, QStringLiteral("createdEpoch")) ||
+                                         absent(item, QStringLiteral("callerIdNumber")))
+                                         return std::nullopt;
+                                     return VoiceMailConverter::voiceMailFromJson(item);
+                                 }));
                          },
                          failed),
         failed);
@@ -55,15 +50,12 @@ void VoiceMailApiImpl::getVoiceMailAudio(const QString& messageId, const Documen
                                          Answer<QString> answer, OnFailure failed, const QString& folderPath)
 {
     const ApiRoute route(QStringLiteral("/api/voicemails/stream/{messageId}"), {messageId});
-    auto network = network_;
-    baseApi_->sendWithRecovery(
-        [network, route](BaseApi::OnResponse onResponse, BaseApi::OnFailure onFailure) {
-            network->get(route, std::move(onResponse), std::move(onFailure));
-        },
-        ApiReply::expect(200, route.pattern(),
-                         [answer, document, folderPath](const HttpResponse& response) {
-                             answer(AudioStreamReply::save(response.rawBody, document, folderPath));
-                         },
-                         failed),
-        failed);
+    ApiReply::getWithRecovery(*baseApi_, network_, route,
+                              ApiReply::expect(200, route.pattern(),
+                                               [answer, document, folderPath](const HttpResponse& response) {
+                                                   answer(AudioStreamReply::save(response.rawBody, document,
+                                                                                 folderPath));
+                                               },
+                                               failed),
+                              failed);
 }

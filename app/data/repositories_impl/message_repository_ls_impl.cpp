@@ -407,20 +407,25 @@ void MessageRepositoryLSImpl::markAsUnread(const QString& threadId, Answer<bool>
 
 void MessageRepositoryLSImpl::deleteThread(const QStringList& threadIds, Answer<bool> answer)
 {
+    removeOnService(threadIds, &MessageAPI::deleteThread, std::move(answer));
+}
+
+void MessageRepositoryLSImpl::removeOnService(const QStringList& ids, Removal remove, Answer<bool> answer)
+{
     try {
         const std::optional<QString> domain = currentDomain();
         if (!domain || !canRemoveTexting()) {
             later([answer] { answer(Result<bool>::success(false)); });
             return;
         }
-        whenChecked([this, domain, threadIds, answer](bool online) {
+        whenChecked([this, domain, ids, remove, answer](bool online) {
             if (!online) {
                 answer(Result<bool>::success(false));
                 return;
             }
             std::weak_ptr<char> guard = alive();
-            api_->deleteThread(
-                threadIds, *domain,
+            ((*api_).*remove)(
+                ids, *domain,
                 [guard, answer](bool deleted) {
                     if (guard.lock()) answer(Result<bool>::success(deleted));
                 },
@@ -588,31 +593,7 @@ void MessageRepositoryLSImpl::sendMessageSms(const QString& channel, const QStri
 
 void MessageRepositoryLSImpl::deleteMessage(const QStringList& messageIds, Answer<bool> answer)
 {
-    try {
-        const std::optional<QString> domain = currentDomain();
-        if (!domain || !canRemoveTexting()) {
-            later([answer] { answer(Result<bool>::success(false)); });
-            return;
-        }
-        whenChecked([this, domain, messageIds, answer](bool online) {
-            if (!online) {
-                answer(Result<bool>::success(false));
-                return;
-            }
-            std::weak_ptr<char> guard = alive();
-            api_->deleteMessage(
-                messageIds, *domain,
-                [guard, answer](bool deleted) {
-                    if (guard.lock()) answer(Result<bool>::success(deleted));
-                },
-                [this, guard, answer](const AppError& error) {
-                    if (guard.lock()) answer(failure<bool>(error));
-                });
-        });
-    } catch (...) {
-        const AppError error = AppError::current();
-        later([this, answer, error] { answer(failure<bool>(error)); });
-    }
+    removeOnService(messageIds, &MessageAPI::deleteMessage, std::move(answer));
 }
 
 // --- Channel providers and the texting campaign

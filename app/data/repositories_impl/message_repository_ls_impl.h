@@ -103,6 +103,12 @@ private:
     void placeAfterPinChange(qsizetype index);
     // Refreshes the network status, then runs `next` with whether it is online.
     void whenChecked(std::function<void(bool online)> next);
+    // Removes conversations or messages on the service with `remove`; false
+    // without a domain, without the right to remove texting, or offline.
+    using Removal = void (MessageAPI::*)(const QStringList& ids, const QString& domainUuid,
+                                         std::function<void(bool)> answer,
+                                         std::function<void(const AppError&)> failed);
+    void removeOnService(const QStringList& ids, Removal remove, Answer<bool> answer);
     // Shared gates of the provider and campaign checks: offline the
     // no-network text, without a domain the internal-error text; otherwise
     // `next` with the domain.

@@ -1,34 +1,17 @@
 #include "data/api/base_api.h"
-#include "data/dao/token_dao.h"
 #include "data/global_status/global_status.h"
+#include "support/fakes/memory_token_dao.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class NoTokens : public TokenDao {
-public:
-    std::optional<Token> getSavedToken() override { return std::nullopt; }
-    void saveNewToken(const Token&) override {}
-    void removeSavedToken() override {}
-    bool saveCookeInfoForTwoFactorAuth(const QString&) override { return true; }
-    std::optional<QString> getCookeInfoForTwoFactorAuth() override { return std::nullopt; }
-    void saveTwoFactorEnabled(bool) override {}
-    bool getTwoFactorEnabled() override { return false; }
-    void saveAuthCompleted(bool) override {}
-    bool getAuthCompleted() override { return false; }
-    std::optional<QString> getSavedFCMDeviceToken() override { return std::nullopt; }
-    void removeFCMDeviceToken() override {}
-    void saveMsgLength(int) override {}
-    int getMsgLength() override { return 320; }
-};
 
 // A 401 answer whose "cause" or "message" is a number without an exact
 // decimal form is neither a refresh cause nor a sign-out: the request simply
 // fails as rejected, nothing is thrown from the reply's handler.
 TEST(BaseApiInputTest, AHugeNumberInA401AnswerIsNoCauseAndThrowsNothing)
 {
-    auto tokens = std::make_shared<NoTokens>();
+    auto tokens = std::make_shared<MemoryTokenDao>();  // no token stored
     auto network = std::make_shared<NetworkHandler>(tokens, nullptr, QStringLiteral("https://api.invalid"),
                                                     QSslConfiguration());
     auto status = std::make_shared<GlobalStatus>();

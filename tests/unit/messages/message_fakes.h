@@ -7,6 +7,7 @@
 #include "data/dao/user_dao.h"
 #include "domain/exceptions/database_exception.h"
 #include "support/fakes/fake_network_status_handler.h"
+#include "support/fakes/memory_token_dao.h"
 #include "utils/logger.h"
 
 #include <QJsonDocument>
@@ -251,26 +252,6 @@ public:
 
     std::optional<QString> domain = QStringLiteral("dom-1");
     std::optional<User> user;
-};
-
-// Only the message length limit is of use here.
-class FakeMessageTokenDao : public TokenDao {
-public:
-    std::optional<Token> getSavedToken() override { return std::nullopt; }
-    void saveNewToken(const Token&) override {}
-    void removeSavedToken() override {}
-    bool saveCookeInfoForTwoFactorAuth(const QString&) override { return true; }
-    std::optional<QString> getCookeInfoForTwoFactorAuth() override { return std::nullopt; }
-    void saveTwoFactorEnabled(bool) override {}
-    bool getTwoFactorEnabled() override { return false; }
-    void saveAuthCompleted(bool) override {}
-    bool getAuthCompleted() override { return false; }
-    std::optional<QString> getSavedFCMDeviceToken() override { return std::nullopt; }
-    void removeFCMDeviceToken() override {}
-    void saveMsgLength(int length) override { msgLength = length; }
-    int getMsgLength() override { return msgLength; }
-
-    int msgLength = 320;
 };
 
 // Access flags set by the test.

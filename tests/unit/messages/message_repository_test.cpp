@@ -125,7 +125,7 @@ protected:
     std::shared_ptr<RecordingMessageLogger> logger = std::make_shared<RecordingMessageLogger>();
     std::shared_ptr<FakeMessageDao> dao = std::make_shared<FakeMessageDao>();
     std::shared_ptr<FakeNetworkStatusHandler> network = std::make_shared<FakeNetworkStatusHandler>(NetworkStatus::wifi);
-    std::shared_ptr<FakeMessageTokenDao> tokens = std::make_shared<FakeMessageTokenDao>();
+    std::shared_ptr<MemoryTokenDao> tokens = std::make_shared<MemoryTokenDao>();
     std::shared_ptr<FakeAccess> access = std::make_shared<FakeAccess>();
     std::shared_ptr<MessageRepositoryLSImpl> repo;
 };
