@@ -285,8 +285,20 @@ void SipCallManagerImpl::continueFullRegistration(const SipConfigModel& account)
             self->sipUAHelper_->setDnd(self->configsRepository_->getNoDisturb());
         } catch (...) {
         }
+        // Two registrations started close together (the window coming to the
+        // front while a sign-in registers) must not restart an agent that is
+        // already registered with this very account: the restart drops the
+        // registration for a moment and a call placed then is refused.
+        const QString url = self->webSocketUrl(account.user);
+        const std::optional<SipUserAgentSettings>& running = self->sipUAHelper_->settings();
+        if (self->sipUAHelper_->isRegistered() && running && running->authorizationUser == account.extension &&
+            running->password == account.password && running->webSocketUrl == QUrl(url) &&
+            running->sipUri == QStringLiteral("sip:") + account.extension + QLatin1Char('@') + account.user) {
+            callFlow(QStringLiteral("full register() — already registered with this account"));
+            return;
+        }
         self->sipUAHelper_->registerAccount(account.extension, displayName, account.user, account.password,
-                                            account.extension, self->webSocketUrl(account.user));
+                                            account.extension, url);
     });
 }
 

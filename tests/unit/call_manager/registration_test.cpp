@@ -25,6 +25,27 @@ TEST_F(CallManagerTest, FullRegistrationRegistersTheStoredAccountWithTheOwnExten
     EXPECT_EQ(secrets->items.value(SecureStore::kSipCachedPassword), QStringLiteral("sip-pw"));
 }
 
+// A second full registration (the window coming to the front while a sign-in
+// registers) leaves an agent registered with the same account running; a
+// changed account, or an agent that is not registered, is started again.
+TEST_F(CallManagerTest, ASecondFullRegistrationKeepsAnAgentRegisteredWithTheSameAccount)
+{
+    SipCallManagerImpl& manager = make();
+    registered();
+    manager.registerAccount();
+    EXPECT_EQ(starts(), 1) << "the registered agent was restarted";
+    EXPECT_TRUE(helper->isRegistered());
+
+    users->sipConfig->password = QStringLiteral("new-pw");
+    manager.registerAccount();
+    ASSERT_EQ(starts(), 2) << "a changed password registers again";
+    EXPECT_EQ(agent->starts.last().password, QStringLiteral("new-pw"));
+
+    // Not registered (yet): the registration starts again.
+    manager.registerAccount();
+    EXPECT_EQ(starts(), 3);
+}
+
 TEST_F(CallManagerTest, ASignOutWhileThePasswordIsBeingCachedLeavesNothingRegisteredOrStored)
 {
     SipCallManagerImpl& manager = make();
