@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include "support/save_shot.h"
+
 #include <QDir>
 #include <QMenu>
 
@@ -26,9 +28,7 @@ namespace {
 
 bool save(QWidget* widget, const QString& path)
 {
-    const bool ok = widget->grab().save(path);
-    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(path));
-    return ok;
+    return saveShot(widget, path);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "sip/desktop/desktop_call_waiting.h"
 #include "sip/desktop/desktop_parking_slots.h"
 #include "support/fakes/stub_user_repository.h"
+#include "support/save_shot.h"
 #include "support/wait.h"
 #include "ui/call/sip_call/sip_bloc.h"
 #include "ui/call/softphone/softphone_active_call_card.h"
@@ -64,9 +65,7 @@ Extension extension(const QString& number, const QString& description)
 bool save(QWidget* widget, const QString& path)
 {
     spinFor(450);  // transitions and the next frame
-    const bool ok = widget->grab().save(path);
-    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(path));
-    return ok;
+    return saveShot(widget, path);
 }
 
 }  // namespace
