@@ -438,10 +438,12 @@ std::optional<QDateTime> localDate(const std::optional<QString>& text, const Loc
     return clock.toLocal(*date);
 }
 
-std::optional<Call> readCall(Scanner& s, const LocalClock& clock)
+// Reads a call into `slot`, in place (a call is over a kilobyte); an empty
+// entry leaves it empty.
+void readCall(Scanner& s, const LocalClock& clock, std::optional<Call>& slot)
 {
     if (!s.take('{')) throw Unhandled{};
-    Call call;
+    Call& call = slot.emplace();
     bool hasUuid = false;
     std::optional<QString> start;
     std::optional<QString> end;
@@ -562,12 +564,14 @@ std::optional<Call> readCall(Scanner& s, const LocalClock& clock)
     }
     // Without a start or a caller number the entry is empty, whatever the
     // rest holds.
-    if (!start || !call.callerIdNumber) return std::nullopt;
+    if (!start || !call.callerIdNumber) {
+        slot.reset();
+        return;
+    }
     // A required member missing: the general reader raises its error.
     if (!hasUuid || !(seen & (1u << 9)) || !(seen & (1u << 0))) throw Unhandled{};
     call.startStamp = localDate(start, clock);
     call.endStamp = localDate(end, clock);
-    return call;
 }
 
 } // namespace
@@ -590,7 +594,7 @@ std::optional<QList<std::optional<Call>>> CallPageReader::read(QByteArrayView ut
             hasItems = true;
             calls.reserve(utf8.size() / 320);  // a usual call is 400 to 900 bytes
             bool firstCall = true;
-            while (s.element(firstCall)) calls.append(readCall(s, clock));
+            while (s.element(firstCall)) readCall(s, clock, calls.emplaceBack());
         }
         if (!hasItems || !s.atEnd()) return std::nullopt;
         return calls;

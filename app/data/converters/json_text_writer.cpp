@@ -19,55 +19,55 @@ JsonTextWriter::JsonTextWriter(qsizetype capacity)
 
 void JsonTextWriter::separate()
 {
-    if (!first_) out_.append(QLatin1Char(','));
+    if (!first_) out_.append(',');
     first_ = false;
 }
 
 void JsonTextWriter::beginObject()
 {
     separate();
-    out_.append(QLatin1Char('{'));
+    out_.append('{');
     first_ = true;
 }
 
 void JsonTextWriter::endObject()
 {
-    out_.append(QLatin1Char('}'));
+    out_.append('}');
     first_ = false;
 }
 
 void JsonTextWriter::beginArray()
 {
     separate();
-    out_.append(QLatin1Char('['));
+    out_.append('[');
     first_ = true;
 }
 
 void JsonTextWriter::endArray()
 {
-    out_.append(QLatin1Char(']'));
+    out_.append(']');
     first_ = false;
 }
 
 void JsonTextWriter::key(QLatin1StringView name)
 {
     // ,"name": in one append (keys are short ASCII names).
-    char16_t buffer[64];
+    char buffer[64];
     if (name.size() > qsizetype(std::size(buffer)) - 4) {
         separate();
-        out_.append(QLatin1Char('"'));
-        out_.append(name);
-        out_.append(QLatin1String("\":"));
+        out_.append('"');
+        out_.append(name.data(), name.size());
+        out_.append("\":", 2);
         first_ = true;
         return;
     }
     qsizetype at = 0;
-    if (!first_) buffer[at++] = u',';
-    buffer[at++] = u'"';
-    for (const char c : name) buffer[at++] = static_cast<unsigned char>(c);
-    buffer[at++] = u'"';
-    buffer[at++] = u':';
-    out_.append(QStringView(buffer, at));
+    if (!first_) buffer[at++] = ',';
+    buffer[at++] = '"';
+    for (const char c : name) buffer[at++] = c;
+    buffer[at++] = '"';
+    buffer[at++] = ':';
+    out_.append(buffer, at);
     first_ = true;  // the value follows without a comma
 }
 
@@ -105,16 +105,21 @@ bool needsEscaping(const char16_t* chars, qsizetype size)
 void JsonTextWriter::text(const QString& value)
 {
     separate();
-    if (!needsEscaping(reinterpret_cast<const char16_t*>(value.constData()), value.size())) {
-        out_.append(QLatin1Char('"'));
-        out_.append(value);
-        out_.append(QLatin1Char('"'));
+    const auto* chars = reinterpret_cast<const char16_t*>(value.constData());
+    const qsizetype size = value.size();
+    if (!needsEscaping(chars, size)) {
+        // Printable ASCII: one byte each.
+        const qsizetype at = out_.size();
+        out_.resize(at + size + 2);
+        char* to = out_.data() + at;
+        *to++ = '"';
+        for (qsizetype i = 0; i < size; ++i) to[i] = static_cast<char>(chars[i]);
+        to[size] = '"';
         return;
     }
     // Escapes and characters beyond ASCII: written by the same writer as
     // toJson, as the only entry of a list, so the result is the same.
-    const QByteArray list = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    out_.append(QString::fromUtf8(list.constData() + 1, list.size() - 2));
+    listEntry(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
 }
 
 void JsonTextWriter::text(const std::optional<QString>& value)
@@ -148,13 +153,12 @@ void JsonTextWriter::real(double value)
             whole /= 10;
         } while (whole != 0);
         if (value < 0) digits[--at] = '-';
-        out_.append(QLatin1StringView(digits + at, 20 - at));
+        out_.append(digits + at, 20 - at);
         return;
     }
     // Every other number: written by toJson's own writer, as the only entry
     // of a list.
-    const QByteArray list = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    out_.append(QLatin1StringView(list.constData() + 1, list.size() - 2));
+    listEntry(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
 }
 
 void JsonTextWriter::null()
@@ -166,5 +170,5 @@ void JsonTextWriter::null()
 void JsonTextWriter::object(const QJsonObject& value)
 {
     separate();
-    out_.append(QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+    out_.append(QJsonDocument(value).toJson(QJsonDocument::Compact));
 }
