@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -14,38 +15,45 @@
 
 JsonTextWriter::JsonTextWriter(qsizetype capacity)
 {
-    out_.reserve(capacity);
+    out_.resize(std::max<qsizetype>(capacity, 16));
+    buffer_ = out_.data();
+}
+
+void JsonTextWriter::grow(qsizetype size)
+{
+    out_.resize(std::max(out_.size() * 2, used_ + size));
+    buffer_ = out_.data();
 }
 
 void JsonTextWriter::separate()
 {
-    if (!first_) out_.append(',');
+    if (!first_) put(',');
     first_ = false;
 }
 
 void JsonTextWriter::beginObject()
 {
     separate();
-    out_.append('{');
+    put('{');
     first_ = true;
 }
 
 void JsonTextWriter::endObject()
 {
-    out_.append('}');
+    put('}');
     first_ = false;
 }
 
 void JsonTextWriter::beginArray()
 {
     separate();
-    out_.append('[');
+    put('[');
     first_ = true;
 }
 
 void JsonTextWriter::endArray()
 {
-    out_.append(']');
+    put(']');
     first_ = false;
 }
 
@@ -55,9 +63,9 @@ void JsonTextWriter::key(QLatin1StringView name)
     char buffer[64];
     if (name.size() > qsizetype(std::size(buffer)) - 4) {
         separate();
-        out_.append('"');
-        out_.append(name.data(), name.size());
-        out_.append("\":", 2);
+        put('"');
+        put(name.data(), name.size());
+        put("\":", 2);
         first_ = true;
         return;
     }
@@ -67,7 +75,7 @@ void JsonTextWriter::key(QLatin1StringView name)
     for (const char c : name) buffer[at++] = c;
     buffer[at++] = '"';
     buffer[at++] = ':';
-    out_.append(buffer, at);
+    put(buffer, at);
     first_ = true;  // the value follows without a comma
 }
 
@@ -109,9 +117,7 @@ void JsonTextWriter::text(const QString& value)
     const qsizetype size = value.size();
     if (!needsEscaping(chars, size)) {
         // Printable ASCII: one byte each.
-        const qsizetype at = out_.size();
-        out_.resize(at + size + 2);
-        char* to = out_.data() + at;
+        char* to = room(size + 2);
         *to++ = '"';
         for (qsizetype i = 0; i < size; ++i) to[i] = static_cast<char>(chars[i]);
         to[size] = '"';
@@ -153,7 +159,7 @@ void JsonTextWriter::real(double value)
             whole /= 10;
         } while (whole != 0);
         if (value < 0) digits[--at] = '-';
-        out_.append(digits + at, 20 - at);
+        put(digits + at, 20 - at);
         return;
     }
     // Every other number: written by toJson's own writer, as the only entry
@@ -170,5 +176,6 @@ void JsonTextWriter::null()
 void JsonTextWriter::object(const QJsonObject& value)
 {
     separate();
-    out_.append(QJsonDocument(value).toJson(QJsonDocument::Compact));
+    const QByteArray text = QJsonDocument(value).toJson(QJsonDocument::Compact);
+    put(text.constData(), text.size());
 }
