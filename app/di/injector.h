@@ -64,6 +64,16 @@ public:
         return isRegistered<T>() ? getDependency<T>() : nullptr;
     }
 
+    // The service of that type in the registry that is current at the call
+    // (not the one current when the caller was made), or null when there is
+    // no registry or it has none.
+    template <class T>
+    static std::shared_ptr<T> currentOptional()
+    {
+        Injector* current = instance();
+        return current ? current->getOptionalDependency<T>() : nullptr;
+    }
+
     template <class T>
     bool isRegistered() const
     {

@@ -66,11 +66,8 @@ void Injector::registerBloCs()
     registerFactory<LoginBloC>([](Injector& i) {
         return std::make_shared<LoginBloC>(i.getDependency<UserRepository>(), i.getLogger(),
                                            i.getDependency<ConfigsRepository>(), i.getDependency<AccessManager>(),
-                                           [] {
-                                               // The registry that is current when the sign-in completes.
-                                               Injector* current = Injector::instance();
-                                               return current ? current->getOptionalDependency<SipCallManager>() : nullptr;
-                                           });
+                                           // The registry that is current when the sign-in completes.
+                                           &Injector::currentOptional<SipCallManager>);
     });
     registerFactory<ForgotPasswordBloC>(
         [](Injector& i) { return std::make_shared<ForgotPasswordBloC>(i.getDependency<UserRepository>()); });

@@ -23,14 +23,6 @@ namespace {
 
 const QString kNoCookie = QStringLiteral("N/D");
 
-// The registered service, or null where this build registers none.
-template <class T>
-std::shared_ptr<T> fromRegistry()
-{
-    Injector* injector = Injector::instance();
-    return injector ? injector->getOptionalDependency<T>() : nullptr;
-}
-
 } // namespace
 
 UserRepositoryLSImpl::UserRepositoryLSImpl(std::shared_ptr<UserAPI> userApi, std::shared_ptr<TokenDao> tokenDao,
@@ -43,8 +35,8 @@ UserRepositoryLSImpl::UserRepositoryLSImpl(std::shared_ptr<UserAPI> userApi, std
       neighbours_(std::move(neighbours)),
       queries_(userDao_, logger_)
 {
-    if (!neighbours_.sipCallManager) neighbours_.sipCallManager = &fromRegistry<SipCallManager>;
-    if (!neighbours_.accessManager) neighbours_.accessManager = &fromRegistry<AccessManager>;
+    if (!neighbours_.sipCallManager) neighbours_.sipCallManager = &Injector::currentOptional<SipCallManager>;
+    if (!neighbours_.accessManager) neighbours_.accessManager = &Injector::currentOptional<AccessManager>;
     if (!neighbours_.deviceIdentity) neighbours_.deviceIdentity = &readDeviceIdentity;
 }
 

@@ -1,3 +1,7 @@
 # The compact card changes a real window: these tests need an X display
 # (Xvfb from tests/peers/with-peers).
 set(QUORVIX_TEST_ENV "QT_QPA_PLATFORM=xcb")
+# Keyboard focus belongs to the whole display: the programs on the X display
+# never run side by side (one activating its window took the focus another
+# one's test was checking).
+set(QUORVIX_TEST_LOCK x_display)
