@@ -4,6 +4,7 @@
 #include "data/api/audio_stream_reply.h"
 #include "data/api/base_api.h"
 #include "data/converters/call_converter.h"
+#include "data/converters/call_page_reader.h"
 #include "data/converters/json_fields.h"
 #include "utils/calendar.h"
 #include "utils/local_clock.h"
@@ -31,10 +32,22 @@ CallApiImpl::CallApiImpl(std::shared_ptr<NetworkHandler> networkHandler, std::sh
 
 QList<std::optional<Call>> CallApiImpl::readCallPage(const QString& body)
 {
+    const LocalClock clock;
+    if (std::optional<QList<std::optional<Call>>> calls = CallPageReader::read(body.toUtf8(), clock))
+        return std::move(*calls);
+    return readCallPageThroughDocument(body, clock);
+}
+
+QList<std::optional<Call>> CallApiImpl::readCallPageThroughDocument(const QString& body)
+{
+    return readCallPageThroughDocument(body, LocalClock());
+}
+
+QList<std::optional<Call>> CallApiImpl::readCallPageThroughDocument(const QString& body, const LocalClock& clock)
+{
     QList<std::optional<Call>> calls;
     const QJsonArray items = ApiReply::items(body);
     calls.reserve(items.size());
-    const LocalClock clock;
     for (const QJsonValue& value : items) {
         const QJsonObject item = JsonFields::object(value, QStringLiteral("a call"));
         if (absent(item, QLatin1String("startStamp")) || absent(item, QLatin1String("callerIdNumber")))

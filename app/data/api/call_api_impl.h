@@ -8,6 +8,7 @@
 
 class BaseApi;
 class ApiRoute;
+class LocalClock;
 
 class CallApiImpl : public CallApi {
 public:
@@ -42,8 +43,11 @@ public:
 
     // The calls of a call-history answer; an item without "startStamp" or
     // "callerIdNumber" is an empty entry. Throws TypeError for a malformed
-    // answer.
+    // answer. Read by CallPageReader, or through QJsonDocument for what
+    // that reader leaves.
     static QList<std::optional<Call>> readCallPage(const QString& body);
+    // The same, always through QJsonDocument.
+    static QList<std::optional<Call>> readCallPageThroughDocument(const QString& body);
     // "2024-3-5": the report period's days as the extension report takes them.
     static QString reportDay(const QDateTime& date);
 
@@ -51,6 +55,7 @@ private:
     enum class Method { Get, Post, Put, Delete };
     // Sends one request with the 401 recovery; `body` (JSON text) for POST
     // and PUT. Every request but a GET carries the JSON content type.
+    static QList<std::optional<Call>> readCallPageThroughDocument(const QString& body, const LocalClock& clock);
     void send(Method method, const ApiRoute& route, const std::optional<QString>& body, const QString& baseUrl,
               NetworkHandler::OnResponse onResponse, OnFailure failed);
 

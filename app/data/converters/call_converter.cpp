@@ -107,9 +107,22 @@ QString CallConverter::callToJsonText(const Call& call)
 
 QString CallConverter::callToJsonText(const Call& call, const LocalClock& clock)
 {
+    JsonTextWriter w(1024);
+    writeCall(w, call, clock);
+    return w.take();
+}
+
+QByteArray CallConverter::callToJsonUtf8(const Call& call, const LocalClock& clock)
+{
+    JsonTextWriter w(1024);
+    writeCall(w, call, clock);
+    return w.takeUtf8();
+}
+
+void CallConverter::writeCall(JsonTextWriter& w, const Call& call, const LocalClock& clock)
+{
     // The members in the order QJsonObject keeps them (sorted keys). A row
     // of the service's usual calls is 600 to 900 characters.
-    JsonTextWriter w(1024);
     w.beginObject();
     w.key(QLatin1String("callBlock"));
     if (call.callBlock) w.object(blockNumberToJson(*call.callBlock));
@@ -185,7 +198,6 @@ QString CallConverter::callToJsonText(const Call& call, const LocalClock& clock)
     w.key(QLatin1String("xmlCdrUuid"));
     w.text(call.xmlCdrUuid);
     w.endObject();
-    return w.take();
 }
 
 BlockNumber CallConverter::blockNumberFromJson(const QJsonObject& json)

@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 
+class JsonTextWriter;
 class LocalClock;
 
 // JSON forms of the call side: the service's forms that the REST clients
@@ -35,6 +36,8 @@ public:
     // written directly (the cache write of a long list).
     static QString callToJsonText(const Call& call);
     static QString callToJsonText(const Call& call, const LocalClock& clock);
+    // The same text in UTF-8 (the cache database's encoding).
+    static QByteArray callToJsonUtf8(const Call& call, const LocalClock& clock);
 
     // A call-block rule of the service or of the cache. "callBlockEnabled"
     // is true for the text "1" (the service's form) and for true (the cache
@@ -66,6 +69,7 @@ public:
     static ReportTotalModel reportTotalFromJson(const QJsonObject& json);
 
 private:
+    static void writeCall(JsonTextWriter& w, const Call& call, const LocalClock& clock);
     enum class DomainForm { Text, Object };
     static QJsonObject destinationToJson(const Destination& destination, DomainForm domainForm);
     // The domain embedded in a destination; "msgSize" 256 when absent.

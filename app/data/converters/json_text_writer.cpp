@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,68 +14,68 @@
 
 JsonTextWriter::JsonTextWriter(qsizetype capacity)
 {
-    out_.reserve(capacity);
+    out_.resize(std::max<qsizetype>(capacity, 16));
+    buffer_ = out_.data();
+}
+
+void JsonTextWriter::grow(qsizetype size)
+{
+    out_.resize(std::max(out_.size() * 2, used_ + size));
+    buffer_ = out_.data();
 }
 
 void JsonTextWriter::separate()
 {
-    if (!first_) out_.append(QLatin1Char(','));
+    if (!first_) put(',');
     first_ = false;
 }
 
 void JsonTextWriter::beginObject()
 {
     separate();
-    out_.append(QLatin1Char('{'));
+    put('{');
     first_ = true;
 }
 
 void JsonTextWriter::endObject()
 {
-    out_.append(QLatin1Char('}'));
+    put('}');
     first_ = false;
 }
 
 void JsonTextWriter::beginArray()
 {
     separate();
-    out_.append(QLatin1Char('['));
+    put('[');
     first_ = true;
 }
 
 void JsonTextWriter::endArray()
 {
-    out_.append(QLatin1Char(']'));
+    put(']');
     first_ = false;
 }
 
 void JsonTextWriter::key(QLatin1StringView name)
 {
-    // ,"name": in one append (keys are short ASCII names).
-    char16_t buffer[64];
-    if (name.size() > qsizetype(std::size(buffer)) - 4) {
-        separate();
-        out_.append(QLatin1Char('"'));
-        out_.append(name);
-        out_.append(QLatin1String("\":"));
-        first_ = true;
-        return;
-    }
-    qsizetype at = 0;
-    if (!first_) buffer[at++] = u',';
-    buffer[at++] = u'"';
-    for (const char c : name) buffer[at++] = static_cast<unsigned char>(c);
-    buffer[at++] = u'"';
-    buffer[at++] = u':';
-    out_.append(QStringView(buffer, at));
+    // ,"name": in one piece (keys are short ASCII names).
+    const qsizetype size = name.size();
+    char* to = room(size + (first_ ? 3 : 4));
+    if (!first_) *to++ = ',';
+    *to++ = '"';
+    std::memcpy(to, name.data(), static_cast<size_t>(size));
+    to += size;
+    *to++ = '"';
+    *to = ':';
     first_ = true;  // the value follows without a comma
 }
 
 namespace {
 
-// True when the text holds a character that JSON text writes escaped or that
-// is beyond ASCII: below U+0020, above U+007E, a quote or a backslash.
-bool needsEscaping(const char16_t* chars, qsizetype size)
+// Copies the text to `to` one byte per character when every character is
+// printable ASCII that JSON text writes as it is (U+0020 to U+007E but the
+// quote and the backslash); false, with `to` partly written, otherwise.
+bool copyPlainAscii(const char16_t* chars, qsizetype size, char* to)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
@@ -83,21 +83,21 @@ bool needsEscaping(const char16_t* chars, qsizetype size)
     // for the characters outside [U+0020, U+007E].
     const __m128i space = _mm_set1_epi16(0x20), tilde = _mm_set1_epi16(0x7e);
     const __m128i quote = _mm_set1_epi16(u'"'), backslash = _mm_set1_epi16(u'\\');
-    __m128i found = _mm_setzero_si128();
     for (; i + 8 <= size; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
-        found = _mm_or_si128(found, _mm_subs_epu16(v, tilde));
-        found = _mm_or_si128(found, _mm_subs_epu16(space, v));
+        __m128i found = _mm_or_si128(_mm_subs_epu16(v, tilde), _mm_subs_epu16(space, v));
         found = _mm_or_si128(found, _mm_cmpeq_epi16(v, quote));
         found = _mm_or_si128(found, _mm_cmpeq_epi16(v, backslash));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(found, _mm_setzero_si128())) != 0xffff) return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(v, v));
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(found, _mm_setzero_si128())) != 0xffff) return true;
 #endif
     for (; i < size; ++i) {
         const char16_t u = chars[i];
-        if (u < 0x20 || u > 0x7e || u == u'"' || u == u'\\') return true;
+        if (u < 0x20 || u > 0x7e || u == u'"' || u == u'\\') return false;
+        to[i] = static_cast<char>(u);
     }
-    return false;
+    return true;
 }
 
 } // namespace
@@ -105,16 +105,17 @@ bool needsEscaping(const char16_t* chars, qsizetype size)
 void JsonTextWriter::text(const QString& value)
 {
     separate();
-    if (!needsEscaping(reinterpret_cast<const char16_t*>(value.constData()), value.size())) {
-        out_.append(QLatin1Char('"'));
-        out_.append(value);
-        out_.append(QLatin1Char('"'));
+    const qsizetype size = value.size();
+    char* to = room(size + 2);
+    to[0] = '"';
+    if (copyPlainAscii(reinterpret_cast<const char16_t*>(value.constData()), size, to + 1)) {
+        to[size + 1] = '"';
         return;
     }
+    used_ -= size + 2;  // the room goes back
     // Escapes and characters beyond ASCII: written by the same writer as
     // toJson, as the only entry of a list, so the result is the same.
-    const QByteArray list = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    out_.append(QString::fromUtf8(list.constData() + 1, list.size() - 2));
+    listEntry(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
 }
 
 void JsonTextWriter::text(const std::optional<QString>& value)
@@ -148,13 +149,12 @@ void JsonTextWriter::real(double value)
             whole /= 10;
         } while (whole != 0);
         if (value < 0) digits[--at] = '-';
-        out_.append(QLatin1StringView(digits + at, 20 - at));
+        put(digits + at, 20 - at);
         return;
     }
     // Every other number: written by toJson's own writer, as the only entry
     // of a list.
-    const QByteArray list = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    out_.append(QLatin1StringView(list.constData() + 1, list.size() - 2));
+    listEntry(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
 }
 
 void JsonTextWriter::null()
@@ -166,5 +166,6 @@ void JsonTextWriter::null()
 void JsonTextWriter::object(const QJsonObject& value)
 {
     separate();
-    out_.append(QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+    const QByteArray text = QJsonDocument(value).toJson(QJsonDocument::Compact);
+    put(text.constData(), text.size());
 }

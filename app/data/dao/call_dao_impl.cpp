@@ -12,9 +12,12 @@
 
 #include <QFutureWatcher>
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -67,6 +70,49 @@ public:
 
 private:
     QSqlQuery query_;
+};
+
+// Inserts rows of an identifier and a JSON text with one statement prepared
+// on the connection's own SQLite handle: for long lists, where Qt's
+// per-value binding and SQLite's translation of UTF-16 texts cost a third of
+// the write. The text is bound as the UTF-8 the writer produced (the
+// database's encoding; what SQLite would have made of the same text in
+// UTF-16), the identifier as UTF-16 exactly as QSqlQuery binds it (NULL for
+// a null text). Values are bound, never put in the SQL.
+class CachedRowInsert {
+public:
+    CachedRowInsert(const QSqlDatabase& db, const char* sql)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            throw DatabaseException(QStringLiteral("the cache is not an SQLite database"));
+        connection_ = *static_cast<sqlite3* const*>(handle.constData());
+        if (!connection_) throw DatabaseException(QStringLiteral("the cache is not open"));
+        if (sqlite3_prepare_v2(connection_, sql, -1, &statement_, nullptr) != SQLITE_OK) throw failure();
+    }
+    ~CachedRowInsert() { sqlite3_finalize(statement_); }
+    CachedRowInsert(const CachedRowInsert&) = delete;
+    CachedRowInsert& operator=(const CachedRowInsert&) = delete;
+
+    void run(const QString& id, const QByteArray& utf8Json)
+    {
+        const int boundId = id.isNull() ? sqlite3_bind_null(statement_, 1)
+                                        : sqlite3_bind_text16(statement_, 1, id.constData(),
+                                                              static_cast<int>(id.size() * sizeof(QChar)), SQLITE_STATIC);
+        if (boundId != SQLITE_OK) throw failure();
+        if (sqlite3_bind_text(statement_, 2, utf8Json.constData(), static_cast<int>(utf8Json.size()), SQLITE_STATIC)
+            != SQLITE_OK)
+            throw failure();
+        const int status = sqlite3_step(statement_);
+        sqlite3_reset(statement_);
+        if (status != SQLITE_DONE) throw failure();
+    }
+
+private:
+    DatabaseException failure() const { return DatabaseException(QString::fromUtf8(sqlite3_errmsg(connection_))); }
+
+    sqlite3* connection_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
 };
 
 } // namespace
@@ -243,11 +289,11 @@ bool CallDaoImpl::insertCalls(const QList<std::optional<Call>>& calls)
     });
     BaseDAO::inTransaction(db, [&] {
         BaseDAO::exec(db, QStringLiteral("DELETE FROM callTable"));
-        Insert insert(db, QStringLiteral("INSERT INTO callTable (dataId, definition) VALUES (?, ?)"));
+        CachedRowInsert insert(db, "INSERT INTO callTable (dataId, definition) VALUES (?, ?)");
         const LocalClock clock;
         for (const std::optional<Call>& call : calls) {
             if (!call) continue;
-            insert.run({call->xmlCdrUuid, CallConverter::callToJsonText(*call, clock)});
+            insert.run(call->xmlCdrUuid, CallConverter::callToJsonUtf8(*call, clock));
         }
     });
     ++callWrites_;

@@ -284,6 +284,41 @@ TEST_F(CallDaoTest, WritingAListStoresItsEntriesAndAFailedWriteKeepsTheOldOnes)
     EXPECT_EQ(ids(page(1).calls), (QStringList{"c-1", "c-2", "c-3"}));
 }
 
+// The list write binds its texts itself: each row must hold exactly what a
+// QSqlQuery binding of the same texts stores (kind and bytes).
+TEST_F(CallDaoTest, CachedRowsHoldTheTextsAQueryBindingStores)
+{
+    QList<std::optional<Call>> calls = callPage(QStringLiteral("c"), 6);
+    calls[0]->callerIdName = QStringLiteral("Jos\u00e9 \u4e2d\u6587 \U0001F600");
+    calls[1]->callerIdName = QStringLiteral("quote \" backslash \\ tab \t nul ") + QChar(0) + QStringLiteral(" end");
+    calls[2]->xmlCdrUuid = QStringLiteral("\u00fcid-\U0001F600");
+    calls[3]->xmlCdrUuid = QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" surrogate");
+    calls[3]->callerIdName = QStringLiteral("lone ") + QChar(0xDC00) + QStringLiteral(" surrogate");
+    calls[4]->xmlCdrUuid = QString();
+    calls[5]->xmlCdrUuid = QStringLiteral("");
+    ASSERT_TRUE(dao->insertCalls(calls));
+
+    const QSqlDatabase db = base->openDataBase();
+    BaseDAO::exec(db, QStringLiteral("CREATE TEMP TABLE expected (id INTEGER PRIMARY KEY, dataId TEXT, definition TEXT)"));
+    for (const std::optional<Call>& call : calls)
+        BaseDAO::exec(db, QStringLiteral("INSERT INTO expected (dataId, definition) VALUES (?, ?)"),
+                      {call->xmlCdrUuid, CallConverter::callToJsonText(*call)});
+    const QString shape = QStringLiteral(
+        "SELECT typeof(dataId), hex(dataId), typeof(definition), hex(definition) FROM %1 ORDER BY id");
+    QSqlQuery stored = BaseDAO::exec(db, shape.arg(QLatin1String("callTable")));
+    QSqlQuery expected = BaseDAO::exec(db, shape.arg(QLatin1String("expected")));
+    qsizetype count = 0;
+    while (expected.next()) {
+        ASSERT_TRUE(stored.next()) << count;
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(stored.value(column).toString().toStdString(), expected.value(column).toString().toStdString())
+                << count << " " << column;
+        ++count;
+    }
+    EXPECT_FALSE(stored.next());
+    EXPECT_EQ(count, calls.size());
+}
+
 TEST_F(CallDaoTest, VoiceMailsArePagedNewestFirstAndSearchedByNameOrNumberAsTyped)
 {
     QList<std::optional<VoiceMailModel>> list = voiceMailPage(QStringLiteral("v"), 35);
