@@ -4,6 +4,7 @@
 #include "data/secure/secure_store.h"
 #include "di/service_settings.h"
 #include "di/injector.h"
+#include "media/media_preload.h"
 #include "platform/core/window_manager.h"
 #include "platform/sip/tls_trust.h"
 #include "res/strings/language_controller.h"
@@ -34,8 +35,10 @@ bool appMain(QWidget* mainWindow, PlatformServices services)
     appPrepare();
 
     StartupSequence::Steps steps;
-    steps.holdFirstFrame = [](StartupSequence::Done done) {
-        FirstFrame::hold([] {
+    steps.holdFirstFrame = [window](StartupSequence::Done done) {
+        FirstFrame::hold([window] {
+            // The media engine is loaded after the first frame, off the UI thread.
+            MediaPreload::afterFirstPaint(window);
             if (const auto& wm = PlatformServices::current().windowManager) wm->show();
         });
         done();

@@ -15,7 +15,7 @@
 #include "ui/verification_number/verification_number_bloc.h"
 #include "ui/base/audio/audio_download_bloc.h"
 #include "ui/base/audio/audio_player_bloc.h"
-#include "ui/base/audio/qt_audio_player.h"
+#include "media/lazy_audio_player.h"
 // Call views
 #include "ui/call/sip_call/sip_bloc.h"
 #include "ui/call/sip_call/sip_connecting_indicator_bloc.h"
@@ -81,7 +81,7 @@ void Injector::registerBloCs()
 
     // The recording and voicemail player and its save view.
     registerFactory<AudioPlayerBloC>([](Injector& i) {
-        return std::make_shared<AudioPlayerBloC>(i.getDependency<CallRepository>(), std::make_unique<QtAudioPlayer>());
+        return std::make_shared<AudioPlayerBloC>(i.getDependency<CallRepository>(), std::make_unique<LazyAudioPlayer>());
     });
     registerFactory<AudioDownloadBloC>([](Injector& i) {
         return std::make_shared<AudioDownloadBloC>(i.getDependency<CallRepository>(), i.getLogger());

@@ -40,7 +40,7 @@
 #include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager.h"
 #include "fcm/fcm_manager_impl.h"
-#include "platform/media/media_session_factory_impl.h"
+#include "media/lazy_media_session_factory.h"
 #include "sip/desktop/desktop_audio_devices.h"
 #include "sip/desktop/desktop_call_services_impl.h"
 #include "sip/sip_call_manager_desktop_noop.h"
@@ -89,9 +89,10 @@ void Injector::registerProd()
             std::make_unique<OneShotTimerImpl>());
     });
     // Call media: relay entries and authorities of the service settings (the
-    // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel here.
-    registerSingleton<MediaSessionFactoryImpl>(
-        [](Injector&) { return std::make_shared<MediaSessionFactoryImpl>(ServiceSettings::current().mediaConfig()); });
+    // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel
+    // when the media engine is loaded, at the first call.
+    registerSingleton<LazyMediaSessionFactory>(
+        [](Injector&) { return std::make_shared<LazyMediaSessionFactory>(ServiceSettings::current().mediaConfig()); });
     // User and configuration repositories. A side that has no registration in
     // this build is left out: its caches have nothing to clear.
     registerSingleton<SettingsApi>([](Injector& i) {
@@ -117,11 +118,11 @@ void Injector::registerProd()
         return std::make_shared<UserRepositoryLSImpl>(i.getDependency<UserAPI>(), i.getDependency<TokenDao>(),
                                                       i.getDependency<UserDao>(), i.getLogger(), std::move(n));
     });
-    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<MediaSessionFactoryImpl>(); });
+    registerSingleton<MediaSessionFactory>([](Injector& i) { return i.getDependency<LazyMediaSessionFactory>(); });
     // The SIP wrapper on our user agent; each call's capture rate follows the
     // network quality at the call's set-up.
     registerSingleton<SipUAHelper>([](Injector& i) {
-        auto media = i.getDependency<MediaSessionFactoryImpl>();
+        auto media = i.getDependency<LazyMediaSessionFactory>();
         auto quality = i.getDependency<NetworkQualityMonitor>();
         auto helper = std::make_shared<SipUAHelper>(
             std::make_unique<SipStackAgentImpl>(media),

@@ -3,7 +3,7 @@
 #include "platform/core/platform_services.h"
 #include "platform/core/preferences.h"
 #include "platform/media/audio_device_rules.h"
-#include "sip/desktop/audio_device_engine_impl.h"
+#include "media/lazy_audio_device_engine.h"
 
 #include <QDebug>
 
@@ -55,7 +55,7 @@ DesktopAudioDevices& DesktopAudioDevices::instance()
     return devices;
 }
 
-DesktopAudioDevices::DesktopAudioDevices() : DesktopAudioDevices(std::make_shared<AudioDeviceEngineImpl>(), nullptr) {}
+DesktopAudioDevices::DesktopAudioDevices() : DesktopAudioDevices(std::make_shared<LazyAudioDeviceEngine>(), nullptr) {}
 
 DesktopAudioDevices::DesktopAudioDevices(std::shared_ptr<AudioDeviceEngine> engine,
                                          std::shared_ptr<Preferences> preferences)

@@ -1,6 +1,6 @@
 #include "sip/desktop/desktop_audio_test.h"
 
-#include "sip/desktop/audio_test_engine_impl.h"
+#include "media/lazy_audio_test_engine.h"
 #include "sip/desktop/desktop_audio_devices.h"
 
 #include <QDebug>
@@ -22,7 +22,7 @@ DesktopAudioTest& DesktopAudioTest::instance()
     return test;
 }
 
-DesktopAudioTest::DesktopAudioTest() : DesktopAudioTest(std::make_shared<AudioTestEngineImpl>(), nullptr) {}
+DesktopAudioTest::DesktopAudioTest() : DesktopAudioTest(std::make_shared<LazyAudioTestEngine>(), nullptr) {}
 
 DesktopAudioTest::DesktopAudioTest(std::shared_ptr<AudioTestEngine> engine, DesktopAudioDevices* devices)
     : engine_(std::move(engine)), devices_(devices)

@@ -1,6 +1,6 @@
 #include "sip/desktop/desktop_call_waiting.h"
 
-#include "sip/desktop/qt_sound_player.h"
+#include "media/lazy_sound_player.h"
 #include "utils/one_shot_timer_impl.h"
 
 #include <QDebug>
@@ -8,7 +8,7 @@
 DesktopCallWaiting& DesktopCallWaiting::instance()
 {
     static DesktopCallWaiting waiting([] { return std::make_unique<OneShotTimerImpl>(); },
-                                      [] { return std::make_unique<QtSoundPlayer>(); });
+                                      [] { return std::make_unique<LazySoundPlayer>(); });
     return waiting;
 }
 

@@ -1,6 +1,6 @@
 #include "sip/desktop/desktop_ringtone.h"
 
-#include "sip/desktop/qt_sound_player.h"
+#include "media/lazy_sound_player.h"
 
 #include <QDebug>
 
@@ -29,7 +29,7 @@ QString describe(const std::exception_ptr& error)
 
 DesktopRingtone& DesktopRingtone::instance()
 {
-    static DesktopRingtone ringtone([] { return std::make_unique<QtSoundPlayer>(); });
+    static DesktopRingtone ringtone([] { return std::make_unique<LazySoundPlayer>(); });
     return ringtone;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/media/media_session_factory_impl.h"
+#include "media/lazy_media_session_factory.h"
 #include "sip/call_view_state.h"
 #include "sip/ice_connection_state.h"
 #include "sip/sip_call_manager_desktop_noop.h"
@@ -124,7 +124,7 @@ TEST(SipRegistry, TheWrapperIsOneLazySingletonOnTheMediaFactoryOfTheRegistry)
     ASSERT_TRUE(helper);
     EXPECT_EQ(injector.getDependency<SipUAHelper>(), helper);
     EXPECT_EQ(injector.getDependency<MediaSessionFactory>().get(),
-              static_cast<MediaSessionFactory*>(injector.getDependency<MediaSessionFactoryImpl>().get()));
+              static_cast<MediaSessionFactory*>(injector.getDependency<LazyMediaSessionFactory>().get()));
     // No measurement yet: narrowband capture.
     EXPECT_EQ(helper->captureSampleRate(), 8000);
     EXPECT_FALSE(helper->isRegistered());

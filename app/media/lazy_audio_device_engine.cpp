@@ -1,0 +1,56 @@
+#include "media/lazy_audio_device_engine.h"
+
+#include "media/media_module.h"
+#include "media/media_module_factories.h"
+
+#include <stdexcept>
+
+LazyAudioDeviceEngine::LazyAudioDeviceEngine() = default;
+
+LazyAudioDeviceEngine::~LazyAudioDeviceEngine() = default;
+
+AudioDeviceEngine* LazyAudioDeviceEngine::engine()
+{
+    if (!engine_) {
+        const MediaModuleFactories* module = MediaModule::factories();
+        if (!module || !module->audioDeviceEngine) return nullptr;
+        engine_ = module->audioDeviceEngine();
+        engine_->selectInput(input_);
+        engine_->selectOutput(output_);
+    }
+    return engine_.get();
+}
+
+QList<AudioDevice> LazyAudioDeviceEngine::enumerate()
+{
+    if (AudioDeviceEngine* e = engine()) return e->enumerate();
+    throw std::runtime_error(("audio devices unavailable: " + MediaModule::error()).toStdString());
+}
+
+void LazyAudioDeviceEngine::setDeviceChangeHandler(std::function<void()> handler)
+{
+    // Without the module there are no device changes to tell.
+    if (AudioDeviceEngine* e = engine()) e->setDeviceChangeHandler(std::move(handler));
+}
+
+void LazyAudioDeviceEngine::selectInput(const QString& id)
+{
+    input_ = id;
+    if (engine_) engine_->selectInput(id);
+}
+
+void LazyAudioDeviceEngine::selectOutput(const QString& id)
+{
+    output_ = id;
+    if (engine_) engine_->selectOutput(id);
+}
+
+QString LazyAudioDeviceEngine::selectedInput() const
+{
+    return engine_ ? engine_->selectedInput() : input_;
+}
+
+QString LazyAudioDeviceEngine::selectedOutput() const
+{
+    return engine_ ? engine_->selectedOutput() : output_;
+}

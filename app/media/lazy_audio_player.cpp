@@ -1,0 +1,55 @@
+#include "media/lazy_audio_player.h"
+
+#include "media/media_module.h"
+#include "media/media_module_factories.h"
+
+#include <QTimer>
+
+LazyAudioPlayer::LazyAudioPlayer() = default;
+
+LazyAudioPlayer::~LazyAudioPlayer() = default;
+
+void LazyAudioPlayer::setSource(const QString& localFile)
+{
+    if (!player_) {
+        const MediaModuleFactories* module = MediaModule::factories();
+        if (module && module->audioPlayer) {
+            player_ = module->audioPlayer();
+            player_->setEvents(events_);
+        }
+    }
+    if (player_) {
+        player_->setSource(localFile);
+        return;
+    }
+    // Events arrive on the event loop, as the player's own would.
+    QTimer::singleShot(0, [failed = events_.failed, reason = QStringLiteral("audio unavailable: ") + MediaModule::error()] {
+        if (failed) failed(reason);
+    });
+}
+
+void LazyAudioPlayer::setEvents(Events events)
+{
+    events_ = std::move(events);
+    if (player_) player_->setEvents(events_);
+}
+
+void LazyAudioPlayer::resume()
+{
+    if (player_) player_->resume();
+}
+
+void LazyAudioPlayer::pause()
+{
+    if (player_) player_->pause();
+}
+
+void LazyAudioPlayer::seek(qint64 ms)
+{
+    if (player_) player_->seek(ms);
+}
+
+void LazyAudioPlayer::release()
+{
+    if (player_) player_->release();
+}

@@ -1,0 +1,69 @@
+#include "media/lazy_media_session_factory.h"
+
+#include "media/media_module.h"
+#include "media/media_module_factories.h"
+
+#include <QTimer>
+
+namespace {
+
+// The session of a call when the media engine cannot be loaded: every offer
+// and answer fails (on the event loop, as the engine's would), so the call
+// ends with a media error instead of going on without audio.
+class UnavailableMediaSession : public MediaSession {
+public:
+    explicit UnavailableMediaSession(QString error) : error_(std::move(error)) {}
+    ~UnavailableMediaSession() override { dispose(); }
+
+    void createOffer(Direction, SdpCallback done) override { fail(std::move(done)); }
+    void createAnswer(const QString&, SdpCallback done) override { fail(std::move(done)); }
+    void setRemoteAnswer(const QString&, DoneCallback done) override
+    {
+        fail([done = std::move(done)](const std::optional<QString>&, const QString& error) {
+            if (done) done(error);
+        });
+    }
+    IceState iceState() const override { return IceState::Failed; }
+    void setIceStateListener(std::function<void(IceState)>) override {}
+    void setMuted(bool muted) override { muted_ = muted; }
+    bool isMuted() const override { return muted_; }
+    void sendDtmf(QChar, int) override {}
+    void dispose() override { *alive_ = false; }
+
+private:
+    void fail(SdpCallback done)
+    {
+        QTimer::singleShot(0, [alive = alive_, done = std::move(done), error = error_] {
+            if (*alive && done) done(std::nullopt, error);
+        });
+    }
+
+    QString error_;
+    bool muted_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace
+
+LazyMediaSessionFactory::LazyMediaSessionFactory(MediaConfig config) : config_(std::move(config)) {}
+
+LazyMediaSessionFactory::~LazyMediaSessionFactory() = default;
+
+std::unique_ptr<MediaSession> LazyMediaSessionFactory::create()
+{
+    if (!engine_) {
+        const MediaModuleFactories* module = MediaModule::factories();
+        if (!module || !module->mediaSessionFactory) {
+            return std::make_unique<UnavailableMediaSession>(QStringLiteral("media engine unavailable: ") +
+                                                             MediaModule::error());
+        }
+        // The sources are read through this object at each session, so
+        // sources set later apply too.
+        engine_ = module->mediaSessionFactory(
+            config_, [this] { return sampleRate_ ? sampleRate_() : config_.sampleRate; },
+            [this] {
+                return devices_ ? devices_() : qMakePair(config_.inputDeviceId, config_.outputDeviceId);
+            });
+    }
+    return engine_->create();
+}

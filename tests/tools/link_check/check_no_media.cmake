@@ -1,0 +1,21 @@
+# cmake -DFILES="a|b" -P check_no_media.cmake
+# Fails when ldd shows any media library among what a file maps at load.
+string(REPLACE "|" ";" _files "${FILES}")
+set(_forbidden "libgst[a-z0-9_-]*\\.so" "libQt6Multimedia[A-Za-z]*\\.so" "libnice\\.so" "libQuorvixMedia[A-Za-z]*\\.so"
+  "libpulse[a-z-]*\\.so")
+foreach(_f IN LISTS _files)
+  execute_process(COMMAND ldd ${_f} OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "ldd ${_f} failed: ${_err}")
+  endif()
+  if(NOT _out MATCHES "libQt6Core")
+    message(FATAL_ERROR "ldd ${_f} listed no Qt library; the check reads nothing:\n${_out}")
+  endif()
+  foreach(_re IN LISTS _forbidden)
+    string(REGEX MATCH "[^\n\t ]*${_re}[^\n]*" _hit "${_out}")
+    if(_hit)
+      message(FATAL_ERROR "${_f} loads a media library at start-up: ${_hit}")
+    endif()
+  endforeach()
+  message(STATUS "${_f}: no media library")
+endforeach()
