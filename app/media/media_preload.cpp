@@ -8,7 +8,13 @@
 
 namespace {
 
-constexpr int kFallbackMs = 3000;
+// After the first frame the start-up still has its requests, keyring reads
+// and the home shell to do on the main thread; mapping some fifty libraries
+// meanwhile holds the loader's lock and competes for the same pages, so the
+// load waits until that is over. A call before then loads it at once.
+constexpr int kAfterPaintMs = 2000;
+// A window that is never painted (hidden to the tray, no display).
+constexpr int kFallbackMs = 5000;
 
 class FirstPaintWatcher : public QObject {
 public:
@@ -19,8 +25,7 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            // The frame is flushed once the event loop turns again.
-            QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(kAfterPaintMs, this, [this] {
                 MediaModule::preload();
                 deleteLater();
             });
@@ -34,7 +39,5 @@ protected:
 void MediaPreload::afterFirstPaint(QWidget* window)
 {
     if (window) new FirstPaintWatcher(window);
-    // A window that is never painted (hidden to the tray, no display) still
-    // gets its media ready.
     QTimer::singleShot(kFallbackMs, [] { MediaModule::preload(); });
 }
