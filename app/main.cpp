@@ -17,6 +17,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+void appPrepare()
+{
+    TlsTrust::prepare(!ServiceSettings::current().extraCaCertificates.isEmpty());
+}
+
 bool appMain(QWidget* mainWindow, PlatformServices services)
 {
     // A step may run the event loop while it waits (the keychain), so the
@@ -26,7 +31,7 @@ bool appMain(QWidget* mainWindow, PlatformServices services)
     // The TLS library, and the system's authorities when extra ones are
     // configured, are set up on a worker thread while the window and the
     // registry are built; the first connection waits only for what is left.
-    TlsTrust::prepare(!ServiceSettings::current().extraCaCertificates.isEmpty());
+    appPrepare();
 
     StartupSequence::Steps steps;
     steps.holdFirstFrame = [](StartupSequence::Done done) {

@@ -9,3 +9,10 @@ class QWidget;
 // false when the window is already gone at the end (the tray's quit was
 // chosen while a step was still waiting): the program then simply ends.
 bool appMain(QWidget* mainWindow, PlatformServices services);
+
+// Starts the start-up work that needs neither the window nor the platform
+// services on worker threads (the TLS library, and the system's authorities
+// when extra ones are configured), so that it runs while they are built.
+// Called right after the application object; appMain calls it too (a second
+// call does nothing).
+void appPrepare();

@@ -12,6 +12,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Quorvix"));
     QApplication::setApplicationName(QStringLiteral("Quorvix"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVIX_VERSION));
+    appPrepare();
     // The window only minimises on close; the program ends when the
     // application destroys it (tray quit).
     QApplication::setQuitOnLastWindowClosed(true);

@@ -208,6 +208,10 @@ SERVICE_URL = None
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "QuorvixTestService/1.0"
+    # The head and the body of an answer go out in separate writes; without
+    # this, on a kept-alive connection the body waits for the client's
+    # delayed acknowledgement (about 40 ms an answer), which no real server does.
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):
         sys.stderr.write("[service] %s %s\n" % (self.address_string(), fmt % args))

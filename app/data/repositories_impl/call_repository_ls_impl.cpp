@@ -262,13 +262,28 @@ void CallRepositoryLSImpl::getExtensions(std::function<void(const QList<Extensio
             later(held);
             return;
         }
-        const quint64 generation = extensionsGeneration_;
+        // One request per domain at a time: a caller that asks while it is
+        // out gets its answer too.
+        if (extensionsRequest_ && extensionsRequest_->generation == extensionsGeneration_) {
+            extensionsRequest_->waiting.push_back(done);
+            return;
+        }
+        auto request = std::make_shared<ExtensionsRequest>();
+        request->generation = extensionsGeneration_;
+        request->waiting.push_back(done);
+        extensionsRequest_ = request;
         std::weak_ptr<char> alive = alive_;
+        const auto answerAll = [this, request] {
+            if (extensionsRequest_ == request) extensionsRequest_.reset();
+            const auto waiting = std::move(request->waiting);
+            request->waiting.clear();
+            for (const auto& callback : waiting) callback(extensions_);
+        };
         callApi_->getExtensionsByDomain(
             *domain,
-            [this, alive, generation, done](const QList<Extension>& list) {
+            [this, alive, request, answerAll](const QList<Extension>& list) {
                 if (!alive.lock()) return;
-                if (generation == extensionsGeneration_) {
+                if (request->generation == extensionsGeneration_) {
                     extensions_ = list;
                     later([this, list] {
                         try {
@@ -278,12 +293,12 @@ void CallRepositoryLSImpl::getExtensions(std::function<void(const QList<Extensio
                         }
                     });
                 }
-                done(extensions_);
+                answerAll();
             },
-            [this, alive, done](const AppError& error) {
+            [this, alive, answerAll](const AppError& error) {
                 if (!alive.lock()) return;
                 logException(error);
-                done(extensions_);
+                answerAll();
             });
     } catch (...) {
         logException(AppError::current());

@@ -3,7 +3,9 @@
 #include "data/repositories_impl/base_repository.h"
 #include "domain/repository/call_repository.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class AccessManager;
 class CallApi;
@@ -138,6 +140,13 @@ private:
     PagedList<VoiceMailModel> voiceMails_;
     QList<Extension> extensions_;
     quint64 extensionsGeneration_ = 0;  // counts cleanCache(): older answers are not kept
+    // The callers waiting for the extensions request in flight: callers that
+    // ask while it is out share its answer instead of sending their own.
+    struct ExtensionsRequest {
+        quint64 generation = 0;
+        std::vector<std::function<void(const QList<Extension>&)>> waiting;
+    };
+    std::shared_ptr<ExtensionsRequest> extensionsRequest_;
     std::optional<Destination> favorite_;
     BehaviorSubject<QString> initCall_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();

@@ -9,6 +9,7 @@
 #include "support/fakes/fake_preferences.h"
 #include "support/wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -350,6 +351,54 @@ TEST_F(CallRepositoryTest, ExtensionsAreAskedOnceUntilTheCacheIsCleaned)
     api->extensions.back().failed(hostLookupFailure());
     ASSERT_TRUE(waitUntil([&] { return afterFailure.has_value(); }));
     EXPECT_TRUE(afterFailure->isEmpty());  // a failure answers the list held
+}
+
+// Several screens ask for the extensions at once when the home shell opens
+// (the call manager, the profile card): they share one request, answered or
+// failed, and the next request after it goes out again.
+TEST_F(CallRepositoryTest, CallersAskingWhileTheExtensionsRequestIsOutShareIt)
+{
+    const QList<Extension> list{{QStringLiteral("u1"), QStringLiteral("1001"), std::nullopt, QStringLiteral("Dana")}};
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "failed");
+        const size_t before = api->extensions.size();
+        std::vector<std::optional<QList<Extension>>> got(3);
+        repo->getExtensions([&](const QList<Extension>& l) { got[0] = l; });
+        repo->getExtensions([&](const QList<Extension>& l) { got[1] = l; });
+        std::optional<std::optional<Extension>> own;
+        userDao->sip = SipConfigModel{QStringLiteral("1001"), QStringLiteral("secret"), QStringLiteral("1001")};
+        repo->myExtension([&](const std::optional<Extension>& e) { own = e; });
+        repo->getExtensions([&](const QList<Extension>& l) { got[2] = l; });
+        ASSERT_TRUE(waitUntil([&] { return api->extensions.size() > before; }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(api->extensions.size(), before + 1);
+        if (answered) api->extensions.back().answer(list);
+        else api->extensions.back().failed(hostLookupFailure());
+        ASSERT_TRUE(waitUntil([&] { return got[0] && got[1] && got[2] && own; }));
+        for (const auto& l : got) EXPECT_EQ(*l, answered ? list : QList<Extension>());
+        EXPECT_EQ(own->has_value(), answered);
+    }
+    // Held in memory now: no further request.
+    EXPECT_EQ(extensions(), list);
+    EXPECT_EQ(api->extensions.size(), 2u);
+}
+
+TEST_F(CallRepositoryTest, AnExtensionsRequestOfAnEarlierDomainIsNotShared)
+{
+    std::optional<QList<Extension>> old;
+    repo->getExtensions([&](const QList<Extension>& l) { old = l; });
+    ASSERT_TRUE(waitUntil([&] { return api->extensions.size() == 1; }));
+    repo->cleanCache();  // a domain change
+    std::optional<QList<Extension>> fresh;
+    repo->getExtensions([&](const QList<Extension>& l) { fresh = l; });
+    ASSERT_TRUE(waitUntil([&] { return api->extensions.size() == 2; }));
+    const QList<Extension> newList{{QStringLiteral("u9"), QStringLiteral("2001"), std::nullopt, QStringLiteral("Eve")}};
+    api->extensions.back().answer(newList);
+    ASSERT_TRUE(waitUntil([&] { return fresh.has_value(); }));
+    EXPECT_EQ(*fresh, newList);
+    api->extensions.front().answer({{QStringLiteral("u1"), QStringLiteral("1001"), std::nullopt, QStringLiteral("Dana")}});
+    ASSERT_TRUE(waitUntil([&] { return old.has_value(); }));
+    EXPECT_EQ(extensions(), newList);  // the earlier domain's answer is not kept
 }
 
 TEST_F(CallRepositoryTest, ExtensionsOfflineComeFromTheCacheAndWithoutTheRoleNone)

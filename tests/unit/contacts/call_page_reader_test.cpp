@@ -70,7 +70,9 @@ void expectSameCalls(const QList<std::optional<Call>>& got, const QList<std::opt
         EXPECT_EQ(dateForm(a.endStamp), dateForm(b.endStamp));
         EXPECT_EQ(std::signbit(a.duration), std::signbit(b.duration));
         EXPECT_EQ(a.callBlock.has_value(), b.callBlock.has_value());
-        if (a.callBlock && b.callBlock) EXPECT_EQ(dateForm(a.callBlock->dateAdded), dateForm(b.callBlock->dateAdded));
+        if (a.callBlock && b.callBlock) {
+            EXPECT_EQ(dateForm(a.callBlock->dateAdded), dateForm(b.callBlock->dateAdded));
+        }
     }
 }
 

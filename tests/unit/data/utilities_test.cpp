@@ -194,8 +194,11 @@ class ExtByTypeTest : public ::testing::TestWithParam<ExtCase> {};
 TEST_P(ExtByTypeTest, TableThenAudioVideoSubtype)
 {
     const std::optional<QString> ext = AppUtils::getExtByType(QLatin1String(GetParam().type));
-    if (GetParam().ext) EXPECT_EQ(ext, QLatin1String(*GetParam().ext));
-    else EXPECT_FALSE(ext.has_value());
+    if (GetParam().ext) {
+        EXPECT_EQ(ext, QLatin1String(*GetParam().ext));
+    } else {
+        EXPECT_FALSE(ext.has_value());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ExtByTypeTest,

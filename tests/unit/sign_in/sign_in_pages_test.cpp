@@ -336,8 +336,11 @@ TEST(SplashPageTest, ReleasesTheFirstFrameAndLeadsWhereTheControllerDecides)
         nav.show();
         EXPECT_TRUE(waitUntil([&] { return splash.isNull(); }));
         EXPECT_TRUE(shown);
-        if (resumes) EXPECT_NE(qobject_cast<HomePage*>(nav.top()), nullptr);
-        else EXPECT_NE(qobject_cast<LoginPage*>(nav.top()), nullptr);
+        if (resumes) {
+            EXPECT_NE(qobject_cast<HomePage*>(nav.top()), nullptr);
+        } else {
+            EXPECT_NE(qobject_cast<LoginPage*>(nav.top()), nullptr);
+        }
         EXPECT_EQ(nav.depth(), 1);
     }
 }

@@ -45,7 +45,9 @@ TEST_P(ConfigurationDaoKeyTest, DefaultsAndReadErrors)
 
     EXPECT_EQ((dao.*c.read)(), c.absent);
     EXPECT_EQ(prefs->values.contains(c.key), c.storedOnRead);
-    if (c.storedOnRead) EXPECT_EQ(prefs->values.value(c.key).toBool(), c.absent);
+    if (c.storedOnRead) {
+        EXPECT_EQ(prefs->values.value(c.key).toBool(), c.absent);
+    }
 
     prefs->values.insert(c.key, !c.absent);
     EXPECT_EQ((dao.*c.read)(), !c.absent);
