@@ -204,7 +204,8 @@ private:
     struct RawText {
         const char* begin;
         const char* end;
-        bool plain;  // ASCII without escapes
+        bool plain;    // ASCII without escapes
+        bool escaped;  // holds an escape
     };
 
     // The bytes between the quotes of a text; the scanner after the closing
@@ -212,7 +213,7 @@ private:
     RawText rawText()
     {
         ++p_;  // the opening quote, checked by the caller
-        RawText t{p_, nullptr, true};
+        RawText t{p_, nullptr, true, false};
         for (;;) {
             if (p_ == end_) throw Unhandled{};
             const auto c = static_cast<unsigned char>(*p_);
@@ -221,6 +222,7 @@ private:
             if (c == '\\') {
                 if (end_ - p_ < 2) throw Unhandled{};
                 t.plain = false;
+                t.escaped = true;
                 p_ += 2;
                 continue;
             }
@@ -233,6 +235,8 @@ private:
 
     // The characters of a text: JSON's escapes (each \u escape one UTF-16
     // unit, as QJsonDocument gives it, paired or not) and well-formed UTF-8.
+    // Like QJsonDocument, a text without escapes loses one byte-order mark
+    // (U+FEFF written as such) at its start.
     static QString decode(const RawText& t)
     {
         const auto size = static_cast<qsizetype>(t.end - t.begin);
@@ -242,6 +246,7 @@ private:
         char16_t* o = start;
         auto q = reinterpret_cast<const unsigned char*>(t.begin);
         const auto e = reinterpret_cast<const unsigned char*>(t.end);
+        if (!t.escaped && e - q >= 3 && q[0] == 0xEF && q[1] == 0xBB && q[2] == 0xBF) q += 3;
         while (q < e) {
             const unsigned c = *q;
             if (c < 0x80) {

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -85,6 +86,30 @@ std::optional<QString> JsonTextValues::textFormOf(const QJsonValue& value)
 
 namespace {
 
+// A wall-clock time of the system zone, or an invalid value for one that a
+// clock change skips. In the hour a clock change repeats, QDateTime(day,
+// time) leaves the choice of instant to the C library, whose answer depends
+// on the conversions made before it (the same text read twice could be an
+// hour apart); here it is always the earlier of the two, the first time the
+// clock shows it. Outside the clock's range, and for a skipped time,
+// QDateTime's own answer is kept.
+QDateTime localWallTime(QDate day, QTime time)
+{
+    const qint64 wall = QDateTime(day, time, Qt::UTC).toMSecsSinceEpoch();
+    constexpr qint64 kDay = 86400 * 1000;
+    const LocalClock clock;
+    const std::optional<int> before = clock.offsetAt(wall - kDay);
+    const std::optional<int> after = clock.offsetAt(wall + kDay);
+    if (before && after) {
+        // The earlier instant first: the larger offset.
+        for (const int offset : {std::max(*before, *after), std::min(*before, *after)}) {
+            const qint64 instant = wall - qint64(offset) * 1000;
+            if (clock.offsetAt(instant) == offset) return QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
+        }
+    }
+    return QDateTime(day, time);
+}
+
 // Reads `count` ASCII digits of `text` from `at`; -1 when one is not a digit.
 int digits(const QString& text, qsizetype at, int count)
 {
@@ -155,7 +180,7 @@ std::optional<QDateTime> parseCommonIso(const QString& text, bool& handled)
     case Zone::Offset: return QDateTime(day, time, Qt::OffsetFromUTC, offset);
     case Zone::Local: break;
     }
-    const QDateTime local(day, time);
+    const QDateTime local = localWallTime(day, time);
     if (!local.isValid()) return std::nullopt;  // a time skipped by a clock change
     return local;
 }
@@ -185,7 +210,7 @@ std::optional<QDateTime> JsonTextValues::parseIsoDateTime(const QString& text)
 
     const QString zone = m.captured(8);
     if (zone.isEmpty()) {
-        const QDateTime local(day, time);
+        const QDateTime local = localWallTime(day, time);
         if (!local.isValid()) return std::nullopt;  // a time skipped by a clock change
         return local;
     }

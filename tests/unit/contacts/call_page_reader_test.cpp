@@ -155,6 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         row("UnicodeTexts", page(item("\"callerIdName\":\"Jos\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 \xEF\xBF\xBF "
                                       "\xEF\xBF\xBD \xEF\xBB\xBF\"")),
             true),
+        row("ByteOrderMarkStartingATextIsDropped",
+            page(item("\"callerIdName\":\"\xEF\xBB\xBF" "Ann\",\"recordName\":\"\xEF\xBB\xBF\",\"recordPath\":\"\xEF\xBB\xBF"
+                      "\xEF\xBB\xBF\xC3\xA9\",\"direction\":\"\xEF\xBB\xBF\\tin\",\"callerDestination\":\"\\ufeffx\"")),
+            true),
         row("EmptyTexts", page(item(R"("callerIdName":"","direction":"","recordPath":"")")), true),
         row("RawControlCharacterInAText", page(item("\"callerIdName\":\"a\tb\"")), false),
         row("UnknownEscape", page(item(R"("callerIdName":"a\xb")")), false),
@@ -197,6 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
                  item(R"("endStamp":"2024-05-02 16:00:00")") + "," + item(R"("endStamp":"2024-05-02")") + "," +
                  item(R"("endStamp":"2024-05-02T16:00:00.250-05:00")") + "," +
                  item(R"("endStamp":"1969-12-31T23:59:59Z")") + "," + item(R"("endStamp":"2040-01-01T00:00:00Z")")),
+            true),
+        row("WallTimesAroundClockChanges",
+            page(item(R"("endStamp":"2024-03-10T03:30:00")") + "," + item(R"("endStamp":"2024-11-03 01:30:00")") + "," +
+                 item(R"("endStamp":"2024-11-03T01:30")") + "," + item(R"("endStamp":"2024-10-27T02:30:00")")),
             true),
         row("DateThatDoesNotParse", page(item(R"("endStamp":"yesterday")")), false),
         row("DateOfTheWrongType", page(item(R"("endStamp":20240502)")), false),

@@ -2,7 +2,9 @@
 // with daylight saving, a 45-minute offset and a 30-minute daylight shift.
 // Every test sets TZ for this process and puts the old value back.
 
+#include "data/api/call_api_impl.h"
 #include "data/converters/call_converter.h"
+#include "data/converters/call_page_reader.h"
 #include "data/converters/json_fields.h"
 #include "data/converters/json_text_values.h"
 #include "utils/local_clock.h"
@@ -202,6 +204,94 @@ TEST(LocalClock, ValuesItCannotConvertAreToLocalTimes)
     EXPECT_EQ(LocalClock().toLocal(old).timeSpec(), Qt::LocalTime);
     EXPECT_EQ(LocalClock().offsetAt(-1), std::nullopt);
     EXPECT_EQ(LocalClock().offsetAt(utc(2024, 7, 1, 12, 0, 0).toMSecsSinceEpoch()), 7200);
+}
+
+// A zone-less text of the hour a clock change repeats, read after the C
+// library converted a summer or a winter time (which sways its choice
+// between the two instants): always the first time the clock shows it.
+struct WallCase {
+    const char* zone;
+    const char* text;
+    QDateTime instant;  // empty: refused
+};
+
+std::ostream& operator<<(std::ostream& out, const WallCase& c)
+{
+    return out << c.zone << ", " << c.text;
+}
+
+class WallTimeInZone : public ::testing::TestWithParam<WallCase> {};
+
+TEST_P(WallTimeInZone, ReadsAsOneInstantWhateverWasConvertedBefore)
+{
+    const ZoneOfProcess zone(GetParam().zone);
+    const QString text = QString::fromUtf8(GetParam().text);
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    for (const QDateTime& before : {QDateTime(day.addDays(-1), QTime(1, 30)), QDateTime(day.addDays(1), QTime(1, 30)),
+                                    QDateTime(day.addMonths(-5), QTime(1, 30)), QDateTime(day.addMonths(5), QTime(1, 30))}) {
+        SCOPED_TRACE(before.toString(Qt::ISODate).toStdString());
+        (void)before.toMSecsSinceEpoch();
+        (void)before.offsetFromUtc();
+        const std::optional<QDateTime> date = JsonTextValues::parseIsoDateTime(text);
+        if (!GetParam().instant.isValid()) {
+            EXPECT_FALSE(date);
+            continue;
+        }
+        ASSERT_TRUE(date);
+        EXPECT_EQ(date->toMSecsSinceEpoch(), GetParam().instant.toMSecsSinceEpoch());
+        EXPECT_EQ(date->offsetFromUtc(), GetParam().instant.offsetFromUtc());
+        EXPECT_EQ(date->date(), GetParam().instant.date());
+        EXPECT_EQ(date->time(), GetParam().instant.time());
+        const QDateTime local = LocalClock().toLocal(*date);
+        EXPECT_EQ(local.toMSecsSinceEpoch(), GetParam().instant.toMSecsSinceEpoch());
+        EXPECT_EQ(local.offsetFromUtc(), GetParam().instant.offsetFromUtc());
+    }
+}
+
+QDateTime at(int y, int mo, int d, int h, int mi, int offsetHours)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::OffsetFromUTC, offsetHours * 3600);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WallTimeInZone,
+    ::testing::Values(WallCase{"America/New_York", "2024-11-03T01:30:00", at(2024, 11, 3, 1, 30, -4)},
+                      WallCase{"America/New_York", "2024-11-03 01:00:00", at(2024, 11, 3, 1, 0, -4)},
+                      WallCase{"America/New_York", "2024-11-03T01:30", at(2024, 11, 3, 1, 30, -4)},
+                      WallCase{"America/New_York", "2024-11-03T02:00:00", at(2024, 11, 3, 2, 0, -5)},
+                      WallCase{"America/New_York", "2024-11-03T00:59:00", at(2024, 11, 3, 0, 59, -4)},
+                      WallCase{"America/New_York", "2024-03-10T02:30:00", QDateTime()},
+                      WallCase{"America/New_York", "2024-03-10T03:30:00", at(2024, 3, 10, 3, 30, -4)},
+                      WallCase{"Europe/Madrid", "2024-10-27T02:30:00", at(2024, 10, 27, 2, 30, 2)},
+                      WallCase{"Europe/Madrid", "2024-10-27T03:00:00", at(2024, 10, 27, 3, 0, 1)},
+                      WallCase{"Australia/Lord_Howe", "2024-04-07T01:45:00", at(2024, 4, 7, 1, 45, 11)},
+                      WallCase{"UTC", "2024-11-03T01:30:00", at(2024, 11, 3, 1, 30, 0)}));
+
+// The direct page reader and the QJsonDocument one give the same instant for
+// a repeated hour, whatever the calls before it were.
+TEST(WallTimeInZone, BothCallPageReadersGiveTheFirstOfARepeatedHour)
+{
+    const ZoneOfProcess zone("America/New_York");
+    auto call = [](const char* start) {
+        return QStringLiteral(R"({"xmlCdrUuid":"c","startStamp":"%1","callerIdNumber":"1","missedCall":false,)"
+                              R"("disa":false})")
+            .arg(QLatin1String(start));
+    };
+    const QString body = QStringLiteral(R"({"items":[%1,%2,%3,%4]})")
+                             .arg(call("2024-03-10T03:30:00"), call("2024-11-03 01:30:00"), call("2024-12-01T01:30:00"),
+                                  call("2024-11-03 01:30:00"));
+    const std::optional<QList<std::optional<Call>>> direct = CallPageReader::read(body.toUtf8(), LocalClock());
+    ASSERT_TRUE(direct);
+    const QList<std::optional<Call>> document = CallApiImpl::readCallPageThroughDocument(body);
+    for (const QList<std::optional<Call>>* calls : {&*direct, &document}) {
+        ASSERT_EQ(calls->size(), 4);
+        for (const int i : {1, 3}) {
+            SCOPED_TRACE(i);
+            const QDateTime& start = *(*calls)[i]->startStamp;
+            EXPECT_EQ(start.toMSecsSinceEpoch(), at(2024, 11, 3, 1, 30, -4).toMSecsSinceEpoch());
+            EXPECT_EQ(start.offsetFromUtc(), -4 * 3600);
+        }
+    }
 }
 
 } // namespace
