@@ -258,10 +258,12 @@ TEST_F(SoftphonePanelTest, TheWaitingCardsPillsShowTheirWholeLabelsInEachLanguag
         card.resize(cardWidth, 200);
         card.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
-        for (SoftphonePillButton* pill : {card.declineButton(), card.answerButton()})
+        for (SoftphonePillButton* pill : {card.declineButton(), card.answerButton()}) {
             EXPECT_GE(pill->width(), pill->sizeHint().width()) << tag << " " << pill->label().toStdString();
-        if (card.pillsStacked())
+        }
+        if (card.pillsStacked()) {
             EXPECT_LT(card.declineButton()->geometry().bottom(), card.answerButton()->geometry().top()) << tag;
+        }
     }
     CustomLocalizationsDelegate().load(AppLocale::english());
 }
