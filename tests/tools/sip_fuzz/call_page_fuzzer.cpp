@@ -1,6 +1,7 @@
 #include "data/api/call_api_impl.h"
 #include "data/converters/call_converter.h"
 #include "data/converters/call_page_reader.h"
+#include "support/call_page_compare.h"
 #include "utils/local_clock.h"
 
 #include <cmath>
@@ -19,34 +20,10 @@ namespace {
 
 using Calls = QList<std::optional<Call>>;
 
-struct Outcome {
-    std::optional<Calls> calls;
-    QString error;
-};
-
-template <typename Read>
-Outcome outcome(Read read)
-{
-    try {
-        return {read(), QString()};
-    } catch (const std::exception& e) {
-        return {std::nullopt, QString::fromUtf8(e.what())};
-    }
-}
-
 [[noreturn]] void differ(const char* what, qsizetype index = -1)
 {
     std::fprintf(stderr, "call page readers differ: %s (entry %lld)\n", what, static_cast<long long>(index));
     std::abort();
-}
-
-QString dateForm(const std::optional<QDateTime>& date)
-{
-    if (!date) return QStringLiteral("none");
-    return QStringLiteral("%1 kind %2 offset %3")
-        .arg(date->toString(Qt::ISODateWithMs))
-        .arg(int(date->timeSpec()))
-        .arg(date->offsetFromUtc());
 }
 
 // Both calls as text, for the report of a difference.
@@ -54,14 +31,7 @@ void show(const Call& a, const Call& b)
 {
     for (const Call* c : {&a, &b})
         std::fprintf(stderr, "%s\n  start %s, end %s\n", qPrintable(CallConverter::callToJsonText(*c)),
-                     qPrintable(dateForm(c->startStamp)), qPrintable(dateForm(c->endStamp)));
-}
-
-bool sameDate(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
-{
-    if (a.has_value() != b.has_value()) return false;
-    if (!a) return true;
-    return *a == *b && dateForm(a) == dateForm(b);
+                     qPrintable(callDateForm(c->startStamp)), qPrintable(callDateForm(c->endStamp)));
 }
 
 void expectSameCalls(const Calls& got, const Calls& want)
@@ -72,18 +42,10 @@ void expectSameCalls(const Calls& got, const Calls& want)
         if (!want[i]) continue;
         const Call& a = *got[i];
         const Call& b = *want[i];
-        const auto check = [&](bool same, const char* what) {
-            if (same) return;
+        if (const char* difference = callDifference(a, b)) {
             show(a, b);
-            differ(what, i);
-        };
-        check(a == b, "members");
-        check(CallConverter::callToJsonText(a) == CallConverter::callToJsonText(b), "cache text");
-        check(sameDate(a.startStamp, b.startStamp), "start date");
-        check(sameDate(a.endStamp, b.endStamp), "end date");
-        check(std::signbit(a.duration) == std::signbit(b.duration), "duration sign");
-        check(a.callBlock.has_value() == b.callBlock.has_value(), "call block");
-        check(!a.callBlock || sameDate(a.callBlock->dateAdded, b.callBlock->dateAdded), "call block date");
+            differ(difference, i);
+        }
     }
 }
 
@@ -100,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString body = QString::fromUtf8(bytes);
-    const Outcome want = outcome([&] { return CallApiImpl::readCallPageThroughDocument(body); });
+    const CallPageOutcome want = callPageOutcome([&] { return CallApiImpl::readCallPageThroughDocument(body); });
 
     const std::optional<Calls> direct = CallPageReader::read(bytes, LocalClock());
     if (direct) {
@@ -113,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         expectSameCalls(*direct, *want.calls);
     }
 
-    const Outcome got = outcome([&] { return CallApiImpl::readCallPage(body); });
+    const CallPageOutcome got = callPageOutcome([&] { return CallApiImpl::readCallPage(body); });
     if (got.error != want.error) differ("error");
     if (got.calls.has_value() != want.calls.has_value()) differ("outcome");
     if (want.calls) expectSameCalls(*got.calls, *want.calls);

@@ -1,6 +1,7 @@
 #include "data/api/call_api_impl.h"
 #include "data/converters/call_converter.h"
 #include "data/converters/call_page_reader.h"
+#include "support/call_page_compare.h"
 #include "utils/local_clock.h"
 
 #include <QJsonArray>
@@ -28,31 +29,6 @@ std::string page(const std::string& items)
     return R"({"items":[)" + items + "]}";
 }
 
-// What the reader gives: the calls, or the error it raised.
-struct Outcome {
-    std::optional<QList<std::optional<Call>>> calls;
-    QString error;
-};
-
-template <typename Read>
-Outcome outcome(Read read)
-{
-    try {
-        return {read(), QString()};
-    } catch (const std::exception& e) {
-        return {std::nullopt, QString::fromUtf8(e.what())};
-    }
-}
-
-QString dateForm(const std::optional<QDateTime>& date)
-{
-    if (!date) return QStringLiteral("none");
-    return QStringLiteral("%1 kind %2 offset %3")
-        .arg(date->toString(Qt::ISODateWithMs))
-        .arg(int(date->timeSpec()))
-        .arg(date->offsetFromUtc());
-}
-
 // Every member equal, the dates of the same kind and offset, the duration of
 // the same sign, and the same cache text.
 void expectSameCalls(const QList<std::optional<Call>>& got, const QList<std::optional<Call>>& want)
@@ -62,17 +38,10 @@ void expectSameCalls(const QList<std::optional<Call>>& got, const QList<std::opt
         SCOPED_TRACE(i);
         ASSERT_EQ(got[i].has_value(), want[i].has_value());
         if (!want[i]) continue;
-        const Call& a = *got[i];
-        const Call& b = *want[i];
-        EXPECT_EQ(CallConverter::callToJsonText(a), CallConverter::callToJsonText(b));
-        EXPECT_TRUE(a == b);
-        EXPECT_EQ(dateForm(a.startStamp), dateForm(b.startStamp));
-        EXPECT_EQ(dateForm(a.endStamp), dateForm(b.endStamp));
-        EXPECT_EQ(std::signbit(a.duration), std::signbit(b.duration));
-        EXPECT_EQ(a.callBlock.has_value(), b.callBlock.has_value());
-        if (a.callBlock && b.callBlock) {
-            EXPECT_EQ(dateForm(a.callBlock->dateAdded), dateForm(b.callBlock->dateAdded));
-        }
+        const char* difference = callDifference(*got[i], *want[i]);
+        EXPECT_EQ(difference, nullptr) << difference << "\n"
+                                       << CallConverter::callToJsonText(*got[i]).toStdString() << "\n"
+                                       << CallConverter::callToJsonText(*want[i]).toStdString();
     }
 }
 
@@ -97,7 +66,7 @@ class CallPageReading : public ::testing::TestWithParam<PageCase> {};
 TEST_P(CallPageReading, GivesWhatTheDocumentReaderGives)
 {
     const QString& body = GetParam().body;
-    const Outcome want = outcome([&] { return CallApiImpl::readCallPageThroughDocument(body); });
+    const CallPageOutcome want = callPageOutcome([&] { return CallApiImpl::readCallPageThroughDocument(body); });
 
     const std::optional<QList<std::optional<Call>>> direct = CallPageReader::read(body.toUtf8(), LocalClock());
     EXPECT_EQ(direct.has_value(), GetParam().direct);
@@ -106,7 +75,7 @@ TEST_P(CallPageReading, GivesWhatTheDocumentReaderGives)
         expectSameCalls(*direct, *want.calls);
     }
 
-    const Outcome got = outcome([&] { return CallApiImpl::readCallPage(body); });
+    const CallPageOutcome got = callPageOutcome([&] { return CallApiImpl::readCallPage(body); });
     EXPECT_EQ(got.error, want.error);
     ASSERT_EQ(got.calls.has_value(), want.calls.has_value());
     if (want.calls) expectSameCalls(*got.calls, *want.calls);
@@ -266,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CallPageReadingOfText, ALoneSurrogateInTheAnswerIsReadAlike)
 {
     const QString body = QString::fromStdString(page(item(R"("callerIdName":"a_b")"))).replace(u'_', QChar(0xD800));
-    const Outcome want = outcome([&] { return CallApiImpl::readCallPageThroughDocument(body); });
+    const CallPageOutcome want = callPageOutcome([&] { return CallApiImpl::readCallPageThroughDocument(body); });
     ASSERT_TRUE(want.calls) << want.error.toStdString();
     const std::optional<QList<std::optional<Call>>> direct = CallPageReader::read(body.toUtf8(), LocalClock());
     ASSERT_TRUE(direct);
