@@ -22,9 +22,11 @@ void LazyAudioPlayer::setSource(const QString& localFile)
         player_->setSource(localFile);
         return;
     }
-    // Events arrive on the event loop, as the player's own would.
-    QTimer::singleShot(0, [failed = events_.failed, reason = QStringLiteral("audio unavailable: ") + MediaModule::error()] {
-        if (failed) failed(reason);
+    // Events arrive on the event loop, as the player's own would; none after
+    // a release or once the player is gone.
+    QTimer::singleShot(0, [this, alive = std::weak_ptr<char>(alive_),
+                           reason = QStringLiteral("audio unavailable: ") + MediaModule::error()] {
+        if (alive.lock() && events_.failed) events_.failed(reason);
     });
 }
 
@@ -51,5 +53,7 @@ void LazyAudioPlayer::seek(qint64 ms)
 
 void LazyAudioPlayer::release()
 {
+    events_ = {};
+    alive_ = std::make_shared<char>();
     if (player_) player_->release();
 }

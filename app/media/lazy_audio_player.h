@@ -21,4 +21,6 @@ public:
 private:
     Events events_;
     std::unique_ptr<PlatformAudioPlayer> player_;
+    // Replaced at each release: a failure queued before it is not reported.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -137,6 +137,21 @@ TEST_F(MissingMediaModule, NoCallbackFollowsADisposedSession)
     EXPECT_FALSE(called);
 }
 
+TEST_F(MissingMediaModule, NoFailureFollowsAReleasedOrDestroyedRecordingPlayer)
+{
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "released");
+        auto player = std::make_unique<LazyAudioPlayer>();
+        bool called = false;
+        player->setEvents({.failed = [&](const QString&) { called = true; }});
+        player->setSource(QStringLiteral("/tmp/recording.wav"));
+        if (destroy) player.reset();
+        else player->release();
+        spinFor(50);
+        EXPECT_FALSE(called);
+    }
+}
+
 TEST_F(MissingMediaModule, SoundsAudioTestDevicesAndRecordingsReportTheError)
 {
     LazySoundPlayer sound;
