@@ -5,3 +5,7 @@ target_compile_definitions(${QUORVIX_TEST_TARGET} PRIVATE
 # GStreamer backend needs even to open a file; its FFmpeg backend opens one
 # without.
 set(QUORVIX_TEST_ENV "QT_MEDIA_BACKEND=ffmpeg")
+# The recording test counts the service's requests for the demo account's
+# recorded call, which other tests of this program and the calls page's
+# tests fetch too: never side by side with them.
+set(QUORVIX_TEST_LOCK "demo_account")
