@@ -48,19 +48,41 @@ void SplashPage::decided(const InitialData& data)
     NavigationUtils::pushReplacement(this, new LoginPage());
 }
 
+namespace {
+
+QPixmap logo()
+{
+    QPixmap picture;
+    const QString path = SplashPage::logoPath();
+    if (!QPixmapCache::find(path, &picture)) {
+        picture.load(path);
+        QPixmapCache::insert(path, picture);
+    }
+    return picture;
+}
+
+void paintPage(QPainter& p, const QRect& area, const QColor& background, const QPixmap& logo)
+{
+    p.fillRect(area, background);
+    if (logo.isNull()) return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal width = SplashPage::kLogoWidth;
+    const QSizeF size(width, width * logo.height() / static_cast<qreal>(logo.width()));
+    const QPointF corner(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    p.drawPixmap(QRectF(corner, size), logo, QRectF(logo.rect()));
+}
+
+} // namespace
+
+PagePicture::Paint SplashPage::picture() const
+{
+    const QColor background = QuorvixColorsX::colors(this).pageBackground;
+    const QPixmap shown = logo();
+    return [background, shown](QPainter& p, const QRect& area) { paintPage(p, area, background, shown); };
+}
+
 void SplashPage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QuorvixColorsX::colors(this).pageBackground);
-    QPixmap logo;
-    const QString path = logoPath();
-    if (!QPixmapCache::find(path, &logo)) {
-        logo.load(path);
-        QPixmapCache::insert(path, logo);
-    }
-    if (logo.isNull()) return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF size(kLogoWidth, kLogoWidth * logo.height() / static_cast<qreal>(logo.width()));
-    p.drawPixmap(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), logo,
-                 QRectF(logo.rect()));
+    paintPage(p, rect(), QuorvixColorsX::colors(this).pageBackground, logo());
 }

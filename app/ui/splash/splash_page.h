@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/bloc/state_with_bloc.h"
+#include "ui/common/navigation/page_picture.h"
 #include "ui/splash/splash_bloc.h"
 #include "utils/rx/subscription.h"
 
@@ -10,7 +11,7 @@
 // decides whether the stored sign-in can be resumed; then it replaces itself
 // with the home shell or the sign-in page. Its first insertion releases the
 // deferred first frame.
-class SplashPage : public QWidget, public StateWithBloC<SplashBloC> {
+class SplashPage : public QWidget, public StateWithBloC<SplashBloC>, public PagePicture {
     Q_OBJECT
 public:
     static constexpr int kLogoWidth = 200;
@@ -20,6 +21,9 @@ public:
 
     // The logo for the current theme.
     static QString logoPath();
+
+    // The page background with the logo in the middle.
+    Paint picture() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,9 @@
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/desktop_page_transition.h"
 #include "ui/common/navigation/navigation_utils.h"
+#include "ui/common/navigation/page_picture.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +25,26 @@ public:
     }
     QPushButton* button;
     int clicks = 0;
+};
+
+// A page that paints its own picture for the transition; counts what it paints.
+class PicturedPage : public ButtonPage, public PagePicture {
+public:
+    Paint picture() const override
+    {
+        ++pictures;
+        auto painted = this->painted;
+        return [painted](QPainter& p, const QRect& area) {
+            ++*painted;
+            p.fillRect(area, Qt::darkCyan);
+        };
+    }
+    mutable int pictures = 0;
+    int paints = 0;
+    std::shared_ptr<int> painted = std::make_shared<int>(0);
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
 DesktopPageTransition* transitionOf(const AppNavigator& nav)
@@ -66,6 +88,47 @@ TEST(PageTransitionTest, SignOutToOnePageAlsoTransitions)
     ASSERT_TRUE(NavigationUtils::pushAndRemoveUntil(nav.top(), signIn));
     EXPECT_NE(transitionOf(nav), nullptr);
     EXPECT_EQ(nav.depth(), 1);
+}
+
+// A page alone on screen that paints its own picture leaves with that picture:
+// the window is not rendered into an image first. Anything else on screen
+// (here a sheet over the page) is grabbed as it is.
+TEST(PageTransitionTest, APageThatPaintsItsOwnPictureIsNotGrabbed)
+{
+    struct Row {
+        const char* name;
+        bool sheetAbove;
+        bool ownPicture;
+    };
+    for (const Row row : {Row{"alone", false, true}, Row{"under_a_sheet", true, false}}) {
+        SCOPED_TRACE(row.name);
+        AppNavigator nav;
+        nav.resize(900, 600);
+        auto* leaving = new PicturedPage();
+        std::shared_ptr<int> painted = leaving->painted;
+        nav.push(leaving);
+        nav.show();
+        ASSERT_TRUE(waitUntil([&] { return leaving->paints > 0; }));
+        if (row.sheetAbove) NavigationUtils::push(leaving, new ButtonPage());
+        const int paintsBefore = leaving->paints;
+
+        if (row.sheetAbove) {
+            // The whole window changes: the page and its sheet go together.
+            ASSERT_TRUE(NavigationUtils::pushAndRemoveUntil(nav.top(), new ButtonPage()));
+        } else {
+            ASSERT_TRUE(NavigationUtils::pushReplacement(leaving, new ButtonPage()));
+        }
+        QPointer<DesktopPageTransition> transition = transitionOf(nav);
+        ASSERT_NE(transition, nullptr);
+        if (row.ownPicture) {
+            EXPECT_EQ(leaving->pictures, 1);
+            EXPECT_EQ(leaving->paints, paintsBefore) << "the page was rendered for a grab";
+            EXPECT_TRUE(waitUntil([&] { return *painted > 0; })) << "the transition paints the page's picture";
+        } else {
+            EXPECT_EQ(leaving->pictures, 0);
+        }
+        EXPECT_TRUE(waitUntil([&] { return transition.isNull(); }));
+    }
 }
 
 // Its picture zooms and fades out over its duration.

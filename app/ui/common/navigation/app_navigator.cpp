@@ -6,8 +6,10 @@
 #include "ui/common/navigation/desktop_page_transition.h"
 #include "ui/common/navigation/desktop_sheet_route.h"
 #include "ui/common/navigation/desktop_sheet_view.h"
+#include "ui/common/navigation/page_picture.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QAction>
 #include <QCloseEvent>
 #include <QShortcut>
@@ -45,7 +47,7 @@ AppNavigator* AppNavigator::of(const QWidget* widget)
 void AppNavigator::push(QWidget* page, ResultCallback onResult)
 {
     if (!page) return;
-    const QPixmap leaving = snapshot();
+    const PagePicture::Paint leaving = snapshot();
     addRoute({page, page, std::move(onResult), RouteKind::Page, {}});
     transitionFrom(leaving);
 }
@@ -77,7 +79,7 @@ void AppNavigator::pushDialog(QWidget* content, QSize maxSize, ResultCallback on
 void AppNavigator::pushReplacement(QWidget* page, ResultCallback onResult)
 {
     if (!page) return;
-    const QPixmap leaving = snapshot();
+    const PagePicture::Paint leaving = snapshot();
     std::vector<Route> old;
     if (!routes_.empty()) {
         old.push_back(std::move(routes_.back()));
@@ -109,7 +111,7 @@ void AppNavigator::replaceRoute(QWidget* current, QWidget* page, ResultCallback 
 void AppNavigator::pushAndRemoveAll(QWidget* page, ResultCallback onResult)
 {
     if (!page) return;
-    const QPixmap leaving = snapshot();
+    const PagePicture::Paint leaving = snapshot();
     std::vector<Route> old = std::move(routes_);
     routes_.clear();
     addRoute({page, page, std::move(onResult), RouteKind::Page, {}});
@@ -117,15 +119,27 @@ void AppNavigator::pushAndRemoveAll(QWidget* page, ResultCallback onResult)
     transitionFrom(leaving);
 }
 
-QPixmap AppNavigator::snapshot()
+PagePicture::Paint AppNavigator::snapshot()
 {
     if (routes_.empty() || !isVisible()) return {};
-    return grab();
+    // A page alone on screen that can paint its own picture needs no grab.
+    if (routes_.size() == 1) {
+        QWidget* page = routes_.back().view;
+        const auto* pictured = dynamic_cast<const PagePicture*>(page);
+        bool alone = pictured != nullptr;
+        for (const QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            alone = alone && (child == page || !child->isVisible());
+        if (alone) {
+            if (PagePicture::Paint picture = pictured->picture()) return picture;
+        }
+    }
+    const QPixmap window = grab();
+    return [window](QPainter& p, const QRect& area) { p.drawPixmap(area, window); };
 }
 
-void AppNavigator::transitionFrom(const QPixmap& leaving)
+void AppNavigator::transitionFrom(const PagePicture::Paint& leaving)
 {
-    if (leaving.isNull()) return;
+    if (!leaving) return;
     (new DesktopPageTransition(leaving, this))->start();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include "ui/common/navigation/page_picture.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QVariant>
@@ -77,8 +79,9 @@ private:
     };
     void addRoute(Route route);
     // What the navigator shows now; null when nothing is on screen.
-    QPixmap snapshot();
-    void transitionFrom(const QPixmap& leaving);
+    // What is on screen, for the transition to the next page.
+    PagePicture::Paint snapshot();
+    void transitionFrom(const PagePicture::Paint& leaving);
     void removeRoute(Route route, const QVariant& result);
     void releaseView(const Route& route);
     void restack();

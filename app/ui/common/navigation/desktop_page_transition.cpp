@@ -4,7 +4,16 @@
 #include <QVariantAnimation>
 
 DesktopPageTransition::DesktopPageTransition(const QPixmap& leaving, QWidget* parent)
-    : QWidget(parent), leaving_(leaving), animation_(new QVariantAnimation(this))
+    : DesktopPageTransition(leaving.isNull() ? PagePicture::Paint()
+                                             : PagePicture::Paint([leaving](QPainter& p, const QRect& area) {
+                                                   p.drawPixmap(area, leaving);
+                                               }),
+                            parent)
+{
+}
+
+DesktopPageTransition::DesktopPageTransition(PagePicture::Paint leaving, QWidget* parent)
+    : QWidget(parent), leaving_(std::move(leaving)), animation_(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -32,7 +41,7 @@ void DesktopPageTransition::start()
 
 void DesktopPageTransition::paintEvent(QPaintEvent*)
 {
-    if (leaving_.isNull()) return;
+    if (!leaving_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(1.0 - progress_);
@@ -41,5 +50,5 @@ void DesktopPageTransition::paintEvent(QPaintEvent*)
     p.translate(centre);
     p.scale(scale, scale);
     p.translate(-centre);
-    p.drawPixmap(rect(), leaving_);
+    leaving_(p, rect());
 }

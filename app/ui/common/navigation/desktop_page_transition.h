@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/navigation/page_picture.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -18,6 +20,7 @@ public:
 
     // Covers `parent` with `leaving`; start() runs the transition.
     DesktopPageTransition(const QPixmap& leaving, QWidget* parent);
+    DesktopPageTransition(PagePicture::Paint leaving, QWidget* parent);
 
     void start();
     // 0 at the start, 1 when the picture has gone.
@@ -27,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap leaving_;
+    PagePicture::Paint leaving_;
     qreal progress_ = 0;
     QVariantAnimation* animation_;
 };
