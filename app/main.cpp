@@ -2,7 +2,6 @@
 
 #include "app.h"
 #include "data/secure/secure_store.h"
-#include "di/service_settings.h"
 #include "di/injector.h"
 #include "media/media_preload.h"
 #include "platform/core/window_manager.h"
@@ -20,7 +19,7 @@
 
 void appPrepare()
 {
-    TlsTrust::prepare(!ServiceSettings::current().extraCaCertificates.isEmpty());
+    TlsTrust::prepare();
 }
 
 bool appMain(QWidget* mainWindow, PlatformServices services)
@@ -29,8 +28,7 @@ bool appMain(QWidget* mainWindow, PlatformServices services)
     // tray's quit can destroy the window before the root view is built.
     const QPointer<QWidget> window(mainWindow);
     PlatformServices::install(std::move(services));
-    // The TLS library, and the system's authorities when extra ones are
-    // configured, are set up on a worker thread while the window and the
+    // The TLS library is set up on a worker thread while the window and the
     // registry are built; the first connection waits only for what is left.
     appPrepare();
 

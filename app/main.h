@@ -11,8 +11,8 @@ class QWidget;
 bool appMain(QWidget* mainWindow, PlatformServices services);
 
 // Starts the start-up work that needs neither the window nor the platform
-// services on worker threads (the TLS library, and the system's authorities
-// when extra ones are configured), so that it runs while they are built.
+// services on a worker thread (the TLS library's set-up), so that it runs
+// while they are built.
 // Called right after the application object; appMain calls it too (a second
 // call does nothing).
 void appPrepare();

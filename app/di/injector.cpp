@@ -31,9 +31,8 @@ void Injector::initProd()
     injector->conversationsBaseUrl = settings.conversationsBaseUrl;
     injector->authBaseUrl = settings.authBaseUrl;
     // Every TLS connection of the process (REST, SIP over WebSocket, the
-    // real-time hub) trusts the configured extra authority too. The default
-    // configuration follows once the system's authorities are read, off the
-    // main thread; our own connections list them in their own configuration.
+    // real-time hub) trusts the configured extra authority too, beside the
+    // system's ones: also a connection that sets no configuration of its own.
     if (!settings.extraCaCertificates.isEmpty()) TlsTrust::trustByDefault(settings.extraCaCertificates);
     injector->registerProd();
     injector->registerCommon();

@@ -1,10 +1,16 @@
 #include "platform/sip/tls_trust.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QSslSocket>
+#include <QTemporaryFile>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -12,14 +18,15 @@ using Authorities = QList<QSslCertificate>;
 
 struct Trust {
     std::mutex mutex;
-    bool read = false;                          // the system's authorities are in
-    std::optional<Authorities> defaultExtras;   // for the default configuration
+    // One configuration per distinct list of extra authorities.
+    std::vector<std::pair<Authorities, QSslConfiguration>> built;
+    // Read only when extra authorities cannot be added from a file.
+    std::optional<Authorities> system;
     std::once_flag pristineOnce;
     QSslConfiguration pristine;
-    // Last, so that they go first at exit: a worker still running is waited
+    // Last, so that it goes first at exit: a worker still running is waited
     // for while the rest is alive.
     std::shared_future<void> library;
-    std::shared_future<Authorities> system;
 };
 
 Trust& trust()
@@ -38,76 +45,83 @@ const QSslConfiguration& pristineDefault()
     return t.pristine;
 }
 
-QSslConfiguration listing(const Authorities& system, const Authorities& extra)
+QSslConfiguration verifyingPeer()
 {
     QSslConfiguration config = pristineDefault();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    config.setCaCertificates(system + extra);
     return config;
 }
 
-Authorities readSystem()
+// Whether the library looks up the system's roots itself for `config`. Not
+// readable as such: a copy that lists the same authorities has the lookup
+// off, and configurations compare that setting too.
+bool looksUpSystemRoots(const QSslConfiguration& config)
 {
-    pristineDefault();
-    const Authorities system = QSslConfiguration::systemCaCertificates();
-    std::optional<Authorities> extra;
-    {
-        std::lock_guard lock(trust().mutex);
-        trust().read = true;
-        extra = trust().defaultExtras;
+    QSslConfiguration listed = config;
+    listed.setCaCertificates(config.caCertificates());
+    return config != listed;
+}
+
+bool holdsAll(const QSslConfiguration& config, const Authorities& extras)
+{
+    const Authorities held = config.caCertificates();
+    return std::all_of(extras.cbegin(), extras.cend(), [&held](const QSslCertificate& c) { return held.contains(c); });
+}
+
+// Adds `extras` to `config` from a file, which keeps the library's lookup of
+// the system's roots on. The file is private to this user and removed on
+// return: the certificates are in the configuration by then.
+bool addFromFile(QSslConfiguration& config, const Authorities& extras)
+{
+    const QString folder = QDir::tempPath();  // empty when TMPDIR names no folder
+    if (folder.isEmpty()) return false;
+    QTemporaryFile file(folder + QStringLiteral("/quorvix-authorities-XXXXXX.pem"));
+    if (!file.open()) return false;
+    for (const QSslCertificate& certificate : extras) file.write(certificate.toPem());
+    if (!file.flush()) return false;
+    return config.addCaCertificates(file.fileName(), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+}
+
+// Called with the mutex held.
+QSslConfiguration build(const Authorities& extras)
+{
+    QSslConfiguration config = verifyingPeer();
+    if (extras.isEmpty()) return config;
+    const bool lookupWasOn = looksUpSystemRoots(config);
+    if (addFromFile(config, extras) && holdsAll(config, extras) && (!lookupWasOn || looksUpSystemRoots(config)))
+        return config;
+    std::optional<Authorities>& system = trust().system;
+    if (!system) {
+        qWarning().noquote() << "[TLS] extra authorities not added from a file; the system's authorities are read"
+                                " and listed beside them";
+        system = QSslConfiguration::systemCaCertificates();
     }
-    if (extra) QSslConfiguration::setDefaultConfiguration(listing(system, *extra));
-    return system;
+    config = verifyingPeer();
+    config.setCaCertificates(*system + extras);
+    return config;
 }
 
 } // namespace
 
-void TlsTrust::prepare(bool systemAuthorities)
+void TlsTrust::prepare()
 {
     Trust& t = trust();
     std::lock_guard lock(t.mutex);
-    if (systemAuthorities && !t.system.valid()) {
-        // The read sets up the TLS library first.
-        t.system = std::async(std::launch::async, readSystem).share();
-    } else if (!t.system.valid() && !t.library.valid()) {
-        t.library = std::async(std::launch::async, [] { pristineDefault(); }).share();
-    }
-}
-
-const QList<QSslCertificate>& TlsTrust::systemAuthorities()
-{
-    Trust& t = trust();
-    std::shared_future<Authorities> system;
-    {
-        std::lock_guard lock(t.mutex);
-        if (!t.system.valid()) t.system = std::async(std::launch::deferred, readSystem).share();
-        system = t.system;
-    }
-    // The list lives in the shared state, which trust() keeps.
-    return system.get();
+    if (!t.library.valid()) t.library = std::async(std::launch::async, [] { pristineDefault(); }).share();
 }
 
 QSslConfiguration TlsTrust::verifiedConfiguration(const QList<QSslCertificate>& extraAuthorities)
 {
-    if (!extraAuthorities.isEmpty()) return listing(systemAuthorities(), extraAuthorities);
-    // Listing the authorities would turn the library's own lookup off; left
-    // alone, the system's store is searched for the root a chain needs.
-    QSslConfiguration config = pristineDefault();
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return config;
+    if (extraAuthorities.isEmpty()) return verifyingPeer();
+    Trust& t = trust();
+    std::lock_guard lock(t.mutex);
+    for (const auto& [extras, config] : t.built)
+        if (extras == extraAuthorities) return config;
+    t.built.emplace_back(extraAuthorities, build(extraAuthorities));
+    return t.built.back().second;
 }
 
 void TlsTrust::trustByDefault(const QList<QSslCertificate>& extraAuthorities)
 {
-    Trust& t = trust();
-    bool read = false;
-    {
-        std::lock_guard lock(t.mutex);
-        t.defaultExtras = extraAuthorities;
-        read = t.read;
-    }
-    // Otherwise the read applies it when it ends (one already running saw
-    // the list above, or the one started here will).
-    if (read) QSslConfiguration::setDefaultConfiguration(listing(systemAuthorities(), extraAuthorities));
-    else prepare(true);
+    QSslConfiguration::setDefaultConfiguration(verifiedConfiguration(extraAuthorities));
 }

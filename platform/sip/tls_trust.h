@@ -9,28 +9,31 @@
 // always verified, against the system's authorities plus any extra ones a
 // development or test set-up names.
 //
-// Without extra authorities the system's ones are left to the TLS library,
-// which looks up only the root a peer's chain needs in the system's store.
-// With extra ones the whole store is read (once per process) and listed
-// beside them; prepare() starts that read on a worker thread at start-up, so
-// that the first connection does not wait for the disk on the main thread.
+// The system's authorities are left to the TLS library, which looks up in the
+// system's store only the root a peer's chain needs: the store (some 290
+// certificates, 150 ms and more to read) is never read as a whole. Extra
+// authorities are added from a file, because adding certificates as a list
+// turns the library's own lookup off (the configuration would then trust only
+// what it lists, and the system's roots would have to be read and listed
+// too); adding them from a file keeps it on. So each distinct list of extra
+// authorities is written once to a private temporary file, added from there
+// (the file is removed at once), and the configuration is kept for the
+// process. Should the library not take them that way, the system's store is
+// read and listed beside them, with a warning on the console.
 class TlsTrust {
 public:
-    // Starts, on a worker thread, the set-up of the TLS library and, when
-    // `systemAuthorities` is true, the read of the system's authorities.
-    // Calling it again, or after the authorities were read, does nothing.
-    static void prepare(bool systemAuthorities);
+    // Sets the TLS library up on a worker thread, so that the first
+    // connection does not wait for it on the main thread. Calling it again
+    // does nothing.
+    static void prepare();
 
+    // A configuration that verifies the peer against the system's authorities
+    // and `extraAuthorities`. Built once per distinct list; safe to ask from
+    // any thread.
     static QSslConfiguration verifiedConfiguration(const QList<QSslCertificate>& extraAuthorities);
 
-    // The system's authorities, read from disk once per process and shared by
-    // every configuration with extra authorities. Waits for a read prepare()
-    // started; reads them on the calling thread when none was started.
-    static const QList<QSslCertificate>& systemAuthorities();
-
     // Makes the process's default configuration (used by a connection that
-    // sets none of its own) trust `extraAuthorities` beside the system's. Set
-    // as soon as the system's authorities are read, at once when they are
-    // already; starts their read on a worker thread otherwise.
+    // sets none of its own) the one verifiedConfiguration() gives for
+    // `extraAuthorities`.
     static void trustByDefault(const QList<QSslCertificate>& extraAuthorities);
 };

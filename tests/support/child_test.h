@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -27,18 +28,25 @@ struct ChildTestRun {
 };
 
 // Runs the test `suiteAndName` ("Suite.Name") in a new process of this
-// program and waits up to `timeoutMs` for it to end.
-inline ChildTestRun runChildTest(const QString& suiteAndName, int timeoutMs = 20000)
+// program, with `env` as its environment, and waits up to `timeoutMs` for it
+// to end. A `launcher` (a program and its first arguments, e.g. one that
+// sets up a namespace) starts the child: the test program and its own
+// arguments are given to it last.
+inline ChildTestRun runChildTest(const QString& suiteAndName, int timeoutMs = 20000,
+                                 QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+                                 const QStringList& launcher = {})
 {
     ChildTestRun run;
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORVIX_CHILD_TEST"), suiteAndName);
     // Freed memory is filled at once, so a use after free shows.
     env.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + suiteAndName});
+    QStringList arguments = launcher.mid(1);
+    arguments << QCoreApplication::applicationFilePath() << QStringLiteral("--gtest_filter=") + suiteAndName;
+    if (launcher.isEmpty()) child.start(arguments.takeFirst(), arguments);
+    else child.start(launcher.first(), arguments);
     run.started = child.waitForStarted();
     if (!run.started) {
         run.output = QStringLiteral("did not start");

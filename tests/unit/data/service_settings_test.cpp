@@ -70,9 +70,8 @@ TEST_F(ServiceSettingsTest, OverrideReplacesOnlyTheMembersItNames)
     EXPECT_EQ(s.overrideFile, QFileInfo(path).absoluteFilePath());
 }
 
-TEST_F(ServiceSettingsTest, ExtraCaIsReadRelativeToTheFileAndAddedToTheSystemAuthorities)
+TEST_F(ServiceSettingsTest, ExtraCaIsReadRelativeToTheFileAndTrustedBesideTheSystemAuthorities)
 {
-    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
     write(QStringLiteral("ca.crt"), kExtraCa);
     QString error;
     const ServiceSettings s = ServiceSettings::withOverride(
@@ -80,39 +79,39 @@ TEST_F(ServiceSettingsTest, ExtraCaIsReadRelativeToTheFileAndAddedToTheSystemAut
     EXPECT_EQ(error, QString());
     ASSERT_EQ(s.extraCaCertificates.size(), 1);
     EXPECT_EQ(s.extraCaCertificates[0].subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("Settings Test CA")});
+    // Handshakes against it and against the system's roots are checked with
+    // loopback servers in tls_trust_test.
     const QSslConfiguration tls = s.sslConfiguration();
     EXPECT_EQ(tls.peerVerifyMode(), QSslSocket::VerifyPeer);
-    EXPECT_EQ(tls.caCertificates().size(), system.size() + 1);
-    // Without it nothing is listed: the TLS library looks the system's roots
-    // up in their store itself.
+    EXPECT_TRUE(tls.caCertificates().contains(s.extraCaCertificates[0]));
     const QSslConfiguration plain = build.sslConfiguration();
     EXPECT_EQ(plain.peerVerifyMode(), QSslSocket::VerifyPeer);
     EXPECT_FALSE(plain.caCertificates().contains(s.extraCaCertificates[0]));
 }
 
 // REST, SIP over WebSocket and the TURN tunnel take their trust from one
-// place. Without an extra authority nothing is read up front (the TLS library
-// looks up the one root a chain needs); with one, the system's authorities are
-// read once per process and every configuration lists that one read instead of
-// reading the disk again.
-TEST_F(ServiceSettingsTest, EveryConnectionSharesOneTrustListReadOnce)
+// place: the same extra authorities give them the same configuration (the
+// same authorities, verification and lookup of the system's roots), also when
+// read from the configuration file twice.
+TEST_F(ServiceSettingsTest, EveryConnectionSharesOneTrust)
 {
     const QSslConfiguration rest = build.sslConfiguration();
-    const QSslConfiguration sipAndTunnel = TlsTrust::verifiedConfiguration(build.extraCaCertificates);
     EXPECT_EQ(rest.peerVerifyMode(), QSslSocket::VerifyPeer);
-    EXPECT_EQ(sipAndTunnel.peerVerifyMode(), QSslSocket::VerifyPeer);
-    EXPECT_EQ(rest.caCertificates(), sipAndTunnel.caCertificates());
-    EXPECT_EQ(&TlsTrust::systemAuthorities(), &TlsTrust::systemAuthorities());
-    EXPECT_EQ(TlsTrust::systemAuthorities().constData(), TlsTrust::systemAuthorities().constData());
+    EXPECT_EQ(rest, TlsTrust::verifiedConfiguration(build.extraCaCertificates));
 
     write(QStringLiteral("ca.crt"), kExtraCa);
+    const QString file = write(QStringLiteral("c.json"), R"({"extra_ca_file": "ca.crt"})");
     QString error;
-    const ServiceSettings s = ServiceSettings::withOverride(
-        build, write(QStringLiteral("c.json"), R"({"extra_ca_file": "ca.crt"})"), &error);
+    const ServiceSettings s = ServiceSettings::withOverride(build, file, &error);
     ASSERT_EQ(error, QString());
-    EXPECT_EQ(s.sslConfiguration().caCertificates(), TlsTrust::verifiedConfiguration(s.extraCaCertificates).caCertificates());
-    EXPECT_EQ(s.sslConfiguration().caCertificates(), TlsTrust::systemAuthorities() + s.extraCaCertificates);
-    EXPECT_TRUE(s.sslConfiguration().caCertificates().contains(s.extraCaCertificates.first()));
+    const ServiceSettings again = ServiceSettings::withOverride(build, file, &error);
+    ASSERT_EQ(error, QString());
+    const QSslConfiguration withExtra = s.sslConfiguration();
+    EXPECT_TRUE(withExtra.caCertificates().contains(s.extraCaCertificates.first()));
+    EXPECT_EQ(withExtra, TlsTrust::verifiedConfiguration(s.extraCaCertificates));
+    EXPECT_EQ(withExtra, TlsTrust::verifiedConfiguration(s.mediaConfig().extraCaCertificates));
+    EXPECT_EQ(withExtra, again.sslConfiguration());
+    EXPECT_NE(withExtra, rest);
 }
 
 TEST_F(ServiceSettingsTest, CallMediaUsesTheOverridesRelaysCredentialsAndAuthorities)

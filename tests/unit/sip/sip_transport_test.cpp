@@ -2,11 +2,13 @@
 
 #include "platform/sip/sip_message_parser.h"
 #include "platform/sip/sip_transport.h"
-#include "platform/sip/tls_trust.h"
 
+#include "support/test_pki.h"
 #include "support/wait.h"
 
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QWebSocketServer>
 
 #include <gtest/gtest.h>
 
@@ -63,20 +65,51 @@ TEST(SipTransport, DoesNotBufferAMessageLargerThanAnySipMessage)
     t.stop();
 }
 
-// Our TLS connections trust the system's authorities and the extra ones
-// together; extra authorities must not replace the system's.
-TEST(TlsTrust, ExtraAuthoritiesAreTrustedBesideTheSystemsOnes)
+// The transport verifies the registrar against the extra authorities it is
+// given (beside the system's, which tls_trust_test checks): a registrar whose
+// certificate no trusted authority signed is never connected to.
+TEST(SipTransport, VerifiesTheRegistrarAgainstTheExtraAuthoritiesGiven)
 {
-    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    ASSERT_FALSE(system.isEmpty()) << "the machine has no system authorities to check against";
-    // Any certificate stands for the extra authority here: it is only listed.
-    const QSslCertificate extra = system.last();
-    const QSslConfiguration with = TlsTrust::verifiedConfiguration({extra});
-    EXPECT_EQ(with.peerVerifyMode(), QSslSocket::VerifyPeer);
-    const QList<QSslCertificate> trusted = with.caCertificates();
-    EXPECT_TRUE(trusted.contains(system.first()));
-    EXPECT_TRUE(trusted.contains(extra));
+    TestPki pki;
+    ASSERT_TRUE(pki.makeAuthority(QStringLiteral("extra-ca")) && pki.makeAuthority(QStringLiteral("unknown-ca")) &&
+                pki.makeServer(QStringLiteral("extra-server"), QStringLiteral("extra-ca")) &&
+                pki.makeServer(QStringLiteral("unknown-server"), QStringLiteral("unknown-ca")))
+        << pki.error().toStdString();
+    const QSslCertificate extra = pki.certificate(QStringLiteral("extra-ca"));
+    const struct {
+        const char* what;
+        const char* server;
+        QList<QSslCertificate> extras;
+        bool connects;
+    } cases[] = {
+        {"signed by the extra authority given", "extra-server", {extra}, true},
+        {"signed by an extra authority not given", "extra-server", {}, false},
+        {"signed by an unknown authority", "unknown-server", {extra}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWebSocketServer server(QStringLiteral("registrar"), QWebSocketServer::SecureMode);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(pki.certificate(QString::fromLatin1(c.server)));
+        tls.setPrivateKey(pki.key(QString::fromLatin1(c.server)));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        server.setSslConfiguration(tls);
+        server.setSupportedSubprotocols({QStringLiteral("sip")});
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
 
-    const QSslConfiguration without = TlsTrust::verifiedConfiguration({});
-    EXPECT_EQ(without.peerVerifyMode(), QSslSocket::VerifyPeer);
+        SipTransport t;
+        QStringList tlsErrors;
+        QObject::connect(&t, &SipTransport::error, [&](const QString& text) {
+            if (text.startsWith(QLatin1String("TLS: "))) tlsErrors << text;
+        });
+        SipTransport::Settings s;
+        s.url = QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(server.serverPort()));
+        s.origin = QStringLiteral("https://example.test");
+        s.extraCaCertificates = c.extras;
+        t.start(s);
+        EXPECT_TRUE(waitUntil([&] { return t.isConnected() || !tlsErrors.isEmpty(); }));
+        EXPECT_EQ(t.isConnected(), c.connects) << tlsErrors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(tlsErrors.isEmpty(), c.connects);
+        t.stop();
+    }
 }
