@@ -1,7 +1,6 @@
 #include "media/lazy_audio_device_engine.h"
 
 #include "media/media_module.h"
-#include "media/media_module_factories.h"
 
 #include <stdexcept>
 
@@ -12,9 +11,8 @@ LazyAudioDeviceEngine::~LazyAudioDeviceEngine() = default;
 AudioDeviceEngine* LazyAudioDeviceEngine::engine()
 {
     if (!engine_) {
-        const MediaModuleFactories* module = MediaModule::factories();
-        if (!module || !module->audioDeviceEngine) return nullptr;
-        engine_ = module->audioDeviceEngine();
+        engine_ = MediaModule::make<&MediaModuleFactories::audioDeviceEngine>();
+        if (!engine_) return nullptr;
         engine_->selectInput(input_);
         engine_->selectOutput(output_);
     }
@@ -24,7 +22,7 @@ AudioDeviceEngine* LazyAudioDeviceEngine::engine()
 QList<AudioDevice> LazyAudioDeviceEngine::enumerate()
 {
     if (AudioDeviceEngine* e = engine()) return e->enumerate();
-    throw std::runtime_error(("audio devices unavailable: " + MediaModule::error()).toStdString());
+    throw std::runtime_error(MediaModule::unavailable(QStringLiteral("audio devices")).toStdString());
 }
 
 void LazyAudioDeviceEngine::setDeviceChangeHandler(std::function<void()> handler)

@@ -1,7 +1,6 @@
 #include "media/lazy_media_session_factory.h"
 
 #include "media/media_module.h"
-#include "media/media_module_factories.h"
 
 #include <QTimer>
 
@@ -52,18 +51,15 @@ LazyMediaSessionFactory::~LazyMediaSessionFactory() = default;
 std::unique_ptr<MediaSession> LazyMediaSessionFactory::create()
 {
     if (!engine_) {
-        const MediaModuleFactories* module = MediaModule::factories();
-        if (!module || !module->mediaSessionFactory) {
-            return std::make_unique<UnavailableMediaSession>(QStringLiteral("media engine unavailable: ") +
-                                                             MediaModule::error());
-        }
         // The sources are read through this object at each session, so
         // sources set later apply too.
-        engine_ = module->mediaSessionFactory(
+        engine_ = MediaModule::make<&MediaModuleFactories::mediaSessionFactory>(
             config_, [this] { return sampleRate_ ? sampleRate_() : config_.sampleRate; },
             [this] {
                 return devices_ ? devices_() : qMakePair(config_.inputDeviceId, config_.outputDeviceId);
             });
+        if (!engine_)
+            return std::make_unique<UnavailableMediaSession>(MediaModule::unavailable(QStringLiteral("media engine")));
     }
     return engine_->create();
 }

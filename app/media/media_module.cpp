@@ -96,6 +96,11 @@ QString MediaModule::error()
     return s.error;
 }
 
+QString MediaModule::unavailable(const QString& what)
+{
+    return what + QStringLiteral(" unavailable: ") + error();
+}
+
 QString MediaModule::path()
 {
     State& s = state();
