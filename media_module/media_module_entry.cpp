@@ -10,19 +10,11 @@
 
 namespace {
 
-std::shared_ptr<MediaSessionFactory> makeMediaSessionFactory(const MediaConfig& config,
-                                                             std::function<int()> sampleRate,
-                                                             std::function<QPair<QString, QString>()> devices)
-{
-    auto factory = std::make_shared<MediaSessionFactoryImpl>(config);
-    factory->setSampleRateSource(std::move(sampleRate));
-    factory->setDeviceSource(std::move(devices));
-    return factory;
-}
-
 const MediaModuleFactories kFactories = [] {
     MediaModuleFactories f;
-    f.mediaSessionFactory = &makeMediaSessionFactory;
+    f.mediaSessionFactory = [] (const MediaConfig& config) {
+        return std::make_shared<MediaSessionFactoryImpl>(config);
+    };
     f.soundPlayer = [] () -> std::unique_ptr<SoundPlayer> { return std::make_unique<QtSoundPlayer>(); };
     f.audioPlayer = [] () -> std::unique_ptr<PlatformAudioPlayer> { return std::make_unique<QtAudioPlayer>(); };
     f.audioDeviceEngine = [] () -> std::shared_ptr<AudioDeviceEngine> { return std::make_shared<AudioDeviceEngineImpl>(); };

@@ -3,6 +3,7 @@
 #include "media/media_module.h"
 
 #include <stdexcept>
+#include <utility>
 
 LazyAudioDeviceEngine::LazyAudioDeviceEngine() = default;
 
@@ -13,8 +14,9 @@ AudioDeviceEngine* LazyAudioDeviceEngine::engine()
     if (!engine_) {
         engine_ = MediaModule::make<&MediaModuleFactories::audioDeviceEngine>();
         if (!engine_) return nullptr;
-        engine_->selectInput(input_);
-        engine_->selectOutput(output_);
+        // The selection made before the load is the engine's from now on.
+        engine_->selectInput(std::exchange(input_, QString()));
+        engine_->selectOutput(std::exchange(output_, QString()));
     }
     return engine_.get();
 }
@@ -33,14 +35,14 @@ void LazyAudioDeviceEngine::setDeviceChangeHandler(std::function<void()> handler
 
 void LazyAudioDeviceEngine::selectInput(const QString& id)
 {
-    input_ = id;
     if (engine_) engine_->selectInput(id);
+    else input_ = id;
 }
 
 void LazyAudioDeviceEngine::selectOutput(const QString& id)
 {
-    output_ = id;
     if (engine_) engine_->selectOutput(id);
+    else output_ = id;
 }
 
 QString LazyAudioDeviceEngine::selectedInput() const

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QPair>
-#include <QString>
-
-#include <functional>
 #include <memory>
 
 class AudioDeviceEngine;
 class AudioTestEngine;
-class MediaSessionFactory;
+class MediaSessionFactoryImpl;
 class PlatformAudioPlayer;
 class SoundPlayer;
 struct MediaConfig;
@@ -18,12 +14,9 @@ struct MediaConfig;
 // implementation. Module and application are built together, so the C++
 // types cross the boundary as they are; `abi` guards against a stale module.
 struct MediaModuleFactories {
-    static constexpr int kAbi = 1;
+    static constexpr int kAbi = 2;
     int abi = kAbi;
-    std::shared_ptr<MediaSessionFactory> (*mediaSessionFactory)(const MediaConfig& config,
-                                                                 std::function<int()> sampleRate,
-                                                                 std::function<QPair<QString, QString>()> devices) =
-        nullptr;
+    std::shared_ptr<MediaSessionFactoryImpl> (*mediaSessionFactory)(const MediaConfig& config) = nullptr;
     std::unique_ptr<SoundPlayer> (*soundPlayer)() = nullptr;
     std::unique_ptr<PlatformAudioPlayer> (*audioPlayer)() = nullptr;
     std::shared_ptr<AudioDeviceEngine> (*audioDeviceEngine)() = nullptr;

@@ -77,6 +77,16 @@ TEST(LazyMediaSessionFactory, BuildsTheEngineAtTheFirstSessionWithTheSourcesSetL
     EXPECT_EQ(factory.engine(), engine);
     EXPECT_EQ(rateAsked, 2);
     session->dispose();
+    // A source set once the engine exists is the one its sessions read.
+    int laterAsked = 0;
+    factory.setSampleRateSource([&laterAsked] {
+        ++laterAsked;
+        return 16000;
+    });
+    session = factory.create();
+    EXPECT_EQ(laterAsked, 1);
+    EXPECT_EQ(rateAsked, 2);
+    session->dispose();
 }
 
 TEST(LazyAudioDeviceEngine, KeepsTheSelectionMadeBeforeTheEngineLoadedAndHandsItOver)
@@ -88,6 +98,9 @@ TEST(LazyAudioDeviceEngine, KeepsTheSelectionMadeBeforeTheEngineLoadedAndHandsIt
     EXPECT_EQ(engine.selectedInput(), QStringLiteral("mic-1"));
     engine.setDeviceChangeHandler([] {});
     EXPECT_EQ(engine.selectedInput(), QStringLiteral("mic-1"));
+    EXPECT_EQ(engine.selectedOutput(), QStringLiteral("out-2"));
+    engine.selectInput(QStringLiteral("mic-3"));
+    EXPECT_EQ(engine.selectedInput(), QStringLiteral("mic-3"));
     EXPECT_EQ(engine.selectedOutput(), QStringLiteral("out-2"));
 }
 
