@@ -16,8 +16,11 @@ public:
     // The module's factories, loading it on first use (any thread; callers
     // wait for a load in progress). Null when the module cannot be loaded.
     static const MediaModuleFactories* factories();
-    // Starts loading on a worker thread and returns at once.
+    // Starts loading on a worker thread and returns at once. The
+    // application's exit waits for that worker.
     static void preload();
+    // Waits for a preload in progress, if any.
+    static void finishPreload();
     // Why the last load failed ("" when it did not).
     static QString error();
 
@@ -40,7 +43,7 @@ public:
     // library's folder.
     static QString path();
 
-    // For tests: a different file (e.g. a missing one) and a fresh start.
-    // The loaded library, if any, stays mapped.
+    // For tests: a different file (e.g. a missing one) and a fresh start
+    // (after a preload in progress). The loaded library, if any, stays mapped.
     static void resetForTest(const QString& path);
 };

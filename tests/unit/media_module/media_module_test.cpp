@@ -10,10 +10,12 @@
 #include "sip/desktop/audio_device_engine_impl.h"
 #include "sip/desktop/audio_test_engine_impl.h"
 #include "sip/desktop/qt_sound_player.h"
+#include "support/child_test.h"
 #include "support/wait.h"
 #include "ui/base/audio/qt_audio_player.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,30 @@ TEST(MediaModule, APreloadAndAFirstUseRacingLoadItOnce)
     ASSERT_NE(first, nullptr);
     MediaModule::preload();
     EXPECT_EQ(MediaModule::factories(), first);
+}
+
+// In a process of their own, where nothing has set GStreamer up yet.
+
+// A quit right after the preload started waits for it before the
+// application's clean-up, and the program ends normally.
+TEST(MediaModuleChild, QuitDuringThePreload)
+{
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    MediaModule::preload();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST(MediaModule, PreloadInAProcessOfItsOwn)
+{
+    for (const char* child : {"MediaModuleChild.QuitDuringThePreload"}) {
+        SCOPED_TRACE(child);
+        const ChildTestRun run = runChildTest(QString::fromLatin1(child));
+        ASSERT_TRUE(run.ended) << run.output.toStdString();
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    }
 }
 
 TEST(LazyMediaSessionFactory, BuildsTheEngineAtTheFirstSessionWithTheSourcesSetLater)
