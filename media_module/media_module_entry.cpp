@@ -2,6 +2,7 @@
 // need GStreamer or Qt Multimedia.
 
 #include "media/media_module_factories.h"
+#include "platform/media/gst_runtime.h"
 #include "platform/media/media_session_factory_impl.h"
 #include "sip/desktop/audio_device_engine_impl.h"
 #include "sip/desktop/audio_test_engine_impl.h"
@@ -19,6 +20,7 @@ const MediaModuleFactories kFactories = [] {
     f.audioPlayer = [] () -> std::unique_ptr<PlatformAudioPlayer> { return std::make_unique<QtAudioPlayer>(); };
     f.audioDeviceEngine = [] () -> std::shared_ptr<AudioDeviceEngine> { return std::make_shared<AudioDeviceEngineImpl>(); };
     f.audioTestEngine = [] () -> std::shared_ptr<AudioTestEngine> { return std::make_shared<AudioTestEngineImpl>(); };
+    f.warmUp = &GstRuntime::ensureInitialised;
     return f;
 }();
 

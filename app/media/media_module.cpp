@@ -83,8 +83,9 @@ const MediaModuleFactories* MediaModule::factories()
 void MediaModule::preload()
 {
     // The worker is joined, not detached: it runs inside Qt (the library
-    // load, the libraries' own initialisers, the warning), and the
-    // application's clean-up must not tear Qt down under it. A quit in that moment waits for the rest of the load.
+    // load, the libraries' own initialisers, the warning) and GStreamer's
+    // initialisation, and the application's clean-up must not tear Qt down
+    // under it. A quit in that moment waits for the rest of the load.
     static std::once_flag waitAtExit;
     std::call_once(waitAtExit, [] {
         if (QCoreApplication* app = QCoreApplication::instance())
@@ -97,7 +98,12 @@ void MediaModule::preload()
     std::lock_guard lock(s.mutex);
     if (s.tried || s.preloading) return;
     s.preloading = true;
-    s.preloader = std::thread([] { factories(); });
+    s.preloader = std::thread([] {
+        // GStreamer's set-up (the plugin registry) is done here too, so the
+        // first call does not pay for it on the UI thread.
+        const MediaModuleFactories* module = factories();
+        if (module && module->warmUp) module->warmUp();
+    });
 }
 
 void MediaModule::finishPreload()

@@ -16,8 +16,8 @@ public:
     // The module's factories, loading it on first use (any thread; callers
     // wait for a load in progress). Null when the module cannot be loaded.
     static const MediaModuleFactories* factories();
-    // Starts loading on a worker thread and returns at once. The
-    // application's exit waits for that worker.
+    // Starts loading on a worker thread, which then sets up GStreamer, and
+    // returns at once. The application's exit waits for that worker.
     static void preload();
     // Waits for a preload in progress, if any.
     static void finishPreload();

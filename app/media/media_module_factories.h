@@ -21,6 +21,9 @@ struct MediaModuleFactories {
     std::unique_ptr<PlatformAudioPlayer> (*audioPlayer)() = nullptr;
     std::shared_ptr<AudioDeviceEngine> (*audioDeviceEngine)() = nullptr;
     std::shared_ptr<AudioTestEngine> (*audioTestEngine)() = nullptr;
+    // Sets up GStreamer (once per process, any thread): run by the preload so
+    // the first call finds it done.
+    void (*warmUp)() = nullptr;
 };
 
 // The module's one exported entry.

@@ -5,6 +5,7 @@
 #include "media/lazy_sound_player.h"
 #include "media/media_module.h"
 #include "media/media_module_factories.h"
+#include "platform/media/gst_runtime.h"
 #include "platform/media/media_session_factory_impl.h"
 #include "platform/media/media_session_impl.h"
 #include "sip/desktop/audio_device_engine_impl.h"
@@ -56,19 +57,34 @@ TEST(MediaModule, APreloadAndAFirstUseRacingLoadItOnce)
 
 // In a process of their own, where nothing has set GStreamer up yet.
 
+// The preload leaves GStreamer set up: the first call does not pay for it
+// on the UI thread.
+TEST(MediaModuleChild, PreloadSetsGStreamerUp)
+{
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    MediaModuleScope scope;
+    ASSERT_FALSE(GstRuntime::initialised());
+    MediaModule::preload();
+    MediaModule::finishPreload();
+    EXPECT_TRUE(GstRuntime::initialised());
+}
+
 // A quit right after the preload started waits for it before the
 // application's clean-up, and the program ends normally.
 TEST(MediaModuleChild, QuitDuringThePreload)
 {
     if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    ASSERT_FALSE(GstRuntime::initialised());
     MediaModule::preload();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     EXPECT_EQ(QCoreApplication::exec(), 0);
+    // Set up by the worker's last step: the quit waited for all of it.
+    EXPECT_TRUE(GstRuntime::initialised());
 }
 
 TEST(MediaModule, PreloadInAProcessOfItsOwn)
 {
-    for (const char* child : {"MediaModuleChild.QuitDuringThePreload"}) {
+    for (const char* child : {"MediaModuleChild.PreloadSetsGStreamerUp", "MediaModuleChild.QuitDuringThePreload"}) {
         SCOPED_TRACE(child);
         const ChildTestRun run = runChildTest(QString::fromLatin1(child));
         ASSERT_TRUE(run.ended) << run.output.toStdString();
