@@ -2,6 +2,7 @@
 // need GStreamer or Qt Multimedia.
 
 #include "media/media_module_factories.h"
+#include "platform/media/gst_runtime.h"
 #include "platform/media/media_session_factory_impl.h"
 #include "sip/desktop/audio_device_engine_impl.h"
 #include "sip/desktop/audio_test_engine_impl.h"
@@ -10,23 +11,16 @@
 
 namespace {
 
-std::shared_ptr<MediaSessionFactory> makeMediaSessionFactory(const MediaConfig& config,
-                                                             std::function<int()> sampleRate,
-                                                             std::function<QPair<QString, QString>()> devices)
-{
-    auto factory = std::make_shared<MediaSessionFactoryImpl>(config);
-    factory->setSampleRateSource(std::move(sampleRate));
-    factory->setDeviceSource(std::move(devices));
-    return factory;
-}
-
 const MediaModuleFactories kFactories = [] {
     MediaModuleFactories f;
-    f.mediaSessionFactory = &makeMediaSessionFactory;
+    f.mediaSessionFactory = [] (const MediaConfig& config) {
+        return std::make_shared<MediaSessionFactoryImpl>(config);
+    };
     f.soundPlayer = [] () -> std::unique_ptr<SoundPlayer> { return std::make_unique<QtSoundPlayer>(); };
     f.audioPlayer = [] () -> std::unique_ptr<PlatformAudioPlayer> { return std::make_unique<QtAudioPlayer>(); };
     f.audioDeviceEngine = [] () -> std::shared_ptr<AudioDeviceEngine> { return std::make_shared<AudioDeviceEngineImpl>(); };
     f.audioTestEngine = [] () -> std::shared_ptr<AudioTestEngine> { return std::make_shared<AudioTestEngineImpl>(); };
+    f.warmUp = &GstRuntime::ensureInitialised;
     return f;
 }();
 

@@ -1,9 +1,9 @@
 #include "media/lazy_audio_device_engine.h"
 
 #include "media/media_module.h"
-#include "media/media_module_factories.h"
 
 #include <stdexcept>
+#include <utility>
 
 LazyAudioDeviceEngine::LazyAudioDeviceEngine() = default;
 
@@ -12,11 +12,11 @@ LazyAudioDeviceEngine::~LazyAudioDeviceEngine() = default;
 AudioDeviceEngine* LazyAudioDeviceEngine::engine()
 {
     if (!engine_) {
-        const MediaModuleFactories* module = MediaModule::factories();
-        if (!module || !module->audioDeviceEngine) return nullptr;
-        engine_ = module->audioDeviceEngine();
-        engine_->selectInput(input_);
-        engine_->selectOutput(output_);
+        engine_ = MediaModule::make<&MediaModuleFactories::audioDeviceEngine>();
+        if (!engine_) return nullptr;
+        // The selection made before the load is the engine's from now on.
+        engine_->selectInput(std::exchange(input_, QString()));
+        engine_->selectOutput(std::exchange(output_, QString()));
     }
     return engine_.get();
 }
@@ -24,7 +24,7 @@ AudioDeviceEngine* LazyAudioDeviceEngine::engine()
 QList<AudioDevice> LazyAudioDeviceEngine::enumerate()
 {
     if (AudioDeviceEngine* e = engine()) return e->enumerate();
-    throw std::runtime_error(("audio devices unavailable: " + MediaModule::error()).toStdString());
+    throw std::runtime_error(MediaModule::unavailable(QStringLiteral("audio devices")).toStdString());
 }
 
 void LazyAudioDeviceEngine::setDeviceChangeHandler(std::function<void()> handler)
@@ -35,14 +35,14 @@ void LazyAudioDeviceEngine::setDeviceChangeHandler(std::function<void()> handler
 
 void LazyAudioDeviceEngine::selectInput(const QString& id)
 {
-    input_ = id;
     if (engine_) engine_->selectInput(id);
+    else input_ = id;
 }
 
 void LazyAudioDeviceEngine::selectOutput(const QString& id)
 {
-    output_ = id;
     if (engine_) engine_->selectOutput(id);
+    else output_ = id;
 }
 
 QString LazyAudioDeviceEngine::selectedInput() const

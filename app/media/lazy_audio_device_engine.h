@@ -5,8 +5,9 @@
 #include <memory>
 
 // AudioDeviceEngine that makes the media module's engine at the first
-// enumeration or change handler; the selection is kept here until then.
-// Without the module enumerate() throws (the devices cannot be listed).
+// enumeration or change handler. A selection made before then is kept here
+// and handed over; after it, the engine alone holds it. Without the module
+// enumerate() throws (the devices cannot be listed).
 class LazyAudioDeviceEngine : public AudioDeviceEngine {
 public:
     LazyAudioDeviceEngine();
@@ -23,6 +24,7 @@ private:
     AudioDeviceEngine* engine();
 
     std::shared_ptr<AudioDeviceEngine> engine_;
+    // Until the engine exists.
     QString input_;
     QString output_;
 };

@@ -1,7 +1,6 @@
 #include "media/lazy_audio_player.h"
 
 #include "media/media_module.h"
-#include "media/media_module_factories.h"
 
 #include <QTimer>
 
@@ -12,11 +11,8 @@ LazyAudioPlayer::~LazyAudioPlayer() = default;
 void LazyAudioPlayer::setSource(const QString& localFile)
 {
     if (!player_) {
-        const MediaModuleFactories* module = MediaModule::factories();
-        if (module && module->audioPlayer) {
-            player_ = module->audioPlayer();
-            player_->setEvents(events_);
-        }
+        player_ = MediaModule::make<&MediaModuleFactories::audioPlayer>();
+        if (player_) player_->setEvents(events_);
     }
     if (player_) {
         player_->setSource(localFile);
@@ -25,7 +21,7 @@ void LazyAudioPlayer::setSource(const QString& localFile)
     // Events arrive on the event loop, as the player's own would; none after
     // a release or once the player is gone.
     QTimer::singleShot(0, [this, alive = std::weak_ptr<char>(alive_),
-                           reason = QStringLiteral("audio unavailable: ") + MediaModule::error()] {
+                           reason = MediaModule::unavailable(QStringLiteral("audio"))] {
         if (alive.lock() && events_.failed) events_.failed(reason);
     });
 }

@@ -1,7 +1,6 @@
 #include "media/lazy_audio_test_engine.h"
 
 #include "media/media_module.h"
-#include "media/media_module_factories.h"
 
 LazyAudioTestEngine::LazyAudioTestEngine() = default;
 
@@ -10,14 +9,11 @@ LazyAudioTestEngine::~LazyAudioTestEngine() = default;
 bool LazyAudioTestEngine::start(Mode mode, const QString& inputId, const QString& outputId, QString* error)
 {
     if (!engine_) {
-        const MediaModuleFactories* module = MediaModule::factories();
-        if (module && module->audioTestEngine) {
-            engine_ = module->audioTestEngine();
-            engine_->setLevelListener(listener_);
-        }
+        engine_ = MediaModule::make<&MediaModuleFactories::audioTestEngine>();
+        if (engine_) engine_->setLevelListener(listener_);
     }
     if (engine_) return engine_->start(mode, inputId, outputId, error);
-    if (error) *error = QStringLiteral("audio test unavailable: ") + MediaModule::error();
+    if (error) *error = MediaModule::unavailable(QStringLiteral("audio test"));
     return false;
 }
 

@@ -1,9 +1,11 @@
 #include "media/lazy_media_session_factory.h"
 
 #include "media/media_module.h"
-#include "media/media_module_factories.h"
+#include "platform/media/media_session_factory_impl.h"
 
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -52,18 +54,28 @@ LazyMediaSessionFactory::~LazyMediaSessionFactory() = default;
 std::unique_ptr<MediaSession> LazyMediaSessionFactory::create()
 {
     if (!engine_) {
-        const MediaModuleFactories* module = MediaModule::factories();
-        if (!module || !module->mediaSessionFactory) {
-            return std::make_unique<UnavailableMediaSession>(QStringLiteral("media engine unavailable: ") +
-                                                             MediaModule::error());
-        }
-        // The sources are read through this object at each session, so
-        // sources set later apply too.
-        engine_ = module->mediaSessionFactory(
-            config_, [this] { return sampleRate_ ? sampleRate_() : config_.sampleRate; },
-            [this] {
-                return devices_ ? devices_() : qMakePair(config_.inputDeviceId, config_.outputDeviceId);
-            });
+        engine_ = MediaModule::make<&MediaModuleFactories::mediaSessionFactory>(config_);
+        if (!engine_)
+            return std::make_unique<UnavailableMediaSession>(MediaModule::unavailable(QStringLiteral("media engine")));
+        engine_->setSampleRateSource(std::exchange(sampleRate_, nullptr));
+        engine_->setDeviceSource(std::exchange(devices_, nullptr));
     }
     return engine_->create();
+}
+
+void LazyMediaSessionFactory::setSampleRateSource(std::function<int()> source)
+{
+    if (engine_) engine_->setSampleRateSource(std::move(source));
+    else sampleRate_ = std::move(source);
+}
+
+void LazyMediaSessionFactory::setDeviceSource(std::function<QPair<QString, QString>()> source)
+{
+    if (engine_) engine_->setDeviceSource(std::move(source));
+    else devices_ = std::move(source);
+}
+
+MediaSessionFactory* LazyMediaSessionFactory::engine() const
+{
+    return engine_.get();
 }

@@ -1,7 +1,6 @@
 #include "media/lazy_sound_player.h"
 
 #include "media/media_module.h"
-#include "media/media_module_factories.h"
 
 LazySoundPlayer::LazySoundPlayer() = default;
 
@@ -9,14 +8,11 @@ LazySoundPlayer::~LazySoundPlayer() = default;
 
 void LazySoundPlayer::play(const QString& asset, bool loop, Completed completed)
 {
-    if (!player_) {
-        const MediaModuleFactories* module = MediaModule::factories();
-        if (module && module->soundPlayer) player_ = module->soundPlayer();
-    }
+    if (!player_) player_ = MediaModule::make<&MediaModuleFactories::soundPlayer>();
     if (player_) {
         player_->play(asset, loop, std::move(completed));
     } else if (completed) {
-        completed(false, QStringLiteral("sound unavailable: ") + MediaModule::error());
+        completed(false, MediaModule::unavailable(QStringLiteral("sound")));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "media/media_module_factories.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QLibrary>
@@ -20,6 +21,7 @@ struct State {
     QString error;
     QString path;
     bool preloading = false;
+    std::thread preloader;
 };
 
 // Never destroyed: a preload still running at exit must not find it gone.
@@ -80,13 +82,39 @@ const MediaModuleFactories* MediaModule::factories()
 
 void MediaModule::preload()
 {
+    // The worker is joined, not detached: it runs inside Qt (the library
+    // load, the libraries' own initialisers, the warning) and GStreamer's
+    // initialisation, and the application's clean-up must not tear Qt down
+    // under it. A quit in that moment waits for the rest of the load.
+    static std::once_flag waitAtExit;
+    std::call_once(waitAtExit, [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &MediaModule::finishPreload);
+        // An application destroyed without its event loop ending (a quit
+        // during start-up).
+        qAddPostRoutine(&MediaModule::finishPreload);
+    });
     State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.tried || s.preloading) return;
+    s.preloading = true;
+    s.preloader = std::thread([] {
+        // GStreamer's set-up (the plugin registry) is done here too, so the
+        // first call does not pay for it on the UI thread.
+        const MediaModuleFactories* module = factories();
+        if (module && module->warmUp) module->warmUp();
+    });
+}
+
+void MediaModule::finishPreload()
+{
+    State& s = state();
+    std::thread worker;
     {
         std::lock_guard lock(s.mutex);
-        if (s.tried || s.preloading) return;
-        s.preloading = true;
+        worker = std::move(s.preloader);
     }
-    std::thread([] { factories(); }).detach();
+    if (worker.joinable()) worker.join();
 }
 
 QString MediaModule::error()
@@ -94,6 +122,11 @@ QString MediaModule::error()
     State& s = state();
     std::lock_guard lock(s.mutex);
     return s.error;
+}
+
+QString MediaModule::unavailable(const QString& what)
+{
+    return what + QStringLiteral(" unavailable: ") + error();
 }
 
 QString MediaModule::path()
@@ -105,6 +138,7 @@ QString MediaModule::path()
 
 void MediaModule::resetForTest(const QString& path)
 {
+    finishPreload();
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.tried = false;

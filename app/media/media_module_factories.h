@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QPair>
-#include <QString>
-
-#include <functional>
 #include <memory>
 
 class AudioDeviceEngine;
 class AudioTestEngine;
-class MediaSessionFactory;
+class MediaSessionFactoryImpl;
 class PlatformAudioPlayer;
 class SoundPlayer;
 struct MediaConfig;
@@ -18,16 +14,16 @@ struct MediaConfig;
 // implementation. Module and application are built together, so the C++
 // types cross the boundary as they are; `abi` guards against a stale module.
 struct MediaModuleFactories {
-    static constexpr int kAbi = 1;
+    static constexpr int kAbi = 2;
     int abi = kAbi;
-    std::shared_ptr<MediaSessionFactory> (*mediaSessionFactory)(const MediaConfig& config,
-                                                                 std::function<int()> sampleRate,
-                                                                 std::function<QPair<QString, QString>()> devices) =
-        nullptr;
+    std::shared_ptr<MediaSessionFactoryImpl> (*mediaSessionFactory)(const MediaConfig& config) = nullptr;
     std::unique_ptr<SoundPlayer> (*soundPlayer)() = nullptr;
     std::unique_ptr<PlatformAudioPlayer> (*audioPlayer)() = nullptr;
     std::shared_ptr<AudioDeviceEngine> (*audioDeviceEngine)() = nullptr;
     std::shared_ptr<AudioTestEngine> (*audioTestEngine)() = nullptr;
+    // Sets up GStreamer (once per process, any thread): run by the preload so
+    // the first call finds it done.
+    void (*warmUp)() = nullptr;
 };
 
 // The module's one exported entry.

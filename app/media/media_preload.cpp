@@ -1,10 +1,9 @@
 #include "media/media_preload.h"
 
 #include "media/media_module.h"
+#include "utils/paint_watch.h"
 
-#include <QEvent>
 #include <QTimer>
-#include <QWidget>
 
 namespace {
 
@@ -16,28 +15,10 @@ constexpr int kAfterPaintMs = 2000;
 // A window that is never painted (hidden to the tray, no display).
 constexpr int kFallbackMs = 5000;
 
-class FirstPaintWatcher : public QObject {
-public:
-    explicit FirstPaintWatcher(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(kAfterPaintMs, this, [this] {
-                MediaModule::preload();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 void MediaPreload::afterFirstPaint(QWidget* window)
 {
-    if (window) new FirstPaintWatcher(window);
+    if (window) PaintWatch::afterNextPaint(window, kAfterPaintMs, [] { MediaModule::preload(); });
     QTimer::singleShot(kFallbackMs, [] { MediaModule::preload(); });
 }

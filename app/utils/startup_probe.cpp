@@ -1,9 +1,8 @@
 #include "utils/startup_probe.h"
 
+#include "utils/paint_watch.h"
+
 #include <QCoreApplication>
-#include <QEvent>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -33,26 +32,12 @@ void report()
     if (probeValue() != "stay") QCoreApplication::exit(0);
 }
 
-// Waits for the page's paint; the frame is complete (every child painted and
-// the window flushed) once the event loop turns again.
-class PaintWatcher : public QObject {
-public:
-    explicit PaintWatcher(QWidget* page) : QObject(page) { page->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !reported()) {
-            reported() = true;
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                report();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-};
+// The name of the probe's watcher on a page, so that a page is watched once.
+const QString& watcherName()
+{
+    static const QString name = QStringLiteral("quorvixStartupProbe");
+    return name;
+}
 
 } // namespace
 
@@ -64,7 +49,13 @@ bool StartupProbe::enabled()
 void StartupProbe::pageFilled(QWidget* page)
 {
     if (!page || reported() || !enabled()) return;
-    if (page->findChild<PaintWatcher*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    new PaintWatcher(page);
+    if (page->findChild<PaintWatch*>(watcherName(), Qt::FindDirectChildrenOnly)) return;
+    // The frame of the first page painted is the one measured.
+    PaintWatch* watch = PaintWatch::afterNextPaint(page, 0, [] {
+        if (reported()) return;
+        reported() = true;
+        report();
+    });
+    watch->setObjectName(watcherName());
     page->update();
 }

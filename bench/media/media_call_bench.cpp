@@ -1,4 +1,4 @@
-#include "platform/media/media_config.h"
+#include "platform/core/media_config.h"
 #include "platform/media/media_session_factory_impl.h"
 #include "platform/media/media_session_impl.h"
 #include "platform/sip/sip_call.h"

@@ -1,6 +1,6 @@
 #include "platform/media/audio_device_monitor.h"
 
-#include "platform/media/audio_device_rules.h"
+#include "platform/core/audio_device_rules.h"
 #include "platform/media/gst_runtime.h"
 
 #include <QDebug>

@@ -12,6 +12,11 @@ void GstRuntime::ensureInitialised()
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
+bool GstRuntime::initialised()
+{
+    return gst_is_initialized();
+}
+
 bool GstRuntime::hasElement(const char* factory)
 {
     ensureInitialised();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/media_config.h"
+#include "platform/core/media_config.h"
 #include "platform/sip/media_session.h"
 
 #include <QList>

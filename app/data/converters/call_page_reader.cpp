@@ -346,6 +346,51 @@ void see(unsigned& seen, unsigned bit)
 // Levels of the page: the answer 0, "items" 1, a call 2, its parts 3.
 constexpr int kPartDepth = 3;
 
+// The members of an extension, one bit each in `seen`.
+namespace ExtensionMember {
+constexpr unsigned kExtension = 1u << 0;
+constexpr unsigned kExtensionUuid = 1u << 1;
+constexpr unsigned kDestination = 1u << 2;
+} // namespace ExtensionMember
+
+// The members of a contact's phone, one bit each in `seen`.
+namespace PhoneMember {
+constexpr unsigned kPhoneNumber = 1u << 0;
+constexpr unsigned kPhoneLabel = 1u << 1;
+constexpr unsigned kContactPhoneUuid = 1u << 2;
+constexpr unsigned kPhoneDescription = 1u << 3;
+} // namespace PhoneMember
+
+// The members of a contact, one bit each in `seen`.
+namespace ContactMember {
+constexpr unsigned kContactUuid = 1u << 0;
+constexpr unsigned kContactNameGiven = 1u << 1;
+constexpr unsigned kContactNameMiddle = 1u << 2;
+constexpr unsigned kContactNameFamily = 1u << 3;
+constexpr unsigned kContactEmail = 1u << 4;
+constexpr unsigned kPhones = 1u << 5;
+} // namespace ContactMember
+
+// The members of a call, one bit each in `seen`.
+namespace CallMember {
+constexpr unsigned kDisa = 1u << 0;
+constexpr unsigned kContact = 1u << 1;
+constexpr unsigned kEndStamp = 1u << 2;
+constexpr unsigned kDuration = 1u << 3;
+constexpr unsigned kDirection = 1u << 4;
+constexpr unsigned kExtension = 1u << 5;
+constexpr unsigned kCallBlock = 1u << 6;
+constexpr unsigned kXmlCdrUuid = 1u << 7;
+constexpr unsigned kStartStamp = 1u << 8;
+constexpr unsigned kMissedCall = 1u << 9;
+constexpr unsigned kRecordPath = 1u << 10;
+constexpr unsigned kRecordName = 1u << 11;
+constexpr unsigned kCallerIdName = 1u << 12;
+constexpr unsigned kCallerIdNumber = 1u << 13;
+constexpr unsigned kCallerDestination = 1u << 14;
+constexpr unsigned kDestinationNumber = 1u << 15;
+} // namespace CallMember
+
 Extension readExtension(Scanner& s)
 {
     if (!s.take('{')) throw Unhandled{};
@@ -355,19 +400,20 @@ Extension readExtension(Scanner& s)
     std::string_view key;
     while (s.member(first, key)) {
         if (key == "extension") {
-            see(seen, 1);
+            see(seen, ExtensionMember::kExtension);
             extension.extension = s.text();
         } else if (key == "extensionUuid") {
-            see(seen, 2);
+            see(seen, ExtensionMember::kExtensionUuid);
             extension.extensionUuid = s.text();
         } else if (key == "destination") {
-            see(seen, 4);
+            see(seen, ExtensionMember::kDestination);
             if (!s.takeNull()) extension.destination = CallConverter::destinationFromJson(s.objectThroughQt(kPartDepth + 1));
         } else {
             s.skipValue(kPartDepth + 1);
         }
     }
-    if ((seen & 3) != 3) throw Unhandled{};
+    constexpr unsigned kRequired = ExtensionMember::kExtension | ExtensionMember::kExtensionUuid;
+    if ((seen & kRequired) != kRequired) throw Unhandled{};
     extension.description = QStringLiteral("ext");
     return extension;
 }
@@ -381,16 +427,16 @@ PhoneNumber readPhone(Scanner& s)
     std::string_view key;
     while (s.member(first, key)) {
         if (key == "phoneNumber") {
-            see(seen, 1);
+            see(seen, PhoneMember::kPhoneNumber);
             phone.phoneNumber = s.optionalText().value_or(QString());
         } else if (key == "phoneLabel") {
-            see(seen, 2);
+            see(seen, PhoneMember::kPhoneLabel);
             phone.phoneLabel = s.optionalText();
         } else if (key == "contactPhoneUuid") {
-            see(seen, 4);
+            see(seen, PhoneMember::kContactPhoneUuid);
             s.optionalText();  // checked for its type, not kept
         } else if (key == "phoneDescription") {
-            see(seen, 8);
+            see(seen, PhoneMember::kPhoneDescription);
             s.optionalText();
         } else {
             s.skipValue(kPartDepth + 3);
@@ -408,22 +454,22 @@ QuorvixContact readContact(Scanner& s)
     std::string_view key;
     while (s.member(first, key)) {
         if (key == "contactUuid") {
-            see(seen, 1);
+            see(seen, ContactMember::kContactUuid);
             contact.contactUuid = s.optionalText();
         } else if (key == "contactNameGiven") {
-            see(seen, 2);
+            see(seen, ContactMember::kContactNameGiven);
             contact.contactNameGiven = s.optionalText();
         } else if (key == "contactNameMiddle") {
-            see(seen, 4);
+            see(seen, ContactMember::kContactNameMiddle);
             contact.contactNameMiddle = s.optionalText();
         } else if (key == "contactNameFamily") {
-            see(seen, 8);
+            see(seen, ContactMember::kContactNameFamily);
             contact.contactNameFamily = s.optionalText();
         } else if (key == "contactEmail") {
-            see(seen, 16);
+            see(seen, ContactMember::kContactEmail);
             contact.contactEmail = s.optionalText();
         } else if (key == "phones") {
-            see(seen, 32);
+            see(seen, ContactMember::kPhones);
             if (s.takeNull()) continue;
             if (!s.take('[')) throw Unhandled{};  // a text holding the list is left to the general reader
             bool firstPhone = true;
@@ -459,26 +505,26 @@ void readCall(Scanner& s, const LocalClock& clock, std::optional<Call>& slot)
         switch (key.size()) {
         case 4:
             if (key == "disa") {
-                see(seen, 1u << 0);
+                see(seen, CallMember::kDisa);
                 call.disa = s.boolean();
                 continue;
             }
             break;
         case 7:
             if (key == "contact") {
-                see(seen, 1u << 1);
+                see(seen, CallMember::kContact);
                 if (!s.takeNull()) call.contact = readContact(s);
                 continue;
             }
             break;
         case 8:
             if (key == "endStamp") {
-                see(seen, 1u << 2);
+                see(seen, CallMember::kEndStamp);
                 end = s.optionalText();
                 continue;
             }
             if (key == "duration") {
-                see(seen, 1u << 3);
+                see(seen, CallMember::kDuration);
                 const char c = s.next();
                 if (c == '"') {
                     call.duration = JsonTextValues::parseReal(s.text()).value_or(-1);
@@ -494,71 +540,71 @@ void readCall(Scanner& s, const LocalClock& clock, std::optional<Call>& slot)
             break;
         case 9:
             if (key == "direction") {
-                see(seen, 1u << 4);
+                see(seen, CallMember::kDirection);
                 call.direction = s.optionalText().value_or(QStringLiteral("undefined"));
                 continue;
             }
             if (key == "extension") {
-                see(seen, 1u << 5);
+                see(seen, CallMember::kExtension);
                 if (!s.takeNull()) call.extension = readExtension(s);
                 continue;
             }
             if (key == "callBlock") {
-                see(seen, 1u << 6);
+                see(seen, CallMember::kCallBlock);
                 if (!s.takeNull()) call.callBlock = CallConverter::blockNumberFromJson(s.objectThroughQt(kPartDepth));
                 continue;
             }
             break;
         case 10:
             if (key == "xmlCdrUuid") {
-                see(seen, 1u << 7);
+                see(seen, CallMember::kXmlCdrUuid);
                 call.xmlCdrUuid = s.text();
                 hasUuid = true;
                 continue;
             }
             if (key == "startStamp") {
-                see(seen, 1u << 8);
+                see(seen, CallMember::kStartStamp);
                 start = s.optionalText();
                 continue;
             }
             if (key == "missedCall") {
-                see(seen, 1u << 9);
+                see(seen, CallMember::kMissedCall);
                 call.missedCall = s.boolean();
                 continue;
             }
             if (key == "recordPath") {
-                see(seen, 1u << 10);
+                see(seen, CallMember::kRecordPath);
                 call.recordPath = s.optionalText();
                 continue;
             }
             if (key == "recordName") {
-                see(seen, 1u << 11);
+                see(seen, CallMember::kRecordName);
                 call.recordName = s.optionalText();
                 continue;
             }
             break;
         case 12:
             if (key == "callerIdName") {
-                see(seen, 1u << 12);
+                see(seen, CallMember::kCallerIdName);
                 call.callerIdName = s.optionalText();
                 continue;
             }
             break;
         case 14:
             if (key == "callerIdNumber") {
-                see(seen, 1u << 13);
+                see(seen, CallMember::kCallerIdNumber);
                 call.callerIdNumber = s.optionalText();
                 continue;
             }
             break;
         case 17:
             if (key == "callerDestination") {
-                see(seen, 1u << 14);
+                see(seen, CallMember::kCallerDestination);
                 call.callerDestination = s.optionalText();
                 continue;
             }
             if (key == "destinationNumber") {
-                see(seen, 1u << 15);
+                see(seen, CallMember::kDestinationNumber);
                 call.destinationNumber = s.optionalText();
                 continue;
             }
@@ -574,7 +620,7 @@ void readCall(Scanner& s, const LocalClock& clock, std::optional<Call>& slot)
         return;
     }
     // A required member missing: the general reader raises its error.
-    if (!hasUuid || !(seen & (1u << 9)) || !(seen & (1u << 0))) throw Unhandled{};
+    if (!hasUuid || !(seen & CallMember::kMissedCall) || !(seen & CallMember::kDisa)) throw Unhandled{};
     call.startStamp = localDate(start, clock);
     call.endStamp = localDate(end, clock);
 }

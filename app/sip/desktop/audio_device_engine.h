@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/audio_device.h"
+#include "platform/core/audio_device.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "sip/desktop/desktop_audio_devices.h"
 
+#include "platform/core/audio_device_rules.h"
 #include "platform/core/platform_services.h"
 #include "platform/core/preferences.h"
-#include "platform/media/audio_device_rules.h"
 #include "media/lazy_audio_device_engine.h"
 
 #include <QDebug>

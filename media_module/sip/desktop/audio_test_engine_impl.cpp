@@ -1,7 +1,7 @@
 #include "sip/desktop/audio_test_engine_impl.h"
 
+#include "platform/core/media_config.h"
 #include "platform/media/audio_test_pipeline.h"
-#include "platform/media/media_config.h"
 
 #include <QObject>
 

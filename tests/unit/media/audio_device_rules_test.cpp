@@ -1,5 +1,5 @@
-#include "platform/media/audio_device_rules.h"
-#include "platform/media/media_config.h"
+#include "platform/core/audio_device_rules.h"
+#include "platform/core/media_config.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,18 @@
 #include "media/lazy_sound_player.h"
 #include "media/media_module.h"
 #include "media/media_module_factories.h"
+#include "platform/media/gst_runtime.h"
 #include "platform/media/media_session_factory_impl.h"
 #include "platform/media/media_session_impl.h"
 #include "sip/desktop/audio_device_engine_impl.h"
 #include "sip/desktop/audio_test_engine_impl.h"
 #include "sip/desktop/qt_sound_player.h"
+#include "support/child_test.h"
 #include "support/wait.h"
 #include "ui/base/audio/qt_audio_player.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,45 @@ TEST(MediaModule, APreloadAndAFirstUseRacingLoadItOnce)
     EXPECT_EQ(MediaModule::factories(), first);
 }
 
+// In a process of their own, where nothing has set GStreamer up yet.
+
+// The preload leaves GStreamer set up: the first call does not pay for it
+// on the UI thread.
+TEST(MediaModuleChild, PreloadSetsGStreamerUp)
+{
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    MediaModuleScope scope;
+    ASSERT_FALSE(GstRuntime::initialised());
+    MediaModule::preload();
+    MediaModule::finishPreload();
+    EXPECT_TRUE(GstRuntime::initialised());
+}
+
+// A quit right after the preload started waits for it before the
+// application's clean-up, and the program ends normally.
+TEST(MediaModuleChild, QuitDuringThePreload)
+{
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    ASSERT_FALSE(GstRuntime::initialised());
+    MediaModule::preload();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    // Set up by the worker's last step: the quit waited for all of it.
+    EXPECT_TRUE(GstRuntime::initialised());
+}
+
+TEST(MediaModule, PreloadInAProcessOfItsOwn)
+{
+    for (const char* child : {"MediaModuleChild.PreloadSetsGStreamerUp", "MediaModuleChild.QuitDuringThePreload"}) {
+        SCOPED_TRACE(child);
+        const ChildTestRun run = runChildTest(QString::fromLatin1(child));
+        ASSERT_TRUE(run.ended) << run.output.toStdString();
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    }
+}
+
 TEST(LazyMediaSessionFactory, BuildsTheEngineAtTheFirstSessionWithTheSourcesSetLater)
 {
     MediaModuleScope scope;
@@ -77,6 +119,16 @@ TEST(LazyMediaSessionFactory, BuildsTheEngineAtTheFirstSessionWithTheSourcesSetL
     EXPECT_EQ(factory.engine(), engine);
     EXPECT_EQ(rateAsked, 2);
     session->dispose();
+    // A source set once the engine exists is the one its sessions read.
+    int laterAsked = 0;
+    factory.setSampleRateSource([&laterAsked] {
+        ++laterAsked;
+        return 16000;
+    });
+    session = factory.create();
+    EXPECT_EQ(laterAsked, 1);
+    EXPECT_EQ(rateAsked, 2);
+    session->dispose();
 }
 
 TEST(LazyAudioDeviceEngine, KeepsTheSelectionMadeBeforeTheEngineLoadedAndHandsItOver)
@@ -88,6 +140,9 @@ TEST(LazyAudioDeviceEngine, KeepsTheSelectionMadeBeforeTheEngineLoadedAndHandsIt
     EXPECT_EQ(engine.selectedInput(), QStringLiteral("mic-1"));
     engine.setDeviceChangeHandler([] {});
     EXPECT_EQ(engine.selectedInput(), QStringLiteral("mic-1"));
+    EXPECT_EQ(engine.selectedOutput(), QStringLiteral("out-2"));
+    engine.selectInput(QStringLiteral("mic-3"));
+    EXPECT_EQ(engine.selectedInput(), QStringLiteral("mic-3"));
     EXPECT_EQ(engine.selectedOutput(), QStringLiteral("out-2"));
 }
 

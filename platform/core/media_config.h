@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/ice_server.h"
+#include "platform/core/ice_server.h"
 
 #include <QList>
 #include <QSslCertificate>

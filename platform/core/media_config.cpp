@@ -1,4 +1,4 @@
-#include "platform/media/media_config.h"
+#include "platform/core/media_config.h"
 
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/media/audio_device_rules.h"
+#include "platform/core/audio_device_rules.h"
 
 #include <QRegularExpression>
 
