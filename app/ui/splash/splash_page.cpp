@@ -42,7 +42,14 @@ void SplashPage::decided(const InitialData& data)
     navigated_ = true;
     if (data.mode == NavigationPageMode::HOME) {
         auto permissions = Injector::instance()->getDependency<DevicePermissionManager>();
-        if (permissions->requestPermission()) NavigationUtils::pushReplacement(this, new HomePage());
+        if (!permissions->requestPermission()) return;
+        // The home shell sends its first requests (the calls page's among
+        // them) while it is built. It is laid out and shown at the next turn
+        // of the event loop, after those requests have gone out, so that
+        // their answers can arrive while that work runs.
+        auto* home = new HomePage(this);
+        home->hide();
+        QTimer::singleShot(0, this, [this, home] { NavigationUtils::pushReplacement(this, home); });
         return;
     }
     NavigationUtils::pushReplacement(this, new LoginPage());

@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -343,6 +344,44 @@ TEST(SplashPageTest, ReleasesTheFirstFrameAndLeadsWhereTheControllerDecides)
         }
         EXPECT_EQ(nav.depth(), 1);
     }
+}
+
+// The calls page asks for its list while the home shell is built; the
+// repository sends its request at the next turn of the event loop. That
+// request goes out before the home shell is laid out and shown in place of
+// the splash, so that its answer can arrive during that work.
+TEST(SplashPageTest, TheHomeShellsFirstRequestGoesOutBeforeItIsShown)
+{
+    // Sends as the real repository does: once the event loop turns.
+    struct SendingLater : HeldCallRepository {
+        std::function<void()> onSend;
+        void getCalls(const QString& text, Answer<CallList> answer, bool isPaginate, bool refresh) override
+        {
+            HeldCallRepository::getCalls(text, std::move(answer), isPaginate, refresh);
+            QTimer::singleShot(0, [this] { onSend(); });
+        }
+    };
+    SignInRegistry registry;
+    auto calls = std::make_shared<SendingLater>();
+    registry.calls = calls;
+    registry.configs->newInstallation = false;
+    registry.users->storedToken = Result<std::optional<LoginModel>>::success(loginModel(false, false));
+    registry.users->refreshSecurityTokenAnswer = true;
+    registry.users->refreshTokenInfoAnswer = Result<std::optional<Token>>::success(Token{QStringLiteral("t")});
+    FirstFrame::hold([] {});
+    AppNavigator nav;
+    nav.resize(1000, 700);
+    std::optional<bool> splashShownAtSend;
+    calls->onSend = [&] {
+        if (!splashShownAtSend) splashShownAtSend = qobject_cast<SplashPage*>(nav.top()) != nullptr;
+    };
+    nav.push(new SplashPage());
+    nav.show();
+
+    ASSERT_TRUE(waitUntil([&] { return splashShownAtSend.has_value(); }));
+    EXPECT_TRUE(*splashShownAtSend) << "the home shell was shown before its first request went out";
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<HomePage*>(nav.top()) != nullptr; }));
+    EXPECT_EQ(nav.depth(), 1);
 }
 
 // --- The password-reset page
