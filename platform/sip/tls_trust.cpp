@@ -23,7 +23,9 @@ struct Trust {
     // Read only when extra authorities cannot be added from a file.
     std::optional<Authorities> system;
     std::once_flag pristineOnce;
-    QSslConfiguration pristine;
+    // Made on first use: even an empty configuration sets the TLS library
+    // up, which is the worker's job, not the thread that creates this.
+    std::optional<QSslConfiguration> pristine;
     // Last, so that it goes first at exit: a worker still running is waited
     // for while the rest is alive.
     std::shared_future<void> library;
@@ -42,7 +44,7 @@ const QSslConfiguration& pristineDefault()
 {
     Trust& t = trust();
     std::call_once(t.pristineOnce, [&t] { t.pristine = QSslConfiguration::defaultConfiguration(); });
-    return t.pristine;
+    return *t.pristine;
 }
 
 QSslConfiguration verifyingPeer()
