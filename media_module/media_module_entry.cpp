@@ -13,8 +13,14 @@ namespace {
 
 const MediaModuleFactories kFactories = [] {
     MediaModuleFactories f;
-    f.mediaSessionFactory = [] (const MediaConfig& config) {
+    f.mediaSessionFactory = [](const MediaConfig& config) -> std::shared_ptr<MediaSessionFactory> {
         return std::make_shared<MediaSessionFactoryImpl>(config);
+    };
+    f.setSampleRateSource = [](MediaSessionFactory& factory, std::function<int()> source) {
+        static_cast<MediaSessionFactoryImpl&>(factory).setSampleRateSource(std::move(source));
+    };
+    f.setDeviceSource = [](MediaSessionFactory& factory, std::function<QPair<QString, QString>()> source) {
+        static_cast<MediaSessionFactoryImpl&>(factory).setDeviceSource(std::move(source));
     };
     f.soundPlayer = [] () -> std::unique_ptr<SoundPlayer> { return std::make_unique<QtSoundPlayer>(); };
     f.audioPlayer = [] () -> std::unique_ptr<PlatformAudioPlayer> { return std::make_unique<QtAudioPlayer>(); };

@@ -1,7 +1,6 @@
 #include "media/lazy_media_session_factory.h"
 
 #include "media/media_module.h"
-#include "platform/media/media_session_factory_impl.h"
 
 #include <QTimer>
 
@@ -57,21 +56,22 @@ std::unique_ptr<MediaSession> LazyMediaSessionFactory::create()
         engine_ = MediaModule::make<&MediaModuleFactories::mediaSessionFactory>(config_);
         if (!engine_)
             return std::make_unique<UnavailableMediaSession>(MediaModule::unavailable(QStringLiteral("media engine")));
-        engine_->setSampleRateSource(std::exchange(sampleRate_, nullptr));
-        engine_->setDeviceSource(std::exchange(devices_, nullptr));
+        const MediaModuleFactories* module = MediaModule::factories();
+        module->setSampleRateSource(*engine_, std::exchange(sampleRate_, nullptr));
+        module->setDeviceSource(*engine_, std::exchange(devices_, nullptr));
     }
     return engine_->create();
 }
 
 void LazyMediaSessionFactory::setSampleRateSource(std::function<int()> source)
 {
-    if (engine_) engine_->setSampleRateSource(std::move(source));
+    if (engine_) MediaModule::factories()->setSampleRateSource(*engine_, std::move(source));
     else sampleRate_ = std::move(source);
 }
 
 void LazyMediaSessionFactory::setDeviceSource(std::function<QPair<QString, QString>()> source)
 {
-    if (engine_) engine_->setDeviceSource(std::move(source));
+    if (engine_) MediaModule::factories()->setDeviceSource(*engine_, std::move(source));
     else devices_ = std::move(source);
 }
 

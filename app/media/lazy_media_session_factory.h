@@ -9,8 +9,6 @@
 #include <functional>
 #include <memory>
 
-class MediaSessionFactoryImpl;
-
 // MediaSessionFactory that builds the media engine's factory from the media
 // module at the first session (on the calling thread). Without the module no
 // session is created: the call fails as it does when media cannot start.
@@ -36,5 +34,5 @@ private:
     // Until the engine's factory exists.
     std::function<int()> sampleRate_;
     std::function<QPair<QString, QString>()> devices_;
-    std::shared_ptr<MediaSessionFactoryImpl> engine_;
+    std::shared_ptr<MediaSessionFactory> engine_;
 };
