@@ -29,19 +29,19 @@ public:
     void setMuted(bool muted) override { muted_ = muted; }
     bool isMuted() const override { return muted_; }
     void sendDtmf(QChar, int) override {}
-    void dispose() override { *alive_ = false; }
+    void dispose() override { alive_.reset(); }
 
 private:
     void fail(SdpCallback done)
     {
-        QTimer::singleShot(0, [alive = alive_, done = std::move(done), error = error_] {
-            if (*alive && done) done(std::nullopt, error);
+        QTimer::singleShot(0, [alive = std::weak_ptr<char>(alive_), done = std::move(done), error = error_] {
+            if (alive.lock() && done) done(std::nullopt, error);
         });
     }
 
     QString error_;
     bool muted_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 } // namespace

@@ -20,7 +20,6 @@ struct State {
     const MediaModuleFactories* factories = nullptr;
     QString error;
     QString path;
-    bool preloading = false;
     std::thread preloader;
 };
 
@@ -96,8 +95,7 @@ void MediaModule::preload()
     });
     State& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.tried || s.preloading) return;
-    s.preloading = true;
+    if (s.tried || s.preloader.joinable()) return;
     s.preloader = std::thread([] {
         // GStreamer's set-up (the plugin registry) is done here too, so the
         // first call does not pay for it on the UI thread.
@@ -142,7 +140,6 @@ void MediaModule::resetForTest(const QString& path)
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.tried = false;
-    s.preloading = false;
     s.factories = nullptr;
     s.error.clear();
     s.path = path;

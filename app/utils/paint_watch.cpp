@@ -20,8 +20,10 @@ bool PaintWatch::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint) {
         watched->removeEventFilter(this);
         QTimer::singleShot(delayMs_, this, [this] {
-            if (step_) step_();
+            // The step may destroy the widget, and this watcher with it.
+            auto step = std::move(step_);
             deleteLater();
+            if (step) step();
         });
     }
     return false;

@@ -12,6 +12,7 @@ class QWidget;
 // if the widget is destroyed first, and a widget that is never painted never
 // runs it (a caller that must go on anyway keeps its own fallback).
 class PaintWatch : public QObject {
+    Q_OBJECT
 public:
     // The watcher, for a caller that names it to find it again.
     static PaintWatch* afterNextPaint(QWidget* widget, int delayMs, std::function<void()> step);

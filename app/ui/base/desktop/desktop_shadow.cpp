@@ -14,11 +14,6 @@ int layerCount(qreal blur)
     return std::clamp(static_cast<int>(std::ceil(blur)), 1, 24);
 }
 
-bool isWhole(qreal v)
-{
-    return std::abs(v - std::round(v)) < 1e-6;
-}
-
 } // namespace
 
 void DesktopShadow::paintLayers(QPainter& painter, const QRectF& rect, qreal radius) const
@@ -53,11 +48,11 @@ void DesktopShadow::paint(QPainter& painter, const QRectF& rect, qreal radius) c
     const QRectF base = rect.translated(offset).adjusted(-spread, -spread, spread, spread);
     if (base.width() <= 0 || base.height() <= 0) return;
 
-    // Slicing needs whole device pixels: a plain scale and shift.
+    // Slicing needs a plain scale and shift (the small copy keeps the
+    // shift's part of a pixel).
     const QTransform device = painter.deviceTransform();
     const qreal scale = device.m11();
-    if (device.type() > QTransform::TxScale || scale <= 0 || scale != device.m22() || !isWhole(device.dx()) ||
-        !isWhole(device.dy())) {
+    if (device.type() > QTransform::TxScale || scale <= 0 || scale != device.m22()) {
         paintLayers(painter, rect, radius);
         return;
     }

@@ -133,8 +133,7 @@ PagePicture::Paint AppNavigator::snapshot()
             if (PagePicture::Paint picture = pictured->picture()) return picture;
         }
     }
-    const QPixmap window = grab();
-    return [window](QPainter& p, const QRect& area) { p.drawPixmap(area, window); };
+    return PagePicture::of(grab());
 }
 
 void AppNavigator::transitionFrom(const PagePicture::Paint& leaving)

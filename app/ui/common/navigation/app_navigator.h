@@ -78,8 +78,8 @@ private:
         bool covered = false;
     };
     void addRoute(Route route);
-    // What the navigator shows now; null when nothing is on screen.
-    // What is on screen, for the transition to the next page.
+    // What the navigator shows now, for the transition to the next page;
+    // null when nothing is on screen.
     PagePicture::Paint snapshot();
     void transitionFrom(const PagePicture::Paint& leaving);
     void removeRoute(Route route, const QVariant& result);

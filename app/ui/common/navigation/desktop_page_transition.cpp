@@ -4,11 +4,7 @@
 #include <QVariantAnimation>
 
 DesktopPageTransition::DesktopPageTransition(const QPixmap& leaving, QWidget* parent)
-    : DesktopPageTransition(leaving.isNull() ? PagePicture::Paint()
-                                             : PagePicture::Paint([leaving](QPainter& p, const QRect& area) {
-                                                   p.drawPixmap(area, leaving);
-                                               }),
-                            parent)
+    : DesktopPageTransition(PagePicture::of(leaving), parent)
 {
 }
 

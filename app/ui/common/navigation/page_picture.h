@@ -1,9 +1,10 @@
 #pragma once
 
-#include <functional>
+#include <QPainter>
+#include <QPixmap>
+#include <QRect>
 
-class QPainter;
-class QRect;
+#include <functional>
 
 // A page simple enough to be painted again from a few values. When it leaves
 // the window, the page transition paints this picture over the new page in
@@ -16,4 +17,12 @@ public:
 
     virtual ~PagePicture() = default;
     virtual Paint picture() const = 0;
+
+    // A picture already taken (a grab), drawn over the whole area; none for
+    // a null pixmap.
+    static Paint of(const QPixmap& pixmap)
+    {
+        if (pixmap.isNull()) return {};
+        return [pixmap](QPainter& p, const QRect& area) { p.drawPixmap(area, pixmap); };
+    }
 };
