@@ -484,7 +484,7 @@ QuorvixContact readContact(Scanner& s)
 std::optional<QDateTime> localDate(const std::optional<QString>& text, const LocalClock& clock)
 {
     if (!text) return std::nullopt;
-    const std::optional<QDateTime> date = JsonTextValues::parseIsoDateTime(*text);
+    const std::optional<QDateTime> date = JsonTextValues::parseIsoDateTime(*text, clock);
     if (!date) throw Unhandled{};
     return clock.toLocal(*date);
 }

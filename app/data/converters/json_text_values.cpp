@@ -93,11 +93,10 @@ namespace {
 // hour apart); here it is always the earlier of the two, the first time the
 // clock shows it. Outside the clock's range, and for a skipped time,
 // QDateTime's own answer is kept.
-QDateTime localWallTime(QDate day, QTime time)
+QDateTime localWallTime(QDate day, QTime time, const LocalClock& clock)
 {
     const qint64 wall = QDateTime(day, time, Qt::UTC).toMSecsSinceEpoch();
     constexpr qint64 kDay = 86400 * 1000;
-    const LocalClock clock;
     const std::optional<int> before = clock.offsetAt(wall - kDay);
     const std::optional<int> after = clock.offsetAt(wall + kDay);
     if (before && after) {
@@ -127,7 +126,7 @@ int digits(const QString& text, qsizetype at, int count)
 // the "T"), a fraction of any length, and "Z" or "+hh:mm". `handled` is
 // false for every other text, which the general pattern then reads; for the
 // texts handled here both give the same answer.
-std::optional<QDateTime> parseCommonIso(const QString& text, bool& handled)
+std::optional<QDateTime> parseCommonIso(const QString& text, bool& handled, const LocalClock* clock)
 {
     handled = false;
     const qsizetype n = text.size();
@@ -180,7 +179,7 @@ std::optional<QDateTime> parseCommonIso(const QString& text, bool& handled)
     case Zone::Offset: return QDateTime(day, time, Qt::OffsetFromUTC, offset);
     case Zone::Local: break;
     }
-    const QDateTime local = localWallTime(day, time);
+    const QDateTime local = clock ? localWallTime(day, time, *clock) : localWallTime(day, time, LocalClock());
     if (!local.isValid()) return std::nullopt;  // a time skipped by a clock change
     return local;
 }
@@ -189,8 +188,18 @@ std::optional<QDateTime> parseCommonIso(const QString& text, bool& handled)
 
 std::optional<QDateTime> JsonTextValues::parseIsoDateTime(const QString& text)
 {
+    return parseIsoDateTime(text, nullptr);
+}
+
+std::optional<QDateTime> JsonTextValues::parseIsoDateTime(const QString& text, const LocalClock& clock)
+{
+    return parseIsoDateTime(text, &clock);
+}
+
+std::optional<QDateTime> JsonTextValues::parseIsoDateTime(const QString& text, const LocalClock* clock)
+{
     bool handled = false;
-    std::optional<QDateTime> common = parseCommonIso(text, handled);
+    std::optional<QDateTime> common = parseCommonIso(text, handled, clock);
     if (handled) return common;
 
     static const QRegularExpression iso(QStringLiteral(
@@ -210,7 +219,7 @@ std::optional<QDateTime> JsonTextValues::parseIsoDateTime(const QString& text)
 
     const QString zone = m.captured(8);
     if (zone.isEmpty()) {
-        const QDateTime local = localWallTime(day, time);
+        const QDateTime local = clock ? localWallTime(day, time, *clock) : localWallTime(day, time, LocalClock());
         if (!local.isValid()) return std::nullopt;  // a time skipped by a clock change
         return local;
     }
@@ -317,7 +326,7 @@ std::optional<QDateTime> JsonTextValues::optionalLocalDateTime(const QJsonObject
 {
     const std::optional<QString> text = JsonFields::optionalText(json, key);
     if (!text) return std::nullopt;
-    const std::optional<QDateTime> date = parseIsoDateTime(*text);
+    const std::optional<QDateTime> date = parseIsoDateTime(*text, clock);
     if (!date) throw TypeError(QStringLiteral("\"%1\" is not a date-time").arg(key));
     return clock.toLocal(*date);
 }

@@ -39,6 +39,9 @@ public:
     // "+01"). Without a zone the time is local time. Absent when the text is
     // not such a date-time or names a day or time that does not exist.
     static std::optional<QDateTime> parseIsoDateTime(const QString& text);
+    // The same, reading a time without a zone with `clock` (a reader of many
+    // dates keeps one clock rather than one per date).
+    static std::optional<QDateTime> parseIsoDateTime(const QString& text, const LocalClock& clock);
 
     // "2024-03-05T10:04:05.000" for a local time, with "Z" for UTC and the
     // offset ("+01:00") for a fixed offset: the form parseIsoDateTime reads
@@ -64,4 +67,7 @@ public:
     // The shortest text that reads back to the same number, always with a
     // decimal part: 12.0, 35.5, 1e+21.
     static QString realText(double value);
+
+private:
+    static std::optional<QDateTime> parseIsoDateTime(const QString& text, const LocalClock* clock);
 };
