@@ -53,9 +53,9 @@ public:
 
 private:
     enum class Method { Get, Post, Put, Delete };
+    static QList<std::optional<Call>> readCallPageThroughDocument(const QString& body, const LocalClock& clock);
     // Sends one request with the 401 recovery; `body` (JSON text) for POST
     // and PUT. Every request but a GET carries the JSON content type.
-    static QList<std::optional<Call>> readCallPageThroughDocument(const QString& body, const LocalClock& clock);
     void send(Method method, const ApiRoute& route, const std::optional<QString>& body, const QString& baseUrl,
               NetworkHandler::OnResponse onResponse, OnFailure failed);
 
