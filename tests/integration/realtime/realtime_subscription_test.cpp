@@ -10,7 +10,8 @@
 namespace {
 
 // The real-time manager with its real hub client against the local
-// service's hub; only the 120 s rebuild runs on a clock the test moves.
+// service's hub; only the 120 s rebuild and the clients' waits before they
+// subscribe again run on a clock the test moves.
 class RealtimeSubscriptionTest : public ServiceFixture {
 protected:
     void SetUp() override
@@ -27,8 +28,15 @@ protected:
         const QSslConfiguration ssl = tls;
         manager = std::make_unique<MercureRTManagerImpl>(
             userDao, logger,
-            [ssl](const RealTimeConfiguration& c, const QString& lastEventId) {
-                return std::make_shared<MercureHubClientImpl>(c, ssl, lastEventId);
+            [this, ssl](const RealTimeConfiguration& c, const QString& lastEventId) {
+                MercureHubClientImpl::Reconnection reconnection;
+                auto timer = std::make_unique<ManualOneShotTimer>(clock);
+                reconnectTimer = timer.get();
+                reconnection.timer = std::move(timer);
+                reconnection.nowMs = [clock = clock] { return qint64(clock->now()); };
+                return std::make_shared<MercureHubClientImpl>(c, ssl, lastEventId,
+                                                              MercureHubClientImpl::NetworkFactory(),
+                                                              std::move(reconnection));
             },
             std::make_unique<ManualOneShotTimer>(clock));
         received = manager->eventGlobalStream().listen([this](const RealTimeEvent& e) { events.push_back(e); });
@@ -78,6 +86,13 @@ protected:
             if (it.key().compare(QLatin1String("Last-Event-ID"), Qt::CaseInsensitive) == 0) return it.value().toString();
         return {};
     }
+    // Lets the wait pass that the latest client chose before it subscribes again.
+    void reconnectWhenPlanned()
+    {
+        ASSERT_TRUE(waitUntil([&] { return reconnectTimer && reconnectTimer->isActive(); }));
+        EXPECT_GE(reconnectTimer->remainingMs(), ReconnectionBackoff::kDefaultDelayMs);
+        clock->advance(reconnectTimer->remainingMs());
+    }
     QStringList data() const
     {
         QStringList out;
@@ -90,6 +105,7 @@ protected:
     SecureStore store{backend, prefs};
     std::shared_ptr<UserDaoImpl> userDao = std::make_shared<UserDaoImpl>(&store, prefs);
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    ManualOneShotTimer* reconnectTimer = nullptr;  // of the latest client
     RealTimeConfiguration config;
     QString topic;
     std::unique_ptr<MercureRTManagerImpl> manager;
@@ -115,6 +131,7 @@ TEST_F(RealtimeSubscriptionTest, EventsReachTheGlobalStreamInOrderThroughAHubRes
     // last event received, or delivered live, but once and in order.
     publish(QStringLiteral("{\"n\":3}"));
     publish(QStringLiteral("line one\nline two"));
+    reconnectWhenPlanned();
     ASSERT_TRUE(waitUntil([&] { return subscriptions().size() == 2 && hubSubscribers() == 1; }));
     publish(QStringLiteral("{\"n\":5}"));
     ASSERT_TRUE(waitUntil([&] { return events.size() >= 5; })) << data().join(' ').toStdString();
@@ -140,7 +157,8 @@ TEST_F(RealtimeSubscriptionTest, AHubThatStaysDownIsSubscribedAgainByTheRebuildW
     const QString first = publish(QStringLiteral("one"));
     ASSERT_TRUE(waitUntil([&] { return events.size() == 1; }));
 
-    restartHub(600);  // the immediate resubscription is refused: the client ends
+    restartHub(600);  // the next subscription is refused: the client ends
+    reconnectWhenPlanned();
     ASSERT_TRUE(waitUntil([&] { return subscriptions().size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return !logger->lines.filter(QStringLiteral("[Mercure] subscription failed")).isEmpty(); }));
     publish(QStringLiteral("two"));
