@@ -26,8 +26,8 @@ public:
     explicit ReconnectionBackoff(std::function<double()> random = {});
 
     // The wait before the next subscription, after a stream that was up for
-    // `upMs` (0 for one that never delivered) and a hub that announced
-    // `retryMs`, if it did.
+    // `upMs` (from the hub's answer to the stream's end) and a hub that
+    // announced `retryMs`, if it did.
     int nextDelay(std::optional<int> retryMs, qint64 upMs);
 
 private:
