@@ -16,6 +16,13 @@ Test controls:
                               given) and answers new subscriptions 503 for
                               down_seconds (0: up again at once); the events
                               published stay available for replay.
+    POST /_test/hub/misbehave {"token", "mode", "bytes"?}: how the hub answers
+                              that subscriber token from now on: "close"
+                              (200, then the stream ends at once),
+                              "long_line" (a data line of `bytes` bytes
+                              without an end), "long_event" (data lines of
+                              `bytes` bytes in all without a blank line),
+                              then the connection is held; "" as usual.
     POST /_test/connectivity  {"scope"?, "delay_ms"?, "status"?, "drop"?}:
                               how /generate_204?scope=... answers from now on
                               (defaults: no delay, 204, no drop; the scope ""
@@ -131,6 +138,10 @@ def mercure_subscribe(request):
         return error(400, "Missing \"topic\" parameter")
     if HUB.is_down(token):
         return error(503, "Hub restarting")
+    with _MISBEHAVIOUR_LOCK:
+        misbehaviour = _MISBEHAVIOUR.get(token)
+    if misbehaviour:
+        return _misbehave(request, misbehaviour)
     last_id = request.headers.get("Last-Event-ID") or (request.query.get("lastEventID") or [None])[0]
     sub, replay = HUB.open(topics, token, last_id)
     request.send_response(200)
@@ -187,6 +198,55 @@ def test_hub_restart(request):
         raise BadRequest("down_seconds must be a number of seconds")
     ended = HUB.restart(body.get("token"), down)
     return Reply(200, {"ended": ended})
+
+
+_MISBEHAVIOUR = {}  # subscriber token -> {"mode", "bytes"}
+_MISBEHAVIOUR_LOCK = threading.Lock()
+
+
+def _misbehave(request, misbehaviour):
+    request.send_response(200)
+    request.send_header("Content-Type", "text/event-stream")
+    request.send_header("Connection", "close")
+    request.end_headers()
+    request.close_connection = True
+    if misbehaviour["mode"] == "close":
+        return None
+    long_line = misbehaviour["mode"] == "long_line"
+    piece = b"x" * 65536 if long_line else b"data: " + b"y" * 1000 + b"\n"
+    try:
+        if long_line:
+            request.wfile.write(b"data: ")
+        sent = 0
+        while sent < misbehaviour["bytes"] and not service.SHUTDOWN.is_set():
+            request.wfile.write(piece)
+            sent += len(piece)
+        request.wfile.flush()
+        # Held open, still without an end, until the client lets go.
+        while not service.SHUTDOWN.is_set():
+            time.sleep(0.2)
+            request.wfile.write(b"x" if long_line else b"data: y\n")
+            request.wfile.flush()
+    except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+        pass
+    return None
+
+
+@route("POST", None, "/_test/hub/misbehave", auth=False)
+def test_hub_misbehave(request):
+    body = json_body(request)
+    mode = body.get("mode") or ""
+    size = body.get("bytes") or 0
+    if mode not in ("", "close", "long_line", "long_event") or not body.get("token"):
+        raise BadRequest("token and a mode of close, long_line or long_event are required")
+    if not isinstance(size, int) or size < 0:
+        raise BadRequest("bytes must be a whole number")
+    with _MISBEHAVIOUR_LOCK:
+        if mode:
+            _MISBEHAVIOUR[body["token"]] = {"mode": mode, "bytes": size}
+        else:
+            _MISBEHAVIOUR.pop(body["token"], None)
+    return Reply(200, {"mode": mode})
 
 
 # --------------------------------------------------------------------------

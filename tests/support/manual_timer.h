@@ -67,6 +67,8 @@ public:
         slot_->action = nullptr;
     }
     bool isActive() const override { return slot_->active; }
+    // The time left until the action runs (while active).
+    long remainingMs() const { return slot_->due - clock_->now(); }
 
 private:
     std::shared_ptr<ManualClock> clock_;

@@ -9,9 +9,11 @@
 #include <memory>
 
 // One subscription to the real-time hub over server-sent events. When the
-// running stream ends or breaks, the client subscribes again by itself
-// (sending the id of the last event received, so the hub can replay what was
-// missed); when subscribing fails, it reports the error and ends.
+// running stream ends, breaks or sends more than an event can hold, the
+// client subscribes again by itself after a wait that grows while streams
+// keep ending soon (sending the id of the last event received, so the hub
+// can replay what was missed); when subscribing fails, it reports the error
+// and ends.
 class MercureHubClient {
 public:
     using OnEvent = std::function<void(const RealTimeEvent&)>;

@@ -1,21 +1,26 @@
 #include "data/mercure_rt/mercure_hub_client_impl.h"
 
 #include "data/network/api_route.h"
+#include "utils/one_shot_timer_impl.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 MercureHubClientImpl::MercureHubClientImpl(RealTimeConfiguration config, QSslConfiguration ssl, QString lastEventId,
-                                           NetworkFactory network)
+                                           NetworkFactory network, Reconnection reconnection)
     : config_(std::move(config)),
       ssl_(std::move(ssl)),
       initialLastEventId_(std::move(lastEventId)),
-      networkFactory_(std::move(network))
+      networkFactory_(std::move(network)),
+      reconnect_(std::move(reconnection.timer)),
+      nowMs_(std::move(reconnection.nowMs)),
+      backoff_(std::move(reconnection.random))
 {
-    reconnect_.setSingleShot(true);
-    QObject::connect(&reconnect_, &QTimer::timeout, &context_, [this] { subscribe(); });
+    if (!reconnect_) reconnect_ = std::make_unique<OneShotTimerImpl>();
+    if (!nowMs_) nowMs_ = [] { return QDeadlineTimer::current().deadline(); };
 }
 
 MercureHubClientImpl::~MercureHubClientImpl()
@@ -71,9 +76,14 @@ void MercureHubClientImpl::listen(OnEvent onEvent, OnError onError)
 void MercureHubClientImpl::cancel()
 {
     ended_ = true;
-    reconnect_.stop();
+    reconnect_->cancel();
     onEvent_ = nullptr;
     onError_ = nullptr;
+    releaseReply();
+}
+
+void MercureHubClientImpl::releaseReply()
+{
     if (QNetworkReply* reply = reply_) {
         reply_ = nullptr;
         QObject::disconnect(reply, nullptr, &context_, nullptr);
@@ -119,6 +129,7 @@ bool MercureHubClientImpl::checkAnswer()
         return false;
     }
     accepted_ = true;
+    acceptedAtMs_ = nowMs_();
     return true;
 }
 
@@ -132,6 +143,11 @@ void MercureHubClientImpl::onReadyRead()
         if (ended_) return;
         if (onEvent_) onEvent_(event);
     }
+    if (ended_ || !parser_.overflowed()) return;
+    // A line or an event beyond any real one: the stream is dropped rather
+    // than held, and opened again.
+    releaseReply();
+    reconnectLater();
 }
 
 void MercureHubClientImpl::onFinished()
@@ -151,12 +167,18 @@ void MercureHubClientImpl::onFinished()
         }
     }
     if (reply->bytesAvailable() > 0) onReadyRead();
-    if (ended_) return;
+    // Ended, or dropped for going over a limit, while the rest was read.
+    if (ended_ || reply_ != reply) return;
     reply_ = nullptr;
     reply->deleteLater();
-    // The hub ended the stream, or it broke: subscribe again at once, or
-    // after the reconnection time the hub announced.
-    reconnect_.start(parser_.reconnectionTime().value_or(0));
+    // The hub ended the stream, or it broke.
+    reconnectLater();
+}
+
+void MercureHubClientImpl::reconnectLater()
+{
+    const qint64 upMs = nowMs_() - acceptedAtMs_;
+    reconnect_->start(backoff_.nextDelay(parser_.reconnectionTime(), upMs), [this] { subscribe(); });
 }
 
 void MercureHubClientImpl::fail(const QString& reason)

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "data/mercure_rt/mercure_hub_client.h"
+#include "data/mercure_rt/reconnection_backoff.h"
 #include "data/mercure_rt/server_sent_event_parser.h"
+#include "utils/one_shot_timer.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -17,14 +18,24 @@ class QNetworkReply;
 // MercureHubClient on a streaming QNetworkReply: GET hub?topic=..&topic=..
 // with "Accept: text/event-stream", "Cache-Control: no-cache", the
 // subscriber token as bearer, and "Last-Event-ID" when subscribing again.
-// The answer must be 200 with a text/event-stream body.
+// The answer must be 200 with a text/event-stream body. A stream that ends,
+// breaks or goes over the parser's limits is opened again after the wait
+// ReconnectionBackoff gives.
 class MercureHubClientImpl : public MercureHubClient, public std::enable_shared_from_this<MercureHubClientImpl> {
 public:
     using NetworkFactory = std::function<std::unique_ptr<QNetworkAccessManager>()>;
 
+    // The timer, clock and randomness of the reconnection; every member left
+    // empty uses the process's own.
+    struct Reconnection {
+        std::unique_ptr<OneShotTimer> timer;
+        std::function<qint64()> nowMs;  // a monotonic clock
+        std::function<double()> random; // in [0, 1)
+    };
+
     // `network` builds the HTTP client (a plain QNetworkAccessManager when empty).
     MercureHubClientImpl(RealTimeConfiguration config, QSslConfiguration ssl, QString lastEventId = {},
-                         NetworkFactory network = {});
+                         NetworkFactory network = {}, Reconnection reconnection = {});
     ~MercureHubClientImpl() override;
 
     void listen(OnEvent onEvent, OnError onError) override;
@@ -39,6 +50,8 @@ private:
     bool checkAnswer();
     void onReadyRead();
     void onFinished();
+    void releaseReply();
+    void reconnectLater();
     void fail(const QString& reason);
 
     RealTimeConfiguration config_;
@@ -54,6 +67,9 @@ private:
     ServerSentEventParser parser_;
     std::unique_ptr<QNetworkAccessManager> nam_;
     QPointer<QNetworkReply> reply_;
-    QTimer reconnect_;
+    std::unique_ptr<OneShotTimer> reconnect_;
+    std::function<qint64()> nowMs_;
+    ReconnectionBackoff backoff_;
+    qint64 acceptedAtMs_ = 0;
     QObject context_;
 };

@@ -3,7 +3,10 @@
 std::vector<RealTimeEvent> ServerSentEventParser::feed(const QByteArray& bytes)
 {
     std::vector<RealTimeEvent> out;
-    for (const char c : bytes) take(c, out);
+    for (const char c : bytes) {
+        if (overflowed_) break;
+        take(c, out);
+    }
     return out;
 }
 
@@ -33,6 +36,10 @@ void ServerSentEventParser::take(char c, std::vector<RealTimeEvent>& out)
         line_.clear();
     } else {
         afterCr_ = false;
+        if (line_.size() >= kMaxLineBytes) {
+            overflow();
+            return;
+        }
         line_ += c;
     }
 }
@@ -44,10 +51,22 @@ void ServerSentEventParser::restart()
     streamStart_ = true;
     bomMatched_ = 0;
     data_.clear();
+    eventBytes_ = 0;
     hasData_ = false;
+    overflowed_ = false;
     type_.clear();
     eventId_.clear();
     eventRetry_.reset();
+}
+
+void ServerSentEventParser::overflow()
+{
+    // Nothing of the stream is kept: it is dropped and read afresh.
+    overflowed_ = true;
+    line_ = QByteArray();
+    data_ = QString();
+    eventBytes_ = 0;
+    hasData_ = false;
 }
 
 void ServerSentEventParser::processLine(const QByteArray& raw, std::vector<RealTimeEvent>& out)
@@ -66,6 +85,11 @@ void ServerSentEventParser::processLine(const QByteArray& raw, std::vector<RealT
     if (field == QLatin1String("event")) {
         type_ = value;
     } else if (field == QLatin1String("data")) {
+        eventBytes_ += raw.size() + 1;
+        if (eventBytes_ > kMaxEventBytes) {
+            overflow();
+            return;
+        }
         data_ += value;
         data_ += QLatin1Char('\n');
         hasData_ = true;
@@ -98,6 +122,7 @@ void ServerSentEventParser::dispatch(std::vector<RealTimeEvent>& out)
         out.push_back(std::move(event));
     }
     data_.clear();
+    eventBytes_ = 0;
     hasData_ = false;
     type_.clear();
     eventId_.clear();

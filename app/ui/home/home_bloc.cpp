@@ -28,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -398,9 +399,9 @@ void HomeBloC::handleMessageEvent(const QJsonObject& root, std::function<void(bo
     qDebug().noquote() << QStringLiteral("[Mercure] sms direction=") + printed(directionValue);
     const bool outbound = directionValue.isString() && directionValue.toString() == QLatin1String("outbound");
     const bool inbound = directionValue.isString() && directionValue.toString() == QLatin1String("inbound");
-    if (inbound) notifyDesktopMessage(textOrEmpty(root, "messageFrom"), textOrEmpty(root, "textSlice"));
 
-    // Every value the repository takes must read, else the event is not handled.
+    // Every value the repository takes must read, else the event is not
+    // handled and notifies nothing.
     const QString counterpart = requiredText(root, outbound ? "messageTo" : "messageFrom");
     requiredText(root, "messageDirection");
     requiredText(root, "messageUuid");
@@ -413,6 +414,7 @@ void HomeBloC::handleMessageEvent(const QJsonObject& root, std::function<void(bo
     requiredText(root, "messageFrom");
     optionalText(root, "textSlice");
     Q_UNUSED(counterpart);
+    if (inbound) notifyDesktopMessage(textOrEmpty(root, "messageFrom"), textOrEmpty(root, "textSlice"));
 
     if (!messageRepository_) {
         done(true);
@@ -432,13 +434,43 @@ void HomeBloC::readUnreadCount(std::function<void()> then)
         then();
         return;
     }
+    // A burst of events (a replay after the subscription was opened again)
+    // asks once: the requests of one turn of the event loop share one read,
+    // and those made while it runs share the next.
+    countWaiters_.push_back(std::move(then));
+    if (!countReading_ && !countScheduled_) scheduleCountRead();
+}
+
+void HomeBloC::scheduleCountRead()
+{
+    countScheduled_ = true;
     std::weak_ptr<HomeBloC> weak = weak_from_this();
-    messageRepository_->getCountUnreadThread([weak, then](int count) {
+    QTimer::singleShot(0, [weak] {
+        if (auto self = weak.lock()) self->startCountRead();
+    });
+}
+
+void HomeBloC::startCountRead()
+{
+    countScheduled_ = false;
+    countReading_ = true;
+    std::vector<std::function<void()>> waiters = std::move(countWaiters_);
+    countWaiters_.clear();
+    std::weak_ptr<HomeBloC> weak = weak_from_this();
+    const auto answered = [weak, waiters](std::optional<int> count) {
         auto self = weak.lock();
         if (!self) return;
-        self->unreadCount_ = count;
-        then();
-    });
+        self->countReading_ = false;
+        if (count) self->unreadCount_ = *count;
+        for (const auto& waiter : waiters) waiter();
+        if (!self->countWaiters_.empty() && !self->countScheduled_) self->scheduleCountRead();
+    };
+    try {
+        messageRepository_->getCountUnreadThread([answered](int count) { answered(count); });
+    } catch (...) {
+        logger_->log(QStringLiteral("[Home] unread count failed: ") + describeCurrent());
+        answered(std::nullopt);
+    }
 }
 
 void HomeBloC::checkExistUnreadMessagesInThread()

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AccessManager;
 class BillingRepository;
@@ -139,11 +140,13 @@ public:
     // --- Real-time message events
 
     // Subscribes to the hub and handles each event; after each one the
-    // unread count is published on the status bus.
+    // unread count is published on the status bus. The events of a burst
+    // share one read of the count.
     void initRTSubscriptions();
     // `done` gets true when the event could be read, false otherwise.
     void eventReceivedFromRealTime(const RealTimeEvent& event, std::function<void(bool)> done = {});
-    // Reads the unread count again and publishes it.
+    // Reads the unread count again (on the event loop, with any other read
+    // asked for meanwhile) and publishes it.
     void checkExistUnreadMessagesInThread();
 
     int unreadCount() const { return unreadCount_; }
@@ -178,6 +181,8 @@ private:
     void handleThreadEvent(const QJsonObject& root, std::function<void(bool)> done);
     void handleMessageEvent(const QJsonObject& root, std::function<void(bool)> done);
     void readUnreadCount(std::function<void()> then);
+    void scheduleCountRead();
+    void startCountRead();
     void countMenuStatus(double balance);
     QDateTime now() const;
 
@@ -199,6 +204,11 @@ private:
     Environment env_;
 
     int unreadCount_ = 0;
+    // The unread-count read: those waiting for the next one, whether it is
+    // scheduled, and whether one is running.
+    std::vector<std::function<void()>> countWaiters_;
+    bool countScheduled_ = false;
+    bool countReading_ = false;
     bool isOnline_ = true;
     std::optional<QDateTime> lastSlowNetworkToastAt_;
     bool disposed_ = false;

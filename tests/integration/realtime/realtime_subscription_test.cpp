@@ -1,35 +1,26 @@
 #include "data/dao/user_dao_impl.h"
-#include "data/mercure_rt/mercure_hub_client_impl.h"
 #include "data/mercure_rt/mercure_rt_manager_impl.h"
 #include "data/secure/secure_store.h"
-#include "integration/rest/service_fixture.h"
+#include "hub_fixture.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/in_memory_secure_store_backend.h"
-#include "support/manual_timer.h"
 
 namespace {
 
 // The real-time manager with its real hub client against the local
-// service's hub; only the 120 s rebuild runs on a clock the test moves.
-class RealtimeSubscriptionTest : public ServiceFixture {
+// service's hub; only the 120 s rebuild and the clients' waits before they
+// subscribe again run on a clock the test moves.
+class RealtimeSubscriptionTest : public HubFixture {
 protected:
     void SetUp() override
     {
-        ServiceFixture::SetUp();
+        HubFixture::SetUp();
         if (HasFatalFailure()) return;
-        const LoginModel login = signIn(QString::fromUtf8(kDemoEmail), QString::fromUtf8(kDemoPassword));
-        ASSERT_TRUE(login.realTimeConfiguration);
-        config = *login.realTimeConfiguration;
-        // A topic of this test alone, of the kind the client keeps.
-        topic = QStringLiteral("https://quorvix.test/messages/") + marker();
-        config.topics = QStringList{topic, QStringLiteral("https://quorvix.test/presence/") + marker()};
+        config.topics << QStringLiteral("https://quorvix.test/presence/") + marker();
         userDao->saveRealTimeConfiguration(config);
-        const QSslConfiguration ssl = tls;
         manager = std::make_unique<MercureRTManagerImpl>(
             userDao, logger,
-            [ssl](const RealTimeConfiguration& c, const QString& lastEventId) {
-                return std::make_shared<MercureHubClientImpl>(c, ssl, lastEventId);
-            },
+            [this](const RealTimeConfiguration& c, const QString& lastEventId) { return makeClient(c, lastEventId); },
             std::make_unique<ManualOneShotTimer>(clock));
         received = manager->eventGlobalStream().listen([this](const RealTimeEvent& e) { events.push_back(e); });
     }
@@ -62,21 +53,19 @@ protected:
         controlCall("POST", ApiRoute("/_test/hub/restart"),
                     {{QStringLiteral("token"), config.token}, {QStringLiteral("down_seconds"), downSeconds}});
     }
-    // The subscription requests the hub received, oldest first.
-    QJsonArray subscriptions()
-    {
-        QJsonArray out;
-        for (const QJsonValue& r : requestsWith(topic)) {
-            if (r[QStringLiteral("raw_path")].toString() == QLatin1String("/.well-known/mercure")) out.append(r);
-        }
-        return out;
-    }
     static QString lastEventIdOf(const QJsonValue& request)
     {
         const QJsonObject headers = request[QStringLiteral("headers")].toObject();
         for (auto it = headers.begin(); it != headers.end(); ++it)
             if (it.key().compare(QLatin1String("Last-Event-ID"), Qt::CaseInsensitive) == 0) return it.value().toString();
         return {};
+    }
+    // Lets the wait pass that the latest client chose before it subscribes again.
+    void reconnectWhenPlanned()
+    {
+        const long wait = plannedWait();
+        EXPECT_GE(wait, ReconnectionBackoff::kDefaultDelayMs);
+        clock->advance(wait);
     }
     QStringList data() const
     {
@@ -89,9 +78,6 @@ protected:
     std::shared_ptr<FakePreferences> prefs = std::make_shared<FakePreferences>();
     SecureStore store{backend, prefs};
     std::shared_ptr<UserDaoImpl> userDao = std::make_shared<UserDaoImpl>(&store, prefs);
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    RealTimeConfiguration config;
-    QString topic;
     std::unique_ptr<MercureRTManagerImpl> manager;
     std::vector<RealTimeEvent> events;
     Subscription received;
@@ -115,6 +101,7 @@ TEST_F(RealtimeSubscriptionTest, EventsReachTheGlobalStreamInOrderThroughAHubRes
     // last event received, or delivered live, but once and in order.
     publish(QStringLiteral("{\"n\":3}"));
     publish(QStringLiteral("line one\nline two"));
+    reconnectWhenPlanned();
     ASSERT_TRUE(waitUntil([&] { return subscriptions().size() == 2 && hubSubscribers() == 1; }));
     publish(QStringLiteral("{\"n\":5}"));
     ASSERT_TRUE(waitUntil([&] { return events.size() >= 5; })) << data().join(' ').toStdString();
@@ -140,7 +127,8 @@ TEST_F(RealtimeSubscriptionTest, AHubThatStaysDownIsSubscribedAgainByTheRebuildW
     const QString first = publish(QStringLiteral("one"));
     ASSERT_TRUE(waitUntil([&] { return events.size() == 1; }));
 
-    restartHub(600);  // the immediate resubscription is refused: the client ends
+    restartHub(600);  // the next subscription is refused: the client ends
+    reconnectWhenPlanned();
     ASSERT_TRUE(waitUntil([&] { return subscriptions().size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return !logger->lines.filter(QStringLiteral("[Mercure] subscription failed")).isEmpty(); }));
     publish(QStringLiteral("two"));

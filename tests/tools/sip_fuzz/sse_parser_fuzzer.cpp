@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-// A stream of any bytes gives the same events, last id and reconnection
-// time whether it arrives in one read or split at any point (the first
-// byte picks the split).
+// A stream of any bytes gives the same events, last id, reconnection time
+// and overflow whether it arrives in one read or split at any point (the
+// first byte picks the split).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (RealTimeEvent& e : split.feed(stream.mid(at))) parts.push_back(std::move(e));
 
     if (once != parts || whole.lastEventId() != split.lastEventId() ||
-        whole.reconnectionTime() != split.reconnectionTime())
+        whole.reconnectionTime() != split.reconnectionTime() || whole.overflowed() != split.overflowed())
         std::abort();
     for (const RealTimeEvent& e : once)
         if (e.type.isEmpty() || e.id.contains(QChar(u'\0'))) std::abort();

@@ -166,10 +166,12 @@ TEST_F(HomePageTest, SelectingAPageRefreshesTheBadges)
     registry.services.billing->balance = 10;
     registry.services.messages->unread = 3;
     page->onPageSelected(kSettings);
-    EXPECT_EQ(registry.services.messages->countReads, reads + 1);
+    // The count is read on the event loop.
+    EXPECT_TRUE(waitUntil([&] { return registry.services.messages->countReads == reads + 1; }));
     EXPECT_EQ(page->sideNav()->item(kSettings)->badgeCount(), 1);
     EXPECT_EQ(page->sideNav()->item(kMessages)->badgeCount(), 3);
     page->onPageSelected(kMessages);
+    spinFor(20);
     EXPECT_EQ(registry.services.messages->countReads, reads + 1);
     registry.services.globalStatus->setUnreadMessageCount(150);
     EXPECT_EQ(page->sideNav()->item(kMessages)->badgeCount(), 150);

@@ -41,12 +41,14 @@ protected:
     void SetUp() override { bloc = services.makeBloc(); }
     void TearDown() override { bloc->dispose(); }
 
-    // Handles `e` and answers whether it was read.
+    // Handles `e` and answers whether it was read (once the count it may
+    // read again has answered).
     std::optional<bool> handle(const RealTimeEvent& e)
     {
-        std::optional<bool> handled;
-        bloc->eventReceivedFromRealTime(e, [&](bool v) { handled = v; });
-        return handled;
+        auto handled = std::make_shared<std::optional<bool>>();
+        bloc->eventReceivedFromRealTime(e, [handled](bool v) { *handled = v; });
+        waitUntil([&] { return handled->has_value(); });
+        return *handled;
     }
 
     HomeServices services;
@@ -151,8 +153,8 @@ TEST_F(RealTimeEventsTest, MessageEventsNotifyUnderTheHeldConversationsName)
     }
 }
 
-// What a message event must hold to be handled; a notification requested
-// before the failure stays requested.
+// What a message event must hold to be handled; one that is not handled
+// notifies nothing.
 TEST_F(RealTimeEventsTest, UnreadableEventsAreNotHandled)
 {
     struct Case {
@@ -173,11 +175,12 @@ TEST_F(RealTimeEventsTest, UnreadableEventsAreNotHandled)
         {"not JSON", "hello", false, 0},
         {"not an object", "[1,2]", false, 0},
         {"no date: now", json(base), true, 1},
-        {"date yesterday", with("messageDate", "yesterday"), false, 1},
+        {"date yesterday", with("messageDate", "yesterday"), false, 0},
         {"no direction", with("messageDirection", QJsonValue::Undefined), false, 0},
-        {"no uuid", with("messageUuid", QJsonValue::Undefined), false, 1},
-        {"sender not a text", with("messageFrom", 42), false, 1},
-        {"text not a text", with("textSlice", 7), false, 1},
+        {"no uuid", with("messageUuid", QJsonValue::Undefined), false, 0},
+        {"sender not a text", with("messageFrom", 42), false, 0},
+        {"recipient missing", with("messageTo", QJsonValue::Undefined), false, 0},
+        {"text not a text", with("textSlice", 7), false, 0},
         {"empty object", "{}", false, 0},
     };
     for (const Case& c : cases) {
@@ -205,7 +208,7 @@ TEST_F(RealTimeEventsTest, AMessageEventRereadsTheCountOnlyWhenConversationsChan
 }
 
 // The subscription publishes the count after every event, also one that
-// could not be read; two events handled at once: the count read last wins.
+// could not be read (at once: it reads no count).
 TEST_F(RealTimeEventsTest, TheSubscriptionPublishesTheCountAfterEachEvent)
 {
     QList<int> published;
@@ -216,20 +219,49 @@ TEST_F(RealTimeEventsTest, TheSubscriptionPublishesTheCountAfterEachEvent)
     services.messages->unread = 2;
     services.mercure->deliver(threadEvent({{"lastMessageDirection", "inbound"}, {"id", "c1"}}));
     services.mercure->deliver(event(QStringLiteral("hello")));
-    EXPECT_EQ(published, QList<int>({0, 2, 2}));
-
-    services.messages->holdCount = true;
-    services.mercure->deliver(threadEvent({{"lastMessageDirection", "outbound"}}));
-    services.mercure->deliver(threadEvent({{"lastMessageDirection", "outbound"}}));
-    ASSERT_EQ(services.messages->heldCounts.size(), 2);
-    services.messages->answerHeldCount(1, 9);
-    services.messages->answerHeldCount(0, 5);
-    EXPECT_EQ(published.mid(3), QList<int>({9, 5}));
+    ASSERT_TRUE(waitUntil([&] { return published.size() == 3; }));
+    EXPECT_EQ(published, QList<int>({0, 0, 2}));
 
     bloc->dispose();
-    services.messages->holdCount = false;
     services.mercure->deliver(threadEvent({{"lastMessageDirection", "inbound"}, {"id", "c1"}}));
-    EXPECT_EQ(published.size(), 5) << "nothing after dispose";
+    spinFor(20);
+    EXPECT_EQ(published.size(), 3) << "nothing after dispose";
+}
+
+// A burst of events (a replay after the subscription was opened again) reads
+// the count once; events that arrive while that read runs share one more
+// read, whose answer is the count published last.
+TEST_F(RealTimeEventsTest, ABurstOfEventsReadsTheCountOnce)
+{
+    QList<int> published;
+    Subscription sub = services.globalStatus->unreadMessageStream().listen([&](const int& v) { published << v; });
+    bloc->initRTSubscriptions();
+    ASSERT_TRUE(waitUntil([&] { return services.mercure->subscribeTopicsCalls == 1; }));
+    spinFor(20);
+    published.clear();
+    services.messages->holdCount = true;
+    const QJsonObject changed = {{"messageDirection", "inbound"}, {"messageFrom", "3055550142"},
+                                 {"messageTo", "3055550100"}, {"messageUuid", "m1"}};
+    services.messages->changedByEvent = {thread("3055550142", "Ann Lee")};
+    for (int i = 0; i < 20; ++i) services.mercure->deliver(threadEvent({{"lastMessageDirection", "outbound"}}));
+    services.mercure->deliver(event(json(changed)));
+    ASSERT_TRUE(waitUntil([&] { return services.messages->heldCounts.size() == 1; }));
+    spinFor(20);
+    EXPECT_EQ(services.messages->countReads, 1) << "one read for the burst";
+
+    services.mercure->deliver(threadEvent({{"lastMessageDirection", "outbound"}}));
+    services.mercure->deliver(threadEvent({{"lastMessageDirection", "outbound"}}));
+    bloc->checkExistUnreadMessagesInThread();
+    spinFor(20);
+    EXPECT_EQ(services.messages->countReads, 1) << "later events wait for the running read";
+    services.messages->answerHeldCount(0, 9);
+    EXPECT_EQ(published, QList<int>(21, 9));
+    ASSERT_TRUE(waitUntil([&] { return services.messages->heldCounts.size() == 1; }));
+    spinFor(20);
+    EXPECT_EQ(services.messages->countReads, 2) << "one more read for those";
+    services.messages->answerHeldCount(0, 5);
+    EXPECT_EQ(published.mid(21), QList<int>(3, 5));
+    EXPECT_EQ(bloc->unreadCount(), 5);
 }
 
 // checkExistUnreadMessagesInThread reads the count and publishes it; a
@@ -238,9 +270,10 @@ TEST_F(RealTimeEventsTest, CheckingUnreadPublishesTheServicesCount)
 {
     services.messages->unread = 12;
     bloc->checkExistUnreadMessagesInThread();
-    EXPECT_EQ(services.globalStatus->unreadMessageStream().value(), 12);
+    EXPECT_TRUE(waitUntil([&] { return services.globalStatus->unreadMessageStream().value() == 12; }));
     services.messages->unread = -1;
     bloc->checkExistUnreadMessagesInThread();
+    EXPECT_TRUE(waitUntil([&] { return services.messages->countReads == 2; }));
     EXPECT_EQ(services.globalStatus->unreadMessageStream().value(), 0);
 }
 

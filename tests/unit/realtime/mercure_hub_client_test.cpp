@@ -1,5 +1,6 @@
 #include "data/mercure_rt/mercure_hub_client_impl.h"
 #include "fake_network.h"
+#include "support/manual_timer.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -16,16 +17,35 @@ protected:
                                   QStringLiteral("a b&c=d")}};
     std::vector<RealTimeEvent> events;
     QStringList errors;
+    // The reconnection runs on a clock the test moves; the stretch of each
+    // wait is `stretch` of its half.
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    ManualOneShotTimer* reconnectTimer = nullptr;
+    double stretch = 0;
 
     std::shared_ptr<MercureHubClientImpl> client(const QString& lastEventId = {})
     {
-        auto c = std::make_shared<MercureHubClientImpl>(config, QSslConfiguration(), lastEventId, [this] {
-            return std::make_unique<FakeNetwork>(log);
-        });
+        MercureHubClientImpl::Reconnection reconnection;
+        auto timer = std::make_unique<ManualOneShotTimer>(clock);
+        reconnectTimer = timer.get();
+        reconnection.timer = std::move(timer);
+        reconnection.nowMs = [clock = clock] { return qint64(clock->now()); };
+        reconnection.random = [this] { return stretch; };
+        auto c = std::make_shared<MercureHubClientImpl>(
+            config, QSslConfiguration(), lastEventId, [this] { return std::make_unique<FakeNetwork>(log); },
+            std::move(reconnection));
         c->listen([this](const RealTimeEvent& e) { events.push_back(e); },
                   [this](const QString& reason) { errors << reason; });
         return c;
     }
+    // The wait before the client subscribes again, once it chose one.
+    long reconnectDelay()
+    {
+        EXPECT_TRUE(waitUntil([&] { return reconnectTimer->isActive(); })) << "no reconnection planned";
+        return reconnectTimer->isActive() ? reconnectTimer->remainingMs() : -1;
+    }
+    // Lets the planned wait pass.
+    void reconnect() { clock->advance(reconnectDelay()); }
     // The client's next request, once it is made.
     FakeReply* request(size_t n)
     {
@@ -73,6 +93,7 @@ TEST_F(MercureHubClientTest, AStreamThatEndsOrBreaksIsOpenedAgainWithTheLastEven
     first->push("id: e1\ndata: a\n\nid: e2\ndata: b\n\ndata: half an ev");
     first->end();
 
+    reconnect();
     FakeReply* second = request(2);
     EXPECT_EQ(header(log->requests[1], "Last-Event-ID"), "e2");
     EXPECT_EQ(header(log->requests[1], "Authorization"), "Bearer sub-token");
@@ -80,6 +101,7 @@ TEST_F(MercureHubClientTest, AStreamThatEndsOrBreaksIsOpenedAgainWithTheLastEven
     second->push("id: e3\ndata: c\n\n");
     second->breakOff();
 
+    reconnect();
     FakeReply* third = request(3);
     EXPECT_EQ(header(log->requests[2], "Last-Event-ID"), "e3");
     third->respond(200);
@@ -109,6 +131,128 @@ TEST_F(MercureHubClientTest, AnAnnouncedRetryDelaysTheNextSubscription)
     spinFor(50);
     EXPECT_EQ(log->replies.size(), 1u);
     c->cancel();
+}
+
+// A hub that answers and closes at once is not subscribed to again at once,
+// nor without end: the first wait is the hub's reconnection time, or 3 s
+// without one, kept between 1 s and 60 s; each stream that ends before it
+// stayed up 30 s doubles the wait, up to 60 s; one that stayed up starts again
+// from the base.
+TEST_F(MercureHubClientTest, StreamsThatEndAreOpenedAgainAfterAGrowingWait)
+{
+    struct Stream {
+        QByteArray body;
+        long upMs;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Stream> streams;
+        std::vector<long> delays;
+    };
+    const std::vector<Stream> sixQuick(6, Stream{"", 0});
+    const Case cases[] = {
+        {"no retry announced", sixQuick, {3000, 6000, 12000, 24000, 48000, 60000}},
+        {"the announced retry is the base",
+         {{"retry: 5000\n\n", 0}, {"", 10}, {"", 29999}},
+         {5000, 10000, 20000}},
+        {"a later announcement changes the base",
+         {{"retry: 5000\n\n", 0}, {"retry: 2000\n\n", 0}},
+         {5000, 4000}},
+        {"a retry of 0 waits the minimum", {{"retry: 0\n\n", 0}, {"", 0}}, {1000, 2000}},
+        {"a retry of a day waits the maximum", {{"retry: 86400000\n\n", 0}, {"", 0}}, {60000, 60000}},
+        {"a stream that stayed up resets the wait",
+         {{"", 0}, {"", 0}, {"", 0}, {"data: a\n\n", 30000}, {"", 0}},
+         {3000, 6000, 12000, 3000, 6000}},
+        {"a stream cut off by a break counts the same", {{"data: cut", 0}, {"data: cut", 0}}, {3000, 6000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log = std::make_shared<FakeRequests>();
+        auto hub = client();
+        std::vector<long> delays;
+        for (size_t i = 0; i < c.streams.size(); ++i) {
+            FakeReply* reply = request(i + 1);
+            ASSERT_TRUE(reply);
+            reply->respond(200);
+            reply->push(c.streams[i].body);
+            clock->advance(c.streams[i].upMs);
+            if (c.streams[i].body.startsWith("data: cut")) reply->breakOff();
+            else reply->end();
+            delays.push_back(reconnectDelay());
+            spinFor(5);
+            EXPECT_EQ(log->replies.size(), i + 1) << "nothing is sent before the wait is over";
+            clock->advance(delays.back() - 1);
+            EXPECT_EQ(log->replies.size(), i + 1);
+            clock->advance(1);
+        }
+        EXPECT_EQ(delays, c.delays);
+        EXPECT_TRUE(errors.isEmpty());
+        hub->cancel();
+    }
+}
+
+// Each wait is stretched by a random part of up to half of it, never shortened.
+TEST_F(MercureHubClientTest, WaitsAreStretchedByUpToHalf)
+{
+    for (const double s : {0.0, 0.5, 0.75}) {
+        SCOPED_TRACE(s);
+        stretch = s;
+        log = std::make_shared<FakeRequests>();
+        auto hub = client();
+        std::vector<long> delays;
+        for (size_t i = 1; i <= 3; ++i) {
+            FakeReply* reply = request(i);
+            ASSERT_TRUE(reply);
+            reply->respond(200);
+            reply->end();
+            delays.push_back(reconnectDelay());
+            reconnect();
+        }
+        EXPECT_EQ(delays, (std::vector<long>{long(3000 * (1 + s / 2)), long(6000 * (1 + s / 2)),
+                                             long(12000 * (1 + s / 2))}));
+        hub->cancel();
+    }
+}
+
+// A line without an end, or data lines without a blank line, beyond the
+// parser's limits: the stream is dropped at once (not held until the hub
+// ends it) and opened again after the wait, from the last event received.
+TEST_F(MercureHubClientTest, AStreamBeyondTheParsersLimitsIsDroppedAndOpenedAgain)
+{
+    const QByteArray dataLine = "data: " + QByteArray(1000, 'x') + "\n";
+    struct Case {
+        const char* name;
+        QByteArray flood;
+    };
+    const Case cases[] = {
+        {"a line without an end", "data: " + QByteArray(ServerSentEventParser::kMaxLineBytes, 'x')},
+        {"data lines without a blank line",
+         dataLine.repeated(ServerSentEventParser::kMaxEventBytes / dataLine.size() + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log = std::make_shared<FakeRequests>();
+        events.clear();
+        auto hub = client();
+        FakeReply* first = request(1);
+        first->respond(200);
+        first->push("id: e1\ndata: before\n\n");
+        for (qsizetype at = 0; at < c.flood.size() && first && !first->aborted; at += 64 * 1024)
+            first->push(c.flood.mid(at, 64 * 1024));
+        EXPECT_TRUE(first == nullptr || first->aborted) << "the stream is dropped";
+        EXPECT_EQ(reconnectDelay(), 3000);
+        reconnect();
+        FakeReply* second = request(2);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(header(log->requests[1], "Last-Event-ID"), "e1");
+        second->respond(200);
+        second->push("data: after\n\n");
+        std::vector<QString> data;
+        for (const auto& e : events) data.push_back(e.data);
+        EXPECT_EQ(data, (std::vector<QString>{"before", "after"}));
+        EXPECT_TRUE(errors.isEmpty());
+        hub->cancel();
+    }
 }
 
 TEST_F(MercureHubClientTest, AFailedSubscriptionIsReportedAndEndsTheClient)

@@ -115,4 +115,46 @@ TEST(ServerSentEventParserTest, RestartDropsThePartialEventAndKeepsTheLastIdAndR
         << "a new connection may start with a byte order mark again";
 }
 
+// A line, or the data of an event, beyond the limits is not held: the
+// stream is marked overflowed at the same byte however it is split, nothing
+// after it is read, and a new connection reads afresh. Up to the limits,
+// everything is read.
+TEST(ServerSentEventParserTest, LinesAndEventsBeyondTheLimitsOverflowTheStream)
+{
+    const qsizetype kLine = ServerSentEventParser::kMaxLineBytes;
+    const QByteArray dataLine = "data: " + QByteArray(1000, 'y') + "\n";
+    const qsizetype linesInAnEvent = ServerSentEventParser::kMaxEventBytes / (dataLine.size());
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        bool overflows;
+        size_t events;
+    };
+    const Case cases[] = {
+        {"a line of the limit", "data: a\n\n" + QByteArray(kLine, ':') + "\ndata: b\n\n", false, 2},
+        {"a line over the limit, ended", "data: a\n\n" + QByteArray(kLine + 1, ':') + "\ndata: b\n\n", true, 1},
+        {"a line without an end", "data: a\n\ndata: " + QByteArray(3 * kLine, 'x'), true, 1},
+        {"an event of the limit", "data: a\n\n" + dataLine.repeated(linesInAnEvent) + "\n", false, 2},
+        {"data lines without a blank line", "data: a\n\n" + dataLine.repeated(linesInAnEvent + 1) + "\ndata: b\n\n",
+         true, 1},
+        {"events that add up to more than one may hold", (dataLine.repeated(linesInAnEvent / 2 + 1) + "\n").repeated(3),
+         false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qsizetype chunk : {c.stream.size(), qsizetype(4093)}) {
+            ServerSentEventParser parser;
+            size_t events = 0;
+            for (qsizetype at = 0; at < c.stream.size(); at += chunk) events += parser.feed(c.stream.mid(at, chunk)).size();
+            EXPECT_EQ(parser.overflowed(), c.overflows);
+            EXPECT_EQ(events, c.events);
+            EXPECT_TRUE(parser.feed("data: later\n\n").size() == (c.overflows ? 0u : 1u))
+                << "nothing more is read of an overflowed stream";
+            parser.restart();
+            EXPECT_FALSE(parser.overflowed());
+            EXPECT_EQ(parser.feed("data: next\n\n"), std::vector<RealTimeEvent>{ev("next")});
+        }
+    }
+}
+
 } // namespace
