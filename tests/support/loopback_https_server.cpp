@@ -1,5 +1,6 @@
 #include "support/loopback_https_server.h"
 
+#include "support/loopback_tls_server.h"
 #include "support/test_pki.h"
 
 #include <QSslSocket>
@@ -48,11 +49,7 @@ LoopbackHttpsServer::LoopbackHttpsServer(const QHostAddress& address, const QSsl
                                          const QSslKey& key, Handler handler)
     : m_handler(std::move(handler))
 {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(certificate);
-    config.setPrivateKey(key);
-    config.setPeerVerifyMode(QSslSocket::VerifyNone);  // no client certificate asked
-    m_server.setSslConfiguration(config);
+    m_server.setSslConfiguration(serverTlsConfiguration(certificate, key));
     QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, &m_server, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             ++m_connections;

@@ -6,6 +6,7 @@
 #include "service_fixture.h"
 #include "support/fakes/memory_token_dao.h"
 #include "support/loopback_https_server.h"
+#include "support/time_scale.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
         std::optional<T> value;
         std::optional<AppError> error;
         call([&](T v) { value = std::move(v); }, [&](const AppError& e) { error = e; });
-        EXPECT_TRUE(waitUntil([&] { return value || error; }));
+        EXPECT_TRUE(waitUntil([&] { return value || error; }, scaledMs(30000)));
         return {std::move(value), std::move(error)};
     }
 
