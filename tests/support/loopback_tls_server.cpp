@@ -4,13 +4,18 @@
 
 #include <QSslSocket>
 
-LoopbackTlsServer::LoopbackTlsServer(const QSslCertificate& certificate, const QSslKey& key)
+QSslConfiguration serverTlsConfiguration(const QSslCertificate& certificate, const QSslKey& key)
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificate(certificate);
     config.setPrivateKey(key);
     config.setPeerVerifyMode(QSslSocket::VerifyNone);  // no client certificate asked
-    m_server.setSslConfiguration(config);
+    return config;
+}
+
+LoopbackTlsServer::LoopbackTlsServer(const QSslCertificate& certificate, const QSslKey& key)
+{
+    m_server.setSslConfiguration(serverTlsConfiguration(certificate, key));
     QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, &m_server, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection())
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

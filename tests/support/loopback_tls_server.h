@@ -8,6 +8,10 @@
 
 #include <optional>
 
+// The TLS settings of a test server presenting `certificate`, asking the
+// client for none.
+QSslConfiguration serverTlsConfiguration(const QSslCertificate& certificate, const QSslKey& key);
+
 // A TLS server on 127.0.0.1 presenting a certificate; it completes
 // handshakes and does nothing else. Runs on the thread's event loop.
 class LoopbackTlsServer {

@@ -55,7 +55,7 @@ bool TestPki::makeAuthority(const QString& name)
                     QStringLiteral("-keyout"), path(name, ".key"), QStringLiteral("-out"), certificatePath(name)});
 }
 
-bool TestPki::makeServer(const QString& name, const QString& authority)
+bool TestPki::makeServer(const QString& name, const QString& authority, const QStringList& addresses)
 {
     if (m_folder.isEmpty()) {
         m_error = QStringLiteral("no folder");
@@ -66,11 +66,14 @@ bool TestPki::makeServer(const QString& name, const QString& authority)
         m_error = QStringLiteral("cannot write ") + extensions.fileName();
         return false;
     }
-    extensions.write("basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
+    QStringList names;
+    for (const QString& address : addresses) names << QStringLiteral("IP:") + address;
+    extensions.write("basicConstraints=CA:FALSE\nsubjectAltName=" + names.join(QLatin1Char(',')).toLatin1() +
+                     "\nextendedKeyUsage=serverAuth\n");
     extensions.close();
     return openssl({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                     QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                    QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), path(name, ".key"),
+                    QStringLiteral("-subj"), QStringLiteral("/CN=") + addresses.value(0), QStringLiteral("-keyout"), path(name, ".key"),
                     QStringLiteral("-out"), path(name, ".csr")}) &&
            openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path(name, ".csr"),
                     QStringLiteral("-CA"), certificatePath(authority), QStringLiteral("-CAkey"), path(authority, ".key"),

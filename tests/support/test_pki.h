@@ -24,8 +24,10 @@ public:
 
     // A self-signed authority named `name` (its common name too).
     bool makeAuthority(const QString& name);
-    // A certificate for 127.0.0.1 signed by the authority `authority`.
-    bool makeServer(const QString& name, const QString& authority);
+    // A certificate for `addresses` (IP addresses) signed by the authority
+    // `authority`.
+    bool makeServer(const QString& name, const QString& authority,
+                    const QStringList& addresses = {QStringLiteral("127.0.0.1")});
 
     QString certificatePath(const QString& name) const;
     QSslCertificate certificate(const QString& name) const;

@@ -1,5 +1,6 @@
 #include "data/api/api_reply.h"
 
+#include "data/api/audio_stream_reply.h"
 #include "data/api/base_api.h"
 #include "data/converters/json_fields.h"
 #include "domain/exceptions/server_exception.h"
@@ -54,13 +55,35 @@ void ApiReply::getWithRecovery(BaseApi& baseApi, std::shared_ptr<NetworkHandler>
 void ApiReply::getDocument(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
                            const DocumentModel& document, std::function<void(QString)> answer, OnFailure failed)
 {
+    getSaved(baseApi, std::move(network), route,
+             [document](const QByteArray& bytes) {
+                 return DocumentUtil::saveDocument(DocumentUtil::getDocumentDownloadPath(document), bytes);
+             },
+             std::move(answer), std::move(failed));
+}
+
+void ApiReply::getAudio(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                        const DocumentModel& document, const QString& folder, std::function<void(QString)> answer,
+                        OnFailure failed)
+{
+    getSaved(baseApi, std::move(network), route,
+             [document, folder](const QByteArray& bytes) { return AudioStreamReply::save(bytes, document, folder); },
+             std::move(answer), std::move(failed));
+}
+
+void ApiReply::getSaved(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                        std::function<QString(const QByteArray&)> save, std::function<void(QString)> answer,
+                        OnFailure failed)
+{
+    // Held to the size of a download; a download cut short is never saved.
+    RequestOptions options;
+    options.document = true;
     getWithRecovery(baseApi, std::move(network), route,
                     expect(
                         200, route.pattern(),
-                        [answer = std::move(answer), document](const HttpResponse& response) {
-                            const QString path = DocumentUtil::getDocumentDownloadPath(document);
-                            answer(DocumentUtil::saveDocument(path, response.rawBody));
+                        [save = std::move(save), answer = std::move(answer)](const HttpResponse& response) {
+                            answer(save(response.rawBody));
                         },
                         failed),
-                    failed);
+                    failed, std::move(options));
 }

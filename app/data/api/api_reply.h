@@ -61,6 +61,11 @@ public:
     // downloads folder and `answer` gets the file's path.
     static void getDocument(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
                             const DocumentModel& document, std::function<void(QString)> answer, OnFailure failed);
+    // The same for the audio of a recording or voicemail, saved by
+    // AudioStreamReply in `folder` (empty: the audio cache).
+    static void getAudio(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                         const DocumentModel& document, const QString& folder, std::function<void(QString)> answer,
+                         OnFailure failed);
 
     // GET with the token recovery of a list under "items" (success 200, the
     // response rule with `path` otherwise): `answer` gets its objects made
@@ -78,4 +83,12 @@ public:
                             failed),
                         failed);
     }
+
+private:
+    // GET of a download with the token recovery (success 200, the response
+    // rule with the route's pattern otherwise): `save` writes the bytes and
+    // gives the path, which `answer` gets.
+    static void getSaved(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                         std::function<QString(const QByteArray&)> save, std::function<void(QString)> answer,
+                         OnFailure failed);
 };

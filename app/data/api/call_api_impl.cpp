@@ -1,7 +1,6 @@
 #include "data/api/call_api_impl.h"
 
 #include "data/api/api_reply.h"
-#include "data/api/audio_stream_reply.h"
 #include "data/api/base_api.h"
 #include "data/converters/call_converter.h"
 #include "data/converters/call_page_reader.h"
@@ -107,13 +106,7 @@ void CallApiImpl::getCallAudio(const QString& callId, const DocumentModel& docum
                                OnFailure failed, const QString& folderPath)
 {
     const ApiRoute route(QStringLiteral("/api/calls/stream/{callId}"), {callId});
-    send(Method::Get, route, std::nullopt, QString(),
-         ApiReply::expect(200, route.pattern(),
-                          [answer, document, folderPath](const HttpResponse& response) {
-                              answer(AudioStreamReply::save(response.rawBody, document, folderPath));
-                          },
-                          failed),
-         failed);
+    ApiReply::getAudio(*baseApi_, network_, route, document, folderPath, std::move(answer), std::move(failed));
 }
 
 void CallApiImpl::getReportCallExtension(const QDateTime& from, const QDateTime& to,

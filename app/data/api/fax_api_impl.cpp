@@ -63,6 +63,12 @@ void uploadFax(std::shared_ptr<NetworkHandler> network, std::shared_ptr<BaseApi>
                 failed(AppError::of(ServerException::fromString(rejected->status(), body)));
                 return;
             }
+            // A refusal of the transport (a redirect to another origin, an
+            // answer too large) says why itself.
+            if (error.isText()) {
+                failed(error);
+                return;
+            }
             if (error.as<SocketException>()) {
                 failed(AppError::of(ServerException::fromString(std::nullopt, QByteArray())));
                 return;

@@ -1,7 +1,6 @@
 #include "data/api/voice_mail_api_impl.h"
 
 #include "data/api/api_reply.h"
-#include "data/api/audio_stream_reply.h"
 #include "data/api/base_api.h"
 #include "data/converters/json_fields.h"
 #include "data/converters/voice_mail_converter.h"
@@ -50,12 +49,5 @@ void VoiceMailApiImpl::getVoiceMailAudio(const QString& messageId, const Documen
                                          Answer<QString> answer, OnFailure failed, const QString& folderPath)
 {
     const ApiRoute route(QStringLiteral("/api/voicemails/stream/{messageId}"), {messageId});
-    ApiReply::getWithRecovery(*baseApi_, network_, route,
-                              ApiReply::expect(200, route.pattern(),
-                                               [answer, document, folderPath](const HttpResponse& response) {
-                                                   answer(AudioStreamReply::save(response.rawBody, document,
-                                                                                 folderPath));
-                                               },
-                                               failed),
-                              failed);
+    ApiReply::getAudio(*baseApi_, network_, route, document, folderPath, std::move(answer), std::move(failed));
 }

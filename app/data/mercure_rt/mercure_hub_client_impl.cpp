@@ -1,6 +1,7 @@
 #include "data/mercure_rt/mercure_hub_client_impl.h"
 
 #include "data/network/api_route.h"
+#include "data/network/same_origin_redirect.h"
 #include "utils/one_shot_timer_impl.h"
 
 #include <QDeadlineTimer>
@@ -103,6 +104,7 @@ void MercureHubClientImpl::subscribe()
     request.setRawHeader("Cache-Control", "no-cache");
     request.setRawHeader("Authorization", "Bearer " + config_.token.toUtf8());
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    SameOriginRedirect::prepare(request);
     // A subscription again sends the last id received, even when empty; a
     // new client sends the id it was given, if any.
     if (resubscribing_) request.setRawHeader("Last-Event-ID", parser_.lastEventId().toUtf8());
@@ -111,6 +113,8 @@ void MercureHubClientImpl::subscribe()
 
     QNetworkReply* reply = nam_->get(request);
     reply_ = reply;
+    // The token goes to the hub's own origin only.
+    SameOriginRedirect::watch(reply, [this] { fail(QStringLiteral("the hub redirected to another origin")); });
     QObject::connect(reply, &QNetworkReply::readyRead, &context_, [this] { onReadyRead(); });
     QObject::connect(reply, &QNetworkReply::finished, &context_, [this] { onFinished(); });
 }

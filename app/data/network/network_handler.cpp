@@ -1,8 +1,10 @@
 #include "data/network/network_handler.h"
 
 #include "data/dao/token_dao.h"
+#include "data/network/same_origin_redirect.h"
 #include "data/network/upload_status_exception.h"
 #include "domain/exceptions/socket_exception.h"
+#include "res/strings/custom_localizations_delegate.h"
 #include "utils/logger.h"
 
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -77,6 +80,36 @@ void keepTlsErrors(QNetworkReply* reply)
 {
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
         reply->setProperty("quorvixSslErrors", QVariant::fromValue(errors));
+    });
+}
+
+constexpr const char* kTooLargeProperty = "quorvixAnswerTooLarge";
+
+// Moves what `reply` holds into `body`, up to one byte past `limit`; true
+// while `body` stays within it.
+bool readWithin(QNetworkReply* reply, qint64 limit, QByteArray& body)
+{
+    const qint64 room = limit + 1 - body.size();
+    if (room > 0) body.append(reply->read(std::min(room, reply->bytesAvailable())));
+    return body.size() <= limit;
+}
+
+// Reads the answer into `body` as it arrives. An answer that announces, or
+// reaches, more than `limit` bytes is aborted there and marked: nothing
+// beyond the limit is kept.
+void readBounded(QNetworkReply* reply, qint64 limit, const std::shared_ptr<QByteArray>& body)
+{
+    const auto refuse = [reply] {
+        reply->setProperty(kTooLargeProperty, true);
+        if (reply->isRunning()) reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, refuse] {
+        bool ok = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && announced > limit) refuse();
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, limit, body, refuse] {
+        if (!readWithin(reply, limit, *body)) refuse();
     });
 }
 
@@ -196,6 +229,7 @@ std::optional<NetworkHandler::Prepared> NetworkHandler::prepare(const ApiRoute& 
     // Cookies travel only where a caller sets them.
     p.request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     p.request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    SameOriginRedirect::prepare(p.request);
     return p;
 }
 
@@ -234,25 +268,28 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
     QNetworkReply* reply = body ? nam_->sendCustomRequest(p.request, method, bytes)
                                 : nam_->sendCustomRequest(p.request, method);
     keepTlsErrors(reply);
+    SameOriginRedirect::watch(reply);
+    const bool document = options.document;
+    const auto answer = std::make_shared<QByteArray>();
+    readBounded(reply, answerLimit(document), answer);
     const bool logged = options.logged;
     const QString logAddress = p.logAddress;
     const QString pattern = route.pattern();
     const QString sentToken = p.sentToken;
     QObject::connect(reply, &QNetworkReply::finished, context_.get(),
-                     [this, reply, logged, logAddress, pattern, sentToken, onResponse, onFailure] {
+                     [this, reply, document, answer, logged, logAddress, pattern, sentToken, onResponse,
+                      onFailure] {
                          reply->deleteLater();
-                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                         if (!status.isValid()) {
-                             const AppError error = transportError(reply);
+                         if (const std::optional<AppError> error = failureOf(reply, document, *answer)) {
                              if (logger_ && logged)
-                                 logger_->error(QStringLiteral("<- EXCEPTION: %1 (%2)").arg(error.describe(), pattern));
-                             if (onFailure) onFailure(error);
+                                 logger_->error(QStringLiteral("<- EXCEPTION: %1 (%2)").arg(error->describe(), pattern));
+                             if (onFailure) onFailure(*error);
                              return;
                          }
                          HttpResponse response;
-                         response.statusCode = status.toInt();
+                         response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                          response.headers = lowerCaseHeaders(reply);
-                         response.rawBody = reply->readAll();
+                         response.rawBody = std::move(*answer);
                          response.body = decodeBody(response.rawBody, response.headers.value(QStringLiteral("content-type")));
                          response.sentAccessToken = sentToken;
                          if (logged) {
@@ -261,6 +298,16 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
                          }
                          if (onResponse) onResponse(response);
                      });
+}
+
+std::optional<AppError> NetworkHandler::failureOf(QNetworkReply* reply, bool document, QByteArray& answer)
+{
+    const StringsBase* strings = CustomLocalizationsDelegate::stringsBase;
+    if (SameOriginRedirect::wasRefused(reply)) return AppError(strings->redirectRefused());
+    if (reply->property(kTooLargeProperty).toBool() || !readWithin(reply, answerLimit(document), answer))
+        return AppError(document ? strings->downloadTooLarge() : strings->answerTooLarge());
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return transportError(reply);
+    return std::nullopt;
 }
 
 AppError NetworkHandler::transportError(QNetworkReply* reply)
@@ -398,19 +445,21 @@ void NetworkHandler::upload(const QString& baseUrl, const ApiRoute& route, const
     multipart->setParent(reply);
     multipart.release();
     keepTlsErrors(reply);
+    SameOriginRedirect::watch(reply);
+    const auto answer = std::make_shared<QByteArray>();
+    readBounded(reply, answerLimit(false), answer);
     const QString logAddress = p.logAddress;
     const QString pattern = route.pattern();
-    QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, reply, logAddress, pattern, onUpload, onFailure] {
+    QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, reply, answer, logAddress, pattern,
+                                                                         onUpload, onFailure] {
         reply->deleteLater();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
-            const AppError error = transportError(reply);
-            if (logger_) logger_->error(QStringLiteral("<- EXCEPTION: %1 (%2)").arg(error.describe(), pattern));
-            if (onFailure) onFailure(error);
+        if (const std::optional<AppError> error = failureOf(reply, false, *answer)) {
+            if (logger_) logger_->error(QStringLiteral("<- EXCEPTION: %1 (%2)").arg(error->describe(), pattern));
+            if (onFailure) onFailure(*error);
             return;
         }
-        const int code = status.toInt();
-        const QByteArray bytes = reply->readAll();
+        const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray bytes = std::move(*answer);
         QJsonParseError parseError{};
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
         QJsonValue body;

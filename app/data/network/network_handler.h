@@ -33,6 +33,13 @@ class TokenDao;
 // Every answer with an HTTP status reaches `onResponse`, whatever the status;
 // `onFailure` gets transport failures (a SocketException: no route, host
 // lookup, refused, TLS) and local errors such as an unreadable stored token.
+//
+// A redirect is followed only within the request's origin (see
+// SameOriginRedirect); one to another origin fails the request with the
+// localized redirectRefused text. An answer is read as it arrives and may
+// hold at most kMaxAnswerBytes (kMaxDocumentBytes for a document): one that
+// announces or reaches more is aborted there and fails with the localized
+// answerTooLarge (downloadTooLarge) text.
 class NetworkHandler {
 public:
     using OnResponse = std::function<void(const HttpResponse&)>;
@@ -40,6 +47,11 @@ public:
     using OnFailure = std::function<void(const AppError&)>;
 
     static constexpr const char* kMask = "<masked>";
+    // Far above any answer of the service (a page of a list is some hundred
+    // kilobytes) and any document it serves (fax pages, invoices, hours of
+    // recorded audio).
+    static constexpr qint64 kMaxAnswerBytes = qint64(32) << 20;
+    static constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
 
     using NetworkFactory = std::function<std::unique_ptr<QNetworkAccessManager>()>;
 
@@ -97,6 +109,11 @@ private:
     void log(const QString& line) const;
     static QString headersLine(const QMap<QString, QString>& headers);
     static AppError transportError(QNetworkReply* reply);
+    static constexpr qint64 answerLimit(bool document) { return document ? kMaxDocumentBytes : kMaxAnswerBytes; }
+    // Why a finished reply failed, after reading the rest of its answer into
+    // `answer`: a redirect refused, an answer too large, or a transport
+    // failure (no HTTP status); nothing when it answered.
+    static std::optional<AppError> failureOf(QNetworkReply* reply, bool document, QByteArray& answer);
 
     std::shared_ptr<TokenDao> tokenDao_;
     std::shared_ptr<Logger> logger_;

@@ -13,4 +13,7 @@ struct RequestOptions {
     bool requireAuth = true;
     // False for requests that carry payment data: nothing of them is logged.
     bool logged = true;
+    // The answer is a document to save (a download): it may be as large as
+    // NetworkHandler::kMaxDocumentBytes instead of kMaxAnswerBytes.
+    bool document = false;
 };

@@ -33,6 +33,9 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::notValidTwoFactorCode, u"Invalid two-factor authenticator code"},
     {StringKey::requiredField, u"This field is required"},
     {StringKey::fileTypeNotAllowed, u"This type of file cannot be opened, for your security"},
+    {StringKey::redirectRefused, u"The server sent the request on to another address. It was not followed, for your security"},
+    {StringKey::answerTooLarge, u"The server's answer is too large to be read"},
+    {StringKey::downloadTooLarge, u"The file is too large to download"},
     // Shared by several areas
     {StringKey::actionCall, u"Call"},
     {StringKey::areYouSure, u"Are you sure?"},

@@ -33,6 +33,9 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::notValidTwoFactorCode, u"Código de autenticación de dos factores no válido"},
     {StringKey::requiredField, u"Campo requerido"},
     {StringKey::fileTypeNotAllowed, u"Por su seguridad, este tipo de archivo no se puede abrir"},
+    {StringKey::redirectRefused, u"El servidor desvió la solicitud a otra dirección. Por su seguridad, no se siguió"},
+    {StringKey::answerTooLarge, u"La respuesta del servidor es demasiado grande para leerla"},
+    {StringKey::downloadTooLarge, u"El archivo es demasiado grande para descargarlo"},
     // Shared by several areas
     {StringKey::actionCall, u"Llamar"},
     {StringKey::areYouSure, u"Estás seguro?"},
