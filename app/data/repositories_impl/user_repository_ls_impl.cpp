@@ -1,6 +1,7 @@
 #include "data/repositories_impl/user_repository_ls_impl.h"
 
 #include "access/access_manager.h"
+#include "data/dao/account_records.h"
 #include "data/api/user_api.h"
 #include "data/dao/base_dao.h"
 #include "data/dao/token_dao.h"
@@ -499,11 +500,17 @@ void UserRepositoryLSImpl::changeDomain(const Domain& domain, Done<bool> done)
                                 answer, true,
                                 [this, answer, done, fail] {
                                     try {
-                                        // The lists cached offline belong to the domain left;
-                                        // failing to empty them does not undo the change.
+                                        // The lists cached offline and the numbers and files
+                                        // kept belong to the domain left; failing to forget
+                                        // them does not undo the change.
                                         try {
                                             if (neighbours_.cacheDatabase)
                                                 neighbours_.cacheDatabase->clearAccountLists();
+                                        } catch (...) {
+                                            logException(AppError::current());
+                                        }
+                                        try {
+                                            if (neighbours_.accountRecords) neighbours_.accountRecords->forgetDomain();
                                         } catch (...) {
                                             logException(AppError::current());
                                         }
@@ -555,6 +562,9 @@ void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
         cleanSideCaches(&failures);
         attempt([this] {
             if (neighbours_.cacheDatabase) neighbours_.cacheDatabase->clearAccountLists();
+        });
+        attempt([this] {
+            if (neighbours_.accountRecords) neighbours_.accountRecords->forgetAccount();
         });
         attempt([this] {
             if (const auto sip = sipCallManager()) sip->unregister();

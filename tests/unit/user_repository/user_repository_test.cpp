@@ -296,13 +296,16 @@ TEST_F(StartUpTest, SecurityTokenRefreshFailureAnswersFalse)
 
 using DomainChangeTest = UserRepositoryFixture;
 
-TEST_F(DomainChangeTest, StepsInOrderAndTheOldDomainsListsGo)
+TEST_F(DomainChangeTest, StepsInOrderAndTheOldDomainsListsAndRecordsGo)
 {
     signedIn();
     prefs->values.insert(QStringLiteral("DEVICE_TOKEN"), QStringLiteral("push-1"));
     insertRow(QStringLiteral("callTable"), QStringLiteral("dataId, definition"), {"c1", "{}"});
     insertRow(QStringLiteral("extensionTable"), QStringLiteral("dataId, definition"), {"e1", "{}"});
     insertRow(QStringLiteral("AudioCache"), QStringLiteral("fileId, fileUri"), {"c1", "/tmp/c1.mp3"});
+    insertRow(QStringLiteral("DestinationSettings"), QStringLiteral("destinationId, phoneNumber, type"),
+              {"d1", "3055550100", "voice_default_settings"});
+    insertRow(QStringLiteral("SimPhoneNumber"), QStringLiteral("phoneNumber, verify"), {"+13055550100", 1});
     api->changeDomainAnswer = domainAnswer(kDomainB);
 
     const Result<bool> result = changeDomain(kDomainB);
@@ -330,13 +333,19 @@ TEST_F(DomainChangeTest, StepsInOrderAndTheOldDomainsListsGo)
     EXPECT_EQ(users->getRealTimeConfiguration()->token, QStringLiteral("hub-token-b"));
     EXPECT_EQ(rows(QStringLiteral("callTable")), 0);
     EXPECT_EQ(rows(QStringLiteral("extensionTable")), 0);
-    EXPECT_EQ(rows(QStringLiteral("AudioCache")), 1);
+    // The default business number and played recordings are the domain's;
+    // the mobile number is the person's.
+    EXPECT_EQ(rows(QStringLiteral("AudioCache")), 0);
+    EXPECT_EQ(rows(QStringLiteral("DestinationSettings")), 0);
+    EXPECT_EQ(rows(QStringLiteral("SimPhoneNumber")), 1);
 }
 
 TEST_F(DomainChangeTest, RefusedChangeKeepsTheStoredSignInAndTheLists)
 {
     signedIn();
     insertRow(QStringLiteral("callTable"), QStringLiteral("dataId, definition"), {"c1", "{}"});
+    insertRow(QStringLiteral("DestinationSettings"), QStringLiteral("destinationId, phoneNumber, type"),
+              {"d1", "3055550100", "voice_default_settings"});
     api->changeDomainAnswer.reset();
     ASSERT_TRUE(changeDomain(kDomainB).isError());
     EXPECT_EQ(*journal, (QStringList{"push.unregister <none>", "sip.unregister", "calls.cleanCache",
@@ -345,13 +354,14 @@ TEST_F(DomainChangeTest, RefusedChangeKeepsTheStoredSignInAndTheLists)
     EXPECT_EQ(repo->getCurrentDomain().value(), kDomainA);
     EXPECT_EQ(tokens->getSavedToken()->token, QStringLiteral("access-1"));
     EXPECT_EQ(rows(QStringLiteral("callTable")), 1);
+    EXPECT_EQ(rows(QStringLiteral("DestinationSettings")), 1);
 }
 
 // Sign-out --------------------------------------------------------------------------------
 
 using SignOutTest = UserRepositoryFixture;
 
-TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsGo)
+TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsAndRecordsGo)
 {
     signedIn();
     users->saveTrustInDevice(true);
@@ -364,6 +374,9 @@ TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsGo)
         insertRow(table, QStringLiteral("dataId"), {QStringLiteral("row-of-ana")});
     insertRow(QStringLiteral("AudioCache"), QStringLiteral("fileId, fileUri"), {"c1", "/tmp/c1.mp3"});
     insertRow(QStringLiteral("SimPhoneNumber"), QStringLiteral("phoneNumber, verify"), {"+13055550100", 1});
+    insertRow(QStringLiteral("DestinationSettings"), QStringLiteral("destinationId, phoneNumber, type"),
+              {"d1", "3055550100", "voice_default_settings"});
+    prefs->values.insert(QStringLiteral("extensionDetails"), QStringLiteral("{\"extension\":\"1001\"}"));
     access->determinateAppAccess();
     ASSERT_TRUE(access->hasCallAccess());
     journal->clear();
@@ -381,6 +394,7 @@ TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsGo)
                             "messages.cleanCache",
                             "fax.cleanCache",
                             "billing.cleanCache",
+                            "pref.remove extensionDetails",
                             "sip.unregister",
                             "pref.remove DEVICE_TOKEN",
                             "secure.remove sip_cached_password",
@@ -405,8 +419,10 @@ TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsGo)
     EXPECT_EQ(tokens->getMsgLength(), 480);
     EXPECT_TRUE(pref(QStringLiteral("sip_call")).toBool());
     EXPECT_TRUE(secureHas(SecureStore::kBiometricInfo));
-    EXPECT_EQ(rows(QStringLiteral("AudioCache")), 1);
-    EXPECT_EQ(rows(QStringLiteral("SimPhoneNumber")), 1);
+    // The account's own records go too: the next account inherits none.
+    for (const QString& table : AccountRecords::domainTables() + AccountRecords::personTables())
+        EXPECT_EQ(rows(table), 0) << table.toStdString();
+    EXPECT_FALSE(prefHas(QStringLiteral("extensionDetails")));
 }
 
 TEST_F(SignOutTest, ForcedSignOutSendsNoPushTokenRemoval)
@@ -432,7 +448,8 @@ TEST_F(SignOutTest, AFailingStepStopsNoOtherAndIsReported)
     const Result<bool> result = logOut();
     ASSERT_TRUE(result.isError());
     EXPECT_TRUE(journal->contains(QStringLiteral("sip.unregister")));
-    EXPECT_EQ(logger->errors.size(), 2) << logger->errors.join('\n').toStdString();
+    // The lists, the account's records (both in that database) and SIP.
+    EXPECT_EQ(logger->errors.size(), 3) << logger->errors.join('\n').toStdString();
     // Everything after the failing step still ran.
     EXPECT_FALSE(repo->currentStoredToken().value().has_value());
     EXPECT_FALSE(secureHas(QStringLiteral("twoFactorCookie")));
