@@ -15,6 +15,15 @@
 
 namespace {
 
+// An empty file `name` in `dir`; its path.
+QString emptyFile(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return path;
+}
+
 // The account's records on a computer: its numbers, counts and played
 // recordings in the cache database, its own extension and a device choice in
 // the preferences, and its downloaded files.
@@ -87,10 +96,7 @@ TEST_F(AccountRecordsTest, LinksInTheDownloadsAreRemovedNotFollowed)
 {
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());
-    const QString kept = elsewhere.filePath(QStringLiteral("thesis.odt"));
-    QFile file(kept);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString kept = emptyFile(elsewhere, QStringLiteral("thesis.odt"));
     ASSERT_TRUE(QFile::link(elsewhere.path(), DocumentUtil::downloadDirectory() + QStringLiteral("/folder")));
     ASSERT_TRUE(QFile::link(kept, DocumentUtil::downloadDirectory() + QStringLiteral("/file")));
 
@@ -105,11 +111,7 @@ TEST_F(AccountRecordsTest, AFailingStepDoesNotStopTheOthers)
 {
     QTemporaryDir blocked;
     ASSERT_TRUE(blocked.isValid());
-    const QString notAFolder = blocked.filePath(QStringLiteral("file"));
-    QFile file(notAFolder);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    AccountRecords broken(std::make_shared<BaseDAOImpl>(notAFolder), prefs);
+    AccountRecords broken(std::make_shared<BaseDAOImpl>(emptyFile(blocked, QStringLiteral("file"))), prefs);
     EXPECT_ANY_THROW(broken.forgetAccount());
     EXPECT_FALSE(QFileInfo::exists(invoice));
     EXPECT_FALSE(prefs->contains(CallDaoImpl::kExtensionDetailsKey));
