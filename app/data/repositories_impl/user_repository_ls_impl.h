@@ -116,6 +116,9 @@ private:
     // Stores the user, domain, SIP account and real-time configuration of a
     // sign-in or second-factor answer.
     void storeSignInUser(const LoginModel& answer, Step next, Fail fail);
+    // Forgets what the computer still keeps of a session that ended without a
+    // sign-out, unless `user` is the same person in the same domain.
+    void forgetEarlierSession(const User& user);
     // Stores the roles, domain, SIP account and real-time configuration of a
     // domain answer; `domainFirst` orders the domain before the SIP account.
     void storeDomainUser(const LoginModel& answer, bool domainFirst, Step next, Fail fail);

@@ -79,6 +79,54 @@ TEST_F(SignInTest, UserWithoutDomainFailsTheSignIn)
     EXPECT_FALSE(secureHas(QStringLiteral("sip_config")));
 }
 
+// A session that ended without a sign-out (its token refused at start-up)
+// leaves its user and records behind: the next sign-in keeps them only for
+// the same person in the same domain, and keeps the mobile number for the
+// same person in another domain.
+struct EarlierSessionCase {
+    const char* name;
+    const char* userId;
+    const char* email;
+    const QString* domain;
+    int mobileNumbers;
+    int defaultNumbers;
+};
+
+void PrintTo(const EarlierSessionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EarlierSessionTest : public UserRepositoryFixture, public ::testing::WithParamInterface<EarlierSessionCase> {};
+
+TEST_P(EarlierSessionTest, TheNextSignInKeepsWhatIsItsOwnOnly)
+{
+    const EarlierSessionCase& c = GetParam();
+    signedIn();
+    insertRow(QStringLiteral("callTable"), QStringLiteral("dataId, definition"), {"c1", "{}"});
+    insertRow(QStringLiteral("SimPhoneNumber"), QStringLiteral("phoneNumber, verify"), {"+13055550100", 1});
+    insertRow(QStringLiteral("DestinationSettings"), QStringLiteral("destinationId, phoneNumber, type"),
+              {"d1", "3055550100", "voice_default_settings"});
+
+    buildRepository();  // a restart whose stored sign-in no longer resumes
+    LoginModel answer = signInAnswer(false, true, QStringLiteral("access-2"));
+    answer.user->id = QString::fromLatin1(c.userId);
+    answer.user->domain = *c.domain;
+    api->loginAnswer = answer;
+    api->fullUser->email = QString::fromLatin1(c.email);
+    ASSERT_TRUE(login().isSuccess());
+    EXPECT_EQ(rows(QStringLiteral("SimPhoneNumber")), c.mobileNumbers);
+    EXPECT_EQ(rows(QStringLiteral("DestinationSettings")), c.defaultNumbers);
+    EXPECT_EQ(rows(QStringLiteral("callTable")), c.defaultNumbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EarlierSessionTest,
+    ::testing::Values(EarlierSessionCase{"same_person_same_domain", "7", "ana@example.test", &kDomainA, 1, 1},
+                      EarlierSessionCase{"same_person_other_domain", "7", "ana@example.test", &kDomainB, 1, 0},
+                      EarlierSessionCase{"other_person", "8", "bo@example.test", &kDomainA, 0, 0}),
+    [](const ::testing::TestParamInfo<EarlierSessionCase>& info) { return std::string(info.param.name); });
+
 // Second factor -------------------------------------------------------------------------
 
 // What a sign-in answer's two flags decide.
