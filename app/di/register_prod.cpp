@@ -12,6 +12,7 @@
 #include "data/api/settings_api_impl.h"
 #include "data/api/user_api_impl.h"
 #include "data/api/voice_mail_api_impl.h"
+#include "data/dao/account_records.h"
 #include "data/dao/base_dao_impl.h"
 #include "data/dao/call_dao.h"
 #include "data/dao/call_dao_impl.h"
@@ -115,6 +116,7 @@ void Injector::registerProd()
         n.realTime = i.getOptionalDependency<MercureRTManager>();
         n.configurationDao = i.getDependency<ConfigurationDao>();
         n.cacheDatabase = i.getDependency<BaseDAO>();
+        n.accountRecords = std::make_shared<AccountRecords>(n.cacheDatabase);
         return std::make_shared<UserRepositoryLSImpl>(i.getDependency<UserAPI>(), i.getDependency<TokenDao>(),
                                                       i.getDependency<UserDao>(), i.getLogger(), std::move(n));
     });

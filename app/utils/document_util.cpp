@@ -1,10 +1,12 @@
 #include "utils/document_util.h"
 
+#include "utils/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <stdexcept>
@@ -117,13 +119,29 @@ QString DocumentUtil::numberedFileName(const QString& fileName, int n)
     return QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(ext);
 }
 
-QString DocumentUtil::downloadDirectory()
+QString DocumentUtil::downloadDirectoryPath()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty()) throw std::runtime_error("no application data directory");
-    const QString dir = QDir::cleanPath(data) + QStringLiteral("/downloads");
-    if (!QDir().mkpath(dir)) throw std::runtime_error("cannot create the download folder");
+    return QDir::cleanPath(data) + QStringLiteral("/downloads");
+}
+
+QString DocumentUtil::downloadDirectory()
+{
+    const QString dir = downloadDirectoryPath();
+    if (!PrivateFiles::makeFolder(QFileInfo(dir).path()) || !PrivateFiles::makeFolder(dir))
+        throw std::runtime_error("cannot create the download folder");
     return dir;
+}
+
+bool DocumentUtil::removeDownloads()
+{
+    const QString path = downloadDirectoryPath();
+    const QFileInfo info(path);
+    // A link in its place is removed itself: what it points at is not ours.
+    if (info.isSymLink()) return QFile::remove(path);
+    if (!info.exists()) return true;
+    return QDir(path).removeRecursively();
 }
 
 QString DocumentUtil::getDocumentDownloadPath(const DocumentModel& document, const QString& folder)
@@ -140,7 +158,7 @@ QString DocumentUtil::getDocumentDownloadPath(const DocumentModel& document, con
 QString DocumentUtil::getDocumentCachePath(const DocumentModel& document)
 {
     const QString dir = downloadDirectory() + QStringLiteral("/cache");
-    if (!QDir().mkpath(dir)) throw std::runtime_error("cannot create the cache folder");
+    if (!PrivateFiles::makeFolder(dir)) throw std::runtime_error("cannot create the cache folder");
     return inside(dir, safeFileName(document.name, document.extension));
 }
 
@@ -166,26 +184,39 @@ QString DocumentUtil::getFileSize(const QString& path)
     return readableSize(info.size());
 }
 
-QString DocumentUtil::saveDocument(const QString& path, const QByteArray& data)
+QString DocumentUtil::saveDocument(const QString& path, const QByteArray& data, SavedFor savedFor)
 {
     const QFileInfo target(path);
     const QString dir = target.absolutePath();
+    // Created new (never through a link) with the permissions asked of the
+    // system, which takes away what the umask forbids; never executable.
+    const QFile::Permissions asked = savedFor == SavedFor::client
+        ? QFile::ReadOwner | QFile::WriteOwner
+        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     // Written in full under a hidden temporary name, then moved to a free
     // name: a rename that never replaces what is there.
-    QTemporaryFile file(dir + QStringLiteral("/.download-XXXXXX.part"));
-    if (!file.open()) throw std::runtime_error("cannot open the download target");
-    if (file.write(data) != data.size() || !file.flush()) throw std::runtime_error("cannot write the download");
+    QFile file;
+    for (int attempt = 0;; ++attempt) {
+        file.setFileName(dir + QStringLiteral("/.download-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, asked)) break;
+        if (attempt >= 16 || !QFileInfo(dir).isDir()) throw std::runtime_error("cannot open the download target");
+    }
+    const auto discard = [&file](const char* why) {
+        file.close();
+        file.remove();
+        throw std::runtime_error(why);
+    };
+    if (file.write(data) != data.size() || !file.flush()) discard("cannot write the download");
+    file.close();
     for (int n = 1; n <= kMaxNumbered; ++n) {
         const QString candidate = dir + QLatin1Char('/') + (n == 1 ? target.fileName() : numberedFileName(target.fileName(), n));
         if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink()) continue;
         if (!file.rename(candidate)) {
-            if (QFileInfo::exists(candidate)) continue;  // taken meanwhile
-            throw std::runtime_error("cannot save the download");
+            if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink()) continue;  // taken meanwhile
+            discard("cannot save the download");
         }
-        file.setAutoRemove(false);
-        // Downloads come from outside senders: never executable.
-        QFile::setPermissions(candidate, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         return candidate;
     }
-    throw std::runtime_error("no free download name");
+    discard("no free download name");
+    return {};
 }

@@ -12,11 +12,24 @@
 // its journal, the error log). Names come from outside senders: see
 // safeFileName. A download never replaces an existing file: the next free
 // name "name (2).ext", "name (3).ext", … is taken instead.
+//
+// That folder, its cache and what they hold are the client's own copies of
+// the signed-in account's documents: owner-only, and removed at sign-out. A
+// file saved into a folder the user picked is the user's: it gets the
+// permissions the user's umask gives new files.
 class DocumentUtil {
 public:
-    // <application data directory>/downloads; created. Throws when the
-    // platform has no application data directory.
+    // Whose a saved file is: the client's own copy, or the user's.
+    enum class SavedFor { client, user };
+
+    // <application data directory>/downloads; created, owner-only. Throws
+    // when the platform has no application data directory.
     static QString downloadDirectory();
+    // The same path, neither created nor checked. Throws as downloadDirectory().
+    static QString downloadDirectoryPath();
+    // Removes downloadDirectory() with everything in it (links are removed,
+    // never followed); true when nothing is left.
+    static bool removeDownloads();
     // A free path for the document, directly inside `folder` (a folder the
     // user chose) or, when it is empty, inside downloadDirectory(): the safe
     // name, or the first of "name (2).ext", "name (3).ext", … that no file
@@ -34,9 +47,11 @@ public:
     static QString readableSize(qint64 bytes);
     // Writes a downloaded file in one piece (never half written, never
     // executable) at `path`, or at the next free name beside it when a file
-    // appeared there meanwhile: an existing file is never replaced. Returns
-    // the path written. Throws on failure, leaving nothing behind.
-    static QString saveDocument(const QString& path, const QByteArray& data);
+    // appeared there meanwhile: an existing file is never replaced. A file
+    // for the client is readable by its owner only; one for the user gets
+    // what the umask leaves of read and write for all. Returns the path
+    // written. Throws on failure, leaving nothing behind.
+    static QString saveDocument(const QString& path, const QByteArray& data, SavedFor savedFor = SavedFor::client);
     // The file name for a document: letters and digits of every script, marks,
     // blanks, '.', '_', '-', '(' and ')' are kept (NFC); separators, controls
     // and anything else are dropped; leading and trailing dots and blanks go,

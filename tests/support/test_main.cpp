@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -15,9 +16,13 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuorvixTests"));
-    QApplication::setApplicationName(QStringLiteral("QuorvixTests"));
+    // Each test process has a data folder of its own, removed at its end: a
+    // sign-out empties the downloads folder, and tests run side by side.
+    QApplication::setApplicationName(QStringLiteral("QuorvixTests-%1").arg(QCoreApplication::applicationPid()));
     QStandardPaths::setTestModeEnabled(true);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const int result = RUN_ALL_TESTS();
+    QDir(data).removeRecursively();
     // Answers still queued at the end may hold the last reference to a
     // service; dropped here, they are destroyed outside the event queue's
     // lock (at the application's own clean-up a QObject among them would wait

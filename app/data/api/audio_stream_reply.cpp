@@ -4,7 +4,7 @@
 
 QString AudioStreamReply::save(const QByteArray& audio, const DocumentModel& document, const QString& folder)
 {
-    const QString path = folder.isEmpty() ? DocumentUtil::getDocumentCachePath(document)
-                                          : DocumentUtil::getDocumentDownloadPath(document, folder);
-    return DocumentUtil::saveDocument(path, audio);
+    if (folder.isEmpty()) return DocumentUtil::saveDocument(DocumentUtil::getDocumentCachePath(document), audio);
+    return DocumentUtil::saveDocument(DocumentUtil::getDocumentDownloadPath(document, folder), audio,
+                                      DocumentUtil::SavedFor::user);
 }

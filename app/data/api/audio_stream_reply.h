@@ -8,7 +8,8 @@
 // Where the audio of a recording or voicemail stream is written: inside the
 // folder the user chose, or else in the client's audio cache folder
 // (downloads/cache), under the document's name; an existing file is never
-// replaced (the next free name is taken).
+// replaced (the next free name is taken). A file in the user's folder follows
+// the user's umask; one in the cache is owner-only.
 class AudioStreamReply {
 public:
     // The path written. Throws when the folder or the file cannot be written.

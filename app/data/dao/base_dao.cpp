@@ -1,6 +1,7 @@
 #include "data/dao/base_dao.h"
 
 #include "domain/exceptions/database_exception.h"
+#include "utils/private_files.h"
 
 #include <QSqlError>
 
@@ -56,6 +57,8 @@ QSqlDatabase BaseDAO::openConnection(const QString& name, const QString& path,
         db.setDatabaseName(path);
         try {
             if (!db.open()) throw DatabaseException(db.lastError().text());
+            // The journal SQLite writes beside it takes the file's permissions.
+            if (!PrivateFiles::restrictFile(path)) throw DatabaseException(QStringLiteral("cannot make the file private"));
             prepare(db);
             return db;
         } catch (const std::exception& e) {

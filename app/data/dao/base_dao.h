@@ -26,8 +26,8 @@ public:
     // contacts, faxes and fax lines.
     static const QStringList& accountListTables();
     // Empties those tables in one transaction (sign-out, domain change). The
-    // computer's own records (downloaded audio, default and verified
-    // numbers, contact-use counts) stay. Throws DatabaseException.
+    // account's other records (downloaded audio, default and verified
+    // numbers, contact-use counts) are AccountRecords'. Throws DatabaseException.
     void clearAccountLists();
 
     // Prepares `sql`, binds `values` in order and runs it. Throws DatabaseException.

@@ -1,6 +1,7 @@
 #include "data/dao/base_dao_impl.h"
 
 #include "domain/exceptions/database_exception.h"
+#include "utils/private_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,7 +118,7 @@ QSqlDatabase BaseDAOImpl::openDataBase()
     if (open_ && QSqlDatabase::contains(connectionName_)) return QSqlDatabase::database(connectionName_, false);
     const QString name = connectionName();
 
-    QDir().mkpath(directory());
+    if (!PrivateFiles::makeFolder(directory())) throw DatabaseException(QStringLiteral("cannot create the cache folder"));
     try {
         QSqlDatabase db = openConnection(name, databasePath(), [this](QSqlDatabase& db) { buildSchema(db); });
         open_ = true;

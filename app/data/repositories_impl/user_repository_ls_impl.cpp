@@ -1,6 +1,7 @@
 #include "data/repositories_impl/user_repository_ls_impl.h"
 
 #include "access/access_manager.h"
+#include "data/dao/account_records.h"
 #include "data/api/user_api.h"
 #include "data/dao/base_dao.h"
 #include "data/dao/token_dao.h"
@@ -109,6 +110,7 @@ void UserRepositoryLSImpl::storeSignInUser(const LoginModel& answer, Step next, 
                     // The sign-in form never carries it; the security settings read it here.
                     user.isGoogleAuthenticatorEnabled = full->isGoogleAuthenticatorEnabled;
                 }
+                forgetEarlierSession(user);
                 userDao_->saveUser(user);
                 if (!user.domain) throw std::runtime_error("the signed-in user has no domain");
                 userDao_->saveCurrentDomain(*user.domain);
@@ -119,6 +121,43 @@ void UserRepositoryLSImpl::storeSignInUser(const LoginModel& answer, Step next, 
             }
         },
         fail);
+}
+
+void UserRepositoryLSImpl::forgetEarlierSession(const User& user)
+{
+    // A session may end without a sign-out (its token refused at start-up):
+    // its user is still stored, and so are its records. They are kept only
+    // for the same person in the same domain.
+    std::optional<User> earlier;
+    std::optional<QString> earlierDomain;
+    bool known = true;
+    try {
+        earlier = userDao_->getUser();
+        earlierDomain = userDao_->getCurrentDomain();
+    } catch (...) {
+        logException(AppError::current());
+        known = false;
+    }
+    const auto sameText = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+        return a && b && !a->isEmpty() && a->compare(*b, Qt::CaseInsensitive) == 0;
+    };
+    const bool samePerson = known && earlier &&
+        (!earlier->id.isEmpty() && !user.id.isEmpty() ? earlier->id == user.id : sameText(earlier->email, user.email));
+    const bool sameDomain = samePerson && earlierDomain && user.domain && *earlierDomain == *user.domain;
+    if (sameDomain) return;
+    // Neither failure stops the sign-in: both are logged.
+    try {
+        if (neighbours_.cacheDatabase) neighbours_.cacheDatabase->clearAccountLists();
+    } catch (...) {
+        logException(AppError::current());
+    }
+    try {
+        if (!neighbours_.accountRecords) return;
+        if (samePerson) neighbours_.accountRecords->forgetDomain();
+        else neighbours_.accountRecords->forgetAccount();
+    } catch (...) {
+        logException(AppError::current());
+    }
 }
 
 void UserRepositoryLSImpl::storeDomainUser(const LoginModel& answer, bool domainFirst, Step next, Fail fail)
@@ -499,11 +538,17 @@ void UserRepositoryLSImpl::changeDomain(const Domain& domain, Done<bool> done)
                                 answer, true,
                                 [this, answer, done, fail] {
                                     try {
-                                        // The lists cached offline belong to the domain left;
-                                        // failing to empty them does not undo the change.
+                                        // The lists cached offline and the numbers and files
+                                        // kept belong to the domain left; failing to forget
+                                        // them does not undo the change.
                                         try {
                                             if (neighbours_.cacheDatabase)
                                                 neighbours_.cacheDatabase->clearAccountLists();
+                                        } catch (...) {
+                                            logException(AppError::current());
+                                        }
+                                        try {
+                                            if (neighbours_.accountRecords) neighbours_.accountRecords->forgetDomain();
                                         } catch (...) {
                                             logException(AppError::current());
                                         }
@@ -555,6 +600,9 @@ void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
         cleanSideCaches(&failures);
         attempt([this] {
             if (neighbours_.cacheDatabase) neighbours_.cacheDatabase->clearAccountLists();
+        });
+        attempt([this] {
+            if (neighbours_.accountRecords) neighbours_.accountRecords->forgetAccount();
         });
         attempt([this] {
             if (const auto sip = sipCallManager()) sip->unregister();

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AccessManager;
+class AccountRecords;
 class BaseDAO;
 class BillingRepository;
 class CallRepository;
@@ -28,8 +29,8 @@ class UserDao;
 
 // The signed-in user's repository on the user API, the token and user
 // stores, and the neighbours that follow the signed-in user: SIP, the
-// real-time subscription, the push token, the access flags and the cached
-// lists of the call and message sides.
+// real-time subscription, the push token, the access flags, the cached
+// lists of the call and message sides and the account's other records.
 //
 // A sign-in that waits for the second factor is held in memory (token, user,
 // SIP account, real-time configuration) and written to the stores only when
@@ -56,6 +57,9 @@ public:
         std::shared_ptr<ConfigurationDao> configurationDao;
         // The cache database whose account lists sign-out and domain change empty.
         std::shared_ptr<BaseDAO> cacheDatabase;
+        // The rest this computer keeps of the account (numbers, downloads):
+        // a domain change forgets the domain's, a sign-out all of it.
+        std::shared_ptr<AccountRecords> accountRecords;
         // Empty: the registry's. Null where this build has none: those steps are skipped.
         SipCallManagerLookup sipCallManager;
         AccessManagerLookup accessManager;
@@ -112,6 +116,9 @@ private:
     // Stores the user, domain, SIP account and real-time configuration of a
     // sign-in or second-factor answer.
     void storeSignInUser(const LoginModel& answer, Step next, Fail fail);
+    // Forgets what the computer still keeps of a session that ended without a
+    // sign-out, unless `user` is the same person in the same domain.
+    void forgetEarlierSession(const User& user);
     // Stores the roles, domain, SIP account and real-time configuration of a
     // domain answer; `domainFirst` orders the domain before the SIP account.
     void storeDomainUser(const LoginModel& answer, bool domainFirst, Step next, Fail fail);

@@ -2,10 +2,10 @@
 
 #include "data/dao/base_dao.h"
 #include "domain/exceptions/database_exception.h"
+#include "utils/private_files.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QStandardPaths>
 
 const QString TransferUsageStore::kFileName = QStringLiteral("transfer_usage.db");
@@ -30,7 +30,7 @@ QSqlDatabase TransferUsageStore::open()
     QString dir = directory_;
     if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty()) throw DatabaseException(QStringLiteral("no application data directory"));
-    QDir().mkpath(dir);
+    if (!PrivateFiles::makeFolder(dir)) throw DatabaseException(QStringLiteral("cannot create the data folder"));
     const QString path = dir + QLatin1Char('/') + kFileName;
     connectionName_ = QStringLiteral("quorvix_transfer:") + path;
     QSqlDatabase db = BaseDAO::openConnection(connectionName_, path, [](QSqlDatabase& db) {

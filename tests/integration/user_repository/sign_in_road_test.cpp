@@ -1,19 +1,29 @@
 #include "data/api/base_api.h"
+#include "data/api/call_api_impl.h"
 #include "data/api/user_api_impl.h"
+#include "data/api/voice_mail_api_impl.h"
+#include "data/dao/account_records.h"
 #include "data/dao/base_dao_impl.h"
+#include "data/dao/call_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
 #include "data/global_status/global_status.h"
 #include "data/network/network_handler.h"
+#include "data/repositories_impl/call_repository_ls_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
 #include "data/secure/secure_store.h"
 #include "di/service_settings.h"
 #include "support/fakes/user_repository_neighbours.h"
+#include "support/own_data_folder.h"
 #include "support/wait.h"
+#include "utils/document_util.h"
 #include "utils/logger.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -29,6 +39,11 @@ const QString kDemoEmail = QStringLiteral("demo@quorvix.test");
 const QString kDemoPassword = QStringLiteral("Demo-Passw0rd");
 const QString kAcme = QStringLiteral("7d0b1f3e-0c55-4c1e-9a43-2b7a1f0f5a01");
 const QString kAcmeWest = QStringLiteral("a3c2e0d4-4b9a-4f5e-8f1d-6c3b2a1e0f02");
+// fixture_calls.json: a recorded call of Acme that no other test plays, the
+// code every number gets, and Acme's first business number.
+const QString kAcmeRecording = QStringLiteral("g0000014-0000-4000-8000-000000000014");
+const QString kVerificationCode = QStringLiteral("246810");
+const QString kAcmeMainLine = QStringLiteral("3055550100");
 
 class QuietLogger : public Logger {
 public:
@@ -48,6 +63,8 @@ struct ProgramRun {
     std::shared_ptr<BaseApi> baseApi;
     std::shared_ptr<UserAPIImpl> api;
     std::shared_ptr<BaseDAOImpl> db;
+    std::shared_ptr<CallDaoImpl> callDao;
+    std::shared_ptr<CallRepositoryLSImpl> calls;
     std::shared_ptr<UserRepositoryLSImpl> repo;
     std::shared_ptr<JournalAccessManager> access;
 };
@@ -86,9 +103,15 @@ protected:
         r.baseApi = std::make_shared<BaseApi>(r.tokens, r.network, status, settings.authBaseUrl, identity);
         r.api = std::make_shared<UserAPIImpl>(r.network, r.baseApi, r.tokens, settings.authBaseUrl);
         r.db = std::make_shared<BaseDAOImpl>(dir.path());
+        r.callDao = std::make_shared<CallDaoImpl>(r.db, prefs);
+        r.calls = std::make_shared<CallRepositoryLSImpl>(
+            std::make_shared<CallApiImpl>(r.network, r.baseApi, settings.callsBaseUrl, settings.conversationsBaseUrl),
+            logger, r.users, r.callDao, std::make_shared<VoiceMailApiImpl>(r.network, r.baseApi), online,
+            [this] { return std::static_pointer_cast<AccessManager>(run->access); });
         UserRepositoryLSImpl::Neighbours n;
         n.fcmManager = fcm;
-        n.callRepository = calls;
+        n.callRepository = r.calls;
+        n.accountRecords = std::make_shared<AccountRecords>(r.db, prefs);
         n.messageRepository = messages;
         n.networkStatus = online;
         n.realTime = realTime;
@@ -115,6 +138,14 @@ protected:
     Result<LoginModel> login(const QString& email, const QString& password)
     {
         return await<LoginModel>([&](auto done) { run->repo->login(email, password, done); });
+    }
+
+    // The account with two domains, signed in with its code.
+    void signInMulti()
+    {
+        ASSERT_TRUE(login(kMultiEmail, kMultiPassword).isSuccess());
+        const auto passed = await<LoginModel>([&](auto done) { run->repo->twoFactorCheckCode(kMultiCode, false, done); });
+        ASSERT_TRUE(passed.isSuccess()) << passed.getError().describe().toStdString();
     }
 
     // The splash page's decision on the stored sign-in.
@@ -162,6 +193,8 @@ protected:
         return n;
     }
 
+    // The downloads folder is emptied at sign-out: this program's own.
+    OwnDataFolder data;
     QString serviceUrl;
     ServiceSettings settings;
     QSslConfiguration tls;
@@ -176,7 +209,6 @@ protected:
     std::shared_ptr<JournalFcmManager> fcm = std::make_shared<JournalFcmManager>(journal);
     std::shared_ptr<JournalRealTime> realTime = std::make_shared<JournalRealTime>(journal);
     std::shared_ptr<JournalNetworkStatus> online = std::make_shared<JournalNetworkStatus>(journal);
-    std::shared_ptr<JournalCallRepository> calls = std::make_shared<JournalCallRepository>(journal);
     std::shared_ptr<JournalMessageRepository> messages = std::make_shared<JournalMessageRepository>(journal);
     std::unique_ptr<ProgramRun> run;
 };
@@ -272,6 +304,74 @@ TEST_F(SignInRoadTest, TrustedComputerSkipsTheCodeAndAnUntrustedOneDoesNot)
     const Result<LoginModel> elsewhere = login(kMultiEmail, kMultiPassword);
     ASSERT_TRUE(elsewhere.isSuccess());
     EXPECT_FALSE(elsewhere.value().authCompleted);
+}
+
+// What the computer keeps of an account's telephony goes with its domain or
+// its sign-out: after A signs out and B signs in, B's cellular call is not
+// requested from A's verified mobile with A's caller ID, and A's recordings
+// and documents are gone from the disk.
+TEST_F(SignInRoadTest, TheNextAccountInheritsNoneOfThePreviousOnesTelephonyRecords)
+{
+    start();
+    signInMulti();
+    run->access->determinateAppAccess();
+    ASSERT_TRUE(run->access->hasCallAccess());
+    CallRepositoryLSImpl& calls = *run->calls;
+
+    // A verifies a mobile number of its own with the service.
+    const QString mobile = QStringLiteral("+1786%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
+    ASSERT_TRUE((await<CallRepository::NumberVerification>([&](auto done) { calls.sendNumberVerification(mobile, done); })).isSuccess());
+    const Result<bool> verified = await<bool>([&](auto done) { calls.verifyPhoneNumber(mobile, kVerificationCode, done); });
+    ASSERT_TRUE(verified.isSuccess() && verified.value()) << verified.getError().describe().toStdString();
+    // The business numbers: the first becomes the caller ID of cellular calls.
+    ASSERT_TRUE((await<QList<Destination>>([&](auto done) { calls.getVoiceDestinations(done); })).isSuccess());
+    ASSERT_EQ(calls.getDestinationSettings().value()->destinationNumber, kAcmeMainLine);
+    // A recording played, and a document downloaded.
+    const Result<QString> played = await<QString>(
+        [&](auto done) { calls.getAudioCall(kAcmeRecording, {kAcmeRecording, QStringLiteral(".mp3")}, done); });
+    ASSERT_TRUE(played.isSuccess()) << played.getError().describe().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(played.value()));
+    const QString invoice = DocumentUtil::saveDocument(
+        DocumentUtil::getDocumentDownloadPath({QStringLiteral("invoice_1"), QStringLiteral(".pdf")}), "%PDF");
+
+    // Another domain: its caller ID, recordings and documents are not the
+    // ones of the domain left; the mobile number is still the person's.
+    Domain west;
+    west.domainUuid = kAcmeWest;
+    ASSERT_TRUE((await<bool>([&](auto done) { run->repo->changeDomain(west, done); })).isSuccess());
+    EXPECT_FALSE(run->callDao->getVoiceDestinationSettings().has_value());
+    EXPECT_FALSE(run->callDao->getFileUri(kAcmeRecording).has_value());
+    EXPECT_FALSE(QFileInfo::exists(played.value()));
+    EXPECT_FALSE(QFileInfo::exists(invoice));
+    ASSERT_TRUE(run->callDao->getSimPhoneNumber().has_value());
+    EXPECT_EQ(run->callDao->getSimPhoneNumber()->phoneNumber, mobile);
+
+    // Back in the first domain, the recording is played once more; then A
+    // signs out and B signs in on the same program run.
+    Domain acme;
+    acme.domainUuid = kAcme;
+    ASSERT_TRUE((await<bool>([&](auto done) { run->repo->changeDomain(acme, done); })).isSuccess());
+    ASSERT_TRUE((await<QList<Destination>>([&](auto done) { calls.getVoiceDestinations(done); })).isSuccess());
+    const Result<QString> again = await<QString>(
+        [&](auto done) { calls.getAudioCall(kAcmeRecording, {kAcmeRecording, QStringLiteral(".mp3")}, done); });
+    ASSERT_TRUE(again.isSuccess());
+    ASSERT_TRUE((await<bool>([&](auto done) { run->repo->logOut(done); })).isSuccess());
+    ASSERT_TRUE(login(kDemoEmail, kDemoPassword).isSuccess());
+    run->access->determinateAppAccess();
+    ASSERT_TRUE(run->access->hasCallAccess());
+
+    // B has no mobile number (the call start asks B to verify one) and no
+    // caller ID: its cellular call is refused here, never requested with A's.
+    const auto sim = calls.getSimPhoneNumber();
+    ASSERT_TRUE(sim.isSuccess());
+    EXPECT_FALSE(sim.value().has_value());
+    EXPECT_FALSE(calls.getDestinationSettings().value().has_value());
+    const Result<bool> cellular = await<bool>([&](auto done) { calls.disaCall(QStringLiteral("2125550142"), done); });
+    ASSERT_TRUE(cellular.isError());
+    EXPECT_EQ(cellular.getError().text(), QStringLiteral("no_data"));
+    EXPECT_FALSE(run->callDao->getFileUri(kAcmeRecording).has_value());
+    EXPECT_FALSE(QFileInfo::exists(again.value()));
+    EXPECT_FALSE(QDir(DocumentUtil::downloadDirectoryPath()).exists());
 }
 
 } // namespace

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "data/dao/account_records.h"
 #include "data/dao/base_dao_impl.h"
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
 #include "data/secure/secure_store.h"
 #include "support/fakes/user_repository_neighbours.h"
+#include "support/own_data_folder.h"
 #include "support/wait.h"
 #include "utils/logger.h"
 
 #include <QFile>
-#include "utils/logger.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -105,6 +106,7 @@ protected:
         n.networkStatus = network;
         n.realTime = realTime;
         n.cacheDatabase = db;
+        n.accountRecords = std::make_shared<AccountRecords>(db, prefs);
         n.sipCallManager = [this] { return sip; };
         n.accessManager = [this] { return access; };
         n.deviceIdentity = [] { return std::optional<DeviceIdentity>(DeviceIdentity{QStringLiteral("device-1"), QStringLiteral("{}")}); };
@@ -168,6 +170,8 @@ protected:
     QVariant pref(const QString& key) const { return prefs->values.value(key); }
     bool secureHas(const QString& key) const { return backend->items.contains(key); }
 
+    // Sign-out empties the downloads folder: this program's own.
+    OwnDataFolder data;
     Journal journal = std::make_shared<QStringList>();
     std::shared_ptr<JournalPreferences> prefs = std::make_shared<JournalPreferences>(journal);
     std::shared_ptr<JournalSecureBackend> backend = std::make_shared<JournalSecureBackend>(journal);

@@ -79,6 +79,54 @@ TEST_F(SignInTest, UserWithoutDomainFailsTheSignIn)
     EXPECT_FALSE(secureHas(QStringLiteral("sip_config")));
 }
 
+// A session that ended without a sign-out (its token refused at start-up)
+// leaves its user and records behind: the next sign-in keeps them only for
+// the same person in the same domain, and keeps the mobile number for the
+// same person in another domain.
+struct EarlierSessionCase {
+    const char* name;
+    const char* userId;
+    const char* email;
+    const QString* domain;
+    int mobileNumbers;
+    int defaultNumbers;
+};
+
+void PrintTo(const EarlierSessionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EarlierSessionTest : public UserRepositoryFixture, public ::testing::WithParamInterface<EarlierSessionCase> {};
+
+TEST_P(EarlierSessionTest, TheNextSignInKeepsWhatIsItsOwnOnly)
+{
+    const EarlierSessionCase& c = GetParam();
+    signedIn();
+    insertRow(QStringLiteral("callTable"), QStringLiteral("dataId, definition"), {"c1", "{}"});
+    insertRow(QStringLiteral("SimPhoneNumber"), QStringLiteral("phoneNumber, verify"), {"+13055550100", 1});
+    insertRow(QStringLiteral("DestinationSettings"), QStringLiteral("destinationId, phoneNumber, type"),
+              {"d1", "3055550100", "voice_default_settings"});
+
+    buildRepository();  // a restart whose stored sign-in no longer resumes
+    LoginModel answer = signInAnswer(false, true, QStringLiteral("access-2"));
+    answer.user->id = QString::fromLatin1(c.userId);
+    answer.user->domain = *c.domain;
+    api->loginAnswer = answer;
+    api->fullUser->email = QString::fromLatin1(c.email);
+    ASSERT_TRUE(login().isSuccess());
+    EXPECT_EQ(rows(QStringLiteral("SimPhoneNumber")), c.mobileNumbers);
+    EXPECT_EQ(rows(QStringLiteral("DestinationSettings")), c.defaultNumbers);
+    EXPECT_EQ(rows(QStringLiteral("callTable")), c.defaultNumbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EarlierSessionTest,
+    ::testing::Values(EarlierSessionCase{"same_person_same_domain", "7", "ana@example.test", &kDomainA, 1, 1},
+                      EarlierSessionCase{"same_person_other_domain", "7", "ana@example.test", &kDomainB, 1, 0},
+                      EarlierSessionCase{"other_person", "8", "bo@example.test", &kDomainA, 0, 0}),
+    [](const ::testing::TestParamInfo<EarlierSessionCase>& info) { return std::string(info.param.name); });
+
 // Second factor -------------------------------------------------------------------------
 
 // What a sign-in answer's two flags decide.
@@ -296,13 +344,16 @@ TEST_F(StartUpTest, SecurityTokenRefreshFailureAnswersFalse)
 
 using DomainChangeTest = UserRepositoryFixture;
 
-TEST_F(DomainChangeTest, StepsInOrderAndTheOldDomainsListsGo)
+TEST_F(DomainChangeTest, StepsInOrderAndTheOldDomainsListsAndRecordsGo)
 {
     signedIn();
     prefs->values.insert(QStringLiteral("DEVICE_TOKEN"), QStringLiteral("push-1"));
     insertRow(QStringLiteral("callTable"), QStringLiteral("dataId, definition"), {"c1", "{}"});
     insertRow(QStringLiteral("extensionTable"), QStringLiteral("dataId, definition"), {"e1", "{}"});
     insertRow(QStringLiteral("AudioCache"), QStringLiteral("fileId, fileUri"), {"c1", "/tmp/c1.mp3"});
+    insertRow(QStringLiteral("DestinationSettings"), QStringLiteral("destinationId, phoneNumber, type"),
+              {"d1", "3055550100", "voice_default_settings"});
+    insertRow(QStringLiteral("SimPhoneNumber"), QStringLiteral("phoneNumber, verify"), {"+13055550100", 1});
     api->changeDomainAnswer = domainAnswer(kDomainB);
 
     const Result<bool> result = changeDomain(kDomainB);
@@ -330,13 +381,19 @@ TEST_F(DomainChangeTest, StepsInOrderAndTheOldDomainsListsGo)
     EXPECT_EQ(users->getRealTimeConfiguration()->token, QStringLiteral("hub-token-b"));
     EXPECT_EQ(rows(QStringLiteral("callTable")), 0);
     EXPECT_EQ(rows(QStringLiteral("extensionTable")), 0);
-    EXPECT_EQ(rows(QStringLiteral("AudioCache")), 1);
+    // The default business number and played recordings are the domain's;
+    // the mobile number is the person's.
+    EXPECT_EQ(rows(QStringLiteral("AudioCache")), 0);
+    EXPECT_EQ(rows(QStringLiteral("DestinationSettings")), 0);
+    EXPECT_EQ(rows(QStringLiteral("SimPhoneNumber")), 1);
 }
 
 TEST_F(DomainChangeTest, RefusedChangeKeepsTheStoredSignInAndTheLists)
 {
     signedIn();
     insertRow(QStringLiteral("callTable"), QStringLiteral("dataId, definition"), {"c1", "{}"});
+    insertRow(QStringLiteral("DestinationSettings"), QStringLiteral("destinationId, phoneNumber, type"),
+              {"d1", "3055550100", "voice_default_settings"});
     api->changeDomainAnswer.reset();
     ASSERT_TRUE(changeDomain(kDomainB).isError());
     EXPECT_EQ(*journal, (QStringList{"push.unregister <none>", "sip.unregister", "calls.cleanCache",
@@ -345,13 +402,14 @@ TEST_F(DomainChangeTest, RefusedChangeKeepsTheStoredSignInAndTheLists)
     EXPECT_EQ(repo->getCurrentDomain().value(), kDomainA);
     EXPECT_EQ(tokens->getSavedToken()->token, QStringLiteral("access-1"));
     EXPECT_EQ(rows(QStringLiteral("callTable")), 1);
+    EXPECT_EQ(rows(QStringLiteral("DestinationSettings")), 1);
 }
 
 // Sign-out --------------------------------------------------------------------------------
 
 using SignOutTest = UserRepositoryFixture;
 
-TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsGo)
+TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsAndRecordsGo)
 {
     signedIn();
     users->saveTrustInDevice(true);
@@ -364,6 +422,9 @@ TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsGo)
         insertRow(table, QStringLiteral("dataId"), {QStringLiteral("row-of-ana")});
     insertRow(QStringLiteral("AudioCache"), QStringLiteral("fileId, fileUri"), {"c1", "/tmp/c1.mp3"});
     insertRow(QStringLiteral("SimPhoneNumber"), QStringLiteral("phoneNumber, verify"), {"+13055550100", 1});
+    insertRow(QStringLiteral("DestinationSettings"), QStringLiteral("destinationId, phoneNumber, type"),
+              {"d1", "3055550100", "voice_default_settings"});
+    prefs->values.insert(QStringLiteral("extensionDetails"), QStringLiteral("{\"extension\":\"1001\"}"));
     access->determinateAppAccess();
     ASSERT_TRUE(access->hasCallAccess());
     journal->clear();
@@ -381,6 +442,7 @@ TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsGo)
                             "messages.cleanCache",
                             "fax.cleanCache",
                             "billing.cleanCache",
+                            "pref.remove extensionDetails",
                             "sip.unregister",
                             "pref.remove DEVICE_TOKEN",
                             "secure.remove sip_cached_password",
@@ -405,8 +467,10 @@ TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsGo)
     EXPECT_EQ(tokens->getMsgLength(), 480);
     EXPECT_TRUE(pref(QStringLiteral("sip_call")).toBool());
     EXPECT_TRUE(secureHas(SecureStore::kBiometricInfo));
-    EXPECT_EQ(rows(QStringLiteral("AudioCache")), 1);
-    EXPECT_EQ(rows(QStringLiteral("SimPhoneNumber")), 1);
+    // The account's own records go too: the next account inherits none.
+    for (const QString& table : AccountRecords::domainTables() + AccountRecords::personTables())
+        EXPECT_EQ(rows(table), 0) << table.toStdString();
+    EXPECT_FALSE(prefHas(QStringLiteral("extensionDetails")));
 }
 
 TEST_F(SignOutTest, ForcedSignOutSendsNoPushTokenRemoval)
@@ -432,7 +496,8 @@ TEST_F(SignOutTest, AFailingStepStopsNoOtherAndIsReported)
     const Result<bool> result = logOut();
     ASSERT_TRUE(result.isError());
     EXPECT_TRUE(journal->contains(QStringLiteral("sip.unregister")));
-    EXPECT_EQ(logger->errors.size(), 2) << logger->errors.join('\n').toStdString();
+    // The lists, the account's records (both in that database) and SIP.
+    EXPECT_EQ(logger->errors.size(), 3) << logger->errors.join('\n').toStdString();
     // Everything after the failing step still ran.
     EXPECT_FALSE(repo->currentStoredToken().value().has_value());
     EXPECT_FALSE(secureHas(QStringLiteral("twoFactorCookie")));
