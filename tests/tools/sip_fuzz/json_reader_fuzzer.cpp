@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 // The service forms of messages, contacts, a number's history, fax, billing,
 // the signed-in user and voicemail, read from any bytes. The first byte picks
@@ -27,8 +28,6 @@
 // read again it gives the same model (or, where the model has no equality,
 // the same cache form).
 namespace {
-
-using Reader = std::function<void(const QJsonObject&)>;
 
 [[noreturn]] void fail(const char* reader, const char* what)
 {
@@ -97,6 +96,24 @@ void sameForm(const char* reader, const Model& model, Write write, Read read)
     }
 }
 
+// Reads `json` with `read`; what it accepts, as its cache form keeps it
+// (`kept`), must read back from that form as the same model.
+template <typename Read, typename Write, typename ReadBack, typename Keep = std::identity>
+void keepsModel(const char* reader, const QJsonObject& json, Read read, Write write, ReadBack readBack, Keep kept = {})
+{
+    std::optional<std::decay_t<std::invoke_result_t<Read, const QJsonObject&>>> model;
+    if (accepted([&] { model = read(json); })) sameModel(reader, kept(*model), write, readBack);
+}
+
+// The same for models without equality: the cache form must read back to
+// itself.
+template <typename Read, typename Write, typename ReadBack>
+void keepsForm(const char* reader, const QJsonObject& json, Read read, Write write, ReadBack readBack)
+{
+    std::optional<std::decay_t<std::invoke_result_t<Read, const QJsonObject&>>> model;
+    if (accepted([&] { model = read(json); })) sameForm(reader, *model, write, readBack);
+}
+
 // The contact as its cache form keeps it: the names and each phone's number,
 // not the phone's label.
 QuorvixContact asCached(QuorvixContact contact)
@@ -130,11 +147,9 @@ void message(const QJsonObject& json)
 
 void contact(const QJsonObject& json)
 {
-    QuorvixContact contact;
-    if (accepted([&] { contact = QuorvixContactConverter::quorvixContactFromJson(json); })) {
-        sameModel("contact", asCached(contact), &QuorvixContactConverter::quorvixContactToJsonForLS,
-                  &QuorvixContactConverter::quorvixContactFromJson);
-    }
+    keepsModel("contact", json, &QuorvixContactConverter::quorvixContactFromJson,
+               &QuorvixContactConverter::quorvixContactToJsonForLS, &QuorvixContactConverter::quorvixContactFromJson,
+               &asCached);
     accepted([&] { QuorvixContactConverter::newQuorvixContactFromJson(json); });
 }
 
@@ -145,15 +160,11 @@ void history(const QJsonObject& json)
 
 void fax(const QJsonObject& json)
 {
-    FaxModel fax;
-    if (accepted([&] { fax = FaxConverter::faxFromJson(json); }))
-        sameModel("fax", fax, &FaxConverter::faxToJson, &FaxConverter::faxFromJson);
-    FaxStatus status;
-    if (accepted([&] { status = FaxConverter::faxStatusFromJson(json); }))
-        sameModel("fax status", status, &FaxConverter::faxStatusToJson, &FaxConverter::faxStatusFromJson);
-    FaxConfiguration line;
-    if (accepted([&] { line = FaxConverter::faxConfigurationFromJson(json); }))
-        sameModel("fax line", line, &FaxConverter::faxConfigurationToJson, &FaxConverter::faxConfigurationFromJson);
+    keepsModel("fax", json, &FaxConverter::faxFromJson, &FaxConverter::faxToJson, &FaxConverter::faxFromJson);
+    keepsModel("fax status", json, &FaxConverter::faxStatusFromJson, &FaxConverter::faxStatusToJson,
+               &FaxConverter::faxStatusFromJson);
+    keepsModel("fax line", json, &FaxConverter::faxConfigurationFromJson, &FaxConverter::faxConfigurationToJson,
+               &FaxConverter::faxConfigurationFromJson);
 }
 
 void billing(const QJsonObject& json)
@@ -166,43 +177,29 @@ void billing(const QJsonObject& json)
 
 void user(const QJsonObject& json)
 {
-    accepted([&] { UserConverter::loginFrom(json); });
-    neverThrows("message length", [&] { UserConverter::messageLength(json); });
-    User user;
-    if (accepted([&] { user = UserConverter::fullUserFromJson(json); }))
-        sameForm("user", user, &UserConverter::userToJsonLocalStorage, &UserConverter::userFromJsonLocalStorage);
-    if (accepted([&] { user = UserConverter::userFromJson(json); }))
-        sameForm("user", user, &UserConverter::userToJsonLocalStorage, &UserConverter::userFromJsonLocalStorage);
-    if (accepted([&] { user = UserConverter::userFromJsonLocalStorage(json); }))
-        sameForm("user (stored form)", user, &UserConverter::userToJsonLocalStorage,
-                 &UserConverter::userFromJsonLocalStorage);
-    Token token;
-    if (accepted([&] { token = UserConverter::tokenFromJson(json); }))
-        sameForm("token", token, &UserConverter::tokenToJson, &UserConverter::tokenFromJson);
-    SipConfigModel sip;
-    if (accepted([&] { sip = UserConverter::sipConfigModelFromJson(json); }))
-        sameModel("SIP account", sip, &UserConverter::sipConfigToLocalStorage, &UserConverter::sipConfigModelFromJson);
-    RealTimeConfiguration hub;
-    if (accepted([&] { hub = UserConverter::realTimeConfigurationFromJson(json); }))
-        sameModel("hub", hub, &UserConverter::realTimeConfigurationToLocalStorage,
-                  &UserConverter::realTimeConfigurationFromLocalStorage);
-    if (accepted([&] { hub = UserConverter::realTimeConfigurationFromLocalStorage(json); }))
-        sameModel("hub (stored form)", hub, &UserConverter::realTimeConfigurationToLocalStorage,
-                  &UserConverter::realTimeConfigurationFromLocalStorage);
-    accepted([&] { UserConverter::domainFromJson(json); });
+    using U = UserConverter;
+    accepted([&] { U::loginFrom(json); });
+    neverThrows("message length", [&] { U::messageLength(json); });
+    for (User (*read)(const QJsonObject&) : {&U::fullUserFromJson, &U::userFromJson, &U::userFromJsonLocalStorage})
+        keepsForm("user", json, read, &U::userToJsonLocalStorage, &U::userFromJsonLocalStorage);
+    keepsForm("token", json, &U::tokenFromJson, &U::tokenToJson, &U::tokenFromJson);
+    keepsModel("SIP account", json, &U::sipConfigModelFromJson, &U::sipConfigToLocalStorage, &U::sipConfigModelFromJson);
+    for (RealTimeConfiguration (*read)(const QJsonObject&) :
+         {&U::realTimeConfigurationFromJson, &U::realTimeConfigurationFromLocalStorage})
+        keepsModel("hub", json, read, &U::realTimeConfigurationToLocalStorage, &U::realTimeConfigurationFromLocalStorage);
+    accepted([&] { U::domainFromJson(json); });
 }
 
 void voicemail(const QJsonObject& json)
 {
-    VoiceMailModel voicemail;
-    if (accepted([&] { voicemail = VoiceMailConverter::voiceMailFromJson(json); })) {
+    const auto kept = [](VoiceMailModel voicemail) {
         if (voicemail.contact) voicemail.contact = asCached(*voicemail.contact);
-        sameModel("voicemail", voicemail, &VoiceMailConverter::voiceMailToJson, &VoiceMailConverter::voiceMailFromJson);
-    }
-    VoiceMailInfoModel box;
-    if (accepted([&] { box = VoiceMailConverter::voiceMailInfoModelFromJson(json); }))
-        sameModel("voicemail box", box, &VoiceMailConverter::voiceMailInfoModelToJson,
-                  &VoiceMailConverter::voiceMailInfoModelFromJson);
+        return voicemail;
+    };
+    keepsModel("voicemail", json, &VoiceMailConverter::voiceMailFromJson, &VoiceMailConverter::voiceMailToJson,
+               &VoiceMailConverter::voiceMailFromJson, kept);
+    keepsModel("voicemail box", json, &VoiceMailConverter::voiceMailInfoModelFromJson,
+               &VoiceMailConverter::voiceMailInfoModelToJson, &VoiceMailConverter::voiceMailInfoModelFromJson);
     accepted([&] { VoiceMailConverter::blockNumberFromJson(json); });
 }
 
