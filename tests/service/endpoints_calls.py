@@ -375,6 +375,12 @@ def quorvix_called_number(request):
 # callee's, with the start, the end, the seconds talked (0 unanswered) and
 # the callee's unanswered call marked missed. Parties that are no extension
 # of the fixture (the demo far end, a sipp port) get no entry of their own.
+#
+# The development service (service.py --record-calls, as run-dev starts it)
+# records every extension's calls. The tests' service records only the
+# extensions a test names (POST /_test/calls/record {"extensions": [..]}):
+# the many tests that call through the shared Kamailio would otherwise
+# change the history that other tests count.
 
 _PENDING_LIMIT = 200
 
@@ -427,6 +433,8 @@ def _history_entries(data, call, end):
     talked = max(0, round(end - answered)) if answered else 0
     out = []
     for number, direction in ((call["from"], "outbound"), (call["to"], "inbound")):
+        if not (service.RECORD_CALLS or number in data.get("recorded_extensions", ())):
+            continue
         domain, extension = _extension_of(data, number)
         if domain is None:
             continue
@@ -483,6 +491,17 @@ def call_event(fields, now=None):
         else:
             return
         STATE().touch()
+
+
+@route("POST", None, "/_test/calls/record", auth=False)
+def test_record_calls(request):
+    extensions = json_body(request).get("extensions")
+    if not isinstance(extensions, list) or not all(isinstance(e, str) for e in extensions):
+        raise BadRequest("\"extensions\" is not a list of texts")
+    with STATE().lock:
+        recorded = _data().setdefault("recorded_extensions", [])
+        recorded += [e for e in extensions if e not in recorded]
+    return Reply(200, {})
 
 
 def _header(lines, *names):

@@ -267,6 +267,9 @@ def keep_state(state, path, stop):
 
 STATE = None
 SERVICE_URL = None
+# Whether every call the local Kamailio reports enters the call history
+# (--record-calls); see endpoints_calls.py.
+RECORD_CALLS = False
 
 # --------------------------------------------------------------------------
 # HTTP
@@ -564,7 +567,7 @@ def load_endpoint_modules():
 
 
 def main():
-    global STATE, SERVICE_URL
+    global STATE, SERVICE_URL, RECORD_CALLS
     here = os.path.dirname(os.path.abspath(__file__))
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0 = a free one)")
@@ -574,7 +577,11 @@ def main():
     p.add_argument("--fixture", default=os.path.join(here, "fixture.json"))
     p.add_argument("--token-ttl", type=int, default=None, help="access-token lifetime in seconds")
     p.add_argument("--state-dir", help="keep the state in this folder across restarts (state.pickle)")
+    p.add_argument("--record-calls", action="store_true",
+                   help="every call the local Kamailio reports enters the call history (else only the "
+                        "extensions named through /_test/calls/record)")
     args = p.parse_args()
+    RECORD_CALLS = args.record_calls
 
     sys.modules.setdefault("service", sys.modules[__name__])
     STATE = State(args.fixture, args.token_ttl)

@@ -30,7 +30,7 @@ def free_port():
 class Service:
     """One service process; stopped as run-dev stops it (SIGTERM)."""
 
-    def __init__(self, folder, state_dir=None, sip_password="kamailio-secret"):
+    def __init__(self, folder, state_dir=None, sip_password="kamailio-secret", record_calls=True):
         self.folder = folder
         self.report_port = free_port()
         self.sip_password = sip_password
@@ -43,6 +43,8 @@ class Service:
                 "--cert", os.path.join(folder, "cert.pem"), "--key", os.path.join(folder, "key.pem")]
         if state_dir:
             args += ["--state-dir", state_dir]
+        if record_calls:
+            args.append("--record-calls")
         self.log = open(os.path.join(folder, "service.log"), "ab")
         self.process = subprocess.Popen(args, env=env, stdout=self.log, stderr=self.log)
         for _ in range(200):
@@ -220,6 +222,21 @@ class ReportedCalls(ServiceCase):
         first, second = self.history(service, token, 2)
         self.assertEqual((first["direction"], first["callerDestination"]), ("outbound", "1090"))
         self.assertNotEqual(second["callerDestination"], "1090")
+
+    def test_the_tests_service_records_only_the_extensions_a_test_names(self):
+        service = self.start(record_calls=False)
+        token = self.sign_in(service)["token"]
+        before = self.history(service, token, 1)
+        service.call_event("start", "c5@test", **{"from": "1001", "name": "", "to": "1002"})
+        service.call_event("failed", "c5@test", code=486)
+        self.assertEqual(self.history(service, token, 1), before)
+
+        self.assertEqual(service.ask("POST", "/_test/calls/record", {"extensions": ["1002"]})[0], 200)
+        service.call_event("start", "c6@test", **{"from": "1001", "name": "", "to": "1002"})
+        service.call_event("failed", "c6@test", code=486)
+        first, second = self.history(service, token, 2)
+        self.assertEqual((first["direction"], first["extension"]["extension"]), ("inbound", "1002"))
+        self.assertEqual(second, before[0])
 
     def test_a_report_with_another_key_is_refused_and_changes_nothing(self):
         service = self.start()

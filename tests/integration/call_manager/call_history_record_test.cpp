@@ -5,16 +5,18 @@
 
 // The local Kamailio reports the calls it carries to the local service, which
 // adds them to the call history as the hosted PBX does: two extensions of the
-// demo domain (sip-probes on the shared Kamailio) call each other, once
-// answered and once given up while ringing, and the calls endpoint then lists
-// both calls for the caller's and for the callee's extension.
+// demo account's second domain (sip-probes on the shared Kamailio) call each
+// other, once answered and once given up while ringing, and the calls
+// endpoint then lists both calls for the caller's and for the callee's
+// extension. That domain's history is the one no other test counts.
 
 namespace {
 
-constexpr const char* kDomain = "7d0b1f3e-0c55-4c1e-9a43-2b7a1f0f5a01";
-// Extensions of the demo domain's accounts that no other test registers.
-constexpr const char* kCaller = "1002";
-constexpr const char* kCallee = "1004";
+constexpr const char* kDomain = "a3c2e0d4-4b9a-4f5e-8f1d-6c3b2a1e0f02";
+// Extensions of that domain's accounts (the demo account's, whose lock this
+// program holds, and the multi-domain account's) that no other test registers.
+constexpr const char* kCaller = "2001";
+constexpr const char* kCallee = "2004";
 
 class KamailioCallHistory : public ServiceFixture {
 protected:
@@ -69,6 +71,10 @@ protected:
 
 TEST_F(KamailioCallHistory, AnsweredAndUnansweredCallsEnterTheHistoryOfBothExtensions)
 {
+    // The tests' service records the calls of the extensions a test names.
+    controlCall("POST", ApiRoute("/_test/calls/record"),
+                QJsonObject{{QStringLiteral("extensions"),
+                             QJsonArray{QLatin1String(kCaller), QLatin1String(kCallee)}}});
     ASSERT_NO_FATAL_FAILURE(registerProbe(callee, kCallee));
     ASSERT_NO_FATAL_FAILURE(registerProbe(caller, kCaller));
     const QString caller1 = QStringLiteral("new direction=incoming user=") + QLatin1String(kCaller);
