@@ -1,7 +1,9 @@
 # Kamailio: registrar and proxy with digest authentication, SIP over
 # secure WebSocket (certificate from the tests' CA) for the client and UDP
 # for sipp, on free ports. Exports QUORVIX_KAMAILIO_WSS_URL, _WSS_PORT,
-# _UDP_PORT, _LOG, QUORVIX_SIP_DOMAIN, QUORVIX_SIP_PASSWORD and
+# _UDP_PORT, _LOG, QUORVIX_SIP_DOMAIN, QUORVIX_SIP_PASSWORD,
+# QUORVIX_CALL_REPORT_PORT (where it reports the calls it carries: the
+# service listens there, see tests/service/endpoints_calls.py) and
 # QUORVIX_KAMAILIO_RUNNER (run-kamailio, for tests that need a private
 # instance they can stop and start).
 

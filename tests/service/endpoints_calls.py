@@ -7,14 +7,20 @@ recordings and voicemails stream the small MP3 files of audio/.
 Search ("terms") of the two lists: an entry matches when the terms, ignoring
 case, are part of a caller name or number, a dialled number or its
 contact's name. Lists answer {"items": [...], "total": N, "page": P,
-"limit": L}, in the fixture's order.
+"limit": L}, in the fixture's order, newest first; the calls the local
+Kamailio carries are added at the top (see the end of this module).
 """
 
 import copy
+import hmac
 import json
 import os
+import socket
+import sys
+import threading
+import time
 import uuid
-from datetime import datetime, timedelta
+from datetime import datetime, timedelta, timezone
 
 # Set by the service when it loads this module.
 service = globals().get("service")
@@ -354,3 +360,204 @@ def check_verification(request, number):
 def quorvix_called_number(request):
     with STATE().lock:
         return Reply(200, {"name": "quorvix_called_number", "value": _data()["quorvix_called_number"]})
+
+
+# -- Calls carried by the local Kamailio
+#
+# Beside the telephony peers (QUORVIX_CALL_REPORT_PORT set by
+# tests/peers/kamailio.peer.sh), the Kamailio reports each call as it goes:
+# a SIP MESSAGE over loopback UDP whose body is
+#   event=start|answered|failed|ended;code=N;call=HEX[;from=HEX;name=HEX;to=HEX];key=KEY
+# (the values of call, from, name and to hex-encoded UTF-8; the parties only
+# with "start"; KEY the Kamailio's SIP password). A call that ends or fails
+# becomes an entry of the call history of each party's domain, as the hosted
+# PBX writes them: "outbound" for the caller's extension, "inbound" for the
+# callee's, with the start, the end, the seconds talked (0 unanswered) and
+# the callee's unanswered call marked missed. Parties that are no extension
+# of the fixture (the demo far end, a sipp port) get no entry of their own.
+#
+# The development service (service.py --record-calls, as run-dev starts it)
+# records every extension's calls. The tests' service records only the
+# extensions a test names (POST /_test/calls/record {"extensions": [..]}):
+# the many tests that call through the shared Kamailio would otherwise
+# change the history that other tests count.
+
+_PENDING_LIMIT = 200
+
+
+def _unhex(text):
+    try:
+        return bytes.fromhex(text or "").decode("utf-8", "replace")
+    except ValueError:
+        return ""
+
+
+def report_fields(body):
+    """The fields of a report body, or None when its key is not this run's
+    SIP password (or there is none)."""
+    fields = {}
+    for part in body.split(";"):
+        name, _, value = part.partition("=")
+        fields[name.strip()] = value.strip()
+    key = os.environ.get("QUORVIX_SIP_PASSWORD") or ""
+    if not key or not hmac.compare_digest(fields.get("key", "").encode(), key.encode()):
+        return None
+    return fields
+
+
+def _extension_of(data, number):
+    """(domain, {"extensionUuid", "name"}) of an extension of the fixture:
+    an account's SIP extension or one of the domains' extension list; (None,
+    None) for any other number."""
+    for domain, entries in data["extensions"].items():
+        for entry in entries:
+            if entry.get("extension") == number:
+                return domain, {"extensionUuid": entry.get("extensionUuid"), "name": entry.get("effectiveCallerIdName")}
+    for user in STATE().users.values():
+        for domain, membership in (user.get("domains") or {}).items():
+            extension = membership.get("extension") if isinstance(membership, dict) else None
+            if isinstance(extension, dict) and extension.get("extension") == number:
+                name = " ".join(n for n in (user.get("name"), user.get("lastname")) if n)
+                return domain, {"extensionUuid": None, "name": name or None}
+    return None, None
+
+
+def _stamp(moment):
+    return datetime.fromtimestamp(moment, timezone.utc).isoformat(timespec="seconds")
+
+
+def _history_entries(data, call, end):
+    """The entries of a finished call: (domain, entry) for each party that is
+    an extension of the fixture."""
+    answered = call.get("answered")
+    talked = max(0, round(end - answered)) if answered else 0
+    out = []
+    for number, direction in ((call["from"], "outbound"), (call["to"], "inbound")):
+        if not (service.RECORD_CALLS or number in data.get("recorded_extensions", ())):
+            continue
+        domain, extension = _extension_of(data, number)
+        if domain is None:
+            continue
+        _, caller = _extension_of(data, call["from"])
+        out.append((domain, {
+            "xmlCdrUuid": str(uuid.uuid4()),
+            "direction": direction,
+            "extension": {"extension": number, "extensionUuid": extension.get("extensionUuid"), "destination": None},
+            "callerIdName": call["name"] or (caller or {}).get("name") or call["from"],
+            "callerIdNumber": call["from"],
+            "callerDestination": call["to"],
+            "destinationNumber": call["to"],
+            "startStamp": _stamp(call["start"]),
+            "endStamp": _stamp(end),
+            "duration": str(talked),
+            "missedCall": direction == "inbound" and not answered,
+            "contact": None,
+            "recordPath": None,
+            "recordName": None,
+            "callBlock": None,
+            "disa": False,
+        }))
+    return out
+
+
+def call_event(fields, now=None):
+    """Applies one reported event (report_fields) to the calls under way and
+    the call history. A repeated or unknown event changes nothing."""
+    now = time.time() if now is None else now
+    call_id = _unhex(fields.get("call"))
+    event = fields.get("event")
+    if not call_id:
+        return
+    with STATE().lock:
+        data = _data()
+        pending = data.setdefault("sip_calls", {})  # Call-ID -> the call under way
+        if event == "start":
+            if call_id in pending:
+                return
+            pending[call_id] = {"from": _unhex(fields.get("from")), "name": _unhex(fields.get("name")),
+                                "to": _unhex(fields.get("to")), "start": now, "answered": None}
+            # Calls whose end never came (a lost BYE) are forgotten, oldest first.
+            for stale in list(pending)[:-_PENDING_LIMIT]:
+                del pending[stale]
+        elif event == "answered":
+            if call_id in pending and pending[call_id]["answered"] is None:
+                pending[call_id]["answered"] = now
+        elif event in ("ended", "failed"):
+            call = pending.pop(call_id, None)
+            if call is None:
+                return
+            for domain, entry in _history_entries(data, call, now):
+                data["calls"].setdefault(domain, {"items": []}).setdefault("items", []).insert(0, entry)
+        else:
+            return
+        STATE().touch()
+
+
+@route("POST", None, "/_test/calls/record", auth=False)
+def test_record_calls(request):
+    extensions = json_body(request).get("extensions")
+    if not isinstance(extensions, list) or not all(isinstance(e, str) for e in extensions):
+        raise BadRequest("\"extensions\" is not a list of texts")
+    with STATE().lock:
+        recorded = _data().setdefault("recorded_extensions", [])
+        recorded += [e for e in extensions if e not in recorded]
+    return Reply(200, {})
+
+
+def _header(lines, *names):
+    return [line for line in lines if line.split(":", 1)[0].strip().lower() in names]
+
+
+def answer_report(datagram):
+    """Reads one datagram: the report it carries is applied; answers the SIP
+    reply to send back (None for what is no SIP request)."""
+    text = datagram.decode("utf-8", "replace")
+    head, _, body = text.partition("\r\n\r\n")
+    lines = head.split("\r\n")
+    if len(lines) < 2 or not lines[0].endswith(" SIP/2.0"):
+        return None
+    fields = report_fields(body.strip()) if lines[0].startswith("MESSAGE ") else None
+    if fields is not None:
+        sys.stderr.write("[service] call %s: %s (code %s)\n" % (_unhex(fields.get("call")), fields.get("event"),
+                                                                fields.get("code")))
+        call_event(fields)
+    status = "200 OK" if fields is not None else "403 Forbidden"
+    to = _header(lines, "to", "t")
+    to = [t if ";tag=" in t else t + ";tag=service" for t in to]
+    reply = (["SIP/2.0 " + status] + _header(lines, "via", "v") + _header(lines, "from", "f") + to
+             + _header(lines, "call-id", "i") + _header(lines, "cseq") + ["Content-Length: 0", "", ""])
+    return "\r\n".join(reply).encode("utf-8")
+
+
+def _serve_reports(sock):
+    sock.settimeout(0.5)
+    while not service.SHUTDOWN.is_set():
+        try:
+            datagram, peer = sock.recvfrom(65535)
+        except socket.timeout:
+            continue
+        except OSError:
+            return
+        try:
+            reply = answer_report(datagram)
+            if reply:
+                sock.sendto(reply, peer)
+        except Exception as e:  # a fault of the service itself: keep listening
+            sys.stderr.write("[service] call report not read: %r\n" % (e,))
+
+
+def start_report_listener():
+    port = os.environ.get("QUORVIX_CALL_REPORT_PORT")
+    if not port:
+        return
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        sock.bind(("127.0.0.1", int(port)))
+    except OSError as e:
+        sys.stderr.write("[service] no call reports on port %s: %s\n" % (port, e))
+        return
+    threading.Thread(target=_serve_reports, args=(sock,), daemon=True).start()
+    sys.stderr.write("[service] call reports of the local Kamailio on udp 127.0.0.1:%s\n" % port)
+
+
+service.STARTUP_HOOKS.append(start_report_listener)

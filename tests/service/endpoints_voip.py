@@ -9,7 +9,8 @@ account on that Kamailio: "user" is the PBX domain the client registers on and
 "password" the Kamailio password. Without that environment the fixture's
 accounts stand as written. The accounts are adjusted after every load of the
 fixture, including the users other modules seed (this module's name sorts
-after theirs, so its hook runs last).
+after theirs, so its hook runs last), and after a stored state is read back
+(the Kamailio of this run has a password of its own).
 """
 
 import os
@@ -37,5 +38,6 @@ def accounts_on_local_kamailio(state):
 
 
 service.RESET_HOOKS.append(accounts_on_local_kamailio)
+service.RESTORE_HOOKS.append(accounts_on_local_kamailio)
 if service.STATE is not None:
     accounts_on_local_kamailio(service.STATE)

@@ -9,7 +9,11 @@ HTTPS on loopback only. One port serves the four API bases as path prefixes:
     https://127.0.0.1:PORT/conversations   conversations gateway
     https://127.0.0.1:PORT/.well-known/mercure   server-sent events hub
 
-State lives in memory, seeded from a fixture JSON file. Endpoints are added
+State lives in memory, seeded from a fixture JSON file; with --state-dir it
+is also kept in that folder (written a moment after each change and at the
+end) and read back at the next start, so sessions and data outlive a restart
+(the development service of run-dev; the tests' service starts fresh).
+Endpoints are added
 by modules named endpoints_*.py next to this file (see endpoints_users.py):
 each module registers its handlers with the @route decorator.
 
@@ -28,6 +32,7 @@ import hmac
 import importlib.util
 import json
 import os
+import pickle
 import re
 import secrets
 import signal
@@ -117,6 +122,12 @@ class Session:
 # their own fixture data here (a module also seeds the state that exists when
 # it is loaded).
 RESET_HOOKS = []
+# Called with the state after a stored state was read back: modules adjust
+# what depends on this run's surroundings (the SIP accounts' password).
+RESTORE_HOOKS = []
+# Called once the server listens (SERVICE_URL set): modules start their own
+# listeners here.
+STARTUP_HOOKS = []
 
 
 class State:
@@ -126,6 +137,9 @@ class State:
         self.key = secrets.token_bytes(32)
         self.token_ttl = token_ttl
         self.journal = []
+        # Counts the changes a stored copy may miss: every request, and the
+        # changes that arrive otherwise (touch()).
+        self.revision = 0
         self.reset()
 
     def reset(self):
@@ -196,10 +210,66 @@ class State:
         with self.lock:
             self.journal.append(entry)
             del self.journal[:-5000]
+            self.revision += 1
+
+    def touch(self):
+        with self.lock:
+            self.revision += 1
+
+    # What a stored copy holds: the signing key (issued tokens stay valid),
+    # accounts, sessions with their tokens, and every module's data. The
+    # request journal is not kept.
+    _KEPT = ("key", "users", "domains", "access", "refresh", "subscriber", "sessions", "data")
+
+    def save(self, path):
+        """Writes the state to PATH (owner-only, replaced at once)."""
+        with self.lock:
+            blob = pickle.dumps({"version": 1, **{k: getattr(self, k) for k in self._KEPT}})
+        tmp = path + ".tmp"
+        fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        with os.fdopen(fd, "wb") as f:
+            f.write(blob)
+        os.replace(tmp, path)
+
+    def restore(self, path):
+        """Reads a state SAVE wrote (a file of the development folder, which
+        only its owner writes). False, keeping the fresh state, when there is
+        none or it cannot be read."""
+        try:
+            with open(path, "rb") as f:
+                stored = pickle.load(f)
+            if stored.get("version") != 1:
+                raise ValueError("version %r" % stored.get("version"))
+        except FileNotFoundError:
+            return False
+        except Exception as e:  # an older service's form, a damaged file
+            sys.stderr.write("[service] stored state %s not read (%s): starting fresh\n" % (path, e))
+            return False
+        with self.lock:
+            for k in self._KEPT:
+                setattr(self, k, stored[k])
+            for hook in RESTORE_HOOKS:
+                hook(self)
+        return True
+
+
+def keep_state(state, path, stop):
+    """Saves STATE to PATH a moment after each change, until STOP is set."""
+    saved = None
+    while not stop.wait(0.5):
+        if state.revision != saved:
+            saved = state.revision
+            try:
+                state.save(path)
+            except OSError as e:
+                sys.stderr.write("[service] state not saved: %s\n" % e)
 
 
 STATE = None
 SERVICE_URL = None
+# Whether every call the local Kamailio reports enters the call history
+# (--record-calls); see endpoints_calls.py.
+RECORD_CALLS = False
 
 # --------------------------------------------------------------------------
 # HTTP
@@ -497,7 +567,7 @@ def load_endpoint_modules():
 
 
 def main():
-    global STATE, SERVICE_URL
+    global STATE, SERVICE_URL, RECORD_CALLS
     here = os.path.dirname(os.path.abspath(__file__))
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0 = a free one)")
@@ -506,11 +576,22 @@ def main():
     p.add_argument("--key", required=True, help="server private key (PEM)")
     p.add_argument("--fixture", default=os.path.join(here, "fixture.json"))
     p.add_argument("--token-ttl", type=int, default=None, help="access-token lifetime in seconds")
+    p.add_argument("--state-dir", help="keep the state in this folder across restarts (state.pickle)")
+    p.add_argument("--record-calls", action="store_true",
+                   help="every call the local Kamailio reports enters the call history (else only the "
+                        "extensions named through /_test/calls/record)")
     args = p.parse_args()
+    RECORD_CALLS = args.record_calls
 
     sys.modules.setdefault("service", sys.modules[__name__])
     STATE = State(args.fixture, args.token_ttl)
     load_endpoint_modules()
+    state_file = None
+    if args.state_dir:
+        os.makedirs(args.state_dir, mode=0o700, exist_ok=True)
+        state_file = os.path.join(args.state_dir, "state.pickle")
+        if STATE.restore(state_file):
+            sys.stderr.write("[service] state read from %s\n" % state_file)
 
     server = Server(("127.0.0.1", args.port), Handler)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -526,15 +607,24 @@ def main():
 
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
+    for hook in STARTUP_HOOKS:
+        hook()
     if args.port_file:
         tmp = args.port_file + ".tmp"
         with open(tmp, "w") as f:
             f.write("%d\n" % port)
         os.replace(tmp, args.port_file)
+    saver = None
+    if state_file:
+        saver = threading.Thread(target=keep_state, args=(STATE, state_file, SHUTDOWN), daemon=True)
+        saver.start()
     sys.stderr.write("[service] listening on %s (token lifetime %d s)\n" % (SERVICE_URL, STATE.token_ttl))
     sys.stderr.flush()
     server.serve_forever(poll_interval=0.2)
     SHUTDOWN.set()
+    if saver:
+        saver.join()
+        STATE.save(state_file)
 
 
 if __name__ == "__main__":

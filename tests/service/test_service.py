@@ -1,0 +1,252 @@
+"""Tests of the local test service itself (run by CTest as service_test):
+the development service's state across a restart, and the calls the local
+Kamailio reports. Each test starts its own service on free loopback ports
+with a throw-away certificate; no other peer is needed."""
+
+import json
+import os
+import shutil
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEMO = {"username": "demo@quorvix.test", "password": "Demo-Passw0rd"}
+DOMAIN = "7d0b1f3e-0c55-4c1e-9a43-2b7a1f0f5a01"
+
+
+def free_port():
+    out = subprocess.run([os.path.join(HERE, "..", "peers", "free-port")], check=True, capture_output=True, text=True)
+    return int(out.stdout)
+
+
+class Service:
+    """One service process; stopped as run-dev stops it (SIGTERM)."""
+
+    def __init__(self, folder, state_dir=None, sip_password="kamailio-secret", record_calls=True):
+        self.folder = folder
+        self.report_port = free_port()
+        self.sip_password = sip_password
+        port_file = os.path.join(folder, "port")
+        if os.path.exists(port_file):
+            os.remove(port_file)
+        env = dict(os.environ, QUORVIX_SIP_DOMAIN="quorvix.test", QUORVIX_SIP_PASSWORD=sip_password,
+                   QUORVIX_CALL_REPORT_PORT=str(self.report_port))
+        args = [sys.executable, os.path.join(HERE, "service.py"), "--port", "0", "--port-file", port_file,
+                "--cert", os.path.join(folder, "cert.pem"), "--key", os.path.join(folder, "key.pem")]
+        if state_dir:
+            args += ["--state-dir", state_dir]
+        if record_calls:
+            args.append("--record-calls")
+        self.log = open(os.path.join(folder, "service.log"), "ab")
+        self.process = subprocess.Popen(args, env=env, stdout=self.log, stderr=self.log)
+        for _ in range(200):
+            if os.path.exists(port_file) or self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        if not os.path.exists(port_file):
+            self.stop()
+            raise RuntimeError("the service did not start; see %s" % self.log.name)
+        with open(port_file) as f:
+            self.url = "https://127.0.0.1:%d" % int(f.read())
+        self.tls = ssl.create_default_context(cafile=os.path.join(folder, "cert.pem"))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            self.process.wait(timeout=30)
+        self.log.close()
+
+    def ask(self, method, path, body=None, token=None):
+        """(status, JSON answer or None)."""
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(self.url + path, data=data, method=method)
+        request.add_header("Content-Type", "application/json")
+        if token:
+            request.add_header("Authorization", "Bearer " + token)
+        try:
+            with urllib.request.urlopen(request, context=self.tls, timeout=20) as reply:
+                raw = reply.read()
+                return reply.status, json.loads(raw) if raw else None
+        except urllib.error.HTTPError as e:
+            return e.code, None
+
+    def report(self, body, call_id="report-1", cseq=1):
+        """Sends a report as Kamailio's uac module does; answers the reply's text."""
+        message = ("MESSAGE sip:calls@127.0.0.1:%d SIP/2.0\r\n"
+                   "Via: SIP/2.0/UDP 127.0.0.1:5060;branch=z9hG4bK%s%d\r\n"
+                   "From: <sip:kamailio@quorvix.test>;tag=k1\r\n"
+                   "To: <sip:calls@127.0.0.1>\r\n"
+                   "Call-ID: %s\r\n"
+                   "CSeq: %d MESSAGE\r\n"
+                   "Content-Type: text/plain\r\n"
+                   "Content-Length: %d\r\n\r\n%s") % (self.report_port, call_id, cseq, call_id, cseq,
+                                                      len(body.encode()), body)
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+            s.settimeout(10)
+            s.sendto(message.encode(), ("127.0.0.1", self.report_port))
+            return s.recvfrom(65535)[0].decode()
+
+    def call_event(self, event, call, code=0, key=None, **parties):
+        fields = ["event=" + event, "code=%d" % code, "call=" + call.encode().hex()]
+        fields += ["%s=%s" % (name, value.encode().hex()) for name, value in parties.items()]
+        fields.append("key=" + (self.sip_password if key is None else key))
+        return self.report(";".join(fields), call_id="r-%s-%s" % (call, event))
+
+
+class ServiceCase(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="quorvix-service-test-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                        "-keyout", os.path.join(self.folder, "key.pem"), "-out", os.path.join(self.folder, "cert.pem")],
+                       check=True, capture_output=True)
+
+    def start(self, **kwargs):
+        service = Service(self.folder, **kwargs)
+        self.addCleanup(service.stop)
+        return service
+
+    def sign_in(self, service):
+        status, answer = service.ask("POST", "/auth/api/login_check", DEMO)
+        self.assertEqual(status, 200)
+        return answer
+
+    def history(self, service, token, limit=10):
+        status, answer = service.ask("GET", "/calls/api/calls/domain/%s?limit=%d" % (DOMAIN, limit), token=token)
+        self.assertEqual(status, 200)
+        return answer["items"]
+
+
+class StateAcrossRestarts(ServiceCase):
+    def test_a_sign_in_and_the_data_outlive_a_restart_with_a_state_folder(self):
+        state = os.path.join(self.folder, "state")
+        first = self.start(state_dir=state, sip_password="first-password")
+        login = self.sign_in(first)
+        status, contact = first.ask("POST", "/main/api/contacts",
+                                    {"contactNameGiven": "Kept", "contactNameFamily": "Across",
+                                     "phones": [{"phoneNumber": "3055557788"}]}, token=login["token"])
+        self.assertEqual(status, 201)
+        first.stop()
+
+        # The next run's Kamailio has another password.
+        second = self.start(state_dir=state, sip_password="second-password")
+        status, me = second.ask("GET", "/auth/api/users/me", token=login["token"])
+        self.assertEqual(status, 200, "the stored access token is still valid")
+        self.assertEqual(me["email"], DEMO["username"])
+        status, contacts = second.ask("GET", "/main/api/contacts/domain/%s?terms=Kept" % DOMAIN, token=login["token"])
+        self.assertIn(contact["contactUuid"], [c["contactUuid"] for c in contacts["items"]])
+        status, refreshed = second.ask("POST", "/auth/api/token/refresh", {"refresh_token": login["refresh_token"]})
+        self.assertEqual(status, 200, "the stored refresh token is still valid")
+        status, changed = second.ask("POST", "/auth/api/domains/change/%s" % DOMAIN, {}, token=refreshed["token"])
+        self.assertEqual(status, 200)
+        self.assertEqual(changed["user"]["extension"]["password"], "second-password",
+                         "the SIP account follows this run's Kamailio")
+        second.stop()
+
+        # A removed folder starts again from the fixtures.
+        shutil.rmtree(state)
+        third = self.start(state_dir=state)
+        self.assertEqual(third.ask("GET", "/auth/api/users/me", token=refreshed["token"])[0], 401)
+
+    def test_without_a_state_folder_every_start_is_fresh(self):
+        first = self.start()
+        login = self.sign_in(first)
+        first.stop()
+        second = self.start()
+        self.assertEqual(second.ask("GET", "/auth/api/users/me", token=login["token"])[0], 401)
+
+    def test_a_damaged_state_file_starts_fresh(self):
+        state = os.path.join(self.folder, "state")
+        os.makedirs(state)
+        with open(os.path.join(state, "state.pickle"), "wb") as f:
+            f.write(b"not a stored state")
+        service = self.start(state_dir=state)
+        self.sign_in(service)
+
+
+class ReportedCalls(ServiceCase):
+    def test_an_answered_call_between_two_extensions_enters_both_histories(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        reply = service.call_event("start", "c1@test", **{"from": "1002", "name": "Front desk", "to": "1004"})
+        self.assertTrue(reply.startswith("SIP/2.0 200 OK\r\n"), reply)
+        self.assertIn("Via: SIP/2.0/UDP 127.0.0.1:5060;branch=z9hG4bKr-c1@test-start1\r\n", reply)
+        self.assertIn("Call-ID: r-c1@test-start\r\n", reply)
+        self.assertIn("CSeq: 1 MESSAGE\r\n", reply)
+        self.assertEqual(self.history(service, token, 1)[0]["xmlCdrUuid"][:2], "a1", "nothing before the end")
+        service.call_event("answered", "c1@test", code=200)
+        service.call_event("answered", "c1@test", code=200)  # a re-INVITE's answer
+        service.call_event("ended", "c1@test")
+        service.call_event("ended", "c1@test")  # repeated
+
+        inbound, outbound = self.history(service, token, 3)[:2]
+        self.assertEqual(outbound["direction"], "outbound")
+        self.assertEqual(outbound["extension"]["extension"], "1002")
+        self.assertEqual(inbound["direction"], "inbound")
+        self.assertEqual(inbound["extension"]["extension"], "1004")
+        for entry in (inbound, outbound):
+            self.assertEqual(entry["callerIdNumber"], "1002")
+            self.assertEqual(entry["callerIdName"], "Front desk")
+            self.assertEqual(entry["callerDestination"], "1004")
+            self.assertFalse(entry["missedCall"])
+            self.assertTrue(entry["duration"].isdigit())
+            self.assertIsNotNone(entry["endStamp"])
+        self.assertNotEqual(self.history(service, token, 3)[2]["extension"], outbound["extension"],
+                            "a repeated end adds nothing")
+
+    def test_an_unanswered_call_is_missed_for_the_callee_only(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        service.call_event("start", "c2@test", **{"from": "1001", "name": "", "to": "1004"})
+        service.call_event("failed", "c2@test", code=487)
+        inbound, outbound = self.history(service, token, 2)
+        self.assertEqual((inbound["direction"], inbound["missedCall"], inbound["duration"]), ("inbound", True, "0"))
+        self.assertEqual((outbound["direction"], outbound["missedCall"], outbound["duration"]), ("outbound", False, "0"))
+        self.assertEqual(outbound["callerIdName"], "Dana Demo", "the extension's caller-ID name without a display name")
+
+    def test_a_call_to_a_number_outside_the_fixture_enters_the_callers_history_only(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        service.call_event("start", "c3@test", **{"from": "1001", "name": "Dana", "to": "1090"})
+        service.call_event("answered", "c3@test", code=200)
+        service.call_event("ended", "c3@test")
+        first, second = self.history(service, token, 2)
+        self.assertEqual((first["direction"], first["callerDestination"]), ("outbound", "1090"))
+        self.assertNotEqual(second["callerDestination"], "1090")
+
+    def test_the_tests_service_records_only_the_extensions_a_test_names(self):
+        service = self.start(record_calls=False)
+        token = self.sign_in(service)["token"]
+        before = self.history(service, token, 1)
+        service.call_event("start", "c5@test", **{"from": "1001", "name": "", "to": "1002"})
+        service.call_event("failed", "c5@test", code=486)
+        self.assertEqual(self.history(service, token, 1), before)
+
+        self.assertEqual(service.ask("POST", "/_test/calls/record", {"extensions": ["1002"]})[0], 200)
+        service.call_event("start", "c6@test", **{"from": "1001", "name": "", "to": "1002"})
+        service.call_event("failed", "c6@test", code=486)
+        first, second = self.history(service, token, 2)
+        self.assertEqual((first["direction"], first["extension"]["extension"]), ("inbound", "1002"))
+        self.assertEqual(second, before[0])
+
+    def test_a_report_with_another_key_is_refused_and_changes_nothing(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        before = self.history(service, token, 1)
+        reply = service.call_event("start", "c4@test", key="guess", **{"from": "1001", "name": "", "to": "1004"})
+        self.assertTrue(reply.startswith("SIP/2.0 403 "), reply)
+        service.call_event("failed", "c4@test", code=486)
+        self.assertEqual(self.history(service, token, 1), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
