@@ -87,15 +87,17 @@ bool isViaValue(const QString& value)
     return true;
 }
 
-} // namespace
-
-const QStringList& SipMessageParser::singleValueHeaders()
+// The header fields of which a message carries one value only: a second,
+// different one is refused (Content-Length: any second one).
+const QStringList& singleValueHeaders()
 {
     static const QStringList names = {QStringLiteral("Call-ID"),      QStringLiteral("CSeq"),
                                       QStringLiteral("From"),         QStringLiteral("To"),
                                       QStringLiteral("Max-Forwards"), QStringLiteral("Content-Type")};
     return names;
 }
+
+} // namespace
 
 SipMessageParser::Result SipMessageParser::parse(const QByteArray& data)
 {

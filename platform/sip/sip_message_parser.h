@@ -37,7 +37,4 @@ public:
     static constexpr int kMaxHeaders = 256;
 
     static Result parse(const QByteArray& data);
-    // The header fields of which a message carries one value only: a second,
-    // different one is refused (Content-Length: any second one).
-    static const QStringList& singleValueHeaders();
 };
