@@ -518,7 +518,9 @@ void SipUserAgent::onRequest(const SipMessage& req)
         }
         // A session's offers and answers are SDP, never encoded.
         if ((method == QLatin1String("INVITE") || method == QLatin1String("UPDATE")) && !req.body().isEmpty()) {
-            const QString type = req.header(QStringLiteral("Content-Type")).section(QLatin1Char(';'), 0, 0).remove(QLatin1Char(' ')).remove(QLatin1Char('\t'));
+            // "application/sdp", in any case, white space and parameters aside.
+            const QString type =
+                req.header(QStringLiteral("Content-Type")).section(QLatin1Char(';'), 0, 0).simplified().remove(QLatin1Char(' '));
             if (type.compare(QLatin1String("application/sdp"), Qt::CaseInsensitive) != 0) {
                 reply(415, QStringLiteral("Accept"), QStringLiteral("application/sdp"));
                 return;
