@@ -46,6 +46,13 @@ SipAddress SipAddress::parse(const QString& input)
         if (a.m_uriText.contains(QLatin1Char('>')) || a.m_uriText.contains(QLatin1Char('"'))) return a;
     }
     if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';'))) return a;
+    // A quote opened in the parameters must close (";tag=\"x" is unreadable).
+    for (qsizetype k = 0; k < rest.size(); ++k) {
+        if (rest.at(k) != QLatin1Char('"')) continue;
+        const qsizetype end = SipMessage::skipQuoted(rest, k);
+        if (end < 0) return a;
+        k = end - 1;
+    }
     a.m_params = SipMessage::splitParameters(rest);
     a.m_displayName = display;
     a.m_displayText = displayText;

@@ -65,6 +65,9 @@ QString SipTransactionLayer::reasonPhrase(int code)
     case 404: return QStringLiteral("Not Found");
     case 405: return QStringLiteral("Method Not Allowed");
     case 408: return QStringLiteral("Request Timeout");
+    case 415: return QStringLiteral("Unsupported Media Type");
+    case 416: return QStringLiteral("Unsupported URI Scheme");
+    case 420: return QStringLiteral("Bad Extension");
     case 481: return QStringLiteral("Call/Transaction Does Not Exist");
     case 482: return QStringLiteral("Loop Detected");
     case 486: return QStringLiteral("Busy Here");
@@ -75,6 +78,7 @@ QString SipTransactionLayer::reasonPhrase(int code)
     case 500: return QStringLiteral("Server Internal Error");
     case 501: return QStringLiteral("Not Implemented");
     case 503: return QStringLiteral("Service Unavailable");
+    case 505: return QStringLiteral("Version Not Supported");
     case 603: return QStringLiteral("Decline");
     default: return code < 300 ? QStringLiteral("OK") : QStringLiteral("Error");
     }
@@ -201,6 +205,13 @@ void SipTransactionLayer::onMessage(const QByteArray& data)
     if (data.trimmed().isEmpty()) return; // keep-alive
     SipMessageParser::Result parsed = SipMessageParser::parse(data);
     if (!parsed.message) {
+        if (parsed.refused) {
+            // Answered rather than dropped, so the far end learns why (the
+            // fault as the 400's reason phrase); no transaction is kept for it.
+            QString reason = parsed.refusedStatus == 400 ? parsed.error : reasonPhrase(parsed.refusedStatus);
+            if (!reason.isEmpty()) reason[0] = reason.at(0).toUpper();
+            sendResponse(*parsed.refused, parsed.refusedStatus, reason, randomToken(6));
+        }
         emit parseError(parsed.error);
         return;
     }

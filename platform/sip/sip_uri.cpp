@@ -42,15 +42,54 @@ constexpr QStringView kPasswordExtra = u"&=+$,";
 constexpr QStringView kParamExtra = u"[]/:&+$";
 constexpr QStringView kHeaderExtra = u"[]/?:+$";
 
+// IPv4address: four decimal numbers up to 255.
+bool validIpv4(QStringView text)
+{
+    const auto parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) return false;
+    for (const QStringView part : parts) {
+        if (part.isEmpty() || part.size() > 3) return false;
+        for (const QChar c : part)
+            if (!c.isDigit()) return false;
+        if (part.toInt() > 255) return false;
+    }
+    return true;
+}
+
+// IPv6address (RFC 3261 section 25.1, as RFC 4291 counts it): eight groups
+// of one to four hex digits, the last two of which may be an IPv4 address,
+// or fewer with one "::" standing for the missing ones.
+bool validIpv6(QStringView text)
+{
+    const qsizetype gap = text.indexOf(u"::");
+    if (gap >= 0 && text.indexOf(u"::", gap + 1) >= 0) return false;
+    const auto groupsOf = [](QStringView part, bool last, int& count) {
+        if (part.isEmpty()) return true;
+        const auto groups = part.split(QLatin1Char(':'));
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            const QStringView g = groups.at(i);
+            if (last && i + 1 == groups.size() && g.contains(QLatin1Char('.'))) {
+                if (!validIpv4(g)) return false;
+                count += 2;
+                continue;
+            }
+            if (g.isEmpty() || g.size() > 4) return false;
+            for (const QChar c : g)
+                if (!isHex(c)) return false;
+            ++count;
+        }
+        return true;
+    };
+    int count = 0;
+    if (gap < 0) return groupsOf(text, true, count) && count == 8;
+    return groupsOf(text.left(gap), false, count) && groupsOf(text.mid(gap + 2), true, count) && count <= 7;
+}
+
 bool validHost(const QString& host)
 {
     if (host.isEmpty()) return false;
-    if (host.startsWith(QLatin1Char('['))) {
-        if (!host.endsWith(QLatin1Char(']')) || host.size() < 4) return false;
-        for (const QChar c : QStringView(host).mid(1, host.size() - 2))
-            if (!isHex(c) && c != QLatin1Char(':') && c != QLatin1Char('.')) return false;
-        return true;
-    }
+    if (host.startsWith(QLatin1Char('[')))
+        return host.endsWith(QLatin1Char(']')) && validIpv6(QStringView(host).mid(1, host.size() - 2));
     if (host.startsWith(QLatin1Char('.')) || host.startsWith(QLatin1Char('-'))) return false;
     for (const QChar c : host)
         if (!isAlnum(c) && c != QLatin1Char('-') && c != QLatin1Char('.') && c != QLatin1Char('_')) return false;

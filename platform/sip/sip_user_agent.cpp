@@ -484,10 +484,11 @@ bool SipUserAgent::sendMessage(const QString& target, const QString& contentType
 void SipUserAgent::onRequest(const SipMessage& req)
 {
     const QString method = req.method();
-    auto reply = [this, &req](int code, const QString& toTag = {}) {
-        m_transactions->sendResponse(req, code, QString(), toTag.isEmpty() ? SipTransactionLayer::randomToken(6) : toTag,
-                                     [code](SipMessage& r) {
+    auto reply = [this, &req](int code, const QString& field = {}, const QString& value = {}) {
+        m_transactions->sendResponse(req, code, QString(), SipTransactionLayer::randomToken(6),
+                                     [code, &field, &value](SipMessage& r) {
                                          if (code == 405 || code == 200) r.addHeader(QStringLiteral("Allow"), allowedMethods());
+                                         if (!field.isEmpty()) r.addHeader(field, value);
                                      });
     };
     // The last NOTIFY of a subscription we ended (also while stopping).
@@ -495,6 +496,42 @@ void SipUserAgent::onRequest(const SipMessage& req)
     if (!m_started) {
         if (method != QLatin1String("ACK")) reply(503);
         return;
+    }
+    // What we cannot take, in the order of RFC 3261 section 8.2: the method,
+    // the Request-URI's scheme, an extension the request requires, the body.
+    if (method != QLatin1String("ACK")) {
+        if (!allowedMethods().split(QStringLiteral(", ")).contains(method)) {
+            reply(405);
+            return;
+        }
+        const QString scheme = req.requestUri().section(QLatin1Char(':'), 0, 0).toLower();
+        if (scheme != QLatin1String("sip") && scheme != QLatin1String("sips")) {
+            reply(416);
+            return;
+        }
+        // We support no extension (we send no Supported): every option tag
+        // a request requires is one we lack. A CANCEL is never refused so.
+        const QStringList required = req.headerValues(QStringLiteral("Require"));
+        if (!required.isEmpty() && method != QLatin1String("CANCEL")) {
+            reply(420, QStringLiteral("Unsupported"), required.join(QStringLiteral(", ")));
+            return;
+        }
+        // A session's offers and answers are SDP, never encoded.
+        if ((method == QLatin1String("INVITE") || method == QLatin1String("UPDATE")) && !req.body().isEmpty()) {
+            // "application/sdp", in any case, white space and parameters aside.
+            const QString type =
+                req.header(QStringLiteral("Content-Type")).section(QLatin1Char(';'), 0, 0).simplified().remove(QLatin1Char(' '));
+            if (type.compare(QLatin1String("application/sdp"), Qt::CaseInsensitive) != 0) {
+                reply(415, QStringLiteral("Accept"), QStringLiteral("application/sdp"));
+                return;
+            }
+            for (const QString& coding : req.headerValues(QStringLiteral("Content-Encoding"))) {
+                if (coding.compare(QLatin1String("identity"), Qt::CaseInsensitive) != 0) {
+                    reply(415, QStringLiteral("Accept-Encoding"), QStringLiteral("identity"));
+                    return;
+                }
+            }
+        }
     }
     if (req.toTag().isEmpty() && method != QLatin1String("ACK") && m_transactions->isLoopedRequest(req)) {
         reply(482); // the same request came by another path: it is already being handled

@@ -13,6 +13,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const SipMessageParser::Result first = SipMessageParser::parse(input);
     if (!first.message) {
         if (first.error.isEmpty()) std::abort();
+        // A refused request offered to be answered is never an ACK, carries
+        // what the answer copies, and nothing of it can break a field we echo.
+        if (first.refused) {
+            const SipMessage& r = *first.refused;
+            if (first.refusedStatus != 400 && first.refusedStatus != 505) std::abort();
+            if (r.method() == QLatin1String("ACK") || r.cseqMethod() == QLatin1String("ACK")) std::abort();
+            if (r.headerValues(QStringLiteral("Via")).isEmpty() || r.callId().isEmpty()) std::abort();
+            for (const char* h : {"From", "To"})
+                if (!SipAddress::parse(r.header(QString::fromLatin1(h))).isWellFormed()) std::abort();
+            SipMessage answer = SipMessage::response(first.refusedStatus, first.error);
+            for (const QString& via : r.headerValues(QStringLiteral("Via"))) answer.addHeader(QStringLiteral("Via"), via);
+            for (const char* h : {"From", "To", "Call-ID", "CSeq"})
+                answer.addHeader(QString::fromLatin1(h), r.header(QString::fromLatin1(h)));
+            if (!answer.wireError().isEmpty()) std::abort();
+        } else if (first.refusedStatus != 0) {
+            std::abort();
+        }
         return 0;
     }
     const SipMessage& m = *first.message;

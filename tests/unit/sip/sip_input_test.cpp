@@ -193,7 +193,8 @@ TEST(SipAddressBuild, OurDisplayNameIsQuotedEscapedAndReadBack)
 TEST(SipAddressParse, MalformedAddressesAreInvalid)
 {
     for (const char* text : {R"("unterminated <sip:a@b>)", R"(<sip:a@b)", R"("name" junk <sip:a@b>)",
-                             R"("name" sip:a@b)", R"(<sip:a b@h>)", R"(<sip:a@b>junk)", R"(*)", R"(<>)"})
+                             R"("name" sip:a@b)", R"(<sip:a b@h>)", R"(<sip:a@b>junk)", R"(*)", R"(<>)",
+                             R"(<sip:a@b>;tag="x)", R"(Bob" <sip:a@b>)", R"("Bob"" <sip:a@b>)", R"(sip:a@b;tag="x)"})
         EXPECT_FALSE(SipAddress::parse(QString::fromLatin1(text)).isValid()) << text;
 }
 
@@ -203,12 +204,17 @@ TEST(SipUriParse, OnlyTheGrammarsUrisAreValid)
 {
     for (const char* text : {"sip:1002@pbx.test", "sips:a@[::1]:5061;transport=ws", "sip:pbx.test", "SIP:a@h",
                              "sip:%2B1305@h", "sip:a;b=c@h", "sip:*5901@h", "sip:park+*5901@h;lr",
-                             "sip:a@h?Subject=x&Priority=urgent", "sip:a:pw@h", "sip:a@h-1.example_x.com:65535"})
+                             "sip:a@h?Subject=x&Priority=urgent", "sip:a:pw@h", "sip:a@h-1.example_x.com:65535",
+                             "sip:a@[2001:db8::192.0.2.1]", "sip:[::]", "sip:a@[1:2:3:4:5:6:7:8]:5060", "sip:a@[1::]"})
         EXPECT_TRUE(SipUri::parse(QString::fromLatin1(text)).isValid()) << text;
     for (const char* text : {"sip:a b@h", "sip:a@h\r\nX: 1", "sip:a@h>", "sip:@h", "sip:a@", "sip:a@h:0",
                              "sip:a@h:99999", "sip:a@h:", "sip:a%zz@h", "sip:a%2@h", "sip:a@h;=x", "sip:a\"@h",
                              "sip:a@h ;x", "tel:+1305", "sip:a@[::1", "sip:a@[]", "sip:a@h?x", "sip:a@-h", "sip:a<@h",
-                             "sip:ä@h", "sip:a@h#x", "sip:a@h;x=\\"})
+                             "sip:ä@h", "sip:a@h#x", "sip:a@h;x=\\",
+                             // IPv6 references that are none
+                             "sip:a@[2001:db8:::192.0.2.1]", "sip:a@[1:2:3:4:5:6:7:8:9]", "sip:a@[1:2:3:4:5:6:7]",
+                             "sip:a@[12345::1]", "sip:a@[::1::2]", "sip:a@[::256.1.1.1]", "sip:a@[1.2.3.4]",
+                             "sip:a@[fe80::1%25eth0]", "sip:a@[::1.2.3]", "sip:a@[1:2:3:4:5:6:7:8::]"})
         EXPECT_FALSE(SipUri::parse(QString::fromUtf8(text)).isValid()) << text;
     const SipUri u = SipUri::parse(QStringLiteral("sips:a@[::1]:5061;transport=ws"));
     EXPECT_EQ(u.hostPort(), QStringLiteral("[::1]:5061"));

@@ -86,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"ReasonPhraseWithSpaces",
                    "SIP/2.0 481 Call/Transaction Does Not Exist\nVia: SIP/2.0/WSS x.invalid;branch=z9hG4bK1\n"
                    "From: <sip:a@b>;tag=1\nTo: <sip:c@b>;tag=9\nCall-ID: c7\nCSeq: 3 NOTIFY\nContent-Length: 0\n\n",
-                   "To", "<sip:c@b>;tag=9", 1, ""}),
+                   "To", "<sip:c@b>;tag=9", 1, ""},
+        AcceptCase{"NoReasonPhrase",
+                   "SIP/2.0 200\nVia: SIP/2.0/WSS x.invalid;branch=z9hG4bK1\n"
+                   "From: <sip:a@b>;tag=1\nTo: <sip:c@b>;tag=9\nCall-ID: c9\nCSeq: 3 OPTIONS\n\n",
+                   "CSeq", "3 OPTIONS", 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SipMessage, CSeqNumberAndMethodAfterAnyWhiteSpace)
@@ -195,6 +199,28 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"Oversized", "MESSAGE sip:a@b SIP/2.0\r\n" + QByteArray(70000, 'x'), "larger"},
         RejectCase{"NulInHead", QByteArray("BYE sip:a@b SIP/2.0\r\nVia: a\0b\r\n\r\n", 33), "NUL"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SipParserRefusals, OnlyARequestReadFarEnoughAndNoAckIsOfferedToBeAnswered)
+{
+    const QByteArray fields = "Via: SIP/2.0/WSS x.invalid;branch=z9hG4bK1\r\nFrom: <sip:a@b>;tag=1\r\nTo: <sip:c@b>\r\n"
+                              "Call-ID: c\r\ni: d\r\n";
+    const auto request = SipMessageParser::parse("BYE sip:a@b SIP/2.0\r\n" + fields + "CSeq: 1 BYE\r\n\r\n");
+    EXPECT_FALSE(request.message);
+    EXPECT_EQ(request.error, QStringLiteral("more than one Call-ID"));
+    ASSERT_TRUE(request.refused);
+    EXPECT_EQ(request.refusedStatus, 400);
+    EXPECT_EQ(request.refused->callId(), QStringLiteral("c"));
+    for (const QByteArray& text : {"SIP/2.0 200 OK\r\n" + fields + "CSeq: 1 BYE\r\n\r\n",
+                                   "ACK sip:a@b SIP/2.0\r\n" + fields + "CSeq: 1 ACK\r\n\r\n",
+                                   "ACK sip:a@b SIP/2.0 junk\r\n" + fields + "CSeq: 1 ACK\r\n\r\n",
+                                   QByteArray("BYE sip:a@b SIP/2.0\r\nVia: SIP/2.0/WSS x.invalid;branch=z9hG4bK1\r\n"
+                                              "From: <sip:a@b>;tag=1\r\nTo: \"c <sip:c@b>\r\nCall-ID: c\r\nCSeq: 1 BYE\r\n\r\n")}) {
+        const auto r = SipMessageParser::parse(text);
+        EXPECT_FALSE(r.message) << text.toStdString();
+        EXPECT_FALSE(r.refused) << text.toStdString();
+        EXPECT_EQ(r.refusedStatus, 0);
+    }
+}
 
 TEST(SipAddress, ReadsNameAddrAndAddrSpec)
 {

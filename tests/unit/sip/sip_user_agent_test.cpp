@@ -3,6 +3,7 @@
 #include "platform/sip/sip_address.h"
 #include "platform/sip/sip_call.h"
 #include "platform/sip/sip_digest.h"
+#include "platform/sip/sip_message_parser.h"
 #include "platform/sip/sip_subscription.h"
 #include "platform/sip/sip_transaction_layer.h"
 #include "platform/sip/sip_user_agent.h"
@@ -1439,3 +1440,188 @@ TEST_F(SipUserAgentTest, StopClosesAfterItsBoundWhenNobodyAnswers)
     ASSERT_GE(server.waitFor(isRequest(QStringLiteral("REGISTER")), from), 0);
     EXPECT_TRUE(waitUntil([&] { return !server.clientConnected(); }, 5000));
 }
+
+// ---- what a request gets when it cannot be taken ----------------------------
+//
+// A request of the far end as it arrived, and every answer it got: refused
+// with the status RFC 3261 asks for (the fault named in a 400's reason
+// phrase), not answered when no answer can be built from it (or it is an
+// ACK), taken when RFC 3261 asks a parser to be lenient.
+
+namespace {
+
+struct AnswerCase {
+    const char* name;
+    const char* text;     // LF line ends (sent as CRLF); the case's Via branch is z9hG4bKt1
+    const char* answers;  // the status of every answer, in order ("" for none)
+    const char* reason;   // a part of the last answer's reason phrase
+    const char* field;    // a header line the last answer carries
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const char* const kSdpBody = "v=0\no=- 1 1 IN IP4 192.0.2.1\ns=-\nc=IN IP4 192.0.2.1\nt=0 0\nm=audio 9 RTP/AVP 0\n";
+
+class SipUserAgentAnswers : public SipUserAgentTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+} // namespace
+
+TEST_P(SipUserAgentAnswers, WhatTheRequestGets)
+{
+    const AnswerCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startRegistered());
+    const int firstFrame = server.frames.size();
+    const int firstReceived = server.received.size();
+    QByteArray text(c.text);
+    text.replace("@SDP@", kSdpBody);
+    server.send(text.replace("\n", "\r\n"));
+    // Answers come in order: once the probe's has come, the case's have too.
+    SipMessage probe = requestFromFar(QStringLiteral("OPTIONS"), QStringLiteral("sip:1001@pbx.test"), QStringLiteral("z9hG4bKprobe"),
+                                      QStringLiteral("<sip:ann@pbx.test>;tag=p"), QStringLiteral("<sip:1001@pbx.test>"),
+                                      QStringLiteral("probe"));
+    server.send(probe);
+    ASSERT_GE(server.waitFor([](const SipMessage& m) { return !m.isRequest() && m.callId() == QLatin1String("probe"); },
+                             firstReceived),
+              0);
+    // The answers as they went out (the fake server's own reading aside).
+    QStringList statuses;
+    QByteArray last;
+    for (int i = firstFrame; i < server.frames.size(); ++i) {
+        const QByteArray& bytes = server.frames.at(i).bytes;
+        if (!bytes.startsWith("SIP/2.0 ") || !bytes.contains("branch=z9hG4bKt1")) continue;
+        statuses << QString::fromLatin1(bytes.mid(8, 3));
+        last = bytes;
+    }
+    EXPECT_EQ(statuses.join(QLatin1Char(' ')).toStdString(), std::string(c.answers));
+    if (last.isEmpty()) return;
+    const QByteArray statusLine = last.left(last.indexOf("\r\n"));
+    EXPECT_TRUE(statusLine.contains(c.reason)) << statusLine.toStdString();
+    EXPECT_TRUE(last.contains(QByteArray("\r\n") + c.field + "\r\n")) << last.toStdString();
+    // What we answered is one we read again, with one tag in its To.
+    const auto answer = SipMessageParser::parse(last);
+    ASSERT_TRUE(answer.message) << answer.error.toStdString();
+    EXPECT_FALSE(answer.message->toTag().isEmpty());
+}
+
+#define T1_FIELDS "Via: SIP/2.0/WSS proxy.test;branch=z9hG4bKt1\nFrom: <sip:ann@pbx.test>;tag=f1\nTo: <sip:1001@pbx.test>\n"
+#define T1_INVITE "INVITE sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 INVITE\nContact: <sip:ann@proxy.test>\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SipUserAgentAnswers,
+    ::testing::Values(
+        // Two values of a single-value field, compact forms included: 400.
+        AnswerCase{"TwoCallIds", "OPTIONS sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Call-ID: t1\ni: other\nCSeq: 1 OPTIONS\n\n",
+                   "400", "More than one Call-ID", "Call-ID: t1"},
+        AnswerCase{"TwoCSeqs", "OPTIONS sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 OPTIONS\nCSeq: 2 OPTIONS\n\n",
+                   "400", "More than one CSeq", "CSeq: 1 OPTIONS"},
+        AnswerCase{"TwoFroms",
+                   "INVITE sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "f: \"Boss\" <sip:boss@pbx.test>;tag=f2\nCall-ID: t1\n"
+                   "CSeq: 1 INVITE\nContact: <sip:ann@proxy.test>\nContent-Type: application/sdp\n\n@SDP@",
+                   "400", "More than one From", "From: <sip:ann@pbx.test>;tag=f1"},
+        AnswerCase{"TwoTos", "OPTIONS sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "t: <sip:1002@pbx.test>\nCall-ID: t1\nCSeq: 1 OPTIONS\n\n",
+                   "400", "More than one To", "CSeq: 1 OPTIONS"},
+        AnswerCase{"TwoMaxForwards",
+                   "OPTIONS sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 OPTIONS\nMax-Forwards: 70\nMax-Forwards: 5\n\n",
+                   "400", "More than one Max-Forwards", "Call-ID: t1"},
+        AnswerCase{"TwoContentTypes",
+                   T1_INVITE "Content-Type: application/sdp\nc: text/plain\n\n@SDP@", "400", "More than one Content-Type",
+                   "Call-ID: t1"},
+        // The same value twice misleads nobody.
+        AnswerCase{"TheSameCallIdTwice", "OPTIONS sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Call-ID: t1\ni: t1\nCSeq: 1 OPTIONS\n\n",
+                   "200", "OK", "Call-ID: t1"},
+        // A Request-URI that is no URI does not ring.
+        AnswerCase{"RequestUriInAngleBrackets",
+                   "INVITE <sip:1001@pbx.test> SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 INVITE\n"
+                   "Contact: <sip:ann@proxy.test>\nContent-Type: application/sdp\n\n@SDP@",
+                   "400", "Malformed Request-URI", "Call-ID: t1"},
+        AnswerCase{"RequestUriWithAMalformedIpv6Reference",
+                   "INVITE sip:1001@[2001:db8:::192.0.2.1] SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 INVITE\n"
+                   "Contact: <sip:ann@proxy.test>\nContent-Type: application/sdp\n\n@SDP@",
+                   "400", "Malformed Request-URI", "Call-ID: t1"},
+        AnswerCase{"RequestUriWithAnUnclosedIpv6Reference",
+                   "OPTIONS sip:1001@[2001:db8::10 SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 OPTIONS\n\n", "400",
+                   "Malformed Request-URI", "Call-ID: t1"},
+        // Other faults that leave the request readable.
+        AnswerCase{"AnotherSipVersion", "OPTIONS sip:1001@pbx.test SIP/7.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 OPTIONS\n\n", "505",
+                   "Version Not Supported", "Call-ID: t1"},
+        AnswerCase{"CSeqOfAnotherMethod", "OPTIONS sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 INVITE\n\n", "400",
+                   "CSeq method differs", "CSeq: 1 INVITE"},
+        AnswerCase{"BodyShorterThanContentLength",
+                   "MESSAGE sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 MESSAGE\nContent-Type: text/plain\n"
+                   "Content-Length: 50\n\nhi",
+                   "400", "Body shorter than Content-Length", "Call-ID: t1"},
+        AnswerCase{"UnknownUriScheme",
+                   "OPTIONS nobodyKnowsThisScheme:totallyopaquecontent SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 OPTIONS\n\n",
+                   "416", "Unsupported URI Scheme", "Call-ID: t1"},
+        AnswerCase{"TelUri", "INVITE tel:+13055550101 SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 INVITE\n"
+                   "Contact: <sip:ann@proxy.test>\nContent-Type: application/sdp\n\n@SDP@",
+                   "416", "Unsupported URI Scheme", "Call-ID: t1"},
+        AnswerCase{"BodyOfAnotherType", T1_INVITE "Content-Type: application/unknownformat\n\n<x/>", "415",
+                   "Unsupported Media Type", "Accept: application/sdp"},
+        AnswerCase{"EncodedBody", T1_INVITE "Content-Type: application/sdp\nContent-Encoding: gzip\n\n@SDP@", "415",
+                   "Unsupported Media Type", "Accept-Encoding: identity"},
+        AnswerCase{"OptionsRequiringAnExtension",
+                   "OPTIONS sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 OPTIONS\nRequire: nothingSupportedHere\n\n",
+                   "420", "Bad Extension", "Unsupported: nothingSupportedHere"},
+        AnswerCase{"InviteRequiringExtensions", T1_INVITE "Require: 100rel\nk: timer\nRequire: precondition\n"
+                   "Content-Type: application/sdp\n\n@SDP@",
+                   "420", "Bad Extension", "Unsupported: 100rel, precondition"},
+        // Not readable enough to answer: refused and not answered.
+        AnswerCase{"UnbalancedQuotesInTo",
+                   "MESSAGE sip:1001@pbx.test SIP/2.0\nVia: SIP/2.0/WSS proxy.test;branch=z9hG4bKt1\nFrom: <sip:ann@pbx.test>;tag=f1\n"
+                   "To: \"Bob <sip:1001@pbx.test>\nCall-ID: t1\nCSeq: 1 MESSAGE\nContent-Type: text/plain\n\nhi",
+                   "", "", ""},
+        AnswerCase{"UnbalancedQuotesInFrom",
+                   "INVITE sip:1001@pbx.test SIP/2.0\nVia: SIP/2.0/WSS proxy.test;branch=z9hG4bKt1\n"
+                   "From: \"Ann <sip:ann@pbx.test>;tag=f1\nTo: <sip:1001@pbx.test>\nCall-ID: t1\nCSeq: 1 INVITE\n"
+                   "Contact: <sip:ann@proxy.test>\nContent-Type: application/sdp\n\n@SDP@",
+                   "", "", ""},
+        AnswerCase{"AQuoteThatNeverClosesInTheFromTag",
+                   "OPTIONS sip:1001@pbx.test SIP/2.0\nVia: SIP/2.0/WSS proxy.test;branch=z9hG4bKt1\n"
+                   "From: <sip:ann@pbx.test>;tag=\"f1\nTo: <sip:1001@pbx.test>\nCall-ID: t1\nCSeq: 1 OPTIONS\n\n",
+                   "", "", ""},
+        AnswerCase{"AnEmptyVia", "OPTIONS sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Via:\nCall-ID: t1\nCSeq: 1 OPTIONS\n\n", "", "", ""},
+        AnswerCase{"AnEmptyViaItem",
+                   "OPTIONS sip:1001@pbx.test SIP/2.0\nVia: SIP/2.0/WSS proxy.test;branch=z9hG4bKt1, ,SIP/2.0/UDP 192.0.2.1\n"
+                   "From: <sip:ann@pbx.test>;tag=f1\nTo: <sip:1001@pbx.test>\nCall-ID: t1\nCSeq: 1 OPTIONS\n\n",
+                   "", "", ""},
+        AnswerCase{"AViaWithoutSentBy",
+                   "OPTIONS sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Via: SIP/2.0/UDP ;branch=z9hG4bKx\nCall-ID: t1\nCSeq: 1 OPTIONS\n\n",
+                   "", "", ""},
+        AnswerCase{"AnAckIsNeverAnswered",
+                   "ACK sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Call-ID: t1\ni: other\nCSeq: 1 ACK\n\n", "", "", ""},
+        AnswerCase{"AnAckOfAnotherVersion", "ACK sip:1001@pbx.test SIP/3.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 ACK\n\n", "", "", ""},
+        // What a robust parser takes: folded lines, white space around
+        // every separator, names in any case and compact, unknown fields.
+        AnswerCase{"FoldedLinesAndWhiteSpace",
+                   "OPTIONS sip:1001@pbx.test;unknownparam SIP/2.0\n"
+                   "TO :\n sip:1001@pbx.test\n"
+                   "from   : \"J Rosenberg \\\\\\\"\"       <sip:jdrosen@example.com>\n  ;\n  tag = 98asjd8\n"
+                   "MaX-fOrWaRdS: 0068\nCall-ID: t1\ncseq: 0009\n  OPTIONS\n"
+                   "Via  : SIP  /   2.0\n /WSS\n    proxy.test;rport;branch=z9hG4bKt1\n"
+                   "s :\nNewFangledHeader:   newfangled value\n continued newfangled value\n"
+                   "UnknownHeaderWithUnusualValue: ;;,,;;,;\n"
+                   "v:  SIP  / 2.0  / TCP     spindle.example.com   ;\n  branch  =   z9hG4bK9ikj8  ,\n"
+                   " SIP  /    2.0   / UDP  [2001:db8::9:1]:5060   ; branch=\n z9hG4bK30239\n"
+                   "m:\"Quoted string \\\"\\\"\" <sip:jdrosen@example.com> ; newparam =\n      newvalue ;\n  secondparam ; q = 0.33\n\n",
+                   "200", "OK", "CSeq: 0009 OPTIONS"},
+        AnswerCase{"EscapedUris",
+                   "OPTIONS sip:sips%3A1001%40pbx.test@pbx.test;%6C%72 SIP/2.0\nVia: SIP/2.0/WSS proxy.test;branch=z9hG4bKt1\n"
+                   "From: <sip:I%20have%20spaces@example.net>;tag=938\nTo: sip:%31001@pbx.test\nCall-ID: t1\nCSeq: 1 OPTIONS\n\n",
+                   "200", "OK", "From: <sip:I%20have%20spaces@example.net>;tag=938"},
+        AnswerCase{"Ipv6References",
+                   "OPTIONS sip:1001@[2001:db8::192.0.2.1]:5070 SIP/2.0\nVia: SIP/2.0/WSS [2001:db8::10]:7443;branch=z9hG4bKt1\n"
+                   "From: <sip:ann@[::1]>;tag=f1\nTo: <sip:1001@[2001:db8:0:0:0:0:0:1]>\nCall-ID: t1\nCSeq: 1 OPTIONS\n\n",
+                   "200", "OK", "Call-ID: t1"},
+        AnswerCase{"UnknownMethod",
+                   "NEWFANGLED sip:1001@pbx.test SIP/2.0\n" T1_FIELDS "Call-ID: t1\nCSeq: 1 NEWFANGLED\n\n", "405", "Method Not Allowed",
+                   "Allow: INVITE, ACK, CANCEL, BYE, UPDATE, REFER, NOTIFY, MESSAGE, OPTIONS, INFO"},
+        AnswerCase{"AWellFormedInviteRings", T1_INVITE "Content-Type: Application/SDP ; x=1\n\n@SDP@", "100 180", "Ringing",
+                   "Call-ID: t1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef T1_INVITE
+#undef T1_FIELDS
