@@ -501,7 +501,11 @@ void SipUserAgent::onRequest(const SipMessage& req)
     // the Request-URI's scheme, an extension the request requires, the body.
     if (method != QLatin1String("ACK")) {
         if (!allowedMethods().split(QStringLiteral(", ")).contains(method)) {
-            reply(405);
+            // A method we know of but do not take is "not allowed" (with the
+            // list we do take); one we have never heard of is not implemented.
+            static const QStringList known = {QStringLiteral("REGISTER"), QStringLiteral("SUBSCRIBE"),
+                                              QStringLiteral("PUBLISH"), QStringLiteral("PRACK")};
+            reply(known.contains(method) ? 405 : 501);
             return;
         }
         const QString scheme = req.requestUri().section(QLatin1Char(':'), 0, 0).toLower();
