@@ -75,7 +75,12 @@ ExtensionContactWidget::ExtensionContactWidget(std::function<void(const Extensio
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 5, 0, 0);
-    model_ = new ListRowsModel<Extension>([](const Extension& e) { return e.description; }, this);
+    model_ = new ListRowsModel<Extension>(
+        [](const Extension& e) {
+            const RowTexts texts = rowTexts(e);
+            return texts.subtitle.isEmpty() ? texts.title : texts.title + QStringLiteral(", ") + texts.subtitle;
+        },
+        this);
     delegate_ = new ExtensionRowDelegate(model_, this);
     list_ = new RowListView(this);
     list_->setModel(model_);

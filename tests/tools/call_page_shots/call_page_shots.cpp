@@ -132,24 +132,26 @@ public:
     }
 };
 
-// A platform player that cannot play: no audio output at all, or a file
-// it cannot read.
-class FailingAudioPlayer : public PlatformAudioPlayer {
+// A platform player that plays, or cannot play: no audio output at all,
+// or a file it cannot read.
+class ShotAudioPlayer : public PlatformAudioPlayer {
 public:
-    explicit FailingAudioPlayer(bool noOutput) : noOutput_(noOutput) {}
+    enum class Mode { plays, noOutput, unplayable };
+    explicit ShotAudioPlayer(Mode mode) : mode_(mode) {}
     void setSource(const QString&) override {}
     void setEvents(Events events) override { events_ = std::move(events); }
     void resume() override
     {
-        if (noOutput_ && events_.noOutput) events_.noOutput();
-        else if (!noOutput_ && events_.failed) events_.failed(QStringLiteral("not audio"));
+        if (mode_ == Mode::noOutput && events_.noOutput) events_.noOutput();
+        if (mode_ == Mode::unplayable && events_.failed) events_.failed(QStringLiteral("not audio"));
+        if (mode_ == Mode::plays && events_.positionChanged) events_.positionChanged(5000);
     }
     void pause() override {}
     void seek(qint64) override {}
     void release() override { events_ = {}; }
 
 private:
-    bool noOutput_;
+    Mode mode_;
     Events events_;
 };
 
@@ -243,13 +245,19 @@ int main(int argc, char** argv)
     spinFor(600);
     ok &= save(&navigator, dir.filePath(QStringLiteral("voicemail") + suffix));
 
-    // The player of the first voicemail after play, when it cannot play.
-    bool noOutput = true;
+    // The player of the first voicemail after play: playing, and when it
+    // cannot play.
+    ShotAudioPlayer::Mode mode = ShotAudioPlayer::Mode::plays;
     i.registerFactory<AudioPlayerBloC>([&](Injector&) {
-        return std::make_shared<AudioPlayerBloC>(calls, std::make_unique<FailingAudioPlayer>(noOutput));
+        return std::make_shared<AudioPlayerBloC>(calls, std::make_unique<ShotAudioPlayer>(mode));
     });
-    for (const bool withoutOutput : {true, false}) {
-        noOutput = withoutOutput;
+    const std::pair<ShotAudioPlayer::Mode, const char*> players[] = {
+        {ShotAudioPlayer::Mode::plays, "player-playing"},
+        {ShotAudioPlayer::Mode::noOutput, "player-no-output"},
+        {ShotAudioPlayer::Mode::unplayable, "player-failed"},
+    };
+    for (const auto& [playerMode, name] : players) {
+        mode = playerMode;
         VoiceMailPage* voicemail = page->voiceMailPage();
         voicemail->showAudioPlayer(voicemail->model().rowAt(0));
         spinFor(600);
@@ -257,7 +265,7 @@ int main(int argc, char** argv)
             player->pressPlayPause();
             spinFor(300);
         }
-        ok &= save(&navigator, dir.filePath(QString::fromLatin1(withoutOutput ? "player-no-output" : "player-failed") + suffix));
+        ok &= save(&navigator, dir.filePath(QString::fromLatin1(name) + suffix));
         navigator.pop();
         spinFor(400);
     }
