@@ -135,6 +135,30 @@ def _matches(entry, terms):
     return needle in name.lower()
 
 
+def _reference_number(entry, kind):
+    """The number a list entry blocks: a voicemail's caller; a call's other
+    party (the caller unless outbound, then the dialled number of a
+    cellular call, else the caller destination)."""
+    if kind == "voicemails" or entry.get("direction") != "outbound":
+        return entry.get("callerIdNumber")
+    return entry.get("destinationNumber") if entry.get("disa") else entry.get("callerDestination")
+
+
+def _with_blocks(entries, kind, domain):
+    """The entries as the service lists them: each carries the domain's
+    call-block rule on its number, or none (a block or an unblock shows in
+    the next page asked for)."""
+    rules = {b["callBlockNumber"]: b for b in _data()["call_blocks"].get(domain, [])}
+    for entry in entries:
+        rule = rules.get(_reference_number(entry, kind))
+        entry["callBlock"] = None if rule is None else {
+            "callBlockUuid": rule["callBlockUuid"], "domainUuid": domain,
+            "callBlockNumber": rule["callBlockNumber"],
+            "dateAdded": rule.get("dateAdded") or "2024-04-30T09:00:00+00:00",
+            "callBlockEnabled": "1", "callBlockDescription": rule.get("callBlockDescription")}
+    return entries
+
+
 def _page(request, domain, kind):
     if not _member_of(request, domain):
         return error(403, "Access Denied.")
@@ -147,7 +171,7 @@ def _page(request, domain, kind):
         entries = _data()[kind].get(domain, {}).get("items", [])
         found = [e for e in entries if _matches(e, terms)]
         start = (page - 1) * limit
-        items = copy.deepcopy(found[start:start + limit])
+        items = _with_blocks(copy.deepcopy(found[start:start + limit]), kind, domain)
     return Reply(200, {"items": items, "total": len(found), "page": page, "limit": limit})
 
 
@@ -239,7 +263,8 @@ def block_number(request):
     if not isinstance(number, str) or not number:
         raise BadRequest("Missing \"callBlockNumber\"")
     block = {"callBlockUuid": str(uuid.uuid4()), "callBlockNumber": number,
-             "callBlockDescription": body.get("callBlockDescription")}
+             "callBlockDescription": body.get("callBlockDescription"),
+             "dateAdded": _iso(datetime.now().astimezone())}
     with STATE().lock:
         _data()["call_blocks"].setdefault(request.session.domain, []).append(block)
     return Reply(201, block)

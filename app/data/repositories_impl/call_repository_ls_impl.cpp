@@ -201,10 +201,25 @@ void CallRepositoryLSImpl::getVoiceMails(const QString& text, Answer<VoiceMailLi
             later([this, answer] { answer(Result<VoiceMailList>::success(voiceMails_.items)); });
             return;
         }
+        // As for the calls: the status is asked for first. Read as it stands
+        // it is "none" until the first connectivity notice, so the first
+        // load of a fresh sign-in would page the (empty) cache.
+        std::weak_ptr<char> alive = alive_;
+        network_->initConnectivity([this, alive, text, answer] {
+            if (alive.lock()) loadVoiceMailPage(text, answer);
+        });
+    } catch (...) {
+        failLater(answer, AppError::current());
+    }
+}
+
+void CallRepositoryLSImpl::loadVoiceMailPage(const QString& text, Answer<VoiceMailList> answer)
+{
+    try {
         if (!hasVoicemailAccess()) {
             voiceMails_.restart();
             voiceMails_.lastText = text;
-            later([this, answer] { answer(Result<VoiceMailList>::success(voiceMails_.items)); });
+            answer(Result<VoiceMailList>::success(voiceMails_.items));
             return;
         }
         const std::optional<QString> domain = currentDomain();
@@ -234,11 +249,10 @@ void CallRepositoryLSImpl::getVoiceMails(const QString& text, Answer<VoiceMailLi
                 *domain, page, kPageSize, text, [received](const VoiceMailList& rows) { received(rows, true); },
                 failWith(answer));
         } else {
-            const VoiceMailList rows = entries(callDao_->getVoiceMails(page, kPageSize, text));
-            later([received, rows] { received(rows, false); });
+            received(entries(callDao_->getVoiceMails(page, kPageSize, text)), false);
         }
     } catch (...) {
-        failLater(answer, AppError::current());
+        answer(failure<VoiceMailList>(AppError::current()));
     }
 }
 

@@ -184,6 +184,7 @@ void QuorvixContactRepositoryLSImpl::updateContact(const QuorvixContact& contact
             });
             if (held != contacts_.end()) *held = updated;
             else contacts_.append(updated);
+            updated_.add(updated);
             answer(Result<QuorvixContact>::success(updated));
         },
         [this, alive, answer](const AppError& error) {

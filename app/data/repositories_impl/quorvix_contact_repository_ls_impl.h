@@ -27,6 +27,7 @@ public:
     void restartContactList() override;
     void newContact(const QuorvixContact& contact, Answer<QuorvixContact> answer) override;
     void updateContact(const QuorvixContact& contact, Answer<QuorvixContact> answer) override;
+    PublishSubject<QuorvixContact>& updatedContactStream() override { return updated_; }
     void reloadContactsByChangeDomain(std::function<void(bool)> done) override;
 
     // The list held, the next page to fetch and the remembered terms.
@@ -61,6 +62,7 @@ private:
     std::shared_ptr<QuorvixContactDAO> dao_;
 
     QList<QuorvixContact> contacts_;
+    PublishSubject<QuorvixContact> updated_;
     int page_ = 1;
     QString terms_;
     quint64 listGeneration_ = 0;  // counts restarts of the list

@@ -2,6 +2,7 @@
 
 #include "domain/models/quorvix_contact.h"
 #include "domain/result.h"
+#include "utils/rx/publish_subject.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +38,9 @@ public:
     // Updates the contact; its entry in the list is replaced (appended when
     // it is not held).
     virtual void updateContact(const QuorvixContact& contact, Answer<QuorvixContact> answer) = 0;
+    // Every contact whose update the service accepted, as saved, whichever
+    // screen saved it: the lists that show it replace its row at once.
+    virtual PublishSubject<QuorvixContact>& updatedContactStream() = 0;
     // After a domain change: empties the list and fetches page 1 of the new
     // domain. False on a failure.
     virtual void reloadContactsByChangeDomain(std::function<void(bool)> done) = 0;

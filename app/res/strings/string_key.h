@@ -10,7 +10,7 @@
 // clang-format off
 #define QUORVIX_STRING_TEXT_KEYS(X) \
     /* Application core, view kit and tray */ \
-    X(appName) X(audioCallRecording) X(audioPlaying) X(audioVoiceMessage) X(callingFrom) X(downloadFailed) \
+    X(appName) X(audioCallRecording) X(audioCannotPlay) X(audioNoOutput) X(audioPlaying) X(audioVoiceMessage) X(callingFrom) X(downloadFailed) \
     X(downloadingAudio) X(downloadSuccess) X(filterAction) X(openApp) X(quitApp) X(refreshAction) \
     /* Errors and validation */ \
     X(badRequest) X(contactMustBeUnique) X(forbidden) X(internalServerError) X(invalidCardNumber) \
@@ -49,6 +49,7 @@
     X(blockNumberDescription) X(blockNumberNotification) X(businessContacts) X(callSearch) \
     X(contactPermissionMessage) X(contactPermissionTitle) X(contactSaved) X(contactTableActions) X(description) \
     X(edit) X(email) X(enterRecipientContactHint) X(enterRecipientNumber) X(extensionsFilter) X(history) \
+    X(historyCall) X(historyIncomingCall) X(historyOutgoingCall) X(historyTextMessage) \
     X(newContact) X(no) X(noCalls) X(noCallsInfo) X(notHistory) X(notVoiceMails) X(openSettings) X(phoneNumber) \
     X(quorvixContactNotification) X(recentsTab) X(unblockContact) X(unblockNumberNotification) X(voicemailTab) \
     X(yes) \

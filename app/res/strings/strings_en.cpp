@@ -8,6 +8,8 @@ namespace {
 constexpr StringEntry kEnglishStrings[] = {
     // Application core, view kit and tray
     {StringKey::audioCallRecording, u"Call recording"},
+    {StringKey::audioCannotPlay, u"The recording could not be played."},
+    {StringKey::audioNoOutput, u"This computer has no audio output, so the recording cannot be played."},
     {StringKey::audioPlaying, u"Playing…"},
     {StringKey::audioVoiceMessage, u"Voice message"},
     {StringKey::callingFrom, u"Calling from..."},
@@ -177,6 +179,10 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::enterRecipientNumber, u"Enter recipient number"},
     {StringKey::extensionsFilter, u"EXTENSIONS"},
     {StringKey::history, u"History"},
+    {StringKey::historyCall, u"Call"},
+    {StringKey::historyIncomingCall, u"Incoming call"},
+    {StringKey::historyOutgoingCall, u"Outgoing call"},
+    {StringKey::historyTextMessage, u"Text message"},
     {StringKey::newContact, u"New Contact"},
     {StringKey::noCalls, u"No Calls"},
     {StringKey::noCallsInfo, u"Select one of your Contacts or use the keypad on the bottom right to start making calls"},

@@ -8,6 +8,8 @@ namespace {
 constexpr StringEntry kSpanishStrings[] = {
     // Application core, view kit and tray
     {StringKey::audioCallRecording, u"Grabación de llamada"},
+    {StringKey::audioCannotPlay, u"No se pudo reproducir la grabación."},
+    {StringKey::audioNoOutput, u"Este equipo no tiene salida de audio, así que no se puede reproducir la grabación."},
     {StringKey::audioPlaying, u"Reproduciendo…"},
     {StringKey::audioVoiceMessage, u"Mensaje de voz"},
     {StringKey::callingFrom, u"Llamando desde..."},
@@ -177,6 +179,10 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::enterRecipientNumber, u"Ingrese número de destinatario"},
     {StringKey::extensionsFilter, u"EXTENSIONES"},
     {StringKey::history, u"Historial"},
+    {StringKey::historyCall, u"Llamada"},
+    {StringKey::historyIncomingCall, u"Llamada entrante"},
+    {StringKey::historyOutgoingCall, u"Llamada saliente"},
+    {StringKey::historyTextMessage, u"Mensaje de texto"},
     {StringKey::newContact, u"Nuevo contacto"},
     {StringKey::noCalls, u"Sin llamadas"},
     {StringKey::noCallsInfo, u"Seleccione uno de sus Contactos o use el teclado en la parte inferior derecha para comenzar a hacer llamadas"},

@@ -12,6 +12,18 @@ class ConfigsRepository;
 class DevicePermissionManager;
 class DisaCallManager;
 
+// The number of a row of either list: the call's other party, the
+// voicemail's caller ("" when absent).
+inline QString callHistoryNumber(const Call& call)
+{
+    return call.referencePhoneNumber().value_or(QString());
+}
+
+inline QString callHistoryNumber(const VoiceMailModel& voiceMail)
+{
+    return voiceMail.callerIdNumber.value_or(QString());
+}
+
 // What the controllers of the recents and voicemail lists share: the paged,
 // searchable list (PagedListBloC) of one of the call repository's lists,
 // blocking and unblocking numbers (the list reloads after a change) and the
@@ -28,8 +40,21 @@ public:
     {
         std::weak_ptr<char> alive = alive_;
         try {
-            calls_->blockNumber(number, description, [this, alive, done](Result<bool> answer) {
-                if (alive.lock()) afterBlockChange(std::move(answer), done);
+            calls_->blockNumber(number, description, [this, alive, number, done](Result<bool> answer) {
+                if (!alive.lock()) return;
+                // The rows of the number show it blocked at once; the reload
+                // that follows brings the service's rule (and its uuid).
+                if (answer.isSuccess() && answer.value()) {
+                    this->changeModels([&number](Model& entry) {
+                        if (numberOf(entry) != number || entry.callBlock) return false;
+                        BlockNumber block;
+                        block.callBlockNumber = number;
+                        block.callBlockEnabled = true;
+                        entry.callBlock = block;
+                        return true;
+                    });
+                }
+                afterBlockChange(std::move(answer), done);
             });
         } catch (...) {
             this->internalError(AppError::current().describe());
@@ -41,8 +66,16 @@ public:
     {
         std::weak_ptr<char> alive = alive_;
         try {
-            calls_->unblockNumber(callBlockUuid, [this, alive, done](Result<bool> answer) {
-                if (alive.lock()) afterBlockChange(std::move(answer), done);
+            calls_->unblockNumber(callBlockUuid, [this, alive, callBlockUuid, done](Result<bool> answer) {
+                if (!alive.lock()) return;
+                if (answer.isSuccess() && answer.value()) {
+                    this->changeModels([&callBlockUuid](Model& entry) {
+                        if (!entry.callBlock || entry.callBlock->callBlockUuid != callBlockUuid) return false;
+                        entry.callBlock.reset();
+                        return true;
+                    });
+                }
+                afterBlockChange(std::move(answer), done);
             });
         } catch (...) {
             this->internalError(AppError::current().describe());
@@ -68,6 +101,8 @@ protected:
     }
 
     CallRepository& callRepository() const { return *calls_; }
+    // The number a row of `entry` blocks and calls ("" when absent).
+    static QString numberOf(const Model& entry) { return callHistoryNumber(entry); }
 
     // A subclass with subjects of its own closes them, then calls this.
     void disposeOwn() override

@@ -115,7 +115,7 @@ PagedListFrame* CallHistoryListPage<Bloc, Item>::makeListFrame(QWidget* emptySta
 }
 
 template <class Bloc, class Item>
-void CallHistoryListPage<Bloc, Item>::startList(std::function<void(const Item&)> rowClicked)
+void CallHistoryListPage<Bloc, Item>::startList(std::function<void(const Item&)> rowClicked, bool loadNow)
 {
     connect(list_, &RowListView::rowClicked, this,
             [this, rowClicked = std::move(rowClicked)](int row) { rowClicked(model_->rowAt(row)); });
@@ -132,7 +132,14 @@ void CallHistoryListPage<Bloc, Item>::startList(std::function<void(const Item&)>
         if (message && !message->isEmpty()) showSnackBar(*message, this);
     });
     connecting_ = new ConnectingWidget(this->bloc->connectionStream(), this);
+    if (loadNow) loadFirstPage();
+}
 
+template <class Bloc, class Item>
+void CallHistoryListPage<Bloc, Item>::loadFirstPage()
+{
+    if (loadAsked_) return;
+    loadAsked_ = true;
     this->bloc->init();
     terms_->setText(this->bloc->terms());
     delegate_->setSearch(this->bloc->terms());
@@ -291,7 +298,8 @@ void CallHistoryListPage<Bloc, Item>::unblockDesktop(const Item& item)
 template <class Bloc, class Item>
 void CallHistoryListPage<Bloc, Item>::showAudioPlayer(const Item& item)
 {
-    AudioPlayerWidget::showSheet(this, audioKindOf(item), idOf(item), std::max(0.0, secondsOf(item)));
+    AudioPlayerWidget::showSheet(this, audioKindOf(item), idOf(item), std::max(0.0, secondsOf(item)),
+                                 contactDisplayName(item));
 }
 
 template <class Bloc, class Item>

@@ -57,9 +57,12 @@ protected:
     // The list, its search bar and `emptyState` in their frame (made a child
     // of `frameParent`).
     PagedListFrame* makeListFrame(QWidget* emptyState, QWidget* frameParent);
-    // Wires the list to the controller and asks for the first page with the
-    // last search; a click on a row runs `rowClicked`.
-    void startList(std::function<void(const Item&)> rowClicked);
+    // Wires the list to the controller; a click on a row runs `rowClicked`.
+    // With `loadNow` it also asks for the first page with the last search,
+    // else that waits for loadFirstPage().
+    void startList(std::function<void(const Item&)> rowClicked, bool loadNow = true);
+    // Asks for the first page with the last search, once.
+    void loadFirstPage();
 
     // The number's history (the row button and the menu entry).
     virtual void openRowHistory(const Item& item) = 0;
@@ -83,6 +86,7 @@ private:
     CallHistoryRowDelegate* delegate_ = nullptr;
     ConnectingWidget* connecting_ = nullptr;
     std::unique_ptr<CallStartPagesImpl> pages_;
+    bool loadAsked_ = false;
     Subscription rowsSub_;
     Subscription errorSub_;
 };

@@ -35,7 +35,13 @@ VoiceMailPage::VoiceMailPage(QWidget* parent) : CallHistoryListPage("VoiceMailPa
     auto* empty = new CallHistoryViewParts::EmptyState(paintVoicemailEmpty, QSize(80, 80),
                                                        [] { return S().notVoiceMails(); }, nullptr);
     column->addWidget(makeListFrame(empty, this));
-    startList([this](const VoiceMailItem& item) { showAudioPlayer(item); });
+    startList([this](const VoiceMailItem& item) { showAudioPlayer(item); }, false);
+}
+
+void VoiceMailPage::showEvent(QShowEvent* event)
+{
+    CallHistoryListPage::showEvent(event);
+    loadFirstPage();
 }
 
 void VoiceMailPage::openNumberInfo(const VoiceMailItem& item)

@@ -5,7 +5,8 @@
 
 // The voicemail tab of the calls page: the paged, searchable list of the
 // domain's voicemail messages; a click on a row plays the message. The list
-// and its row actions are CallHistoryListPage's.
+// and its row actions are CallHistoryListPage's. Its first page is asked
+// for when the tab is first shown.
 class VoiceMailPage : public CallHistoryListPage<VoiceMailBloC, VoiceMailItem> {
     Q_OBJECT
 public:
@@ -20,4 +21,6 @@ public:
 
 protected:
     void openRowHistory(const VoiceMailItem& item) override { openNumberInfo(item); }
+    // The list loads when the tab is first shown.
+    void showEvent(QShowEvent* event) override;
 };

@@ -34,6 +34,23 @@ CallContactsBloC::CallContactsBloC(std::shared_ptr<Logger> logger, std::shared_p
       starter_(CallStartRules::contacts(), std::move(configsRepository), callRepository, std::move(disaCallManager),
                permissionManager, logger, *this, std::move(timers))
 {
+    // A contact saved anywhere (its row's Edit, its number's history, a
+    // call row) shows its new name here at once, without waiting for a
+    // reload that would only fetch a further page.
+    updatedSub_ = contacts_->updatedContactStream().listen([this](const QuorvixContact& c) { contactUpdated(c); });
+}
+
+void CallContactsBloC::contactUpdated(const QuorvixContact& contact)
+{
+    if (!contact.contactUuid || business_.isClosed() || !business_.hasValue()) return;
+    QList<QuorvixContact> rows = business_.value();
+    bool changed = false;
+    for (QuorvixContact& row : rows) {
+        if (row.contactUuid != contact.contactUuid || row == contact) continue;
+        row = contact;
+        changed = true;
+    }
+    if (changed) sinkAdd(business_, rows);
 }
 
 QString CallContactsBloC::searchTerms(const QString& typed)
@@ -135,6 +152,7 @@ void CallContactsBloC::openContactsSettings()
 
 void CallContactsBloC::dispose()
 {
+    updatedSub_.cancel();
     sinkAdd(device_, QList<BaseContact>());
     disposeErrorHandlerBloC();
     disposeLoadingBloC();

@@ -9,6 +9,7 @@
 #include "ui/base/bloc/loading_bloc.h"
 #include "ui/call_start/call_starter.h"
 #include "utils/rx/behavior_subject.h"
+#include "utils/rx/subscription.h"
 
 #include <QList>
 #include <QString>
@@ -71,6 +72,9 @@ public:
     void dispose() override;
 
 private:
+    // Replaces the row of a contact saved elsewhere.
+    void contactUpdated(const QuorvixContact& contact);
+
     std::shared_ptr<Logger> logger_;
     std::shared_ptr<QuorvixContactRepository> contacts_;
     std::shared_ptr<ContactUtils> contactUtils_;
@@ -84,6 +88,7 @@ private:
     BehaviorSubject<std::optional<bool>> permission_;
     BehaviorSubject<ContactFilterType> fragment_{ContactFilterType::business};
     CallStarter starter_;
+    Subscription updatedSub_;
     // Business loads running: the loading flag stays up until all answered.
     int loads_ = 0;
     // The latest business load: an older answer (superseded by a search or

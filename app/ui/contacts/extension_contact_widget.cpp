@@ -41,21 +41,46 @@ protected:
         if (!index.isValid() || index.row() >= model_->rowCount()) return;
         const QuorvixColors& c = QuorvixColorsX::colors(view);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const QRectF box(rect.left() + 14, rect.top(), std::max(0, rect.width() - 14 - 5 - 28 - 14), rect.height());
-        RowText::paintHighlighted(p, box, model_->rowAt(index.row()).description, search, KitFont::font(13, 500),
-                                  c.textPrimary, c.warning);
+        const ExtensionContactWidget::RowTexts texts = ExtensionContactWidget::rowTexts(model_->rowAt(index.row()));
+        const qreal width = std::max(0, rect.width() - 14 - 5 - 28 - 14);
+        if (texts.subtitle.isEmpty()) {
+            RowText::paintHighlighted(p, QRectF(rect.left() + 14, rect.top(), width, rect.height()), texts.title,
+                                      search, KitFont::font(13, 500), c.textPrimary, c.warning);
+            return;
+        }
+        // Two lines, centred together: the name, the number under it.
+        const qreal top = rect.top() + (rect.height() - 34) / 2.0;
+        RowText::paintHighlighted(p, QRectF(rect.left() + 14, top, width, 18), texts.title, search,
+                                  KitFont::font(13, 500), c.textPrimary, c.warning);
+        const QFont small = KitFont::font(12, 400);
+        RowText::paintHighlighted(p, QRectF(rect.left() + 14, top + 18, width, 16), texts.subtitle, search, small,
+                                  c.textSecondary, c.warning);
     }
 
 private:
     const ListRowsModel<Extension>* model_;
 };
 
+ExtensionContactWidget::RowTexts ExtensionContactWidget::rowTexts(const Extension& extension)
+{
+    const QString name = extension.description.trimmed();
+    const QString number = extension.extension.trimmed();
+    if (name.isEmpty() || name == number) return {number, QString()};
+    if (number.isEmpty()) return {name, QString()};
+    return {name, CustomLocalizationsDelegate::stringsBase->extAbbr() + QLatin1Char(' ') + number};
+}
+
 ExtensionContactWidget::ExtensionContactWidget(std::function<void(const Extension&)> call, QWidget* parent)
     : QWidget(parent), call_(std::move(call))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 5, 0, 0);
-    model_ = new ListRowsModel<Extension>([](const Extension& e) { return e.description; }, this);
+    model_ = new ListRowsModel<Extension>(
+        [](const Extension& e) {
+            const RowTexts texts = rowTexts(e);
+            return texts.subtitle.isEmpty() ? texts.title : texts.title + QStringLiteral(", ") + texts.subtitle;
+        },
+        this);
     delegate_ = new ExtensionRowDelegate(model_, this);
     list_ = new RowListView(this);
     list_->setModel(model_);

@@ -11,11 +11,21 @@ class RowListView;
 class ExtensionRowDelegate;
 
 // The domain's extensions: each row shows the description (the search
-// text marked) and a call button, always shown; it calls `call` when one
-// is given and does nothing otherwise.
+// text marked) over the extension's number, and a call button, always
+// shown; it calls `call` when one is given and does nothing otherwise.
 class ExtensionContactWidget : public QWidget {
     Q_OBJECT
 public:
+    // What a row shows: the name and, under it, the extension's number
+    // ("Ext 1001"); an extension without a name (its description is its
+    // number) shows the number once.
+    struct RowTexts {
+        QString title;
+        QString subtitle;
+        bool operator==(const RowTexts&) const = default;
+    };
+    static RowTexts rowTexts(const Extension& extension);
+
     explicit ExtensionContactWidget(std::function<void(const Extension&)> call, QWidget* parent = nullptr);
 
     void setExtensions(const QList<Extension>& extensions);

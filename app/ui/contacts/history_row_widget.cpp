@@ -52,8 +52,9 @@ protected:
 
 }  // namespace
 
-HistoryRowWidget::HistoryRowWidget(const HistoryUIModel& row, std::function<void(int)> onTap, QWidget* parent)
-    : QWidget(parent), row_(row), line_(HistoryRowText::of(*row.history)), onTap_(std::move(onTap))
+HistoryRowWidget::HistoryRowWidget(const HistoryUIModel& row, std::function<void(int)> onTap, QWidget* parent,
+                                   const QString& who)
+    : QWidget(parent), row_(row), line_(HistoryRowText::of(*row.history)), onTap_(std::move(onTap)), who_(who)
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -144,10 +145,7 @@ QWidget* HistoryRowWidget::extraPart()
         const double seconds = call.callDuration;
         QPointer<HistoryRowWidget> self(this);
         connect(play_, &QToolButton::clicked, this, [self, id, seconds] {
-            if (!self) return;
-            showQModalBottomSheet2(
-                self, [id, seconds] { return new AudioPlayerWidget(QStringLiteral("CALL"), id, seconds); },
-                QColor(Qt::transparent));
+            if (self) AudioPlayerWidget::showSheet(self, QStringLiteral("CALL"), id, seconds, self->who_);
         });
         connect(save_, &QToolButton::clicked, this, [self, id] {
             if (!self) return;

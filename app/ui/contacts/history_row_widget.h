@@ -15,7 +15,10 @@ class QToolButton;
 class HistoryRowWidget : public QWidget {
     Q_OBJECT
 public:
-    HistoryRowWidget(const HistoryUIModel& row, std::function<void(int)> onTap, QWidget* parent = nullptr);
+    // `who`: the number's contact or the number, as the page names it; the
+    // player sheet of a recording names it.
+    HistoryRowWidget(const HistoryUIModel& row, std::function<void(int)> onTap, QWidget* parent = nullptr,
+                     const QString& who = QString());
 
     const HistoryRowText& line() const { return line_; }
     bool expanded() const { return row_.expanded; }
@@ -40,6 +43,7 @@ private:
     HistoryUIModel row_;
     HistoryRowText line_;
     std::function<void(int)> onTap_;
+    QString who_;
     QToolButton* play_ = nullptr;
     QToolButton* save_ = nullptr;
     bool hasExtra_ = false;

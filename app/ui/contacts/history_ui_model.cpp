@@ -14,17 +14,48 @@ void HistoryUIModel::select(QList<HistoryUIModel>& rows, int index)
     if (index >= 0 && index < rows.size()) rows[index].expanded = !rows[index].expanded;
 }
 
+namespace {
+
+const StringsBase& S()
+{
+    return *CustomLocalizationsDelegate::stringsBase;
+}
+
+// A text the service gave, or none when it gave none or only blanks.
+std::optional<QString> given(const std::optional<QString>& text)
+{
+    if (!text || text->trimmed().isEmpty()) return std::nullopt;
+    return text->trimmed();
+}
+
+// What a call is, for a call that names nobody.
+QString callKind(const HistoryCallModel& call)
+{
+    if (call.callMissed) return S().missedCall();
+    if (call.callDirection == QLatin1String("inbound")) return S().historyIncomingCall();
+    if (call.callDirection == QLatin1String("outbound")) return S().historyOutgoingCall();
+    return S().historyCall();
+}
+
+}  // namespace
+
 HistoryRowText HistoryRowText::of(const HistoryModel& entry)
 {
     HistoryRowText line;
     if (entry.kind() == HistoryModel::Kind::call) {
         const auto& call = static_cast<const HistoryCallModel&>(entry);
-        QString extension;
-        if (call.extension) extension = *call.extension + QStringLiteral(" - ");
-        extension += call.extensionEffectiveCallerIdName.value_or(QString());
+        // The extension and its caller-id name, joined only when both are
+        // there ("1001 - Dana Demo", "1001", "Dana Demo").
+        QStringList parts;
+        if (const auto number = given(call.extension)) parts << *number;
+        if (const auto name = given(call.extensionEffectiveCallerIdName)) parts << *name;
+        const QString extension = parts.join(QStringLiteral(" - "));
         line.icon = Icon::callDirection;
         line.direction = call.callMissed ? QStringLiteral("missedCall") : call.callDirection;
-        line.title = call.destinationDescription.value_or(extension);
+        if (const auto description = given(call.destinationDescription)) line.title = *description;
+        else if (!extension.isEmpty()) line.title = extension;
+        else if (const auto number = given(call.destinationNumber)) line.title = AppUtils::showPhoneNumberInFormat(*number);
+        else line.title = callKind(call);
         const QString duration = Calendar::secondsToDurationString(call.callDuration);
         line.subtitle = (!extension.isEmpty() && extension != line.title)
                             ? extension + QStringLiteral(" · ") + duration
@@ -32,11 +63,10 @@ HistoryRowText HistoryRowText::of(const HistoryModel& entry)
     } else if (entry.kind() == HistoryModel::Kind::message) {
         const auto& message = static_cast<const HistoryMessageModel&>(entry);
         line.icon = Icon::message;
-        line.title = message.destinationDescription.value_or(QString());
-        line.subtitle = message.destinationNumber ? AppUtils::showPhoneNumberInFormat(*message.destinationNumber)
-                                                  : QString();
-        if (message.messageStatusId == QStringLiteral("3"))
-            line.extraLabel = CustomLocalizationsDelegate::stringsBase->notDelivery();
+        const auto number = given(message.destinationNumber);
+        line.subtitle = number ? AppUtils::showPhoneNumberInFormat(*number) : QString();
+        line.title = given(message.destinationDescription).value_or(S().historyTextMessage());
+        if (message.messageStatusId == QStringLiteral("3")) line.extraLabel = S().notDelivery();
     }
     return line;
 }

@@ -336,13 +336,14 @@ void NumberInfoPage::showHistory()
     }
     state_->setCurrentIndex(2);
     QPointer<NumberInfoPage> self(this);
+    const QString who = title_->text();
     for (const HistoryUIModel& model : history_) {
         auto* row = new HistoryRowWidget(
             model,
             [self](int index) {
                 if (self) self->tapRow(index);
             },
-            rowsLayout_->parentWidget());
+            rowsLayout_->parentWidget(), who);
         rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
         rows_.append(row);
     }

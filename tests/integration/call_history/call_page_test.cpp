@@ -28,6 +28,8 @@
 #include "ui/call/softphone/softphone_dialer.h"
 #include "ui/call/softphone/softphone_panel.h"
 #include "ui/call_history/call_page.h"
+#include "ui/call_history/call_tabs_bar.h"
+#include "ui/call_history/voice_mail_page.h"
 #include "ui/common/navigation/app_navigator.h"
 
 #include <QLineEdit>
@@ -147,11 +149,45 @@ TEST_F(CallPageAgainstServiceTest, SearchesPagesAndPlaysARecording)
     EXPECT_EQ(player->remainingText().isEmpty(), false);
 }
 
-TEST_F(CallPageAgainstServiceTest, BlocksANumberWithADescription)
+// A fresh sign-in opens the calls page on Recents; the Voicemail tab asks
+// the service for its first page when it is first shown, not the empty
+// cache of a new installation.
+TEST_F(CallPageAgainstServiceTest, TheVoicemailTabLoadsFromTheServiceWhenFirstShown)
+{
+    ASSERT_TRUE(rowsSettle(29));
+    const auto voicemailRequests = [&] {
+        int n = 0;
+        for (const QJsonValue& v : requestsWith(QStringLiteral("voicemails/domain")))
+            n += v.toObject().value("method").toString() == QStringLiteral("GET");
+        return n;
+    };
+    const int before = voicemailRequests();
+    page->tabsBar()->select(1);
+    VoiceMailPage* voicemail = page->voiceMailPage();
+    ASSERT_TRUE(waitUntil([&] { return voicemail->model().rowCount() == 29; }, kNetworkMs))
+        << voicemail->model().rowCount();
+    EXPECT_EQ(voicemailRequests(), before + 1);
+    EXPECT_TRUE(voicemail->frame()->listShown());
+}
+
+// Blocking from a row: the row and its menu follow (Unblock, no Call), and
+// unblocking from the same row turns them back, each without a refresh.
+TEST_F(CallPageAgainstServiceTest, BlockingAndUnblockingFromARowChangeTheRowAtOnce)
 {
     ASSERT_TRUE(rowsSettle(29));
     const int row = rowOf(kPlainCall);
     ASSERT_GE(row, 0);
+    const auto blockOf = [&]() -> std::optional<BlockNumber> {
+        const int r = rowOf(kPlainCall);
+        return r >= 0 ? page->recentsModel().rowAt(r).call.callBlock : std::nullopt;
+    };
+    const auto menuOf = [&] {
+        return callRowMenu(CallPage::factsOf(page->recentsModel().rowAt(rowOf(kPlainCall))),
+                           page->controller().access());
+    };
+    ASSERT_FALSE(blockOf());
+    ASSERT_TRUE(menuOf().contains(CallRowMenuEntry::block));
+
     page->chooseMenuEntry(row, CallRowMenuEntry::block);
     BlockNumberWidget* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = onTop<BlockNumberWidget>()) != nullptr; }, 5000));
@@ -160,17 +196,39 @@ TEST_F(CallPageAgainstServiceTest, BlocksANumberWithADescription)
     const double since = QDateTime::currentMSecsSinceEpoch() / 1000.0 - 1;
     sheet->pressYes();
 
-    // The service received the block, and the list reloads.
-    const auto blockedSince = [&] {
+    // The service received the block; the row shows it with the service's rule.
+    const auto sentSince = [&](const char* method) {
         for (const QJsonValue& v : requestsWith(QStringLiteral("callblocks"))) {
             const QJsonObject r = v.toObject();
-            if (r.value("method").toString() == QStringLiteral("POST") && r.value("time").toDouble() >= since)
+            if (r.value("method").toString() == QLatin1String(method) && r.value("time").toDouble() >= since)
                 return true;
         }
         return false;
     };
-    ASSERT_TRUE(waitUntil(blockedSince, kNetworkMs));
-    ASSERT_TRUE(rowsSettle(29));
+    ASSERT_TRUE(waitUntil([&] { return sentSince("POST"); }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return blockOf() && blockOf()->callBlockUuid; }, kNetworkMs));
+    const QString uuid = *blockOf()->callBlockUuid;
+    // Whatever happens below, the shared service forgets the block again.
+    struct Unblock {
+        std::shared_ptr<CallRepository> calls;
+        QString uuid;
+        ~Unblock()
+        {
+            bool answered = false;
+            calls->unblockNumber(uuid, [&](Result<bool>) { answered = true; });
+            waitUntil([&] { return answered; }, kNetworkMs);
+        }
+    } unblockAfter{registry->injector().getDependency<CallRepository>(), uuid};
+    EXPECT_TRUE(menuOf().contains(CallRowMenuEntry::unblock));
+    EXPECT_FALSE(menuOf().contains(CallRowMenuEntry::block));
+    EXPECT_FALSE(menuOf().contains(CallRowMenuEntry::call));
+    EXPECT_EQ(rows(), 29);
+
+    page->chooseMenuEntry(rowOf(kPlainCall), CallRowMenuEntry::unblock);
+    ASSERT_TRUE(waitUntil([&] { return sentSince("DELETE"); }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return !blockOf(); }, kNetworkMs));
+    EXPECT_TRUE(menuOf().contains(CallRowMenuEntry::block));
+    EXPECT_TRUE(menuOf().contains(CallRowMenuEntry::call));
 }
 
 TEST_F(CallPageAgainstServiceTest, CallingBackFromARowStartsTheCallOnTheSoftphone)

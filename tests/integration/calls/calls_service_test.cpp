@@ -379,6 +379,16 @@ TEST(QtAudioPlayerTest, PlayingWithoutAnAudioOutputIsReported)
     player.setSource(QStringLiteral(QUORVIX_SERVICE_AUDIO "/recording.mp3"));
     player.resume();
     EXPECT_EQ(failures, QStringList{"no audio output device"});
+
+    // A listener of its own for it: the card says it cannot play, rather
+    // than a generic failure.
+    int noOutput = 0;
+    events.noOutput = [&] { ++noOutput; };
+    player.setEvents(events);
+    failures.clear();
+    player.resume();
+    EXPECT_EQ(noOutput, 1);
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST(QtAudioPlayerTest, AFileThatIsNotAudioIsReported)

@@ -124,6 +124,31 @@ protected:
     }
 
     int rowsOf(CallContactsPage* body) const { return body->businessTable()->list()->model()->rowCount(); }
+    // Whether the table shows one row only, named `name`.
+    bool onlyRow(CallContactsPage* body, const QString& name) const
+    {
+        return rowsOf(body) == 1 && body->businessTable()->list()->model()->index(0, 0).data().toString() == name;
+    }
+
+    // Creates "`given` Tester" with `number` from the toolbar of `page` (once
+    // its first page is shown) and searches the number until the table
+    // shows that one contact.
+    void createAndFind(ContactsDesktopPage* page, const QString& number, const QString& given)
+    {
+        CallContactsPage* body = page->body();
+        ASSERT_TRUE(waitUntil([&] { return rowsOf(body) > 0; }, kNetworkMs));
+        page->newContact();
+        auto* form = waitForTop<NewQuorvixContactPage>();
+        ASSERT_NE(form, nullptr);
+        QTest::keyClicks(form->form()->phoneField()->lineEdit(), number);
+        QTest::keyClicks(form->form()->firstNameField()->lineEdit(), given);
+        QTest::keyClicks(form->form()->lastNameField()->lineEdit(), QStringLiteral("Tester"));
+        form->form()->submit();
+        ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }, kNetworkMs));
+        body->searchText()->setText(number);
+        body->applyFilter();
+        ASSERT_TRUE(waitUntil([&] { return onlyRow(body, given + QStringLiteral(" Tester")); }, kNetworkMs));
+    }
 
     std::unique_ptr<RegistryScope> registry;
     std::unique_ptr<AppNavigator> nav;
@@ -138,26 +163,10 @@ TEST_F(ContactPagesTest, CreateSearchAndEditAContact)
     auto* page = new ContactsDesktopPage();
     nav->push(page);
     CallContactsPage* body = page->body();
-    ASSERT_TRUE(waitUntil([&] { return rowsOf(body) > 0; }, kNetworkMs));
-
     const QString number = freshNumber();
     const ServiceContactRemoval removal{number};
-    page->newContact();
-    auto* form = waitForTop<NewQuorvixContactPage>();
-    ASSERT_NE(form, nullptr);
-    QTest::keyClicks(form->form()->phoneField()->lineEdit(), number);
-    QTest::keyClicks(form->form()->firstNameField()->lineEdit(), QStringLiteral("Zoe"));
-    QTest::keyClicks(form->form()->lastNameField()->lineEdit(), QStringLiteral("Tester"));
-    form->form()->submit();
-    ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }, kNetworkMs));
-
-    body->searchText()->setText(number);
-    body->applyFilter();
-    auto onlyRow = [&](const QString& name) {
-        return rowsOf(body) == 1 &&
-               body->businessTable()->list()->model()->index(0, 0).data().toString() == name;
-    };
-    ASSERT_TRUE(waitUntil([&] { return onlyRow(QStringLiteral("Zoe Tester")); }, kNetworkMs));
+    createAndFind(page, number, QStringLiteral("Zoe"));
+    if (HasFatalFailure()) return;
 
     // The row's own contact, as the edit button hands it.
     body->businessTable()->list()->clickButton(0, BusinessContactsTableDesktop::editButton);
@@ -170,7 +179,36 @@ TEST_F(ContactPagesTest, CreateSearchAndEditAContact)
     QTest::keyClicks(first, QStringLiteral("Zoey"));
     edit->form()->submit();
     ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }, kNetworkMs));
-    EXPECT_TRUE(waitUntil([&] { return onlyRow(QStringLiteral("Zoey Tester")); }, kNetworkMs));
+    EXPECT_TRUE(waitUntil([&] { return onlyRow(body, QStringLiteral("Zoey Tester")); }, kNetworkMs));
+}
+
+// A contact edited from its number's history (its name opens it): once
+// the history closes, the list shows the new name without a refresh.
+TEST_F(ContactPagesTest, AContactEditedFromItsHistoryShowsItsNewNameInTheList)
+{
+    auto* page = new ContactsDesktopPage();
+    nav->push(page);
+    CallContactsPage* body = page->body();
+    const QString number = freshNumber();
+    const ServiceContactRemoval removal{number};
+    createAndFind(page, number, QStringLiteral("Yuri"));
+    if (HasFatalFailure()) return;
+
+    body->businessTable()->list()->clickRow(0);
+    auto* history = waitForTop<NumberInfoPage>();
+    ASSERT_NE(history, nullptr);
+    history->runAction(NumberInfoPage::Action::contact);
+    auto* edit = waitForTop<UpdateQuorvixContactPage>();
+    ASSERT_NE(edit, nullptr);
+    QLineEdit* first = edit->form()->firstNameField()->lineEdit();
+    first->selectAll();
+    QTest::keyClicks(first, QStringLiteral("Yuriy"));
+    edit->form()->submit();
+    ASSERT_TRUE(waitUntil([&] { return nav->top() == history; }, kNetworkMs));
+    nav->pop();  // the history's close button
+    ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return onlyRow(body, QStringLiteral("Yuriy Tester")); }, 3000))
+        << body->businessTable()->list()->model()->index(0, 0).data().toString().toStdString();
 }
 
 // Clicking a contact with a phone opens that number's history: its calls
@@ -198,6 +236,9 @@ TEST_F(ContactPagesTest, ANumbersHistoryShowsCallsAndMessages)
         const auto* r = static_cast<HistoryRowWidget*>(row);
         calls |= r->line().icon == HistoryRowText::Icon::callDirection;
         messages |= r->line().icon == HistoryRowText::Icon::message;
+        // Every row is named, and no name ends in a dash with nothing after it.
+        EXPECT_FALSE(r->line().title.trimmed().isEmpty());
+        EXPECT_FALSE(r->line().title.trimmed().endsWith(QLatin1Char('-'))) << r->line().title.toStdString();
     }
     EXPECT_TRUE(calls);
     EXPECT_TRUE(messages);

@@ -10,6 +10,8 @@
 #include "support/wait.h"
 #include "ui/base/list/filter_widget.h"
 #include "ui/base/list_view/row_list_view.h"
+#include "ui/base/audio/audio_player_bloc.h"
+#include "ui/base/audio/audio_player_widget.h"
 #include "ui/call_history/call_bloc.h"
 #include "ui/call_history/call_page.h"
 #include "ui/call_history/call_tabs_bar.h"
@@ -30,20 +32,34 @@
 
 namespace {
 
-// Answers the lists at once (on the event loop) from sample data.
+// Answers the lists at once (on the event loop) from sample data; a number
+// blocked here is listed blocked from then on, as the service lists it.
 class SampleCalls : public HeldCallRepository {
 public:
     bool empty = false;
+    QStringList blockedNumbers;
     void getCalls(const QString& text, Answer<CallList> answer, bool, bool) override
     {
         CallList out;
         if (!empty) {
-            for (const auto& c : sample())
+            for (auto c : sample()) {
+                if (blockedNumbers.contains(c->callerIdNumber.value_or(QString())))
+                    c->callBlock = BlockNumber{QStringLiteral("b-new"), {}, c->callerIdNumber, {}, true, {}};
                 if (text.isEmpty() || c->callerIdName.value_or(QString()).contains(text, Qt::CaseInsensitive) ||
                     c->callerIdNumber.value_or(QString()).contains(text))
                     out.append(c);
+            }
         }
         QTimer::singleShot(0, [answer, out] { answer(Result<CallList>::success(out)); });
+    }
+    void blockNumber(const QString& number, const QString& description, Answer<bool> answer) override
+    {
+        blockedNumbers << number;
+        HeldCallRepository::blockNumber(number, description, std::move(answer));
+    }
+    void getVoiceMailAudio(const QString&, const DocumentModel&, Answer<QString> answer) override
+    {
+        QTimer::singleShot(0, [answer] { answer(Result<QString>::success(QStringLiteral("/tmp/voicemail.mp3"))); });
     }
     void getVoiceMails(const QString&, Answer<VoiceMailList> answer, bool, bool) override
     {
@@ -114,6 +130,29 @@ public:
         }
         return out;
     }
+};
+
+// A platform player that plays, or cannot play: no audio output at all,
+// or a file it cannot read.
+class ShotAudioPlayer : public PlatformAudioPlayer {
+public:
+    enum class Mode { plays, noOutput, unplayable };
+    explicit ShotAudioPlayer(Mode mode) : mode_(mode) {}
+    void setSource(const QString&) override {}
+    void setEvents(Events events) override { events_ = std::move(events); }
+    void resume() override
+    {
+        if (mode_ == Mode::noOutput && events_.noOutput) events_.noOutput();
+        if (mode_ == Mode::unplayable && events_.failed) events_.failed(QStringLiteral("not audio"));
+        if (mode_ == Mode::plays && events_.positionChanged) events_.positionChanged(5000);
+    }
+    void pause() override {}
+    void seek(qint64) override {}
+    void release() override { events_ = {}; }
+
+private:
+    Mode mode_;
+    Events events_;
 };
 
 bool save(QWidget* widget, const QString& path)
@@ -205,6 +244,52 @@ int main(int argc, char** argv)
     page->tabsBar()->select(1);
     spinFor(600);
     ok &= save(&navigator, dir.filePath(QStringLiteral("voicemail") + suffix));
+
+    // The player of the first voicemail after play: playing, and when it
+    // cannot play.
+    ShotAudioPlayer::Mode mode = ShotAudioPlayer::Mode::plays;
+    i.registerFactory<AudioPlayerBloC>([&](Injector&) {
+        return std::make_shared<AudioPlayerBloC>(calls, std::make_unique<ShotAudioPlayer>(mode));
+    });
+    const std::pair<ShotAudioPlayer::Mode, const char*> players[] = {
+        {ShotAudioPlayer::Mode::plays, "player-playing"},
+        {ShotAudioPlayer::Mode::noOutput, "player-no-output"},
+        {ShotAudioPlayer::Mode::unplayable, "player-failed"},
+    };
+    for (const auto& [playerMode, name] : players) {
+        mode = playerMode;
+        VoiceMailPage* voicemail = page->voiceMailPage();
+        voicemail->showAudioPlayer(voicemail->model().rowAt(0));
+        spinFor(600);
+        if (auto* player = navigator.topView() ? navigator.topView()->findChild<AudioPlayerWidget*>() : nullptr) {
+            player->pressPlayPause();
+            spinFor(300);
+        }
+        ok &= save(&navigator, dir.filePath(QString::fromLatin1(name) + suffix));
+        navigator.pop();
+        spinFor(400);
+    }
+
+    // A number blocked from a row: the row and its menu follow at once.
+    page->tabsBar()->select(0);
+    spinFor(300);
+    page->controller().blockNumber(page->recentsModel().rowAt(1).call.callerIdNumber.value_or(QString()),
+                                   QStringLiteral("spam"), {});
+    spinFor(300);
+    {
+        QRect more;
+        for (const RowButton& b : page->recentsList()->buttonsOf(1))
+            if (b.id == static_cast<int>(CallRowButton::menu)) more = b.rect;
+        QMenu* menu = page->openRowMenu(1, page->recentsList()->viewport()->mapToGlobal(more.bottomLeft()));
+        spinFor(300);
+        if (menu) {
+            ok &= save(&navigator, dir.filePath(QStringLiteral("row-blocked") + suffix));
+            ok &= save(menu, dir.filePath(QStringLiteral("row-menu-blocked") + suffix));
+            menu->close();
+        }
+    }
+    page->tabsBar()->select(1);
+    spinFor(300);
 
     calls->empty = true;
     page->tabsBar()->select(0);

@@ -1,6 +1,8 @@
 #include "domain/exceptions/socket_exception.h"
 #include "domain/repository/call_repository.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "res/strings/strings_en.h"
+#include "res/strings/strings_es.h"
 #include "support/registry_scope.h"
 #include "support/wait.h"
 #include "ui/base/audio/audio_download_bloc.h"
@@ -8,6 +10,7 @@
 #include "ui/base/audio/audio_player_bloc.h"
 #include "ui/base/audio/audio_player_widget.h"
 #include "utils/logger.h"
+#include "ui/common/navigation/app_navigator.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -23,6 +26,22 @@ const StringsBase& S()
     return *CustomLocalizationsDelegate::stringsBase;
 }
 
+// The texts of one language while it lives ("en" or "es").
+class LanguageScope {
+public:
+    explicit LanguageScope(const QString& code) : saved_(CustomLocalizationsDelegate::stringsBase)
+    {
+        CustomLocalizationsDelegate::stringsBase = code == QLatin1String("es") ? static_cast<const StringsBase*>(&es_)
+                                                                                : static_cast<const StringsBase*>(&en_);
+    }
+    ~LanguageScope() { CustomLocalizationsDelegate::stringsBase = saved_; }
+
+private:
+    const StringsBase* saved_;
+    const StringsEn en_;
+    const StringsEs es_;
+};
+
 // Records what the controller asks of the platform player; the test plays
 // the player's part by sending its events.
 class FakeAudioPlayer : public PlatformAudioPlayer {
@@ -32,11 +51,17 @@ public:
         std::vector<qint64> seeks;
         Events events;
         bool released = false;
+        // resume() reports at once that the machine has no audio output.
+        bool noOutput = false;
     };
     explicit FakeAudioPlayer(std::shared_ptr<Log> log) : log_(std::move(log)) {}
     void setSource(const QString& file) override { log_->calls << QStringLiteral("source ") + file; }
     void setEvents(Events events) override { log_->events = std::move(events); }
-    void resume() override { log_->calls << QStringLiteral("resume"); }
+    void resume() override
+    {
+        log_->calls << QStringLiteral("resume");
+        if (log_->noOutput && log_->events.noOutput) log_->events.noOutput();
+    }
     void pause() override { log_->calls << QStringLiteral("pause"); }
     void seek(qint64 ms) override { log_->seeks.push_back(ms); }
     void release() override { log_->released = true; }
@@ -217,13 +242,40 @@ TEST_F(AudioPlayerBlocTest, AFailedFetchReachesTheErrorStreamAndLeavesThePlayerO
     EXPECT_TRUE(player->calls.isEmpty());
 }
 
-TEST_F(AudioPlayerBlocTest, APlaybackFailureStopsThePlayingStateAndIsReported)
+// A failure returns the player to a stopped state (play offered again, at
+// the start) with the reason; a machine without any audio output says so.
+TEST_F(AudioPlayerBlocTest, APlaybackFailureStopsThePlayerWithTheReason)
 {
-    ready(10);
-    bloc.playLocal();
-    player->events.failed(QStringLiteral("not audio"));
-    EXPECT_EQ(meta().status, QStringLiteral("PAUSE"));
-    EXPECT_EQ(error(), S().internalServerError());
+    struct Case {
+        const char* what;
+        bool noOutput;         // resume() refuses at once
+        bool failWhilePlaying;  // the player reports a failure later
+        QString error;
+    };
+    const Case cases[] = {
+        {"a file that cannot play", false, true, S().audioCannotPlay()},
+        {"no audio output", true, false, S().audioNoOutput()},
+    };
+    for (const Case& c : cases) {
+        AudioPlayerBloC bloc(repository, std::make_unique<FakeAudioPlayer>(player));
+        player->noOutput = c.noOutput;
+        bloc.downloadAndPrepareAudioPlayer(QStringLiteral("CALL"), QStringLiteral("call-7"), 10);
+        repository->requests.back().answer(Result<QString>::success(QStringLiteral("/cache/rec.mp3")));
+        bloc.playLocal();
+        if (c.failWhilePlaying) {
+            player->events.positionChanged(4000);
+            player->events.failed(QStringLiteral("not audio"));
+        }
+        const AudioMetaData meta = bloc.audioMetaDataStream().value();
+        EXPECT_EQ(meta, (AudioMetaData{10, QStringLiteral("READY"), 0, 0})) << c.what << " " << meta.status.toStdString();
+        EXPECT_EQ(bloc.errorMessageStream().value(), c.error) << c.what;
+
+        // Played again once the cause is gone: the reason goes away.
+        player->noOutput = false;
+        bloc.playLocal();
+        EXPECT_EQ(bloc.audioMetaDataStream().value().status, QStringLiteral("PLAY")) << c.what;
+        EXPECT_EQ(bloc.errorMessageStream().value(), std::nullopt) << c.what;
+    }
 }
 
 TEST_F(AudioPlayerBlocTest, DisposingReleasesThePlayerAndIgnoresLateAnswers)
@@ -365,13 +417,52 @@ TEST_F(AudioViewTest, AFailedFetchIsShownInsteadOfAnEmptyPlayer)
     repository->requests.front().answer(Result<QString>::error(S().notNetworkConnect()));
     EXPECT_FALSE(card.isShowingPlayer());
     EXPECT_EQ(card.errorText(), S().notNetworkConnect());
+}
 
-    AudioPlayerWidget other(QStringLiteral("CALL"), QStringLiteral("call-8"), 42);
-    repository->requests.back().answer(Result<QString>::success(QStringLiteral("/cache/bad.mp3")));
-    other.pressPlayPause();
-    player->events.failed(QStringLiteral("not audio"));
-    EXPECT_TRUE(other.isShowingPlayer());  // the file is there: the player stays, with the reason
-    EXPECT_EQ(other.errorText(), S().internalServerError());
+// The sheet names whose message it is; a playback that fails leaves the
+// player stopped ("00:42" and a play button, not "Playing…"), with the
+// reason in its own line under the controls, inside the card, in both
+// languages.
+TEST_F(AudioViewTest, AFailedPlaybackShowsAStoppedPlayerAndTheReasonUnderTheControls)
+{
+    struct Case {
+        const char* language;
+        bool noOutput;
+    };
+    for (const Case c : {Case{"en", false}, Case{"en", true}, Case{"es", false}, Case{"es", true}}) {
+        LanguageScope language(QString::fromLatin1(c.language));
+        player->noOutput = c.noOutput;
+        AppNavigator navigator;
+        navigator.resize(900, 700);
+        navigator.show();
+        auto* root = new QWidget();
+        navigator.push(root);
+        AudioPlayerWidget::showSheet(root, QStringLiteral("VOICE"), QStringLiteral("vm-1"), 42,
+                                     QStringLiteral("Alice Archer"));
+        AudioPlayerWidget* card = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (card = navigator.topView()->findChild<AudioPlayerWidget*>()) != nullptr; }));
+        EXPECT_EQ(card->whoText(), QStringLiteral("Alice Archer"));
+        repository->requests.back().answer(Result<QString>::success(QStringLiteral("/cache/vm.mp3")));
+        spinFor(400);  // the sheet has opened
+        card->pressPlayPause();
+        if (!c.noOutput) player->events.failed(QStringLiteral("not audio"));
+        spinFor(100);
+
+        const QString why = c.noOutput ? S().audioNoOutput() : S().audioCannotPlay();
+        EXPECT_EQ(card->errorText(), why) << c.language;
+        EXPECT_TRUE(card->isShowingPlayer());
+        EXPECT_FALSE(card->isPlaying());
+        EXPECT_EQ(card->subtitleText(), QStringLiteral("00:42")) << c.language;
+        const QRect notice = card->noticeGeometry();
+        const QRect controls = card->controlsGeometry();
+        EXPECT_FALSE(notice.intersects(controls)) << c.language;
+        EXPECT_GE(notice.top(), controls.bottom()) << c.language;
+        // All of it inside the card, which the sheet gives the room it needs.
+        EXPECT_TRUE(card->rect().contains(notice)) << c.language;
+        const int needed = card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
+        EXPECT_GE(card->height(), needed) << c.language;
+        navigator.hide();
+    }
 }
 
 TEST_F(AudioViewTest, TheSaveViewAsksWhereThenSavesUnderTheChosenName)

@@ -6,10 +6,13 @@
 #include "ui/base/list_view/paged_list_frame.h"
 #include "ui/base/list_view/row_list_view.h"
 #include "ui/call_history/call_page.h"
+#include "ui/call_history/call_tabs_bar.h"
 #include "ui/call_history/voice_mail_page.h"
 #include "utils/calendar.h"
 
 #include <QLineEdit>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,52 @@ TEST_F(CallPageTest, TheCallButtonStartsAVoipCallWithTheContact)
     EXPECT_EQ(calls->outgoing.size(), 1);
 }
 
+// A block or unblock made from a row shows on every row of the number at
+// once, before the reload that follows has answered.
+TEST_F(CallPageTest, ARowFollowsABlockOrUnblockAtOnce)
+{
+    CallPage page;
+    CallRepository::CallList list = sample();  // c-3 (2125550003) is blocked by blk-3
+    Call again = *list[0];
+    again.xmlCdrUuid = QStringLiteral("c-4");  // the number of c-1 once more
+    list.append(again);
+    calls->answerCalls(0, Result<CallRepository::CallList>::success(list));
+    const auto menu = [&](int row) {
+        return callRowMenu(CallPage::factsOf(page.recentsModel().rowAt(row)), page.controller().access());
+    };
+    ASSERT_TRUE(menu(0).contains(CallRowMenuEntry::block));
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool answer;
+        QList<bool> blockedRows;  // c-1, c-2, c-3, c-4
+    };
+    const Case cases[] = {
+        {"a refused block changes nothing",
+         [&] { page.controller().blockNumber(QStringLiteral("2125550001"), QStringLiteral("spam"), {}); }, false,
+         {false, false, true, false}},
+        {"a block marks every row of the number",
+         [&] { page.controller().blockNumber(QStringLiteral("2125550001"), QStringLiteral("spam"), {}); }, true,
+         {true, false, true, true}},
+        {"an unblock clears the rows of that rule",
+         [&] { page.controller().unblockNumber(QStringLiteral("blk-3"), {}); }, true, {true, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        calls->blockAnswer = Result<bool>::success(c.answer);
+        c.act();
+        for (int row = 0; row < 4; ++row) {
+            const bool blocked = c.blockedRows[row];
+            EXPECT_EQ(page.recentsModel().rowAt(row).call.callBlock.has_value(), blocked) << c.what << " row " << row;
+            EXPECT_EQ(menu(row).contains(CallRowMenuEntry::unblock), blocked) << c.what << " row " << row;
+            EXPECT_EQ(menu(row).contains(CallRowMenuEntry::block), !blocked) << c.what << " row " << row;
+            EXPECT_EQ(enabled(page.rowAt(row), CallRowButton::call), !blocked) << c.what << " row " << row;
+        }
+    }
+    // Nothing of it waited for the reloads, which are still out.
+    EXPECT_EQ(calls->callRequests.size(), 3u);
+}
+
 TEST_F(CallPageTest, ThePageBuiltAgainShowsTheLastSearch)
 {
     calls->lastCalls = QStringLiteral("555");
@@ -112,10 +161,17 @@ TEST_F(CallPageTest, ThePageBuiltAgainShowsTheLastSearch)
     EXPECT_EQ(calls->callRequests.front().text, QStringLiteral("555"));
 }
 
-TEST_F(CallPageTest, TheVoicemailTabHasItsOwnListAndAlwaysOffersPlay)
+TEST_F(CallPageTest, TheVoicemailTabLoadsWhenFirstShownAndAlwaysOffersPlay)
 {
     CallPage page;
+    page.resize(900, 600);
+    page.show();
+    EXPECT_EQ(calls->voiceMailRequests.size(), 0u);  // the Recents tab is in front
+    page.tabsBar()->select(1);
     ASSERT_EQ(calls->voiceMailRequests.size(), 1u);
+    page.tabsBar()->select(0);
+    page.tabsBar()->select(1);
+    EXPECT_EQ(calls->voiceMailRequests.size(), 1u);  // once
     VoiceMailModel mail;
     mail.voicemailMessageUuid = QStringLiteral("v-1");
     mail.callerIdNumber = QStringLiteral("7185550199");

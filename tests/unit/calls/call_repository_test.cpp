@@ -110,7 +110,8 @@ protected:
         std::optional<Result<VoiceMailList>> out;
         repo->getVoiceMails(text, [&](Result<VoiceMailList> r) { out = std::move(r); }, isPaginate);
         if (page) {
-            EXPECT_EQ(voiceApi->lists.size(), before + 1);
+            EXPECT_TRUE(waitUntil([&] { return voiceApi->lists.size() > before || out.has_value(); }));
+            EXPECT_EQ(voiceApi->lists.size(), before + 1) << "no request for \"" << text.toStdString() << '"';
             if (voiceApi->lists.size() > before) voiceApi->lists.back().answer(*page);
         }
         EXPECT_TRUE(waitUntil([&] { return out.has_value(); }));
@@ -308,15 +309,20 @@ TEST_F(CallRepositoryTest, CleanCacheForgetsTheListsAndTheirTexts)
 
 TEST_F(CallRepositoryTest, VoiceMailsPageLikeCallsWithTheVoicemailRole)
 {
+    // As after a fresh sign-in: no connectivity notice yet. The status is
+    // asked for first, so the first page comes from the service, not from
+    // the empty cache.
+    network->status = NetworkStatus::none;
     ASSERT_TRUE(voiceMails(QString(), voiceMailPage("v", 30)).isSuccess());
     EXPECT_EQ(repo->voiceMailPage(), 2);
-    EXPECT_EQ(network->checks, 0);  // the status as it stands
+    EXPECT_EQ(network->checks, 1);
+    EXPECT_EQ(dao->voiceMailReads, 0);
     VoiceMailList next = voiceMailPage("v", 5, 29);
     next.append(std::nullopt);
     EXPECT_EQ(voiceMails(QString(), next, true).value().size(), 33);
     ASSERT_TRUE(waitUntil([&] { return dao->voiceMailWrites == 2; }));
 
-    network->status = NetworkStatus::none;
+    network->platformStatus = NetworkStatus::none;
     const Result<VoiceMailList> offline = voiceMails(QStringLiteral("7185550001"), std::nullopt);
     ASSERT_EQ(offline.value().size(), 1);
     EXPECT_EQ(offline.value().first()->voicemailMessageUuid, QStringLiteral("v-1"));

@@ -43,6 +43,8 @@ public:
     {
         creates.push_back({contact, std::move(answer)});
     }
+    PublishSubject<QuorvixContact>& updatedContactStream() override { return updated; }
+    PublishSubject<QuorvixContact> updated;
     void updateContact(const QuorvixContact& contact, Answer<QuorvixContact> answer) override
     {
         updates.push_back({contact, std::move(answer)});

@@ -8,7 +8,10 @@
 #include "support/wait.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
+#include "ui/base/desktop/desktop_filter_menu_button.h"
+#include "ui/contacts/call_contacts_page.h"
 #include "ui/contacts/contact_detail_page.h"
+#include "ui/contacts/contact_filter_bar.h"
 #include "ui/contacts/contacts_desktop_page.h"
 #include "ui/contacts/new_quorvix_contact_page.h"
 #include "ui/contacts/number_info_page.h"
@@ -70,7 +73,21 @@ ContactHistoryRepository::History someHistory()
     text->userEmail = QStringLiteral("agent@example.com");
     text->userName = QStringLiteral("Sam");
     text->userLastname = QStringLiteral("Agent");
-    return {recorded, missed, text};
+    // Entries that name less: an extension without its name, a call and a
+    // message that name nobody.
+    auto bareExtension = std::make_shared<HistoryCallModel>();
+    bareExtension->date = QDateTime::currentDateTime().addDays(-4);
+    bareExtension->extension = QStringLiteral("1001");
+    bareExtension->callDirection = QStringLiteral("outbound");
+    bareExtension->callDuration = 42;
+    auto nobody = std::make_shared<HistoryCallModel>();
+    nobody->date = QDateTime::currentDateTime().addDays(-5);
+    nobody->callDirection = QStringLiteral("inbound");
+    nobody->callDuration = 10;
+    auto bareText = std::make_shared<HistoryMessageModel>();
+    bareText->date = QDateTime::currentDateTime().addDays(-6);
+    bareText->destinationNumber = QStringLiteral("+12125550100");
+    return {recorded, missed, text, bareExtension, nobody, bareText};
 }
 
 }  // namespace
@@ -89,8 +106,10 @@ TEST(ContactPagesPictures, EveryScreenDrawsInBothThemesAndLanguages)
             ToolkitLocalizations::load(spanish ? AppLocale::spanish() : AppLocale::english());
 
             ContactPagesRegistry registry;
-            registry.calls->extensions = {Extension{QStringLiteral("e1"), QStringLiteral("101"), std::nullopt,
-                                                    QStringLiteral("Front desk")}};
+            registry.calls->extensions = {
+                Extension{QStringLiteral("e1"), QStringLiteral("101"), std::nullopt, QStringLiteral("Front desk")},
+                Extension{QStringLiteral("e2"), QStringLiteral("1001"), std::nullopt, QStringLiteral("Dana Demo")},
+                Extension{QStringLiteral("e3"), QStringLiteral("1003"), std::nullopt, QStringLiteral("1003")}};
             AppNavigator nav;
             nav.resize(1100, 760);
             auto* contacts = new ContactsDesktopPage();
@@ -104,6 +123,12 @@ TEST(ContactPagesPictures, EveryScreenDrawsInBothThemesAndLanguages)
                 if (!dir.isEmpty()) picture.save(QDir(dir).filePath(name + QStringLiteral("-") + suffix + ".png"));
             };
             shoot(QStringLiteral("contacts"));
+            // The extensions list.
+            contacts->body()->filterBar()->button()->choose(1);
+            spinFor(100);
+            shoot(QStringLiteral("extensions"));
+            contacts->body()->filterBar()->button()->choose(0);
+            spinFor(100);
 
             NumberInfoPage::Arguments args;
             args.phoneNumber = QStringLiteral("+13055550101");

@@ -12,6 +12,7 @@
 #include "ui/contacts/business_contacts_table_desktop.h"
 #include "ui/contacts/call_contacts_page.h"
 #include "ui/contacts/contact_detail_page.h"
+#include "ui/contacts/extension_contact_widget.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -176,6 +177,59 @@ TEST_F(ContactsPageTest, RefreshRestartsAtThefirstPage)
     EXPECT_FALSE(done.isFinished());
     registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success({}));
     EXPECT_TRUE(done.isFinished());
+}
+
+// A contact saved anywhere (its history page, a call row) shows its new
+// name in the table at once, without another page being asked for; the
+// other rows stay as they were.
+TEST_F(ContactsPageTest, ASavedContactsRowShowsItsNewNameAtOnce)
+{
+    auto* page = new CallContactsPage();
+    NavigationUtils::push(caller, page);
+    QuorvixContact other = threePhoneContact();
+    other.contactUuid = QStringLiteral("other");
+    other.contactNameGiven = QStringLiteral("Olga");
+    registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success({threePhoneContact(), other}));
+    registry.contacts->lists.clear();
+    const auto name = [&](int row) { return page->businessTable()->list()->model()->index(row, 0).data().toString(); };
+    const QString olga = name(1);
+
+    QuorvixContact saved = threePhoneContact();
+    saved.contactNameGiven = QStringLiteral("Renamed");
+    registry.contacts->updated.add(saved);
+    EXPECT_EQ(name(0), saved.displayName());
+    EXPECT_EQ(name(1), olga);
+    EXPECT_TRUE(registry.contacts->lists.empty());
+
+    // A contact the table does not show changes nothing.
+    QuorvixContact stranger = threePhoneContact();
+    stranger.contactUuid = QStringLiteral("stranger");
+    registry.contacts->updated.add(stranger);
+    EXPECT_EQ(page->businessTable()->list()->model()->rowCount(), 2);
+}
+
+// An extension row shows its name over its number; one without a name shows
+// the number once.
+TEST(ExtensionRows, ShowTheNameAndTheExtensionNumber)
+{
+    struct Case {
+        const char* what;
+        Extension extension;
+        ExtensionContactWidget::RowTexts texts;
+    };
+    const auto ext = [](const char* number, const char* description) {
+        Extension e;
+        e.extension = QString::fromUtf8(number);
+        e.description = QString::fromUtf8(description);
+        return e;
+    };
+    const Case cases[] = {
+        {"named", ext("1001", "Dana Demo"), {QStringLiteral("Dana Demo"), QStringLiteral("Ext 1001")}},
+        {"no name: the description is the number", ext("1003", "1003"), {QStringLiteral("1003"), QString()}},
+        {"blank name", ext("1004", "  "), {QStringLiteral("1004"), QString()}},
+        {"name padded with blanks", ext(" 1099 ", " Front desk "), {QStringLiteral("Front desk"), QStringLiteral("Ext 1099")}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExtensionContactWidget::rowTexts(c.extension), c.texts) << c.what;
 }
 
 // Without the call role the rows have no call button; the message button

@@ -221,6 +221,9 @@ TEST_F(ContactRepositoryTest, CreateAndUpdateFailuresAreLocalized)
 TEST_F(ContactRepositoryTest, AnUpdateReplacesItsEntryInPlaceOrIsAppended)
 {
     ASSERT_TRUE(load(QString(), page("c", 3)).isSuccess());
+    // Every saved contact is announced, for the lists that show it.
+    QList<QuorvixContact> announced;
+    Subscription sub = repo->updatedContactStream().listen([&](const QuorvixContact& c) { announced << c; });
     auto update = [&](const QuorvixContact& answer) {
         std::optional<Result<QuorvixContact>> out;
         repo->updateContact(answer, [&](Result<QuorvixContact> r) { out = r; });
@@ -239,6 +242,7 @@ TEST_F(ContactRepositoryTest, AnUpdateReplacesItsEntryInPlaceOrIsAppended)
     ASSERT_EQ(repo->contacts().size(), 4);
     EXPECT_EQ(repo->contacts().last(), stranger);
     EXPECT_EQ(dao->table.size(), 4);
+    EXPECT_EQ(announced, (QList<QuorvixContact>{changed, stranger}));
 }
 
 TEST_F(ContactRepositoryTest, ADomainChangeStartsOverWithTheNewDomainsFirstPage)

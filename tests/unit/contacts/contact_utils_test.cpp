@@ -23,6 +23,8 @@ public:
     }
     void newContact(const QuorvixContact&, Answer<QuorvixContact>) override {}
     void updateContact(const QuorvixContact&, Answer<QuorvixContact>) override {}
+    PublishSubject<QuorvixContact>& updatedContactStream() override { return updated; }
+    PublishSubject<QuorvixContact> updated;
     void reloadContactsByChangeDomain(std::function<void(bool)>) override {}
 
     Contacts answer;

@@ -35,7 +35,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // that could run code (fileTypeNotAllowed). Three more: a call that
     // cannot start, a call asked for during another, a transfer that failed.
     // Three more: a redirect refused, an answer and a download too large.
-    ASSERT_EQ(allKeys().size(), 428u);
+    // Six more: the player's two failures (no audio output, a file that
+    // cannot play) and the four titles of history rows without a name.
+    ASSERT_EQ(allKeys().size(), 434u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

@@ -82,20 +82,25 @@ void AudioPlayerBloC::prepare(const QString& path, double seconds)
         meta.progress = workingDurationMs_ > 0 ? std::round(static_cast<double>(ms) / workingDurationMs_ * 100.0) : 0;
         publish(meta);
     };
-    events.failed = [this](const QString&) {
-        // Nothing plays: the card offers play again and shows why.
-        AudioMetaData meta = current();
-        if (meta.status == QLatin1String(AudioMetaData::kPlay)) {
-            meta.status = QString::fromLatin1(AudioMetaData::kPause);
-            publish(meta);
-        }
-        internalError();
-    };
+    events.failed = [this](const QString&) { stopAfterFailure(CustomLocalizationsDelegate::stringsBase->audioCannotPlay()); };
+    events.noOutput = [this] { stopAfterFailure(CustomLocalizationsDelegate::stringsBase->audioNoOutput()); };
     player_->setEvents(std::move(events));
     AudioMetaData ready;
     ready.total = seconds;
     ready.status = QString::fromLatin1(AudioMetaData::kReady);
     publish(ready);
+}
+
+void AudioPlayerBloC::stopAfterFailure(const QString& why)
+{
+    ++failures_;
+    // Nothing plays: stopped at the start, play offered again, and why.
+    AudioMetaData meta = current();
+    meta.status = QString::fromLatin1(AudioMetaData::kReady);
+    meta.progress = 0;
+    meta.positionMs = 0;
+    publish(meta);
+    onError(why);
 }
 
 void AudioPlayerBloC::playLocal()
@@ -104,7 +109,11 @@ void AudioPlayerBloC::playLocal()
         internalError();
         return;
     }
+    // The player may refuse at once (no output): then it stays stopped.
+    const int failuresBefore = failures_;
     player_->resume();
+    if (failures_ != failuresBefore) return;
+    clearError();
     AudioMetaData meta = current();
     meta.status = QString::fromLatin1(AudioMetaData::kPlay);
     publish(meta);

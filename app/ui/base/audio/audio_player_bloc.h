@@ -45,12 +45,16 @@ private:
     void publish(const AudioMetaData& meta);
     AudioMetaData current() const;
     void internalError();
+    // Playback failed: the player is stopped at the start and `why` is on
+    // the error stream.
+    void stopAfterFailure(const QString& why);
 
     std::shared_ptr<CallRepository> callRepository_;
     std::unique_ptr<PlatformAudioPlayer> player_;
     QString path_;
     BehaviorSubject<AudioMetaData> meta_{AudioMetaData{}};
     qint64 workingDurationMs_ = 0;
+    int failures_ = 0;
     bool disposed_ = false;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -121,7 +121,8 @@ QString clock(double seconds)
 
 } // namespace
 
-AudioPlayerWidget::AudioPlayerWidget(const QString& kind, const QString& id, double seconds, QWidget* parent)
+AudioPlayerWidget::AudioPlayerWidget(const QString& kind, const QString& id, double seconds, const QString& who,
+                                     QWidget* parent)
     : QWidget(parent), StateWithBloC<AudioPlayerBloC>("AudioPlayerWidget"), kind_(kind)
 {
     setMaximumWidth(kMaxWidth);
@@ -138,8 +139,12 @@ AudioPlayerWidget::AudioPlayerWidget(const QString& kind, const QString& id, dou
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
     title_ = text(15, 600, this);
+    who_ = text(13, 500, this);
+    who_->setText(who);
+    who_->setVisible(!who.isEmpty());
     subtitle_ = text(12, 400, this);
     titles->addWidget(title_);
+    titles->addWidget(who_);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
     header->addWidget(new RoundGlyphButton(DesktopGlyph::close(), 32, false, [this] { NavigationUtils::pop(this); }, this),
@@ -197,10 +202,13 @@ AudioPlayerWidget::AudioPlayerWidget(const QString& kind, const QString& id, dou
     buttons->addWidget(new RoundGlyphButton(AudioPlayerGlyphs::forward15(), 40, false, [this] { pressForward(); }, playerPane_));
     buttons->addStretch();
     player->addLayout(buttons);
-    playbackError_ = noticeText(playerPane_);
-    player->addWidget(playbackError_);
     body_->addWidget(playerPane_);
     column->addLayout(body_);
+    // Why the recording cannot be played, in its own line under the
+    // controls; the card grows to hold it.
+    playbackError_ = noticeText(this);
+    playbackError_->hide();
+    column->addWidget(playbackError_);
 
     loadingSub_ = bloc->isLoadingStream().listen([this](bool loading) {
         loading_ = loading;
@@ -228,15 +236,16 @@ AudioPlayerWidget::~AudioPlayerWidget()
     errorSub_.cancel();
 }
 
-void AudioPlayerWidget::showSheet(QWidget* context, const QString& kind, const QString& id, double seconds)
+void AudioPlayerWidget::showSheet(QWidget* context, const QString& kind, const QString& id, double seconds,
+                                  const QString& who)
 {
     showQModalBottomSheet2(
         context,
-        [kind, id, seconds]() -> QWidget* {
+        [kind, id, seconds, who]() -> QWidget* {
             auto* holder = new QWidget();
             auto* layout = new QHBoxLayout(holder);
             layout->setContentsMargins(20, 20, 20, 20);
-            layout->addWidget(new AudioPlayerWidget(kind, id, seconds, holder), 0, Qt::AlignCenter);
+            layout->addWidget(new AudioPlayerWidget(kind, id, seconds, who, holder), 0, Qt::AlignCenter);
             return holder;
         },
         QColor(Qt::transparent));
@@ -255,6 +264,7 @@ void AudioPlayerWidget::render()
     if (loading_) {
         subtitle_->setText(QString());
         body_->setCurrentWidget(loadingPane_);
+        playbackError_->hide();
         return;
     }
     // Nothing to play and a reason: the reason instead of an empty player.
@@ -263,6 +273,7 @@ void AudioPlayerWidget::render()
         subtitle_->setText(QString());
         errorLabel_->setText(*error_);
         body_->setCurrentWidget(errorPane_);
+        playbackError_->hide();
         return;
     }
     subtitle_->setText(playing ? S().audioPlaying() : clock(meta_.total));
@@ -285,11 +296,31 @@ void AudioPlayerWidget::render()
     playbackError_->setVisible(error_.has_value());
 }
 
+bool AudioPlayerWidget::isPlaying() const
+{
+    return meta_.status == QLatin1String(AudioMetaData::kPlay);
+}
+
+QRect AudioPlayerWidget::noticeGeometry() const
+{
+    return playbackError_->geometry();
+}
+
+QRect AudioPlayerWidget::controlsGeometry() const
+{
+    return playerPane_->geometry();
+}
+
+QString AudioPlayerWidget::whoText() const
+{
+    return who_->isVisibleTo(this) ? who_->text() : QString();
+}
+
 TXText* AudioPlayerWidget::noticeText(QWidget* parent)
 {
     TXText::Style style;
     style.size = 13;
-    style.maxLines = 3;
+    style.maxLines = 4;
     style.alignment = Qt::AlignCenter;
     style.color = QuorvixColorsX::colors(this).error;
     return new TXText(QString(), style, parent);
@@ -348,7 +379,7 @@ QString AudioPlayerWidget::remainingText() const
 QString AudioPlayerWidget::errorText() const
 {
     if (body_->currentWidget() == errorPane_) return errorLabel_->text();
-    return playbackError_->isVisibleTo(playerPane_) ? playbackError_->text() : QString();
+    return playbackError_->isVisibleTo(this) ? playbackError_->text() : QString();
 }
 
 bool AudioPlayerWidget::isShowingPlayer() const

@@ -15,25 +15,36 @@ class QStackedLayout;
 class TXText;
 
 // The player card of a call recording ("CALL") or a voicemail ("VOICE"), at
-// most 420 wide: a header with the kind's icon, title, the duration (or
-// "Playing…") and a close button; while the audio is fetched a spinner; then
-// a progress slider with the position and the remaining time, and back 15 s,
-// play or pause, forward 15 s. When the audio cannot be fetched or played,
-// the card says why instead of showing a recording of no length.
+// most 420 wide: a header with the kind's icon, title, whose message or call
+// it is, the duration (or "Playing…") and a close button; while the audio is
+// fetched a spinner; then a progress slider with the position and the
+// remaining time, and back 15 s, play or pause, forward 15 s. When the audio
+// cannot be fetched the card says why instead of showing a recording of no
+// length; when it cannot be played the player stays, stopped, with the
+// reason in a line of its own under the controls.
 class AudioPlayerWidget : public QWidget, public StateWithBloC<AudioPlayerBloC> {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 420;
 
-    AudioPlayerWidget(const QString& kind, const QString& id, double seconds, QWidget* parent = nullptr);
+    // `who`: the caller or the other party, as the list names them (none
+    // when empty).
+    AudioPlayerWidget(const QString& kind, const QString& id, double seconds, const QString& who = QString(),
+                      QWidget* parent = nullptr);
     ~AudioPlayerWidget() override;
 
     // Opens the card centred in the bottom sheet of the navigator holding
     // `context`, with 20 of padding around it.
-    static void showSheet(QWidget* context, const QString& kind, const QString& id, double seconds);
+    static void showSheet(QWidget* context, const QString& kind, const QString& id, double seconds,
+                          const QString& who = QString());
 
     // What the card shows (for tests).
     QString titleText() const;
+    QString whoText() const;
+    bool isPlaying() const;
+    // Where the playback notice and the player's controls are, in the card.
+    QRect noticeGeometry() const;
+    QRect controlsGeometry() const;
     QString subtitleText() const;
     QString positionText() const;
     QString remainingText() const;
@@ -66,6 +77,7 @@ private:
     bool updatingSlider_ = false;
 
     TXText* title_ = nullptr;
+    TXText* who_ = nullptr;
     TXText* subtitle_ = nullptr;
     QStackedLayout* body_ = nullptr;
     QWidget* loadingPane_ = nullptr;

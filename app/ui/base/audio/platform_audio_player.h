@@ -14,8 +14,10 @@ public:
         std::function<void()> completed;
         std::function<void(qint64 ms)> durationChanged;
         std::function<void(qint64 ms)> positionChanged;
-        // The file cannot be played (missing, not audio, no audio output).
+        // The file cannot be played (missing, not audio, the output lost).
         std::function<void(const QString& reason)> failed;
+        // Nothing can play: the machine has no audio output at all.
+        std::function<void()> noOutput;
     };
 
     virtual ~PlatformAudioPlayer() = default;

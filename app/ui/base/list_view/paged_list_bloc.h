@@ -103,6 +103,16 @@ protected:
     virtual void disposeOwn() {}
 
     void setTerms(const QString& terms) { terms_ = terms; }
+    // Changes the entries of the list held in place (`change` answers
+    // whether it changed one) and publishes the rows again when any did.
+    void changeModels(const std::function<bool(Model&)>& change)
+    {
+        List list = models_;
+        bool changed = false;
+        for (std::optional<Model>& model : list)
+            if (model && change(*model)) changed = true;
+        if (changed) apply(list);
+    }
     Logger& logger() const { return *logger_; }
     void internalError(const QString& what)
     {

@@ -21,6 +21,12 @@ DesktopModalOverlay::DesktopModalOverlay(QWidget* page, const Look& look, Deskto
     page->installEventFilter(this);
 }
 
+DesktopModalOverlay::~DesktopModalOverlay()
+{
+    // The subclass that places the card is gone already.
+    if (page_) page_->removeEventFilter(this);
+}
+
 void DesktopModalOverlay::open()
 {
     placeCard();
@@ -109,6 +115,9 @@ void DesktopModalOverlay::dismiss()
 bool DesktopModalOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == page_ && event->type() == QEvent::Resize) updatePageMask();
+    // The page's content changed its size (a notice appeared): the card
+    // follows, rather than squeezing the page into its first height.
+    if (watched == page_ && event->type() == QEvent::LayoutRequest) placeCard();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -27,6 +27,8 @@ public:
         bool closesOnBarrierClick;
     };
 
+    ~DesktopModalOverlay() override;
+
     DesktopRoundedCard* card() const { return card_; }
 
     // Runs the opening transition.

@@ -50,10 +50,16 @@ void QtAudioPlayer::resume()
     if (!player_) return;
     // Without an output the backend neither plays nor reports anything.
     if (QMediaDevices::audioOutputs().isEmpty()) {
-        if (events_.failed) events_.failed(QStringLiteral("no audio output device"));
+        reportNoOutput();
         return;
     }
     player_->play();
+}
+
+void QtAudioPlayer::reportNoOutput()
+{
+    if (events_.noOutput) events_.noOutput();
+    else if (events_.failed) events_.failed(QStringLiteral("no audio output device"));
 }
 
 void QtAudioPlayer::pause()

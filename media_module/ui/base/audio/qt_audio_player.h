@@ -25,6 +25,9 @@ public:
     void release() override;
 
 private:
+    // No output to play on: the noOutput event (failed when none is set).
+    void reportNoOutput();
+
     Events events_;
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
