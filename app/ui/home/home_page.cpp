@@ -214,12 +214,17 @@ void HomePage::onPageSelected(int index)
     currentIndex_ = index;
     visitedPages_.insert(index);
     syncPages();
+    bringPagesToFront();
+    updateNavigation();
+    refreshBadgesForTab(index);
+}
+
+void HomePage::bringPagesToFront()
+{
     // A page chosen while the softphone stands in the pages' place comes to
     // the front: the softphone closes (a call goes on; the Phone entry
     // marks it).
     if (panelInFront_) DesktopSoftphone::instance().close();
-    updateNavigation();
-    refreshBadgesForTab(index);
 }
 
 void HomePage::showNotAccessInfo(const QWidget* context)
@@ -428,5 +433,6 @@ void HomePage::showMessagesPage()
     currentIndex_ = static_cast<int>(HomeTab::messages);
     visitedPages_.insert(currentIndex_);
     syncPages();
+    bringPagesToFront();
     updateNavigation();
 }

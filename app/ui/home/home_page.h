@@ -93,6 +93,7 @@ private:
     void openConversation(const std::optional<QString>& name, const QString& number, const QString& uuid,
                           const std::optional<MessageThread>& thread);
     void showMessagesPage();
+    void bringPagesToFront();
 
     int currentIndex_ = 0;
     QSet<int> visitedPages_;

@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         page->onPageSelected(0);
         AppToast::dismiss();
         DesktopSoftphone::instance().inCall().add(false);
-        for (const QSize size : {QSize(600, 450), QSize(800, 600)}) {
+        for (const QSize size : {QSize(600, 450), QSize(700, 450), QSize(800, 600)}) {
             const QString name = QStringLiteral("home-%1x%2").arg(size.width()).arg(size.height());
             navigator->resize(size);
             DesktopSoftphone::instance().open().add(false);
