@@ -312,8 +312,9 @@ TEST_F(HomePageTest, EveryPageAndTheSoftphoneStayReachableAtSmallSizes)
                 ASSERT_GE(position, 0) << slot;
                 EXPECT_GE(bar->entryRect(position).width(), 64) << slot;
                 // Labels are whole from 600 pixels on (below, an entry is too narrow).
-                if (c.size.width() >= 600)
+                if (c.size.width() >= 600) {
                     EXPECT_FALSE(bar->shownLabel(position).contains(QChar(0x2026))) << "label cut: " << slot;
+                }
             }
             EXPECT_EQ(bar->isSoftphoneInFront(), c.inFront);
         } else {
@@ -334,6 +335,22 @@ TEST_F(HomePageTest, EveryPageAndTheSoftphoneStayReachableAtSmallSizes)
         if (!c.inFront) {
             EXPECT_TRUE(inside(page->pagesStack()));
             EXPECT_GE(page->pagesStack()->width(), std::min(HomePage::kMinPagesWidth, c.size.width()));
+        }
+    }
+}
+
+// At 600 pixels the bottom bar's labels are whole in both languages (a
+// long one takes a smaller size before it is cut).
+TEST_F(HomePageTest, TheBottomBarLabelsAreWholeAt600InBothLanguages)
+{
+    registry.roles(true, true, true);
+    open(600);
+    nav->resize(600, 450);
+    for (const AppLocale& locale : {AppLocale::spanish(), AppLocale::english()}) {
+        CustomLocalizationsDelegate().load(locale);
+        for (int position = 0; position < static_cast<int>(HomeBottomBar::kEntries.size()); ++position) {
+            EXPECT_FALSE(page->bottomBar()->shownLabel(position).contains(QChar(0x2026)))
+                << locale.languageCode.toStdString() << " " << page->bottomBar()->shownLabel(position).toStdString();
         }
     }
 }

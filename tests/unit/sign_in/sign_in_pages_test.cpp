@@ -250,7 +250,9 @@ TEST(DesktopLoginLayoutTest, ThePhoneWaveStandsClearOfTheTexts)
             QCoreApplication::processEvents();
             BrandPanel* panel = layout.brandPanel();
             const PhoneWave* wave = panel->phoneWave();
-            if (c.shown) EXPECT_TRUE(wave->isVisible());
+            if (c.shown) {
+                EXPECT_TRUE(wave->isVisible());
+            }
             if (!wave->isVisible()) continue;
             EXPECT_TRUE(panel->rect().contains(wave->geometry()));
             for (const TXText* text : panel->findChildren<TXText*>()) {
