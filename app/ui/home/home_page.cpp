@@ -307,7 +307,10 @@ void HomePage::updateLayout()
         panelHolder_->setFixedWidth(SoftphonePanel::kWidth);
     }
     panelHolder_->setVisible(open);
-    sideNav_->setCompact(beside && width() < kExpandedNavWidth);
+    // Compact beside the panel in a window under kExpandedNavWidth, and
+    // wherever the full navigation would leave the pages too little room.
+    const bool pagesCramped = !panelInFront_ && width() - DesktopSideNav::kWidth - kGap < kMinPagesWidth;
+    sideNav_->setCompact((beside && width() < kExpandedNavWidth) || (!narrow_ && pagesCramped));
     updateNavigation();
     update();
 }

@@ -33,6 +33,8 @@ class QStackedWidget;
 // bar with the same entries. Where the open panel would leave the pages
 // less than kMinPagesWidth, the panel stands in the pages' place instead
 // (Phone marked, no page marked) until a page is chosen, which closes it.
+// The side navigation is compact beside the panel below 1180 pixels, and
+// wherever its full width would leave the pages under kMinPagesWidth.
 class HomePage : public QWidget, public StateWithBloC<HomeBloC> {
     Q_OBJECT
 public:

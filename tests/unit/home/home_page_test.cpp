@@ -290,7 +290,7 @@ TEST_F(HomePageTest, EveryPageAndTheSoftphoneStayReachableAtSmallSizes)
     const Case cases[] = {
         {{600, 450}, false, true, false},  {{600, 450}, true, true, true},     {{800, 600}, false, false, false},
         {{800, 600}, true, false, true},   {{960, 680}, true, false, false},   {{1280, 800}, true, false, false},
-        {{700, 450}, true, false, true},   {{420, 400}, true, true, true},
+        {{700, 450}, true, false, true},   {{700, 450}, false, false, false}, {{420, 400}, true, true, true},
     };
     open();
     const auto inside = [&](QWidget* widget) {
