@@ -4,6 +4,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
+#include "utils/plain_text.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -39,7 +40,7 @@ void RoundAction::retext()
     const StringsBase* strings = CustomLocalizationsDelegate::stringsBase;
     const QString label = kind_ == Kind::accept ? strings->accept() : strings->decline();
     setAccessibleName(label);
-    setToolTip(label);
+    setToolTip(PlainText::toolTip(label));
 }
 
 void RoundAction::changeEvent(QEvent* event)

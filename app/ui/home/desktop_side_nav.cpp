@@ -144,7 +144,9 @@ void DesktopSideNav::setSoftphone(bool open, bool inCall)
 
 QString DesktopSideNav::logoPath(bool dark)
 {
-    return dark ? QStringLiteral(":/assets/images/quorvix-logo-white.png")
+    // The dark form keeps the product mark and turns the word white (the
+    // all-white logo of the sign-in panel has no mark: that panel draws its own).
+    return dark ? QStringLiteral(":/assets/images/quorvix-logo-dark.png")
                 : QStringLiteral(":/assets/images/quorvix.png");
 }
 

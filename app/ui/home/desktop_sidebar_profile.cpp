@@ -8,6 +8,7 @@
 #include "ui/base/desktop/desktop_ui.h"
 #include "ui/call/sip_call/sip_connecting_indicator_bloc.h"
 #include "ui/call/sip_call/sip_status_dialogs.h"
+#include "utils/plain_text.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -43,7 +44,7 @@ DesktopSidebarProfile::DesktopSidebarProfile(bool compact, QWidget* parent) : QW
     connect(&tooltipTimer_, &QTimer::timeout, this, [this] {
         const QString text = tooltipText();
         if (compact_ && underMouse() && !text.isEmpty())
-            QToolTip::showText(mapToGlobal(QPoint(width() + 6, height() / 2)), text, this);
+            QToolTip::showText(mapToGlobal(QPoint(width() + 6, height() / 2)), PlainText::toolTip(text), this);
     });
     updateLayout();
     loadUser();

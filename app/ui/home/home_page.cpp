@@ -7,6 +7,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "sip/desktop/desktop_incoming_call_notifier.h"
 #include "sip/desktop/desktop_softphone.h"
+#include "ui/call/softphone/softphone_panel.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/common/navigation/navigation_utils.h"
@@ -26,6 +27,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,9 +57,13 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), StateWithBloC<HomeBloC>("
     setObjectName(QStringLiteral("HomePage"));
     setFocusPolicy(Qt::StrongFocus);
 
-    // The layout: side navigation | gap | pages (over the bottom bar when
-    // narrow) | softphone panel.
-    auto* row = new QHBoxLayout(this);
+    // The layout: side navigation | gap | pages | softphone panel, over the
+    // bottom bar when narrow. Where the panel and the pages do not both fit,
+    // the panel stands in the pages' place.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     sideNav_ = new DesktopSideNav(this);
@@ -64,11 +71,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), StateWithBloC<HomeBloC>("
     gap_ = new QWidget(this);
     gap_->setFixedWidth(kGap);
     row->addWidget(gap_);
-    auto* center = new QWidget(this);
-    auto* centerColumn = new QVBoxLayout(center);
-    centerColumn->setContentsMargins(0, 0, 0, 0);
-    centerColumn->setSpacing(0);
-    stack_ = new QStackedWidget(center);
+    stack_ = new QStackedWidget(this);
     stack_->setObjectName(QStringLiteral("HomePagesStack"));
     for (int i = 0; i < HomeTabs::kCount; ++i) {
         auto* holder = new QWidget();
@@ -78,21 +81,22 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), StateWithBloC<HomeBloC>("
         holders_[i] = holder;
         stack_->addWidget(holder);
     }
-    centerColumn->addWidget(stack_, 1);
-    bottomBar_ = new HomeBottomBar(center);
-    bottomBar_->hide();
-    centerColumn->addWidget(bottomBar_);
-    row->addWidget(center, 1);
+    row->addWidget(stack_, 1);
     panelHolder_ = new QWidget(this);
     panelHolder_->setObjectName(QStringLiteral("SoftphoneColumn"));
     auto* panelLayout = new QVBoxLayout(panelHolder_);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelHolder_->hide();
     row->addWidget(panelHolder_);
+    column->addLayout(row, 1);
+    bottomBar_ = new HomeBottomBar(this);
+    bottomBar_->hide();
+    column->addWidget(bottomBar_);
 
     connect(sideNav_, &DesktopSideNav::pageSelected, this, &HomePage::onPageSelected);
     connect(sideNav_, &DesktopSideNav::softphoneToggled, this, [] { DesktopSoftphone::instance().toggle(); });
     connect(bottomBar_, &HomeBottomBar::pageSelected, this, &HomePage::onPageSelected);
+    connect(bottomBar_, &HomeBottomBar::softphoneToggled, this, [] { DesktopSoftphone::instance().toggle(); });
     softphoneShortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
     softphoneShortcut_->setContext(Qt::WidgetWithChildrenShortcut);
     connect(softphoneShortcut_, &QShortcut::activated, this, [] { DesktopSoftphone::instance().toggle(); });
@@ -210,8 +214,17 @@ void HomePage::onPageSelected(int index)
     currentIndex_ = index;
     visitedPages_.insert(index);
     syncPages();
+    bringPagesToFront();
     updateNavigation();
     refreshBadgesForTab(index);
+}
+
+void HomePage::bringPagesToFront()
+{
+    // A page chosen while the softphone stands in the pages' place comes to
+    // the front: the softphone closes (a call goes on; the Phone entry
+    // marks it).
+    if (panelInFront_) DesktopSoftphone::instance().close();
 }
 
 void HomePage::showNotAccessInfo(const QWidget* context)
@@ -269,17 +282,37 @@ void HomePage::updateLayout()
 {
     const bool open = DesktopSoftphone::instance().isOpen();
     narrow_ = width() < kNarrowWidth;
+    // The panel stays beside the pages while they keep room for their rows
+    // next to the compact navigation.
+    const int pagesBeside = width() - DesktopSideNav::kCompactWidth - kGap - SoftphonePanel::kWidth;
+    const bool beside = open && !narrow_ && pagesBeside >= kMinPagesWidth;
+    panelInFront_ = open && !beside;
     sideNav_->setVisible(!narrow_);
     gap_->setVisible(!narrow_);
     bottomBar_->setVisible(narrow_);
-    const bool showPanel = open && !narrow_;
-    if (showPanel && !softphonePanel_) {
+    if (open && !softphonePanel_) {
         softphonePanel_ = HomeSlotPages::softphonePanel();
         panelHolder_->layout()->addWidget(softphonePanel_);
+        panelHolder_->layout()->setAlignment(softphonePanel_, Qt::AlignHCenter);
     }
-    panelHolder_->setVisible(showPanel);
-    sideNav_->setCompact(open && width() < kExpandedNavWidth);
+    // In the pages' place the panel takes a little more width: room for its
+    // scroll bar in a low window without cutting its texts.
+    if (softphonePanel_)
+        softphonePanel_->setFixedWidth(panelInFront_ ? std::min(kFrontPanelWidth, width()) : SoftphonePanel::kWidth);
+    stack_->setVisible(!panelInFront_);
+    if (panelInFront_) {
+        panelHolder_->setMinimumWidth(0);
+        panelHolder_->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        panelHolder_->setFixedWidth(SoftphonePanel::kWidth);
+    }
+    panelHolder_->setVisible(open);
+    // Compact beside the panel in a window under kExpandedNavWidth, and
+    // wherever the full navigation would leave the pages too little room.
+    const bool pagesCramped = !panelInFront_ && width() - DesktopSideNav::kWidth - kGap < kMinPagesWidth;
+    sideNav_->setCompact((beside && width() < kExpandedNavWidth) || (!narrow_ && pagesCramped));
     updateNavigation();
+    update();
 }
 
 void HomePage::updateNavigation()
@@ -289,10 +322,13 @@ void HomePage::updateNavigation()
         sideNav_->setSlotEnabled(i, enabled);
         bottomBar_->setSlotEnabled(i, enabled);
     }
-    sideNav_->setCurrentIndex(currentIndex_);
-    bottomBar_->setCurrentIndex(currentIndex_);
+    // While the softphone stands in the pages' place no page entry is marked.
+    const int shown = panelInFront_ ? -1 : currentIndex_;
+    sideNav_->setCurrentIndex(shown);
+    bottomBar_->setCurrentIndex(shown);
     DesktopSoftphone& softphone = DesktopSoftphone::instance();
     sideNav_->setSoftphone(softphone.isOpen(), softphone.isInCall());
+    bottomBar_->setSoftphone(softphone.isOpen(), softphone.isInCall());
 }
 
 void HomePage::resizeEvent(QResizeEvent* event)
@@ -312,6 +348,13 @@ void HomePage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), DesktopUI::sectionBackground(this));
+    if (!panelInFront_ || !softphonePanel_ || !panelHolder_->isVisible()) return;
+    // The softphone in the pages' place: a column on the page colour, with
+    // a border on both sides (the panel draws the left one).
+    const QuorvixColors& c = QuorvixColorsX::colors(this);
+    p.fillRect(panelHolder_->geometry(), c.pageBackground);
+    const QRect panel(softphonePanel_->mapTo(this, QPoint(0, 0)), softphonePanel_->size());
+    p.fillRect(QRect(panel.right() + 1, panel.top(), 1, panel.height()), c.border);
 }
 
 // ---- sign-out ------------------------------------------------------------------
@@ -393,5 +436,6 @@ void HomePage::showMessagesPage()
     currentIndex_ = static_cast<int>(HomeTab::messages);
     visitedPages_.insert(currentIndex_);
     syncPages();
+    bringPagesToFront();
     updateNavigation();
 }

@@ -30,7 +30,11 @@ class QStackedWidget;
 // Desktop layout (640 pixels wide or more): the side navigation, a 2-pixel
 // gap, the pages and, while the softphone is open, its panel; Ctrl+Shift+T
 // shows or hides the softphone. Below 640 pixels: the pages over a bottom
-// bar.
+// bar with the same entries. Where the open panel would leave the pages
+// less than kMinPagesWidth, the panel stands in the pages' place instead
+// (Phone marked, no page marked) until a page is chosen, which closes it.
+// The side navigation is compact beside the panel below 1180 pixels, and
+// wherever its full width would leave the pages under kMinPagesWidth.
 class HomePage : public QWidget, public StateWithBloC<HomeBloC> {
     Q_OBJECT
 public:
@@ -38,6 +42,10 @@ public:
     static constexpr int kExpandedNavWidth = 1180;
     static constexpr int kUpdateCheckMs = 2000;
     static constexpr int kGap = 2;
+    // The narrowest pages beside the open softphone panel.
+    static constexpr int kMinPagesWidth = 560;
+    // The softphone panel's width where it stands in the pages' place.
+    static constexpr int kFrontPanelWidth = 360;
 
     explicit HomePage(QWidget* parent = nullptr);
     ~HomePage() override;
@@ -57,6 +65,8 @@ public:
     // The softphone panel; null until it was first opened.
     QWidget* softphonePanel() const { return softphonePanel_; }
     bool isNarrowLayout() const { return narrow_; }
+    // Whether the open softphone stands in the pages' place.
+    bool isSoftphoneInFront() const { return panelInFront_; }
     QShortcut* softphoneShortcut() const { return softphoneShortcut_; }
     // Whether the role wiring has run (the first page is then shown).
     bool isWired() const { return wired_; }
@@ -85,12 +95,14 @@ private:
     void openConversation(const std::optional<QString>& name, const QString& number, const QString& uuid,
                           const std::optional<MessageThread>& thread);
     void showMessagesPage();
+    void bringPagesToFront();
 
     int currentIndex_ = 0;
     QSet<int> visitedPages_;
     int pageGeneration_ = 0;
     bool wired_ = false;
     bool narrow_ = false;
+    bool panelInFront_ = false;
     bool signingOut_ = false;
 
     DesktopSideNav* sideNav_ = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "ui/home/home_nav_badge.h"
+#include "utils/plain_text.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -167,5 +168,5 @@ void SideNavItem::showTooltip()
 {
     const QString text = tooltipText();
     if (text.isEmpty() || !underMouse()) return;
-    QToolTip::showText(mapToGlobal(QPoint(width() + 6, height() / 2)), text, this);
+    QToolTip::showText(mapToGlobal(QPoint(width() + 6, height() / 2)), PlainText::toolTip(text), this);
 }

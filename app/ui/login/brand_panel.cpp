@@ -15,9 +15,24 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSubMaxWidth = 384;
+// The clear space kept between the phone wave and any text or tile.
+constexpr int kWaveClearance = 12;
+
+// The part of a text that holds its lines (a text may be laid out wider).
+QRect drawnArea(const TXText* text)
+{
+    const QFontMetrics metrics(text->textFont());
+    int widest = 0;
+    for (const QString& line : text->visibleLines(text->width())) widest = std::max(widest, metrics.horizontalAdvance(line));
+    QRect area = text->geometry();
+    area.setWidth(std::min(area.width(), widest));
+    return area;
+}
 
 TXText* whiteText(qreal size, int weight, const QColor& color, QWidget* parent)
 {
@@ -91,6 +106,50 @@ void BrandPanel::retext()
     const QString features[] = {s->loginFeatureVoice(), s->loginFeatureOmnichannel(), s->loginFeatureAi(),
                                 s->loginFeatureSecurity(), s->loginFeatureAnalytics()};
     for (int i = 0; i < features_.size(); ++i) features_[i]->setText(features[i]);
+    placeWave();
+}
+
+void BrandPanel::placeWave()
+{
+    if (layout()) layout()->activate();
+    // What the wave must keep clear of: every text where it has lines, the
+    // tiles and the logo.
+    QList<QRect> areas;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child == wave_ || child->isHidden()) continue;
+        const auto* text = qobject_cast<TXText*>(child);
+        areas << (text ? drawnArea(text) : child->geometry());
+    }
+    // The centre first; else the free column right of the texts, then the
+    // free bands above and below them; without room the wave stays hidden.
+    const int headlineTop = title1_->geometry().top();
+    int right = 0;
+    int logoBottom = 0;
+    int lastBottom = 0;
+    for (const QRect& area : areas) {
+        right = std::max(right, area.right());
+        if (area.bottom() < headlineTop) logoBottom = std::max(logoBottom, area.bottom());
+        lastBottom = std::max(lastBottom, area.bottom());
+    }
+    const QPoint centres[] = {
+        rect().center(),
+        {(right + width()) / 2, height() / 2},
+        {width() / 2, (logoBottom + headlineTop) / 2},
+        {width() / 2, (lastBottom + height()) / 2},
+    };
+    for (const QPoint& centre : centres) {
+        QRect spot(QPoint(0, 0), wave_->size());
+        spot.moveCenter(centre);
+        if (!rect().contains(spot)) continue;
+        const QRect kept = spot.adjusted(-kWaveClearance, -kWaveClearance, kWaveClearance, kWaveClearance);
+        const bool clear = std::none_of(areas.cbegin(), areas.cend(), [&](const QRect& r) { return r.intersects(kept); });
+        if (!clear) continue;
+        wave_->move(spot.topLeft());
+        wave_->lower();
+        wave_->show();
+        return;
+    }
+    wave_->hide();
 }
 
 QStringList BrandPanel::texts() const
@@ -119,8 +178,7 @@ void BrandPanel::paintEvent(QPaintEvent*)
 void BrandPanel::resizeEvent(QResizeEvent* event)
 {
     DesktopWindowDragArea::resizeEvent(event);
-    wave_->move((width() - wave_->width()) / 2, (height() - wave_->height()) / 2);
-    wave_->lower();
+    placeWave();
 }
 
 void BrandPanel::changeEvent(QEvent* event)

@@ -10,6 +10,9 @@ class TXText;
 // The left half of the sign-in layout: the product on a diagonal indigo
 // gradient with two soft circles, the phone wave, the logo at the top and,
 // in the middle, the headline, a line about the product and five features.
+// The wave stands in the centre when that is clear of every text, else in
+// the free space right of, above or below the texts; without such space
+// it is hidden (it is a decoration and never covers a word).
 // Pressing and dragging anywhere on it moves the window; a double click
 // maximises or restores it.
 class BrandPanel : public DesktopWindowDragArea {
@@ -28,6 +31,7 @@ protected:
 
 private:
     void retext();
+    void placeWave();
 
     PhoneWave* wave_;
     TXText* title1_;

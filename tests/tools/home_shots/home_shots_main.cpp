@@ -2,13 +2,17 @@
 //   quorvix_home_shots --shots DIR [--lang en|es]
 // The page runs over the unit tests' fake services: a user with every role,
 // unread conversations and a balance due, the softphone column closed (wide
-// window) and open (narrow window, compact navigation).
+// window) and open (narrow window, compact navigation), the small windows
+// (600 x 450: the bottom bar; 800 x 600) with the softphone closed and open,
+// and the sign-in page.
 #include "home_registry.h"
 
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/animated_app_theme.h"
 #include "support/wait.h"
+#include "ui/base/notices/app_toast.h"
 #include "ui/common/navigation/app_navigator.h"
+#include "ui/login/login_page.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -80,6 +84,30 @@ int main(int argc, char** argv)
         page->onPageSelected(2);  // fax: locked for this user
         spinFor(300);
         ok &= save(navigator, dir.filePath(QStringLiteral("home-no-access") + suffix));
+
+        page->onPageSelected(0);
+        AppToast::dismiss();
+        DesktopSoftphone::instance().inCall().add(false);
+        for (const QSize size : {QSize(600, 450), QSize(700, 450), QSize(800, 600)}) {
+            const QString name = QStringLiteral("home-%1x%2").arg(size.width()).arg(size.height());
+            navigator->resize(size);
+            DesktopSoftphone::instance().open().add(false);
+            spinFor(400);
+            ok &= save(navigator, dir.filePath(name + suffix));
+            DesktopSoftphone::instance().open().add(true);
+            spinFor(400);
+            ok &= save(navigator, dir.filePath(name + QStringLiteral("-softphone") + suffix));
+        }
+        DesktopSoftphone::instance().open().add(false);
+
+        for (const QSize size : {QSize(1280, 800), QSize(960, 680)}) {
+            navigator->resize(size);
+            navigator->push(new LoginPage());
+            spinFor(600);
+            ok &= save(navigator, dir.filePath(QStringLiteral("signin-%1x%2").arg(size.width()).arg(size.height()) + suffix));
+            navigator->pop();
+            spinFor(200);
+        }
 
         delete navigator;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,6 +3,8 @@
 // shortcut, the narrow layout, the update check and the forced sign-out.
 #include "home_registry.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "res/theme/animated_app_theme.h"
+#include "res/theme/quorvix_colors_x.h"
 #include "support/wait.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -14,6 +16,7 @@
 #include "ui/home/side_nav_item.h"
 #include "ui/login/login_page.h"
 #include "ui/upgrade_version/upgrade_version_page.h"
+#include "ui/call/softphone/softphone_panel.h"
 
 #include <QPointer>
 #include <QShortcut>
@@ -249,7 +252,8 @@ TEST_F(HomePageTest, TheNavigationIsCompactWhenThePanelLeavesTooLittleRoom)
 }
 
 // Below 640 pixels the pages stand over the bottom bar (the same page
-// stack), without side navigation or panel.
+// stack), without side navigation; the bar has every entry of the side
+// navigation.
 TEST_F(HomePageTest, TheNarrowLayoutUsesTheBottomBar)
 {
     registry.roles(true, true, false);
@@ -262,13 +266,125 @@ TEST_F(HomePageTest, TheNarrowLayoutUsesTheBottomBar)
     EXPECT_EQ(page->pagesStack(), stack);
     HomeBottomBar* bar = page->bottomBar();
     EXPECT_FALSE(bar->isSlotEnabled(kFax));
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->entryRect(3).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->entryRect(HomeBottomBar::positionOf(kSettings)).center());
     EXPECT_EQ(page->currentIndex(), kSettings);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->entryRect(2).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->entryRect(HomeBottomBar::positionOf(kFax)).center());
     EXPECT_EQ(page->currentIndex(), kSettings) << "Fax is locked";
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->entryRect(HomeBottomBar::positionOf(kContacts)).center());
+    EXPECT_EQ(page->currentIndex(), kContacts);
     nav->resize(1200, 800);
     EXPECT_FALSE(page->bottomBar()->isVisible());
     EXPECT_TRUE(page->sideNav()->isVisible());
+}
+
+// At every window size each page and the softphone can be reached, and the
+// open softphone stands beside the pages only while they keep room for
+// their rows; else it stands in their place until a page is chosen.
+TEST_F(HomePageTest, EveryPageAndTheSoftphoneStayReachableAtSmallSizes)
+{
+    registry.roles(true, true, true);
+    struct Case {
+        QSize size;
+        bool open;
+        bool narrow;
+        bool inFront;
+    };
+    const Case cases[] = {
+        {{600, 450}, false, true, false},  {{600, 450}, true, true, true},     {{800, 600}, false, false, false},
+        {{800, 600}, true, false, true},   {{960, 680}, true, false, false},   {{1280, 800}, true, false, false},
+        {{700, 450}, true, false, true},   {{700, 450}, false, false, false}, {{420, 400}, true, true, true},
+    };
+    open();
+    const auto inside = [&](QWidget* widget) {
+        return widget->isVisible() && nav->rect().contains(QRect(widget->mapTo(nav, QPoint(0, 0)), widget->size()));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(c.size.width()).arg(c.size.height()).arg(c.open ? "open" : "closed").toStdString());
+        nav->resize(c.size);
+        DesktopSoftphone::instance().open().add(c.open);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->isNarrowLayout(), c.narrow);
+        EXPECT_EQ(page->isSoftphoneInFront(), c.inFront);
+        // Every page entry and the Phone entry, inside the window.
+        if (c.narrow) {
+            HomeBottomBar* bar = page->bottomBar();
+            ASSERT_TRUE(inside(bar));
+            for (int slot : {kCalls, kMessages, kFax, kSettings, kContacts, HomeBottomBar::kPhone}) {
+                const int position = HomeBottomBar::positionOf(slot);
+                ASSERT_GE(position, 0) << slot;
+                EXPECT_GE(bar->entryRect(position).width(), 64) << slot;
+                // Labels are whole from 600 pixels on (below, an entry is too narrow).
+                if (c.size.width() >= 600) {
+                    EXPECT_FALSE(bar->shownLabel(position).contains(QChar(0x2026))) << "label cut: " << slot;
+                }
+            }
+            EXPECT_EQ(bar->isSoftphoneInFront(), c.inFront);
+        } else {
+            ASSERT_TRUE(inside(page->sideNav()));
+            for (int slot : {kCalls, kMessages, kFax, kSettings, kContacts})
+                EXPECT_TRUE(inside(page->sideNav()->item(slot))) << slot;
+            EXPECT_TRUE(inside(page->sideNav()->phoneItem()));
+        }
+        // The softphone, whole, when open.
+        if (c.open) {
+            ASSERT_NE(page->softphonePanel(), nullptr);
+            EXPECT_TRUE(inside(page->softphonePanel()));
+        } else if (page->softphonePanel()) {
+            EXPECT_FALSE(page->softphonePanel()->isVisible());
+        }
+        // The pages: hidden behind the softphone, or wide enough for rows.
+        EXPECT_EQ(page->pagesStack()->isVisible(), !c.inFront);
+        if (!c.inFront) {
+            EXPECT_TRUE(inside(page->pagesStack()));
+            EXPECT_GE(page->pagesStack()->width(), std::min(HomePage::kMinPagesWidth, c.size.width()));
+        }
+    }
+}
+
+// At 600 pixels the bottom bar's labels are whole in both languages (a
+// long one takes a smaller size before it is cut).
+TEST_F(HomePageTest, TheBottomBarLabelsAreWholeAt600InBothLanguages)
+{
+    registry.roles(true, true, true);
+    open(600);
+    nav->resize(600, 450);
+    for (const AppLocale& locale : {AppLocale::spanish(), AppLocale::english()}) {
+        CustomLocalizationsDelegate().load(locale);
+        for (int position = 0; position < static_cast<int>(HomeBottomBar::kEntries.size()); ++position) {
+            EXPECT_FALSE(page->bottomBar()->shownLabel(position).contains(QChar(0x2026)))
+                << locale.languageCode.toStdString() << " " << page->bottomBar()->shownLabel(position).toStdString();
+        }
+    }
+}
+
+// With the softphone in the pages' place, the Phone entry is marked and no
+// page is; choosing a page brings it back and closes the softphone, whose
+// call then marks the Phone entry.
+TEST_F(HomePageTest, APageChosenWhileTheSoftphoneStandsInItsPlaceComesToTheFront)
+{
+    registry.roles(true, true, true);
+    open();
+    for (const QSize size : {QSize(600, 450), QSize(800, 600)}) {
+        SCOPED_TRACE(size.width());
+        nav->resize(size);
+        DesktopSoftphone::instance().inCall().add(true);
+        const bool narrow = size.width() < HomePage::kNarrowWidth;
+        HomeBottomBar* bar = page->bottomBar();
+        if (narrow) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->entryRect(HomeBottomBar::positionOf(HomeBottomBar::kPhone)).center());
+        else click(page->sideNav()->phoneItem());
+        EXPECT_TRUE(DesktopSoftphone::instance().isOpen());
+        EXPECT_TRUE(page->isSoftphoneInFront());
+        EXPECT_EQ(bar->currentIndex(), -1);
+        EXPECT_FALSE(page->sideNav()->item(kCalls)->isSelected());
+        EXPECT_TRUE(narrow ? bar->isSoftphoneInFront() : page->sideNav()->phoneItem()->isSelected());
+
+        if (narrow) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->entryRect(HomeBottomBar::positionOf(kContacts)).center());
+        else click(page->sideNav()->item(kContacts));
+        EXPECT_EQ(page->currentIndex(), kContacts);
+        EXPECT_FALSE(DesktopSoftphone::instance().isOpen());
+        EXPECT_TRUE(page->pagesStack()->isVisible());
+        EXPECT_TRUE(narrow ? bar->hasCallDot() : page->sideNav()->phoneItem()->hasCallDot());
+    }
 }
 
 // Two seconds after the page opens the update check runs; a required update
@@ -326,4 +442,38 @@ TEST(HomeNavBadgeTest, BadgeTextCapsAt99)
 {
     const QList<QPair<int, QString>> cases = {{7, "7"}, {99, "99"}, {100, "99+"}, {150, "99+"}, {0, ""}, {-3, ""}, {1, "1"}};
     for (const auto& [count, text] : cases) EXPECT_EQ(HomeNavBadge::text(count), text) << count;
+}
+
+// The side navigation shows the product's logo, mark and word, in both
+// themes: the mark in its brand colours and the word in a colour that
+// stands out from the navigation's background.
+TEST(DesktopSideNavTest, TheLogoShowsItsMarkInBothThemes)
+{
+    HomeRegistry registry;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
+        DesktopSideNav nav;
+        nav.resize(DesktopSideNav::kWidth, 700);
+        nav.show();
+        QCoreApplication::processEvents();
+        const QImage shot = nav.grab().toImage();
+        const QColor background = QuorvixColorsX::colors(&nav).cardBackground;
+        // The logo's row, above the first entry.
+        const int bottom = nav.item(kCalls)->mapTo(&nav, QPoint(0, 0)).y();
+        int mark = 0;
+        int word = 0;
+        for (int y = 0; y < bottom; ++y) {
+            for (int x = 0; x < nav.width() / 2; ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                // The mark's indigo to violet gradient.
+                if (pixel.blue() > 180 && pixel.red() > 50 && pixel.red() < 140 && pixel.green() < 100) ++mark;
+                // The word: far from the background in lightness.
+                if (qAbs(pixel.lightness() - background.lightness()) > 120) ++word;
+            }
+        }
+        EXPECT_GT(mark, 100) << "the mark";
+        EXPECT_GT(word, 100) << "the word";
+    }
+    AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
 }

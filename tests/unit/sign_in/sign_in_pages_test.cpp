@@ -11,6 +11,8 @@
 #include "ui/forgot_password/forgot_password.h"
 #include "ui/home/home_page.h"
 #include "ui/login/brand_panel.h"
+#include "ui/base/text/tx_text.h"
+#include "ui/login/phone_wave.h"
 #include "ui/login/desktop_login_layout.h"
 #include "ui/login/form_panel.h"
 #include "ui/login/login_field.h"
@@ -225,6 +227,45 @@ TEST(DesktopLoginLayoutTest, BothPanelsFrom880AndTheCompactFormBelow)
     EXPECT_EQ(layout.formPanel()->footerText(),
               s().loginProtectedBy() + QStringLiteral(" · ") + QString::number(QDate::currentDate().year()));
     EXPECT_EQ(layout.brandPanel()->texts().size(), 8);
+}
+
+// The phone wave never covers a word: at the sizes the sign-in page takes,
+// in both languages, it stands clear of every text (where its lines are) or
+// stays hidden; at a usual window size it shows.
+TEST(DesktopLoginLayoutTest, ThePhoneWaveStandsClearOfTheTexts)
+{
+    struct Case {
+        QSize window;
+        bool shown;
+    };
+    const Case cases[] = {{{1280, 800}, true}, {{1920, 1080}, true}, {{960, 680}, false}, {{880, 700}, false},
+                          {{1100, 900}, false}, {{1440, 900}, true}};
+    for (const AppLocale& locale : {AppLocale::english(), AppLocale::spanish()}) {
+        CustomLocalizationsDelegate().load(locale);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(locale.languageCode).arg(c.window.width()).arg(c.window.height()).toStdString());
+            DesktopLoginLayout layout(new QWidget());
+            layout.resize(c.window);
+            layout.show();
+            QCoreApplication::processEvents();
+            BrandPanel* panel = layout.brandPanel();
+            const PhoneWave* wave = panel->phoneWave();
+            if (c.shown) {
+                EXPECT_TRUE(wave->isVisible());
+            }
+            if (!wave->isVisible()) continue;
+            EXPECT_TRUE(panel->rect().contains(wave->geometry()));
+            for (const TXText* text : panel->findChildren<TXText*>()) {
+                const QFontMetrics metrics(text->textFont());
+                const QStringList lines = text->visibleLines(text->width());
+                int widest = 0;
+                for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+                const QRect words(text->geometry().topLeft(), QSize(widest, text->height()));
+                EXPECT_FALSE(words.intersects(wave->geometry())) << text->text().toStdString();
+            }
+        }
+    }
+    CustomLocalizationsDelegate().load(AppLocale::english());
 }
 
 // The brand panel, and the top 40 pixels of the form panel where the form

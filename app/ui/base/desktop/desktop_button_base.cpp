@@ -1,4 +1,5 @@
 #include "ui/base/desktop/desktop_button_base.h"
+#include "utils/plain_text.h"
 
 #include <QEnterEvent>
 #include <QHelpEvent>
@@ -32,7 +33,7 @@ bool DesktopButtonBase::event(QEvent* event)
     if (event->type() == QEvent::ToolTip && toolTipSource_) {
         const QString tip = toolTipSource_();
         if (tip.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        else QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainText::toolTip(tip), this);
         return true;
     }
     return QAbstractButton::event(event);

@@ -3,6 +3,7 @@
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "res/theme/quorvix_colors_x.h"
+#include "utils/plain_text.h"
 
 #include <QPainter>
 
@@ -11,7 +12,7 @@ DesktopRecordingButton::DesktopRecordingButton(WebMenuIcon menuIcon, const QStri
     : DesktopButtonBase(std::move(action), parent), icon_(menuIcon)
 {
     setFixedSize(kGap + kSize, kSize);
-    setToolTip(tooltip);
+    setToolTip(PlainText::toolTip(tooltip));
 }
 
 QColor DesktopRecordingButton::background() const

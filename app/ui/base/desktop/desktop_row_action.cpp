@@ -3,6 +3,7 @@
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "res/theme/quorvix_colors_x.h"
+#include "utils/plain_text.h"
 
 #include <QPainter>
 
@@ -10,7 +11,7 @@ DesktopRowAction::DesktopRowAction(const DesktopGlyph& glyph, const QString& too
     : DesktopButtonBase(std::move(action), parent), glyph_(glyph)
 {
     setFixedSize(kGap + kSize, kSize);
-    setToolTip(tooltip);
+    setToolTip(PlainText::toolTip(tooltip));
 }
 
 DesktopRowAction::DesktopRowAction(WebMenuIcon menuIcon, const QString& tooltip, Action action, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "ui/base/desktop/desktop_ui.h"
 #include "res/theme/quorvix_colors_x.h"
+#include "utils/plain_text.h"
 
 #include <QPainter>
 
@@ -10,7 +11,7 @@ DesktopToolbarButton::DesktopToolbarButton(const DesktopGlyph& glyph, const QStr
     : DesktopButtonBase(std::move(action), parent), glyph_(glyph)
 {
     setFixedSize(kSize, kSize);
-    setToolTip(tooltip);
+    setToolTip(PlainText::toolTip(tooltip));
 }
 
 void DesktopToolbarButton::paintEvent(QPaintEvent*)

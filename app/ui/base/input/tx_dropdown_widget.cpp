@@ -61,6 +61,7 @@ TXDropdownWidget::TXDropdownWidget(const QString& label, std::vector<Item> items
     column->addWidget(frame_);
 
     errorLabel_ = new QLabel(this);
+    errorLabel_->setTextFormat(Qt::PlainText);
     errorLabel_->setContentsMargins(14, 0, 14, 0);
     errorLabel_->hide();
     column->addWidget(errorLabel_);

@@ -125,10 +125,13 @@ void TXTextField::build(const QString& label)
     auto* below = new QHBoxLayout();
     below->setContentsMargins(14, 0, 14, 0);
     errorLabel_ = new QLabel(this);
+    // Errors may carry a server's message: shown as it is, never as markup.
+    errorLabel_->setTextFormat(Qt::PlainText);
     errorLabel_->setWordWrap(true);
     errorLabel_->hide();
     below->addWidget(errorLabel_, 1);
     counter_ = new QLabel(this);
+    counter_->setTextFormat(Qt::PlainText);
     counter_->setVisible(options_.maxLength.has_value());
     below->addWidget(counter_, 0, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(below);

@@ -1,4 +1,5 @@
 #include "ui/base/list_view/row_list_view.h"
+#include "utils/plain_text.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -180,7 +181,7 @@ bool RowListView::viewportEvent(QEvent* event)
         const QModelIndex index = indexAt(help->pos());
         const auto button = index.isValid() ? buttonAt(index.row(), help->pos()) : std::nullopt;
         if (button && !button->tooltip.isEmpty()) {
-            QToolTip::showText(help->globalPos(), button->tooltip, viewport(), button->rect);
+            QToolTip::showText(help->globalPos(), PlainText::toolTip(button->tooltip), viewport(), button->rect);
         } else {
             QToolTip::hideText();
             event->ignore();
