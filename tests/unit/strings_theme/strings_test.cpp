@@ -34,7 +34,8 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // table has 428 members. One more text: the refusal to open a file type
     // that could run code (fileTypeNotAllowed). Three more: a call that
     // cannot start, a call asked for during another, a transfer that failed.
-    ASSERT_EQ(allKeys().size(), 425u);
+    // Ten more: why a call ended (eight) and which device a call misses (two).
+    ASSERT_EQ(allKeys().size(), 435u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
