@@ -785,7 +785,7 @@ void SipCallManagerImpl::onMissingDevicesChanged(bool inputMissing, bool outputM
     QStringList gone;
     if (inputGone) gone << CustomLocalizationsDelegate::stringsBase->callNoMicrophone();
     if (outputGone) gone << CustomLocalizationsDelegate::stringsBase->callNoAudioOutput();
-    if (!gone.isEmpty()) notice(gone.join(QLatin1Char('\n')));
+    if (!gone.isEmpty()) notice(gone.join(QLatin1Char(' ')));
 }
 
 // ---- wrapper reports ------------------------------------------------------------------

@@ -351,7 +351,7 @@ TEST_F(SoftphoneNoticeTest, ACallMissingItsDevicesSaysWhichWhileItIsOn)
         m.inputMissing = true;
         m.outputMissing = true;
     });
-    EXPECT_EQ(shown(), s().callNoMicrophone() + QLatin1Char('\n') + s().callNoAudioOutput());
+    EXPECT_EQ(shown(), s().callNoMicrophone() + QLatin1Char(' ') + s().callNoAudioOutput());
     // The devices came back.
     publishModel([](SipCallModel& m) { m.state = CallState::OUTGOING_PROGRESS_IN; });
     EXPECT_EQ(shown(), QString());

@@ -150,7 +150,7 @@ QString SoftphonePanelModel::noticeText() const
     QStringList lines;
     if (current_->inputMissing) lines << callStrings().callNoMicrophone();
     if (current_->outputMissing) lines << callStrings().callNoAudioOutput();
-    return lines.join(QLatin1Char('\n'));
+    return lines.join(QLatin1Char(' '));
 }
 
 void SoftphonePanelModel::appendDialKey(const QString& key)
