@@ -60,9 +60,11 @@ CallEndReason callEndReasonOf(const SipCallEvent& event)
     // The stack gave up on its own (an answer never acknowledged).
     if (event.originator == SipCallEvent::Originator::System) return CallEndReason::failed;
     if (event.originator == SipCallEvent::Originator::Local) {
-        // Our own media session could not take part.
+        // Our own media session could not take part: no relay candidate
+        // (the engine's own words), or no description it could make or take.
         if (event.cause == Cause::MediaError)
-            return event.statusCode == 0 ? CallEndReason::relayUnreachable : CallEndReason::mediaFailed;
+            return event.text.contains(QLatin1String("no relay candidate")) ? CallEndReason::relayUnreachable
+                                                                              : CallEndReason::mediaFailed;
         // Our own cancel, decline or busy answer.
         return CallEndReason::hungUp;
     }

@@ -21,8 +21,8 @@ enum class CallEndReason {
 };
 
 // The reason of a call's final event (Ended or Failed): the SIP status of
-// a refusal first, then the stack's cause. A media session that could not
-// make its offer or answer (no status) found no relay.
+// a refusal first, then the stack's cause. Our media session that could not
+// make its offer or answer says "no relay candidate" when no relay answered.
 CallEndReason callEndReasonOf(const SipCallEvent& event);
 
 // The localized text for the user; "" for a hang-up.

@@ -1136,6 +1136,7 @@ void MediaSessionImpl::finishLocalSdp()
     sdpDone_ = nullptr;
     if (gathered.isEmpty()) {
         qWarning() << "[Media] no relay candidate was gathered; the relay is unreachable";
+        // The call's end reason is read from these words ("no relay candidate").
         if (done) done(std::nullopt, QStringLiteral("no relay candidate: the TURN server is unreachable"));
         return;
     }

@@ -54,9 +54,15 @@ const EndCase kEndCases[] = {
     {"488 not acceptable here", Type::Failed, Orig::Remote, 488, Cause::MediaError, CallEndReason::mediaFailed,
      u"The call could not connect: no audio format in common with the other party.",
      u"No se pudo conectar la llamada: no hay un formato de audio en común con la otra parte."},
-    {"no relay candidate", Type::Failed, Orig::Local, 0, Cause::MediaError, CallEndReason::relayUnreachable,
+    {"no relay for the offer", Type::Failed, Orig::Local, 0, Cause::MediaError, CallEndReason::relayUnreachable,
      u"The call could not connect: the media relay cannot be reached. Check your network and try again.",
      u"No se pudo conectar la llamada: el servidor de medios no responde. Comprueba tu red e inténtalo de nuevo."},
+    {"no relay for the answer", Type::Failed, Orig::Local, 488, Cause::MediaError, CallEndReason::relayUnreachable,
+     u"The call could not connect: the media relay cannot be reached. Check your network and try again.",
+     u"No se pudo conectar la llamada: el servidor de medios no responde. Comprueba tu red e inténtalo de nuevo."},
+    {"our description refused", Type::Failed, Orig::Local, 488, Cause::MediaError, CallEndReason::mediaFailed,
+     u"The call could not connect: no audio format in common with the other party.",
+     u"No se pudo conectar la llamada: no hay un formato de audio en común con la otra parte."},
     {"500 server error", Type::Failed, Orig::Remote, 500, Cause::Other, CallEndReason::failed,
      u"The call could not be completed.", u"No se pudo completar la llamada."},
     {"answer never acknowledged", Type::Failed, Orig::System, 408, Cause::RequestTimeout, CallEndReason::failed,
@@ -103,7 +109,11 @@ TEST_F(EndReasonsTest, EachEndSaysWhyInBothLanguages)
                 agent->raise(call, Type::Accepted, Orig::Remote, 200);
                 agent->raise(call, Type::Confirmed, Orig::Local);
             }
-            agent->raise(call, c.type, c.originator, c.status, QString(), c.cause);
+            // The engine's words when no relay answered (MediaSessionImpl).
+            const QString text = c.reason == CallEndReason::relayUnreachable
+                                     ? QStringLiteral("no relay candidate: the TURN server is unreachable")
+                                     : QString();
+            agent->raise(call, c.type, c.originator, c.status, text, c.cause);
 
             const char16_t* expected = table == &kEnglish ? c.english : c.spanish;
             EXPECT_EQ(manager->currentCall()->state, CallState::NONE);
