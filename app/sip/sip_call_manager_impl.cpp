@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -153,6 +154,10 @@ void SipCallManagerImpl::installListeners()
     ice.onIceStateChanged = guarded(&SipCallManagerImpl::onIceStateChanged);
     sipUAHelper_->setIceConnectionStateListener(std::move(ice));
 
+    AudioDeviceListener devices;
+    devices.onMissingDevicesChanged = guarded(&SipCallManagerImpl::onMissingDevicesChanged);
+    sipUAHelper_->setAudioDeviceListener(std::move(devices));
+
     // A transfer the far end accepted ends our leg (reported as the call's
     // end); one it refused or that failed keeps the call, and the user is told.
     TransferListener transfer;
@@ -191,8 +196,13 @@ std::shared_ptr<AccessManager> SipCallManagerImpl::accessManager() const
 
 void SipCallManagerImpl::notice(const QString& text) const
 {
-    if (env_.notice) env_.notice(text);
-    else AppToast::showToast(text);
+    if (env_.notice) {
+        env_.notice(text);
+        return;
+    }
+    AppToast::Options options;
+    options.toastLength = AppToast::Length::longLength;
+    AppToast::showToast(text, options);
 }
 
 QString SipCallManagerImpl::webSocketUrl(const QString& domain) const
@@ -617,6 +627,12 @@ void SipCallManagerImpl::onOutgoingNumber(const QString& requested)
         logError(QStringLiteral("outgoing call: permission"), std::current_exception());
         return;
     }
+    if (AppUtils::cleanPhoneNumber(requested).isEmpty()) {
+        // A row without a number (an anonymous caller): nothing to dial.
+        callFlow(QStringLiteral("outgoing call refused — no number"));
+        tellEndReason(CallEndReason::notFound);
+        return;
+    }
     if (sipUAHelper_->hasCurrentCall()) {
         // The controls act on the current call only: a second outgoing call
         // would ring unseen. The current call and its model stay as they are.
@@ -628,7 +644,7 @@ void SipCallManagerImpl::onOutgoingNumber(const QString& requested)
         // Not dialled later either: a call that starts minutes after the
         // click would surprise the user.
         callFlow(QStringLiteral("outgoing call refused — not registered"));
-        notice(CustomLocalizationsDelegate::stringsBase->callRefusedNotRegistered());
+        tellEndReason(CallEndReason::notRegistered);
         fastRegister();
         return;
     }
@@ -670,6 +686,7 @@ void SipCallManagerImpl::placeOutgoing(quint64 attempt, const QString& number, c
         return;
     }
     contact_ = contact;
+    endingBecause_.reset();
     resetModel();
     currentCall_->state = CallState::INIT_CALL;
     currentCall_->phoneNumber = number;
@@ -695,7 +712,7 @@ void SipCallManagerImpl::placeOutgoing(quint64 attempt, const QString& number, c
         }
         if (!placed) {
             callFlow(QStringLiteral("outgoing call refused — the SIP transport is down"));
-            self->refuseOutgoing(CustomLocalizationsDelegate::stringsBase->callRefusedNotRegistered());
+            self->refuseOutgoing(CallEndReason::notRegistered);
             if (!self->sipUAHelper_->isRegistered()) self->fastRegister();
         }
     });
@@ -728,17 +745,47 @@ void SipCallManagerImpl::startCall(const QString& number, Answer<bool> answer)
     else place();
 }
 
-void SipCallManagerImpl::refuseOutgoing(const QString& message)
+void SipCallManagerImpl::refuseOutgoing(CallEndReason reason)
 {
     pendingOutgoing_ = false;
     ++outgoingAttempt_;
     number_.clear();
     if (!sipUAHelper_->hasCurrentCall()) {
         resetModel();
+        currentCall_->endReason = reason;
         publish();
         deriveViewState();
     }
-    notice(message);
+    notice(callEndReasonText(reason));
+}
+
+void SipCallManagerImpl::tellEndReason(CallEndReason reason)
+{
+    const QString text = callEndReasonText(reason);
+    if (text.isEmpty()) return;
+    if (currentCall_->state == CallState::NONE) {
+        currentCall_->endReason = reason;
+        publish();
+    }
+    notice(text);
+}
+
+void SipCallManagerImpl::onMissingDevicesChanged(bool inputMissing, bool outputMissing)
+{
+    const bool inputGone = inputMissing && !currentCall_->inputMissing;
+    const bool outputGone = outputMissing && !currentCall_->outputMissing;
+    if (inputMissing == currentCall_->inputMissing && outputMissing == currentCall_->outputMissing) return;
+    callFlow(QStringLiteral("audio devices: microphone %1, output %2")
+                 .arg(inputMissing ? QStringLiteral("missing") : QStringLiteral("in use"),
+                      outputMissing ? QStringLiteral("missing") : QStringLiteral("in use")));
+    currentCall_->inputMissing = inputMissing;
+    currentCall_->outputMissing = outputMissing;
+    publish();
+    // One toast (a new toast replaces the one on screen) for what went missing now.
+    QStringList gone;
+    if (inputGone) gone << CustomLocalizationsDelegate::stringsBase->callNoMicrophone();
+    if (outputGone) gone << CustomLocalizationsDelegate::stringsBase->callNoAudioOutput();
+    if (!gone.isEmpty()) notice(gone.join(QLatin1Char(' ')));
 }
 
 // ---- wrapper reports ------------------------------------------------------------------
@@ -793,14 +840,18 @@ void SipCallManagerImpl::onDurationTick()
     answerWith(timerChangedIn_, text);
 }
 
-void SipCallManagerImpl::onCallEnded()
+void SipCallManagerImpl::onCallEnded(CallEndReason reason)
 {
     durationTimer_->cancel();
     clearPendingAccept();
     number_.clear();
+    if (endingBecause_) reason = *std::exchange(endingBecause_, std::nullopt);
+    callFlow(QStringLiteral("call ended (reason %1)").arg(int(reason)));
     resetModel();
+    currentCall_->endReason = reason;
     publish();
     deriveViewState();
+    if (const QString text = callEndReasonText(reason); !text.isEmpty()) notice(text);
     heldCall_.reset();
     if (DesktopCallServices* desktop = env_.desktop.get()) {
         desktop->clearCallWaiting();
@@ -827,6 +878,7 @@ void SipCallManagerImpl::onIceStateChanged(IceConnectionState state)
     publish();
     if (state == IceConnectionState::failed) {
         if (logger_) logger_->log(QStringLiteral("[CALL FLOW] media path failed — hanging up"));
+        if (sipUAHelper_->hasCurrentCall()) endingBecause_ = CallEndReason::mediaLost;
         handUpCall(false, {});
     }
 }

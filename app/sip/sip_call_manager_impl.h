@@ -185,9 +185,13 @@ private:
     // Calls.
     void onOutgoingNumber(const QString& number);
     void placeOutgoing(quint64 attempt, const QString& number, const std::optional<BaseContact>& contact);
-    void refuseOutgoing(const QString& message);
+    void refuseOutgoing(CallEndReason reason);
+    // Why a call ended or could not start, told in the published model (the
+    // softphone shows it) and as a toast; nothing for a hang-up.
+    void tellEndReason(CallEndReason reason);
+    void onMissingDevicesChanged(bool inputMissing, bool outputMissing);
     void onCallConnected(const QString& number, const QString& displayName);
-    void onCallEnded();
+    void onCallEnded(CallEndReason reason);
     void onHoldStateChanged(HoldState state);
     void onIceStateChanged(IceConnectionState state);
     void onDurationTick();
@@ -249,6 +253,9 @@ private:
     // Counts call models: a contact lookup that finishes after its call
     // ended or was replaced changes nothing.
     quint64 callGeneration_ = 0;
+    // The reason the manager itself ends the current call for (its media
+    // path failed); the stack reports that end as our own hang-up.
+    std::optional<CallEndReason> endingBecause_;
     // A call that the stack placed after the user had hung up: ended as
     // soon as the wrapper has taken it as its current call.
     enum class PlacedAfterHangUp { no, toEnd, ended };

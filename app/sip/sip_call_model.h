@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/base_contact.h"
+#include "sip/call_end_reason.h"
 #include "sip/call_state.h"
 #include "sip/ice_connection_state.h"
 
@@ -36,6 +37,13 @@ public:
     // Held by the other party (HoldState::remoteHold): shown apart from our
     // own hold, which `hold` carries.
     bool remoteHold = false;
+    // The call's microphone / audio output cannot be opened: the call goes
+    // on with silence / without playout until the device is back.
+    bool inputMissing = false;
+    bool outputMissing = false;
+    // Why the last call ended: set on the fresh model published at its end
+    // (or at a call that could not start) and kept until the next call.
+    CallEndReason endReason = CallEndReason::hungUp;
 
     // "CallState: <state> phoneNumber: <number> iceState: <state or null>
     // fromAppClose: <bool> insideCallPage: <bool>"

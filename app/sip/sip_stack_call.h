@@ -33,6 +33,11 @@ public:
     // Installs the handler of the media session's ICE state; an empty one
     // removes it.
     virtual void setIceStateListener(IceListener listener) = 0;
+    // The audio devices the media session cannot open now, and the handler
+    // told when they change (an empty one removes it).
+    using DevicesListener = std::function<void(MediaSession::MissingDevices)>;
+    virtual MediaSession::MissingDevices missingDevices() const { return {}; }
+    virtual void setMissingDevicesListener(DevicesListener listener) { (void)listener; }
 
     // Incoming and ringing: answers 200.
     virtual void answer() = 0;

@@ -46,6 +46,17 @@ void SipStackCallImpl::setIceStateListener(IceListener listener)
     if (hasMedia() && call_->state() != SipCall::State::Terminated) call_->media()->setIceStateListener(std::move(listener));
 }
 
+MediaSession::MissingDevices SipStackCallImpl::missingDevices() const
+{
+    return hasMedia() ? call_->media()->missingDevices() : MediaSession::MissingDevices{};
+}
+
+void SipStackCallImpl::setMissingDevicesListener(DevicesListener listener)
+{
+    if (hasMedia() && call_->state() != SipCall::State::Terminated)
+        call_->media()->setMissingDevicesListener(std::move(listener));
+}
+
 void SipStackCallImpl::answer()
 {
     if (call_) call_->answer();

@@ -20,6 +20,8 @@ public:
     bool hasMedia() const override;
     MediaSession::IceState iceState() const override;
     void setIceStateListener(IceListener listener) override;
+    MediaSession::MissingDevices missingDevices() const override;
+    void setMissingDevicesListener(DevicesListener listener) override;
     void answer() override;
     void hangUp(int statusCode) override;
     void hold() override;

@@ -56,7 +56,10 @@ SipUAHelper::~SipUAHelper()
 {
     dispose();
     for (SipStackCall* c : {currentCall_.data(), heldCall_.data()}) {
-        if (c) c->setIceStateListener({});
+        if (c) {
+            c->setIceStateListener({});
+            c->setMissingDevicesListener({});
+        }
     }
 }
 
@@ -162,7 +165,10 @@ void SipUAHelper::reportRunEnded(const RunEnd& end)
     // calls, registration and transport is reported here instead.
     stopIceMonitoring();
     for (SipStackCall* c : {currentCall_.data(), heldCall_.data()}) {
-        if (c) c->setIceStateListener({});
+        if (c) {
+            c->setIceStateListener({});
+            c->setMissingDevicesListener({});
+        }
     }
     currentCall_.clear();
     waitingCall_.clear();
@@ -178,7 +184,7 @@ void SipUAHelper::reportRunEnded(const RunEnd& end)
     transportConnected_ = false;
     if (end.hadWaiting) notify(callWaitingListener_.onWaitingEnded);
     if (end.hadHeld) notify(callWaitingListener_.onHeldEnded);
-    if (end.hadCurrent) notify(callListener_.onCallEnded);
+    if (end.hadCurrent) notify(callListener_.onCallEnded, CallEndReason::hungUp);
     if (end.wasConnected) notify(registerListener_.onTransportChanged, false);
     if (end.wasRegistered) notify(registerListener_.onUnregistered);
 }
@@ -442,7 +448,11 @@ void SipUAHelper::handleCurrentCallEvent(SipStackCall* call, const SipCallEvent&
         break;
     case T::Ended:
     case T::Failed:
-        callEnded();
+        trace(QStringLiteral("Call %1: %2 %3 %4 %5")
+                  .arg(SipCallEvent::typeName(event.type), SipCallEvent::originatorName(event.originator))
+                  .arg(event.statusCode)
+                  .arg(SipCallEvent::causeName(event.cause), event.text));
+        callEnded(callEndReasonOf(event));
         break;
     }
 }
@@ -460,7 +470,7 @@ void SipUAHelper::callConnected(SipStackCall* call)
     notify(callListener_.onCallConnected, call->remoteUser(), call->remoteDisplayName());
 }
 
-void SipUAHelper::callEnded()
+void SipUAHelper::callEnded(CallEndReason reason)
 {
     stopIceMonitoring();
     answering_ = false;
@@ -475,7 +485,7 @@ void SipUAHelper::callEnded()
         return;
     }
     if (waitingCall_) rejectWaiting();
-    notify(callListener_.onCallEnded);
+    notify(callListener_.onCallEnded, reason);
 }
 
 void SipUAHelper::onTransferEvent(SipStackCall* call, const SipCallEvent& event)
@@ -621,8 +631,18 @@ void SipUAHelper::startIceMonitoring(SipStackCall* call)
     call->setIceStateListener([this, p](MediaSession::IceState s) {
         if (p) onEngineIceState(p, s);
     });
+    call->setMissingDevicesListener([this, p](MediaSession::MissingDevices missing) {
+        if (p) onMissingDevices(p, missing);
+    });
     // The path may have moved before the call was up: start from where it is.
+    onMissingDevices(call, call->missingDevices());
     onEngineIceState(call, call->iceState());
+}
+
+void SipUAHelper::onMissingDevices(SipStackCall* call, MediaSession::MissingDevices missing)
+{
+    if (!call || call != monitoredCall_ || call != currentCall_) return;
+    notify(audioDeviceListener_.onMissingDevicesChanged, missing.input, missing.output);
 }
 
 void SipUAHelper::stopIceMonitoring()

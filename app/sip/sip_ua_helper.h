@@ -121,6 +121,7 @@ public:
     void setIceConnectionStateListener(IceConnectionStateListener l) { iceListener_ = std::move(l); }
     void setCallWaitingListener(CallWaitingListener l) { callWaitingListener_ = std::move(l); }
     void setTransferListener(TransferListener l) { transferListener_ = std::move(l); }
+    void setAudioDeviceListener(AudioDeviceListener l) { audioDeviceListener_ = std::move(l); }
     void setParkingNotifyHook(ParkingNotifyHook hook) { parkingNotifyHook_ = std::move(hook); }
     void setCallWaitingEnabled(bool enabled) { callWaitingEnabled_ = enabled; }
     void setAudioDevicesStep(AudioDevicesStep step) { audioDevicesStep_ = std::move(step); }
@@ -171,7 +172,7 @@ private:
     bool routeSecondCall(SipStackCall* call, const SipCallEvent& event);
     void handleCurrentCallEvent(SipStackCall* call, const SipCallEvent& event);
     void callConnected(SipStackCall* call);
-    void callEnded();
+    void callEnded(CallEndReason reason);
     void onTransferEvent(SipStackCall* call, const SipCallEvent& event);
     void reportHoldState();
     void parkCurrentAsHeld();
@@ -179,6 +180,7 @@ private:
     void startIceMonitoring(SipStackCall* call);
     void stopIceMonitoring();
     void onEngineIceState(SipStackCall* call, MediaSession::IceState engineState);
+    void onMissingDevices(SipStackCall* call, MediaSession::MissingDevices missing);
     void runAudioDevicesStep(std::function<void()> next);
     QStringList dndHeader() const;
     QDateTime now() const;
@@ -221,6 +223,7 @@ private:
     IceConnectionStateListener iceListener_;
     CallWaitingListener callWaitingListener_;
     TransferListener transferListener_;
+    AudioDeviceListener audioDeviceListener_;
     ParkingNotifyHook parkingNotifyHook_;
     AudioDevicesStep audioDevicesStep_;
     TimerFactory timerFactory_;

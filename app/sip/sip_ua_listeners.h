@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sip/call_end_reason.h"
 #include "sip/hold_state.h"
 #include "sip/ice_connection_state.h"
 
@@ -29,8 +30,9 @@ struct IncomingCallListener {
 struct CallListener {
     // The current call was accepted or confirmed (usually twice per call).
     std::function<void(const QString& number, const QString& displayName)> onCallConnected;
-    // The current call ended and no held call took its place.
-    std::function<void()> onCallEnded;
+    // The current call ended and no held call took its place; `reason`
+    // says why (a hang-up, or what went wrong).
+    std::function<void(CallEndReason reason)> onCallEnded;
 };
 
 struct HoldStateListener {
@@ -42,6 +44,12 @@ struct HoldStateListener {
 struct IceConnectionStateListener {
     // The media path changed; `disconnected` again after 20 s without change.
     std::function<void(IceConnectionState state)> onIceStateChanged;
+};
+
+struct AudioDeviceListener {
+    // The current call's microphone or audio output cannot be opened (the
+    // call goes on with silence, or without playout), or opens again.
+    std::function<void(bool inputMissing, bool outputMissing)> onMissingDevicesChanged;
 };
 
 struct CallWaitingListener {

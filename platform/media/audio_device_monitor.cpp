@@ -60,6 +60,25 @@ bool isDefault(GstDevice* device)
     return value;
 }
 
+// autoaudiosrc and autoaudiosink that found no device open a fake element
+// inside themselves instead of failing: that is no device either.
+bool isStandIn(GstElement* element)
+{
+    if (!GST_IS_BIN(element)) return false;
+    bool fake = false;
+    GstIterator* children = gst_bin_iterate_elements(GST_BIN(element));
+    GValue item = G_VALUE_INIT;
+    while (!fake && gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+        GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+        const gchar* name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : nullptr;
+        fake = name && (g_str_equal(name, "fakesrc") || g_str_equal(name, "fakesink") || g_str_equal(name, "fakeaudiosink"));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
+    return fake;
+}
+
 GstBusSyncReply onMonitorMessage(GstBus*, GstMessage* message, gpointer data)
 {
     auto* self = static_cast<AudioDeviceMonitor*>(data);
@@ -139,6 +158,10 @@ QList<AudioDevice> AudioDeviceMonitor::devices(AudioDevice::Kind kind)
 
 GstElement* AudioDeviceMonitor::createElement(AudioDevice::Kind kind, const QString& id)
 {
+    {
+        QMutexLocker lock(&mutex_);
+        if (testFactory_) return testFactory_(kind, id);
+    }
     const bool wantsDevice = !id.isEmpty() && id != AudioDeviceRules::kDefaultId;
     if (wantsDevice) {
         QMutexLocker lock(&mutex_);
@@ -160,4 +183,25 @@ GstElement* AudioDeviceMonitor::createElement(AudioDevice::Kind kind, const QStr
     GstElement* element = GstRuntime::hasElement(preferred) ? gst_element_factory_make(preferred, nullptr) : nullptr;
     if (!element) element = gst_element_factory_make(fallback, nullptr);
     return element;
+}
+
+GstElement* AudioDeviceMonitor::openElement(AudioDevice::Kind kind, const QString& id)
+{
+    GstElement* element = createElement(kind, id);
+    if (!element) return nullptr;
+    gst_object_ref_sink(element);
+    // Opening happens on the way to READY; a refused device fails there (its
+    // error message goes nowhere: the element has no bus yet).
+    if (gst_element_set_state(element, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE || isStandIn(element)) {
+        gst_element_set_state(element, GST_STATE_NULL);
+        gst_object_unref(element);
+        return nullptr;
+    }
+    return element;
+}
+
+void AudioDeviceMonitor::setElementFactoryForTesting(ElementFactory factory)
+{
+    QMutexLocker lock(&mutex_);
+    testFactory_ = std::move(factory);
 }

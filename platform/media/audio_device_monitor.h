@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QObject>
 
+#include <functional>
+
 typedef struct _GstElement GstElement;
 typedef struct _GstDeviceMonitor GstDeviceMonitor;
 
@@ -27,6 +29,16 @@ public:
     // GStreamer has any audio source or sink.
     GstElement* createElement(AudioDevice::Kind kind, const QString& id);
 
+    // createElement, opened: the element (a reference the caller owns) in
+    // the READY state, its device open; null when the device refuses to
+    // open (no sound server, unplugged, busy).
+    GstElement* openElement(AudioDevice::Kind kind, const QString& id);
+
+    // Tests stand in for the system's devices: `factory` makes every device
+    // element from now on (an empty one restores the system's).
+    using ElementFactory = std::function<GstElement*(AudioDevice::Kind kind, const QString& id)>;
+    void setElementFactoryForTesting(ElementFactory factory);
+
 signals:
     void devicesChanged();
 
@@ -37,4 +49,5 @@ private:
 
     QMutex mutex_;
     GstDeviceMonitor* monitor_ = nullptr;
+    ElementFactory testFactory_;
 };

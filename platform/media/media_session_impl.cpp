@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -39,6 +41,39 @@ public:
     bool testMode = false;
     QString outputDeviceId;
     QByteArray probeName;
+    // The device elements are found by these names in bus messages.
+    QByteArray captureName;
+    QByteArray playoutName;
+    // The capture rate: webrtcdsp refuses an echo probe at another rate.
+    int captureRate = 16000;
+
+    // The playout chain, set up and changed on the streaming thread of the
+    // peer's audio: webrtcbin's pad that carries it, the queue behind that
+    // pad, the element that feeds the output, and the output. An output
+    // handed over in pendingPlayout takes the place of the current one at
+    // the next buffer; while playoutBroken (the output failed) the peer's
+    // audio is dropped before the queue, so the failure never reaches
+    // webrtcbin.
+    QMutex playMutex;
+    GstPad* audioPad = nullptr;
+    GstElement* playQueue = nullptr;
+    GstElement* playFeed = nullptr;
+    GstElement* playSink = nullptr;
+    GstElement* pendingPlayout = nullptr;
+    std::atomic<bool> playoutBroken{false};
+
+    ~MediaSessionHub() override
+    {
+        if (pendingPlayout) gst_object_unref(pendingPlayout);
+    }
+
+    // Hands `output` (a reference it takes) to the streaming thread.
+    void handOverPlayout(GstElement* output)
+    {
+        QMutexLocker lock(&playMutex);
+        if (pendingPlayout) gst_object_unref(pendingPlayout);
+        pendingPlayout = output;
+    }
 
     static qint64 nowMs()
     {
@@ -83,6 +118,15 @@ public:
         const bool complete = state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE;
         hub->post([complete](MediaSessionImpl* s) { s->onGatheringStateChanged(complete); });
     }
+
+    static void outputMissingAtStart(MediaSessionImpl* s)
+    {
+        MediaSession::MissingDevices missing = s->missing_;
+        missing.output = true;
+        s->setMissing(missing);
+    }
+    static void playoutLost(MediaSessionImpl* s) { s->onPlayoutLost(); }
+    static void captureLost(MediaSessionImpl* s) { s->onCaptureLost(); }
 
     static void onDtmf(MediaSessionImpl* s, QChar tone)
     {
@@ -344,6 +388,56 @@ GstElement* make(const char* factory, const QByteArray& name = {})
     return gst_element_factory_make(factory, name.isEmpty() ? nullptr : name.constData());
 }
 
+// An element made by the caller's own reference (not floating), as
+// AudioDeviceMonitor::openElement hands out devices.
+GstElement* owned(GstElement* element)
+{
+    return element ? GST_ELEMENT(gst_object_ref_sink(element)) : nullptr;
+}
+
+// What plays the peer's audio when no output opens: nothing, in real time.
+GstElement* nullOutput()
+{
+    GstElement* sink = owned(make("fakesink"));
+    g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
+
+// What is sent when no microphone opens: live silence.
+GstElement* silentSource()
+{
+    GstElement* source = owned(make("audiotestsrc"));
+    g_object_set(source, "is-live", TRUE, "wave", 4 /* silence */, "samplesperbuffer", 320, nullptr);
+    return source;
+}
+
+// A capture device that stops (unplugged, its server gone) ends its stream;
+// that end must not reach webrtcbin, which would end the call's sending.
+GstPadProbeReturn dropEndOfStream(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    return event && GST_EVENT_TYPE(event) == GST_EVENT_EOS ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
+void nameDevice(GstElement* element, const QByteArray& name)
+{
+    gst_element_set_name(element, name.constData());
+    GstPad* pad = gst_element_get_static_pad(element, "src");
+    if (pad) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, dropEndOfStream, nullptr, nullptr);
+        gst_object_unref(pad);
+    }
+}
+
+// Whether `object` is the element named `name` or inside it.
+bool isFrom(GstObject* object, const QByteArray& name)
+{
+    for (GstObject* o = object; o; o = GST_OBJECT_PARENT(o)) {
+        if (name == GST_OBJECT_NAME(o)) return true;
+    }
+    return false;
+}
+
 // Bus messages, on whatever thread posted them.
 GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
 {
@@ -378,6 +472,14 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
                              << (error ? error->message : "") << (debug ? debug : "");
         if (error) g_error_free(error);
         g_free(debug);
+        // A device that fails during the call is replaced, never the call ended.
+        if (isFrom(GST_MESSAGE_SRC(message), hub->playoutName)) {
+            // Before the output's failure travels back to webrtcbin.
+            hub->playoutBroken = true;
+            hub->post([](MediaSessionImpl* s) { MediaSessionHub::playoutLost(s); });
+        } else if (isFrom(GST_MESSAGE_SRC(message), hub->captureName)) {
+            hub->post([](MediaSessionImpl* s) { MediaSessionHub::captureLost(s); });
+        }
         break;
     }
     case GST_MESSAGE_WARNING: {
@@ -396,7 +498,39 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
     return GST_BUS_DROP;
 }
 
-GstPadProbeReturn countRtp(GstPad*, GstPadProbeInfo* info, gpointer data)
+// Puts `next` (a reference it takes) in the place of the current output.
+// Runs on the streaming thread, inside the probe of webrtcbin's audio pad, so
+// no buffer is on its way through the chain. The queue starts afresh (an
+// output that failed has stopped it) and the pad is linked to it again, so
+// the stream's events reach it before the next buffer.
+void swapPlayout(MediaSessionHub* hub, GstElement* next)
+{
+    GstElement* bin = GST_ELEMENT(gst_element_get_parent(hub->playQueue));
+    if (!bin) {
+        gst_object_unref(next);
+        return;
+    }
+    GstElement* old = hub->playSink;
+    gst_element_set_state(old, GST_STATE_NULL);
+    gst_element_set_state(hub->playQueue, GST_STATE_READY);
+    gst_element_unlink(hub->playFeed, old);
+    gst_bin_remove(GST_BIN(bin), old);
+    gst_element_set_name(next, hub->playoutName.constData());
+    gst_bin_add(GST_BIN(bin), next);
+    gst_object_unref(next);
+    if (!gst_element_link(hub->playFeed, next)) qWarning() << "[Media] cannot link the new audio output";
+    GstPad* queueSink = gst_element_get_static_pad(hub->playQueue, "sink");
+    gst_pad_unlink(hub->audioPad, queueSink);
+    gst_pad_link(hub->audioPad, queueSink);
+    gst_object_unref(queueSink);
+    gst_element_sync_state_with_parent(next);
+    gst_element_sync_state_with_parent(hub->playQueue);
+    hub->playSink = next;
+    hub->playoutBroken = false;
+    gst_object_unref(bin);
+}
+
+GstPadProbeReturn countRtp(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
     auto* hub = static_cast<MediaSessionHub*>(data);
     guint count = 1;
@@ -404,7 +538,18 @@ GstPadProbeReturn countRtp(GstPad*, GstPadProbeInfo* info, gpointer data)
         count = gst_buffer_list_length(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
     hub->packets += count;
     hub->lastPacketMs = MediaSessionHub::nowMs();
-    return GST_PAD_PROBE_OK;
+    if (pad != hub->audioPad) return GST_PAD_PROBE_OK;
+    GstElement* next = nullptr;
+    {
+        QMutexLocker lock(&hub->playMutex);
+        std::swap(next, hub->pendingPlayout);
+    }
+    if (next) {
+        swapPlayout(hub, next);
+        // This buffer would reach the queue before the stream's events.
+        return GST_PAD_PROBE_DROP;
+    }
+    return hub->playoutBroken ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
 }
 
 bool linkAll(const QList<GstElement*>& chain)
@@ -465,18 +610,41 @@ void onPadAdded(GstElement* webrtc, GstPad* pad, gpointer data)
         GstElement* level = make("level", hub->recvLevelName);
         g_object_set(level, "interval", guint64(100 * GST_MSECOND), "post-messages", TRUE, nullptr);
         GstElement* sink = nullptr;
+        bool outputMissing = false;
         if (hub->testMode) {
-            sink = make("fakesink");
-            g_object_set(sink, "sync", TRUE, nullptr);
+            sink = nullOutput();
         } else {
-            sink = AudioDeviceMonitor::instance().createElement(AudioDevice::Kind::Output, hub->outputDeviceId);
+            sink = AudioDeviceMonitor::instance().openElement(AudioDevice::Kind::Output, hub->outputDeviceId);
+            outputMissing = !sink;
+            if (outputMissing) {
+                qWarning() << "[Media] the audio output cannot be opened; the call goes on without playout";
+                sink = nullOutput();
+            }
         }
+        gst_element_set_name(sink, hub->playoutName.constData());
         GstElement* convert1 = make("audioconvert");
         GstElement* resample1 = make("audioresample");
         GstElement* convert2 = make("audioconvert");
         GstElement* resample2 = make("audioresample");
-        added << convert1 << resample1 << level << convert2 << resample2 << sink;
-        chain << convert1 << resample1 << level;
+        // The echo probe sees the peer's audio at the capture's rate, which
+        // webrtcdsp requires (the decoders give 48000 Hz for Opus).
+        GstElement* probeCaps = make("capsfilter");
+        GstCaps* pc = gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, hub->captureRate, "channels", G_TYPE_INT, 1,
+                                          nullptr);
+        g_object_set(probeCaps, "caps", pc, nullptr);
+        gst_caps_unref(pc);
+        added << convert1 << resample1 << probeCaps << level << convert2 << resample2 << sink;
+        {
+            QMutexLocker lock(&hub->playMutex);
+            hub->audioPad = pad;
+            hub->playQueue = added.first();
+            hub->playFeed = resample2;
+            hub->playSink = sink;
+        }
+        if (outputMissing) {
+            hub->post([](MediaSessionImpl* s) { MediaSessionHub::outputMissingAtStart(s); });
+        }
+        chain << convert1 << resample1 << probeCaps << level;
         // The echo probe was added with the pipeline (webrtcdsp looks it up by
         // name when it starts); here it is only linked in.
         probe = gst_bin_get_by_name(GST_BIN(bin), hub->probeName.constData());
@@ -484,6 +652,8 @@ void onPadAdded(GstElement* webrtc, GstPad* pad, gpointer data)
         chain << convert2 << resample2 << sink;
     }
     for (GstElement* e : added) gst_bin_add(GST_BIN(bin), e);
+    // The output is the one element not made floating here: the bin holds it now.
+    if (audio) gst_object_unref(added.last());
     GstPad* sinkPad = gst_element_get_static_pad(chain.first(), "sink");
     const bool ok = gst_pad_link(pad, sinkPad) == GST_PAD_LINK_OK && linkAll(chain);
     gst_object_unref(sinkPad);
@@ -583,12 +753,15 @@ MediaSessionImpl::MediaSessionImpl(MediaConfig config, QObject* parent)
     hub_ = std::shared_ptr<MediaSessionHub>(new MediaSessionHub, [](MediaSessionHub* h) { h->deleteLater(); });
     hub_->session = this;
     hub_->testMode = config_.testMode;
+    hub_->captureRate = config_.sampleRate == 8000 ? 8000 : 16000;
     hub_->outputDeviceId = config_.outputDeviceId;
     const QByteArray suffix = QByteArray::number(serial);
     hub_->recvLevelName = "recv_level_" + suffix;
     hub_->sendLevelName = "send_level_" + suffix;
     hub_->dtmfDepayName = "dtmf_depay_" + suffix;
     hub_->probeName = "echo_probe_" + suffix;
+    hub_->captureName = "capture_" + suffix;
+    hub_->playoutName = "playout_" + suffix;
 
     gatherTimer_.setSingleShot(true);
     connect(&gatherTimer_, &QTimer::timeout, this, [this] {
@@ -597,6 +770,8 @@ MediaSessionImpl::MediaSessionImpl(MediaConfig config, QObject* parent)
     });
     watchdog_.setInterval(250);
     connect(&watchdog_, &QTimer::timeout, this, &MediaSessionImpl::tickWatchdog);
+    deviceRetry_.setInterval(kDeviceRetryMs);
+    connect(&deviceRetry_, &QTimer::timeout, this, &MediaSessionImpl::retryMissingDevices);
 }
 
 MediaSessionImpl::~MediaSessionImpl()
@@ -961,6 +1136,7 @@ void MediaSessionImpl::finishLocalSdp()
     sdpDone_ = nullptr;
     if (gathered.isEmpty()) {
         qWarning() << "[Media] no relay candidate was gathered; the relay is unreachable";
+        // The call's end reason is read from these words ("no relay candidate").
         if (done) done(std::nullopt, QStringLiteral("no relay candidate: the TURN server is unreachable"));
         return;
     }
@@ -1035,14 +1211,8 @@ void MediaSessionImpl::applyNegotiation()
 
 bool MediaSessionImpl::buildSendBranch(const QString& codec, int pt, int clockRate, int dtmfPt, QString* error)
 {
-    GstElement* source = nullptr;
-    if (config_.testMode) {
-        source = make("audiotestsrc");
-        g_object_set(source, "is-live", TRUE, "freq", config_.testToneHz, "volume", 0.4, nullptr);
-        g_object_set(source, "samplesperbuffer", 320, nullptr);
-    } else {
-        source = AudioDeviceMonitor::instance().createElement(AudioDevice::Kind::Input, config_.inputDeviceId);
-    }
+    bool inputMissing = false;
+    GstElement* source = openCapture(&inputMissing);
     GstElement* convert = make("audioconvert");
     GstElement* resample = make("audioresample");
     GstElement* captureCaps = make("capsfilter");
@@ -1106,7 +1276,16 @@ bool MediaSessionImpl::buildSendBranch(const QString& codec, int pt, int clockRa
         all << dtmfSrc_;
     }
     for (GstElement* e : all) gst_bin_add(GST_BIN(pipeline_), e);
+    // The bin holds the capture element now (openCapture's reference is ours).
+    gst_object_unref(source);
     sendElements_ = all;
+    sendSource_ = source;
+    sendConvert_ = convert;
+    if (inputMissing != missing_.input) {
+        MissingDevices missing = missing_;
+        missing.input = inputMissing;
+        setMissing(missing);
+    }
 
     bool ok = linkAll({source, convert, resample, captureCaps, dsp, level, volume, convert2, resample2, encCaps, encoder,
                        payloader});
@@ -1175,8 +1354,119 @@ void MediaSessionImpl::teardownSendBranch()
         webrtcSinkPad_ = nullptr;
     }
     sendVolume_ = sendValve_ = dtmfSrc_ = nullptr;
+    sendSource_ = sendConvert_ = nullptr;
     sendCodec_.clear();
     sendPt_ = -1;
+}
+
+// The capture element, named for the bus, in a reference the caller owns:
+// the test tone, the microphone, or live silence when the microphone does
+// not open.
+GstElement* MediaSessionImpl::openCapture(bool* missing)
+{
+    GstElement* source = nullptr;
+    *missing = false;
+    if (config_.testMode) {
+        source = owned(make("audiotestsrc"));
+        g_object_set(source, "is-live", TRUE, "freq", config_.testToneHz, "volume", 0.4, nullptr);
+        g_object_set(source, "samplesperbuffer", 320, nullptr);
+    } else {
+        source = AudioDeviceMonitor::instance().openElement(AudioDevice::Kind::Input, config_.inputDeviceId);
+        if (!source) {
+            qWarning() << "[Media] the microphone cannot be opened; sending silence until it can";
+            *missing = true;
+            source = silentSource();
+        }
+    }
+    if (source) nameDevice(source, hub_->captureName);
+    return source;
+}
+
+// Puts `source` (a reference it takes) in the place of the capture element.
+// The elements after it take the new stream's format as it comes.
+void MediaSessionImpl::swapCapture(GstElement* source)
+{
+    if (!sendSource_ || !sendConvert_ || !pipeline_) {
+        gst_object_unref(source);
+        return;
+    }
+    GstElement* old = sendSource_;
+    gst_element_set_state(old, GST_STATE_NULL);
+    gst_element_unlink(old, sendConvert_);
+    sendElements_.removeOne(old);
+    gst_bin_remove(GST_BIN(pipeline_), old);
+    nameDevice(source, hub_->captureName);
+    gst_bin_add(GST_BIN(pipeline_), source);
+    gst_object_unref(source);
+    if (!gst_element_link(source, sendConvert_)) qWarning() << "[Media] cannot link the new capture element";
+    sendElements_.prepend(source);
+    sendSource_ = source;
+    gst_element_sync_state_with_parent(source);
+}
+
+void MediaSessionImpl::onCaptureLost()
+{
+    if (disposed_ || config_.testMode || missing_.input || !sendSource_) return;
+    qWarning() << "[Media] the microphone stopped; sending silence until it is back";
+    swapCapture(silentSource());
+    MissingDevices missing = missing_;
+    missing.input = true;
+    setMissing(missing);
+}
+
+void MediaSessionImpl::onPlayoutLost()
+{
+    if (disposed_ || config_.testMode || missing_.output) return;
+    qWarning() << "[Media] the audio output stopped; the call goes on without playout until it is back";
+    hub_->handOverPlayout(nullOutput());
+    MissingDevices missing = missing_;
+    missing.output = true;
+    setMissing(missing);
+}
+
+void MediaSessionImpl::retryMissingDevices()
+{
+    if (disposed_) return;
+    MissingDevices missing = missing_;
+    if (missing.input && sendSource_) {
+        if (GstElement* device =
+                AudioDeviceMonitor::instance().openElement(AudioDevice::Kind::Input, config_.inputDeviceId)) {
+            qInfo() << "[Media] the microphone is back";
+            swapCapture(device);
+            missing.input = false;
+        }
+    }
+    if (missing.output) {
+        if (GstElement* device =
+                AudioDeviceMonitor::instance().openElement(AudioDevice::Kind::Output, config_.outputDeviceId)) {
+            qInfo() << "[Media] the audio output is back";
+            // Taken at the next buffer of the peer's audio.
+            hub_->handOverPlayout(device);
+            missing.output = false;
+        }
+    }
+    setMissing(missing);
+}
+
+void MediaSessionImpl::setMissing(MissingDevices missing)
+{
+    if (missing.output != missing_.output) unheardLogged_ = false;
+    if (missing.input || missing.output) {
+        if (!deviceRetry_.isActive()) deviceRetry_.start();
+    } else {
+        deviceRetry_.stop();
+    }
+    if (missing == missing_) return;
+    missing_ = missing;
+    if (!missingListener_) return;
+    // A copy: the listener may end the call and dispose of the session.
+    const auto listener = missingListener_;
+    listener(missing);
+}
+
+void MediaSessionImpl::setMissingDevicesListener(std::function<void(MissingDevices)> listener)
+{
+    missingListener_ = std::move(listener);
 }
 
 void MediaSessionImpl::onIceConnectionState(int state)
@@ -1199,6 +1489,12 @@ void MediaSessionImpl::tickWatchdog()
 {
     if (disposed_) return;
     const bool up = ice_ == IceState::Connected || ice_ == IceState::Completed;
+    if (missing_.output && !unheardLogged_ && receivedLevel() > 0.02) {
+        // Without sound the log is where the far end's audio shows.
+        unheardLogged_ = true;
+        qInfo().noquote() << QStringLiteral("[Media] the far end's audio arrives (level %1); no audio output plays it")
+                                 .arg(receivedLevel(), 0, 'f', 2);
+    }
     // Only a call that is active both ways is watched. Held by either side
     // (we send only, or the peer holds us and may send nothing at all), or
     // not connected yet: silence means nothing; start afresh later.
@@ -1382,6 +1678,8 @@ void MediaSessionImpl::dispose()
     hub_->session = nullptr;
     gatherTimer_.stop();
     watchdog_.stop();
+    deviceRetry_.stop();
+    missingListener_ = nullptr;
     pending_ = Pending::None;
     sdpDone_ = nullptr;
     doneDone_ = nullptr;
@@ -1402,6 +1700,7 @@ void MediaSessionImpl::dispose()
         releaseRelaysThenFree(pipeline_, webrtc_);
         pipeline_ = webrtc_ = nullptr;
         sendVolume_ = sendValve_ = dtmfSrc_ = nullptr;
+        sendSource_ = sendConvert_ = nullptr;
     }
     ice_ = reported_ = IceState::Closed;
 }

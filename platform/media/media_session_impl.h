@@ -45,7 +45,12 @@ public:
     void setMuted(bool muted) override;
     bool isMuted() const override { return muted_; }
     void sendDtmf(QChar tone, int durationMs) override;
+    MissingDevices missingDevices() const override { return missing_; }
+    void setMissingDevicesListener(std::function<void(MissingDevices)> listener) override;
     void dispose() override;
+
+    // How often a missing device is tried again.
+    static constexpr int kDeviceRetryMs = 2000;
 
     // Peak-free RMS level (0..1) of the audio last heard from the peer and of
     // the audio last captured, over the last 100 ms. The captured level is
@@ -87,6 +92,14 @@ private:
     void updateReported();
     void runNextDtmf();
     void setRemoteDescription(const QString& sdp, bool isOffer);
+    // Missing devices: silence in place of the microphone, a null output in
+    // place of the speaker, each taken back once it opens again.
+    GstElement* openCapture(bool* missing);
+    void swapCapture(GstElement* source);
+    void onCaptureLost();
+    void onPlayoutLost();
+    void retryMissingDevices();
+    void setMissing(MissingDevices missing);
     static void releaseRelaysThenFree(GstElement* pipeline, GstElement* webrtc);
 
 public:
@@ -106,6 +119,9 @@ private:
     GstElement* sendVolume_ = nullptr;
     GstElement* sendValve_ = nullptr;
     GstElement* dtmfSrc_ = nullptr;
+    // The capture element (device or silence) and the element it feeds.
+    GstElement* sendSource_ = nullptr;
+    GstElement* sendConvert_ = nullptr;
     GstPad* webrtcSinkPad_ = nullptr;
     QString sendCodec_;
     int sendPt_ = -1;
@@ -148,6 +164,12 @@ private:
     qint64 watchdogArmedMs_ = -1;
     bool silenceDisconnected_ = false;
     bool silenceFailed_ = false;
+
+    MissingDevices missing_;
+    std::function<void(MissingDevices)> missingListener_;
+    QTimer deviceRetry_;
+    // The far end's audio was seen arriving while no output plays it.
+    bool unheardLogged_ = false;
 
     struct DtmfTone { int event; int durationMs; };
     QList<DtmfTone> dtmfQueue_;

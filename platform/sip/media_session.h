@@ -35,6 +35,19 @@ public:
     // RFC 4733 telephone-event; tone is one of 0-9 * # A-D.
     virtual void sendDtmf(QChar tone, int durationMs) = 0;
 
+    // The audio devices the session cannot open right now. A missing device
+    // never ends the call: silence is sent in place of the microphone, the
+    // peer's audio goes to no output, and each device is taken back as soon
+    // as it can be opened again.
+    struct MissingDevices {
+        bool input = false;
+        bool output = false;
+        bool operator==(const MissingDevices&) const = default;
+    };
+    virtual MissingDevices missingDevices() const { return {}; }
+    // Told each time the missing devices change.
+    virtual void setMissingDevicesListener(std::function<void(MissingDevices)> listener) { (void)listener; }
+
     // Stops media and releases every resource; no callback fires afterwards.
     virtual void dispose() = 0;
 };

@@ -37,6 +37,9 @@
     /* Telephony: softphone, call screen, parking, transfer, call notifications */ \
     X(accept) X(anErrorOccurred) X(answer) X(callBack) X(callingStatus) X(callWaitingTitle) X(connectingCall) \
     X(callRefusedCallInProgress) X(callRefusedNotRegistered) X(transferFailed) \
+    X(callEndedBusy) X(callEndedDeclined) X(callEndedNotFound) X(callEndedUnavailable) \
+    X(callEndedRelayUnreachable) X(callEndedMediaFailed) X(callEndedMediaLost) X(callEndedFailed) \
+    X(callNoMicrophone) X(callNoAudioOutput) \
     X(connectionUnstable) X(decline) X(dndStatusMsg) X(dndStatusTitle) X(hangUpAction) X(hide) X(hold) \
     X(holdAndAnswer) X(incomingCallsChannel) X(keyPad) X(missedCall) X(missedCallsChannel) X(mute) \
     X(noBluetoothHeadsets) X(onHoldStatus) X(parkAction) X(parkBusy) X(parkCallTitle) X(parkFree) \

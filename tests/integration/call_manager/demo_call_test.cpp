@@ -14,12 +14,18 @@
 #include "support/fakes/in_memory_secure_store_backend.h"
 #include "support/registry_scope.h"
 #include "support/wait.h"
+#include "platform/core/media_config.h"
+#include "platform/media/audio_device_monitor.h"
+#include "platform/media/gst_runtime.h"
+
+#include <gst/gst.h>
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 
 // The newcomer's demo, driven through the registry as the screens will: sign
 // in to the local service with the demo account, the call manager registers
@@ -41,17 +47,19 @@ constexpr const char* kDemoExtension = "1090";
 struct Levels {
     double sent = 0;
     double received = 0;
+    quint64 packets = 0;  // received so far
 };
 
 Levels levelsOf(ProbeProcess& p)
 {
-    static const QRegularExpression re(QStringLiteral("levels #1 sent=([0-9.]+) received=([0-9.]+)"));
+    static const QRegularExpression re(QStringLiteral("levels #1 sent=([0-9.]+) received=([0-9.]+) packets=(\\d+)"));
     const int from = p.lineCount();
     p.send(QStringLiteral("levels"));
     const int at = p.waitFor({QStringLiteral("levels #1 ")}, 5000, from);
     if (at < 0) return {};
     const auto m = re.match(p.lines().at(at));
-    return m.hasMatch() ? Levels{m.captured(1).toDouble(), m.captured(2).toDouble()} : Levels{};
+    return m.hasMatch() ? Levels{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toULongLong()}
+                        : Levels{};
 }
 
 class DemoCall : public ::testing::Test {
@@ -64,8 +72,10 @@ protected:
             if (qEnvironmentVariableIsEmpty(v))
                 GTEST_FAIL() << v << " is not set: run the tests through tests/peers/with-peers (scripts/test)";
         }
-        // As scripts/run: every peer on loopback; the client's microphone and
-        // speaker replaced by a tone and a level meter (no sound hardware).
+        // As scripts/run: every peer on loopback. The client's microphone and
+        // speaker are replaced by a tone and a level meter, so the far end's
+        // level shows our audio (the demo itself needs no such variable: a
+        // machine without sound devices sends silence; see the test below).
         qputenv("QUORVIX_MEDIA_LOOPBACK", "1");
         qputenv("QUORVIX_MEDIA_TEST_MODE", "1");
         qputenv("SIP_PROBE_TURN_CREDENTIAL", env("QUORVIX_TURN_PASSWORD").toUtf8());
@@ -97,17 +107,39 @@ protected:
     ProbeProcess farEnd;
 };
 
-TEST_F(DemoCall, SignInRegisterCallTheDemoExtensionWithRelayedAudioAndHangUp)
-{
-    ASSERT_NO_FATAL_FAILURE(startFarEnd(2));
+// The registry as the program builds it, signed in as the demo account with
+// VoIP calling on, and its call manager registered and dialling the demo
+// extension until the far end has answered and the media path is up.
+struct DemoSession {
+    std::optional<RegistryScope> registry;
+    std::shared_ptr<FakePreferences> prefs = std::make_shared<FakePreferences>();
+    std::shared_ptr<SipCallManager> manager;
+    std::optional<SipConfigModel> account;
+    QList<CallViewState> views;
+    SipCallModelRef model;
+    Subscription sub;
+    SipConnectingStatus status = SipConnectingStatus::NONE;
+    Subscription statusSub;
 
-    RegistryScope registry(true);
-    Injector& injector = registry.injector();
-    auto prefs = std::make_shared<FakePreferences>();
+    ~DemoSession()
+    {
+        if (manager) {
+            manager->unregister();
+            spinFor(500);
+            manager->destroy();
+        }
+        SecureStore::setInstanceForTesting(nullptr);
+    }
+};
+
+void callTheDemo(DemoSession& s, ProbeProcess& farEnd)
+{
+    s.registry.emplace(true);
+    Injector& injector = s.registry->injector();
     PlatformServices services;
-    services.preferences = prefs;
+    services.preferences = s.prefs;
     PlatformServices::install(services);
-    SecureStore::setInstanceForTesting(std::make_shared<SecureStore>(std::make_shared<InMemorySecureStoreBackend>(), prefs));
+    SecureStore::setInstanceForTesting(std::make_shared<SecureStore>(std::make_shared<InMemorySecureStoreBackend>(), s.prefs));
     // Services whose implementations other parts of the program bring; a
     // build that has them uses its own.
     if (!injector.isRegistered<CallRepository>())
@@ -124,38 +156,52 @@ TEST_F(DemoCall, SignInRegisterCallTheDemoExtensionWithRelayedAudioAndHangUp)
                  [&](Result<LoginModel> r) { login = std::move(r); });
     ASSERT_TRUE(waitUntil([&] { return login.has_value(); }, 20000));
     ASSERT_TRUE(login->isSuccess());
-    const std::optional<SipConfigModel> account = users->getSIPConfig();
-    ASSERT_TRUE(account);
-    EXPECT_EQ(account->user, env("QUORVIX_SIP_DOMAIN")) << "the service hands out accounts on the local Kamailio";
+    s.account = users->getSIPConfig();
+    ASSERT_TRUE(s.account);
+    EXPECT_EQ(s.account->user, env("QUORVIX_SIP_DOMAIN")) << "the service hands out accounts on the local Kamailio";
     injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);
 
-    auto manager = injector.getDependency<SipCallManager>();
-    QList<CallViewState> views;
-    manager->setViewCallAction([&](CallViewState s) { views << s; });
-    SipCallModelRef model;
-    Subscription sub = manager->getCallStream().listen([&](const SipCallModelRef& m) { model = m; });
-    manager->registerAccount();
-    SipConnectingStatus status = SipConnectingStatus::NONE;
-    Subscription statusSub = manager->getConnectionStream().listen([&](const SipConnectingStatus& s) { status = s; });
-    ASSERT_TRUE(waitUntil([&] { return status == SipConnectingStatus::CONNECTING; }, 20000));
+    s.manager = injector.getDependency<SipCallManager>();
+    s.manager->setViewCallAction([&s](CallViewState v) { s.views << v; });
+    s.sub = s.manager->getCallStream().listen([&s](const SipCallModelRef& m) { s.model = m; });
+    s.manager->registerAccount();
+    s.statusSub = s.manager->getConnectionStream().listen([&s](const SipConnectingStatus& v) { s.status = v; });
+    ASSERT_TRUE(waitUntil([&] { return s.status == SipConnectingStatus::CONNECTING; }, 20000));
 
     // A call action asks for the demo number.
     injector.getDependency<CallRepository>()->notifyInitCall(QString::fromLatin1(kDemoExtension));
-    ASSERT_TRUE(waitUntil([&] { return !views.isEmpty(); }, 10000));
-    EXPECT_EQ(views.first(), CallViewState::GO_TO);
-    ASSERT_GE(farEnd.waitFor({QStringLiteral("call #1 new direction=incoming user=") + account->extension}), 0);
+    ASSERT_TRUE(waitUntil([&] { return !s.views.isEmpty(); }, 10000));
+    EXPECT_EQ(s.views.first(), CallViewState::GO_TO);
+    ASSERT_GE(farEnd.waitFor({QStringLiteral("call #1 new direction=incoming user=") + s.account->extension}), 0);
     ASSERT_GE(farEnd.waitFor({QStringLiteral("auto-answer #1")}), 0);
-    ASSERT_TRUE(waitUntil([&] { return views.contains(CallViewState::IN_PROGRESS_IN); }, 15000));
-    ASSERT_TRUE(model);
-    EXPECT_EQ(model->state, CallState::OUTGOING_PROGRESS_IN);
-    EXPECT_EQ(model->phoneNumber, QString::fromLatin1(kDemoExtension));
+    ASSERT_TRUE(waitUntil([&] { return s.views.contains(CallViewState::IN_PROGRESS_IN); }, 15000));
+    ASSERT_TRUE(s.model);
+    EXPECT_EQ(s.model->state, CallState::OUTGOING_PROGRESS_IN);
+    EXPECT_EQ(s.model->phoneNumber, QString::fromLatin1(kDemoExtension));
 
-    // The media path is up on our side ...
+    // The media path is up on our side.
     EXPECT_TRUE(waitUntil([&] {
-        return model && model->iceState &&
-               (*model->iceState == IceConnectionState::connected || *model->iceState == IceConnectionState::completed);
+        return s.model && s.model->iceState &&
+               (*s.model->iceState == IceConnectionState::connected || *s.model->iceState == IceConnectionState::completed);
     }, 15000));
-    // ... relayed on both sides, and the far end hears our tone.
+}
+
+void hangUp(DemoSession& s, ProbeProcess& farEnd)
+{
+    s.manager->handUpCall(false, {});
+    EXPECT_GE(farEnd.waitFor({QStringLiteral("call #1 ended originator=remote")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return s.views.last() == CallViewState::NONE; }, 10000));
+    EXPECT_EQ(s.model->state, CallState::NONE);
+    EXPECT_EQ(s.model->endReason, CallEndReason::hungUp);
+}
+
+TEST_F(DemoCall, SignInRegisterCallTheDemoExtensionWithRelayedAudioAndHangUp)
+{
+    ASSERT_NO_FATAL_FAILURE(startFarEnd(2));
+    DemoSession session;
+    ASSERT_NO_FATAL_FAILURE(callTheDemo(session, farEnd));
+
+    // Relayed on both sides, and the far end hears our tone.
     const int from = farEnd.lineCount();
     farEnd.send(QStringLiteral("pair"));
     EXPECT_GE(farEnd.waitFor({QStringLiteral("pair #1 local=relay remote=relay")}, 5000, from), 0);
@@ -167,15 +213,50 @@ TEST_F(DemoCall, SignInRegisterCallTheDemoExtensionWithRelayedAudioAndHangUp)
     EXPECT_GT(levels.received, 0.05);
     EXPECT_GT(levels.sent, 0.05);
 
-    manager->handUpCall(false, {});
-    EXPECT_GE(farEnd.waitFor({QStringLiteral("call #1 ended originator=remote")}), 0);
-    ASSERT_TRUE(waitUntil([&] { return views.last() == CallViewState::NONE; }, 10000));
-    EXPECT_EQ(model->state, CallState::NONE);
+    ASSERT_NO_FATAL_FAILURE(hangUp(session, farEnd));
+}
 
-    manager->unregister();
-    spinFor(500);
-    manager->destroy();
-    SecureStore::setInstanceForTesting(nullptr);
+// As on a machine without a sound server: the microphone refuses to open.
+// The call stays up, the far end receives our silence, the call model says
+// the microphone is missing (the softphone shows it, the manager toasts it).
+TEST_F(DemoCall, ACallWhoseMicrophoneIsRefusedStaysUpWithSilenceAndSaysSo)
+{
+    GstRuntime::ensureInitialised();
+    if (!GstRuntime::hasElement("pulsesrc")) GTEST_SKIP() << "the PulseAudio elements of GStreamer are not installed";
+    // The real engine on "devices": a microphone whose sound server is not
+    // there, and an output that plays nowhere.
+    qunsetenv("QUORVIX_MEDIA_TEST_MODE");
+    AudioDeviceMonitor::instance().setElementFactoryForTesting([](AudioDevice::Kind kind, const QString&) {
+        if (kind == AudioDevice::Kind::Output) return gst_element_factory_make("fakesink", nullptr);
+        GstElement* refused = gst_element_factory_make("pulsesrc", nullptr);
+        g_object_set(refused, "server", "unix:/nonexistent/quorvix-test/native", nullptr);
+        return refused;
+    });
+    struct RestoreDevices {
+        ~RestoreDevices() { AudioDeviceMonitor::instance().setElementFactoryForTesting({}); }
+    } restore;
+
+    ASSERT_NO_FATAL_FAILURE(startFarEnd(1));
+    DemoSession session;
+    ASSERT_NO_FATAL_FAILURE(callTheDemo(session, farEnd));
+    ASSERT_TRUE(waitUntil([&] { return session.model && session.model->inputMissing; }, 5000));
+    EXPECT_FALSE(session.model->outputMissing);
+
+    // Our packets (silence) keep reaching the far end, which goes on sending
+    // its tone, past the bound after which a silent media path counts as lost.
+    const quint64 before = levelsOf(farEnd).packets;
+    spinFor(MediaConfig().rtpSilenceMs + 2000);
+    const Levels levels = levelsOf(farEnd);
+    EXPECT_GT(levels.packets, before + 100) << "the far end receives our packets";
+    EXPECT_LT(levels.received, 0.01) << "the far end hears silence";
+    EXPECT_GT(levels.sent, 0.05);
+    EXPECT_EQ(session.model->state, CallState::OUTGOING_PROGRESS_IN);
+    ASSERT_TRUE(session.model->iceState);
+    EXPECT_TRUE(*session.model->iceState == IceConnectionState::connected ||
+                *session.model->iceState == IceConnectionState::completed);
+    EXPECT_TRUE(session.model->inputMissing);
+
+    ASSERT_NO_FATAL_FAILURE(hangUp(session, farEnd));
 }
 
 } // namespace

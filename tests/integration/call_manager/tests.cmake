@@ -10,3 +10,7 @@ target_include_directories(${QUORVIX_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/te
 # (added by one program, counted by another) and its SIP registration
 # (a second client of the same extension takes its calls away).
 set(QUORVIX_TEST_LOCK "demo_account")
+# The refused-microphone call makes the devices' elements itself.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QUORVIX_CALL_MANAGER_GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
+target_link_libraries(${QUORVIX_TEST_TARGET} PRIVATE PkgConfig::QUORVIX_CALL_MANAGER_GST)

@@ -89,7 +89,7 @@ protected:
         helper->setIncomingCallListener(
             {[this](const QString& n, bool, const QString&) { log << "incoming:" + n; }});
         helper->setCallListener({[this](const QString& n, const QString&) { log << "connected:" + n; },
-                                 [this] { log << "ended"; }});
+                                 [this](CallEndReason) { log << "ended"; }});
         helper->setHoldStateListener({[this](HoldState s) { log << "hold:" + holdStateText(s).section('.', 1); }});
         helper->setIceConnectionStateListener(
             {[this](IceConnectionState s) { log << "ice:" + iceConnectionStateText(s).section('.', 1); }});

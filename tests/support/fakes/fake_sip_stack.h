@@ -42,7 +42,18 @@ public:
         if (iceListener) iceListener(state);
     }
 
+    // The media engine reports the devices it cannot open.
+    void reportMissingDevices(MediaSession::MissingDevices devices)
+    {
+        missing = devices;
+        if (devicesListener) devicesListener(devices);
+    }
+    MediaSession::MissingDevices missingDevices() const override { return missing; }
+    void setMissingDevicesListener(DevicesListener listener) override { devicesListener = std::move(listener); }
+
     bool media = true;
+    MediaSession::MissingDevices missing;
+    DevicesListener devicesListener;
     bool localHold = false;
     bool remoteHold = false;
     MediaSession::IceState ice = MediaSession::IceState::New;
@@ -120,13 +131,14 @@ public:
     // One event of `call`.
     void raise(SipStackCall* call, SipCallEvent::Type type,
                SipCallEvent::Originator originator = SipCallEvent::Originator::System, int statusCode = 0,
-               const QString& text = {})
+               const QString& text = {}, SipCallEvent::Cause cause = SipCallEvent::Cause::None)
     {
         SipCallEvent e;
         e.type = type;
         e.originator = originator;
         e.statusCode = statusCode;
         e.text = text;
+        e.cause = cause;
         // A hold or resume event is what the stack knows from then on.
         auto* fake = dynamic_cast<FakeSipStackCall*>(call);
         if (fake && (type == SipCallEvent::Type::Hold || type == SipCallEvent::Type::Unhold)) {

@@ -153,6 +153,26 @@ int main(int argc, char** argv)
     ok &= shot(QStringLiteral("softphone-in-call-keypad"));
     panel->model()->toggleKeypad();
 
+    // A call without microphone and audio output, then a call that ended busy.
+    callWaiting.setHeld(std::nullopt);
+    callWaiting.setWaiting(std::nullopt);
+    const auto publishModel = [&](const std::function<void(SipCallModel&)>& change) {
+        auto call = std::make_shared<SipCallModel>();
+        change(*call);
+        manager->current = call;
+        manager->calls.add(call);
+    };
+    publishModel([](SipCallModel& m) {
+        m.state = CallState::OUTGOING_PROGRESS_IN;
+        m.phoneNumber = QStringLiteral("1090");
+        m.inputMissing = true;
+        m.outputMissing = true;
+    });
+    ok &= shot(QStringLiteral("softphone-missing-devices"));
+    publishModel([](SipCallModel& m) { m.endReason = CallEndReason::busy; });
+    ok &= shot(QStringLiteral("softphone-ended-busy"));
+    manager->publish(CallState::OUTGOING_PROGRESS_IN, QStringLiteral("3055550177"), QStringLiteral("Marta Gómez"));
+
     // The transfer picker, with a recent and most used targets.
     QTemporaryDir usageDir;
     TransferUsageStore usage(usageDir.path());

@@ -24,6 +24,7 @@
 #include "ui/call/softphone/softphone_pill_button.h"
 #include "ui/call/softphone/softphone_round_control.h"
 #include "ui/call/softphone/softphone_small_action.h"
+#include "ui/base/text/tx_text.h"
 #include "utils/one_shot_timer_impl.h"
 
 #include <QLineEdit>
@@ -322,3 +323,49 @@ TEST_F(SoftphonePanelTest, TheCloseButtonClosesTheSoftphone)
 }
 
 } // namespace
+
+// ---- what the user must know about a call ------------------------------------------------
+
+class SoftphoneNoticeTest : public SoftphonePanelTest {
+protected:
+    void publishModel(const std::function<void(SipCallModel&)>& change)
+    {
+        auto model = std::make_shared<SipCallModel>();
+        change(*model);
+        manager->current = model;
+        manager->calls.add(model);
+    }
+    QString shown() const { return panel->notice()->isVisible() ? panel->notice()->text() : QString(); }
+};
+
+TEST_F(SoftphoneNoticeTest, ACallMissingItsDevicesSaysWhichWhileItIsOn)
+{
+    publishModel([](SipCallModel& m) {
+        m.state = CallState::OUTGOING_PROGRESS_IN;
+        m.inputMissing = true;
+    });
+    EXPECT_TRUE(panel->activeCard()->isVisible());
+    EXPECT_EQ(shown(), s().callNoMicrophone());
+    publishModel([](SipCallModel& m) {
+        m.state = CallState::OUTGOING_PROGRESS_IN;
+        m.inputMissing = true;
+        m.outputMissing = true;
+    });
+    EXPECT_EQ(shown(), s().callNoMicrophone() + QLatin1Char(' ') + s().callNoAudioOutput());
+    // The devices came back.
+    publishModel([](SipCallModel& m) { m.state = CallState::OUTGOING_PROGRESS_IN; });
+    EXPECT_EQ(shown(), QString());
+}
+
+TEST_F(SoftphoneNoticeTest, ACallThatEndedForAReasonSaysWhyUntilTheUserDialsAgain)
+{
+    publishModel([](SipCallModel& m) { m.state = CallState::INIT_CALL; });
+    publishModel([](SipCallModel& m) { m.endReason = CallEndReason::busy; });
+    EXPECT_TRUE(panel->dialer()->isVisible());
+    EXPECT_EQ(shown(), s().callEndedBusy());
+    QTest::keyClicks(input(), QStringLiteral("1"));
+    EXPECT_EQ(shown(), QString());
+    // A hang-up says nothing.
+    publishModel([](SipCallModel& m) { m.endReason = CallEndReason::hungUp; });
+    EXPECT_EQ(shown(), QString());
+}

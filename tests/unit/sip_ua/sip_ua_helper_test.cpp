@@ -36,7 +36,7 @@ protected:
             log << QStringLiteral("incoming:%1:%2%3").arg(n, name, video ? QStringLiteral(":video") : QString());
         }});
         helper->setCallListener({[this](const QString& n, const QString&) { log << "connected:" + n; },
-                                 [this] { log << "ended"; }});
+                                 [this](CallEndReason) { log << "ended"; }});
         helper->setHoldStateListener({[this](HoldState s) { log << "hold:" + holdStateText(s).section('.', 1); }});
         helper->setIceConnectionStateListener(
             {[this](IceConnectionState s) { log << "ice:" + iceConnectionStateText(s).section('.', 1); }});

@@ -37,7 +37,8 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // Three more: a redirect refused, an answer and a download too large.
     // Six more: the player's two failures (no audio output, a file that
     // cannot play) and the four titles of history rows without a name.
-    ASSERT_EQ(allKeys().size(), 434u);
+    // Ten more: why a call ended (eight) and which device a call misses (two).
+    ASSERT_EQ(allKeys().size(), 444u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

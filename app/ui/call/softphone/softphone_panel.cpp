@@ -9,6 +9,7 @@
 #include "sip/sip_call_manager.h"
 #include "ui/base/desktop/desktop_toolbar.h"
 #include "ui/base/desktop/desktop_toolbar_button.h"
+#include "ui/base/text/tx_text.h"
 #include "ui/call/call_texts.h"
 #include "ui/call/sip_call/sip_bloc.h"
 #include "ui/call/softphone/softphone_active_call_card.h"
@@ -84,6 +85,13 @@ SoftphonePanel::SoftphonePanel(Services services, QWidget* parent) : QWidget(par
     content->setContentsMargins(16, 4, 16, 16);
     content->setSpacing(0);
 
+    TXText::Style noticeStyle;
+    noticeStyle.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    noticeStyle.themeColor = &QuorvixColors::error;
+    noticeStyle.weight = 500;
+    notice_ = new TXText(QString(), noticeStyle, body);
+    notice_->setObjectName(QStringLiteral("SoftphoneNotice"));
+    noticeGap_ = gap(10, body);
     waiting_ = new SoftphoneCallWaitingCard(*services_.callWaiting, body);
     waitingGap_ = gap(10, body);
     held_ = new SoftphoneHeldCallCard(*services_.callWaiting, body);
@@ -93,7 +101,7 @@ SoftphonePanel::SoftphonePanel(Services services, QWidget* parent) : QWidget(par
     incoming_ = new SoftphoneIncomingCard(model_, body);
     active_ = new SoftphoneActiveCallCard(model_, body);
     park_ = new SoftphoneParkSection(model_, body);
-    for (QWidget* w : std::initializer_list<QWidget*>{waiting_, waitingGap_, held_, heldGap_, dialer_, calling_,
+    for (QWidget* w : std::initializer_list<QWidget*>{notice_, noticeGap_, waiting_, waitingGap_, held_, heldGap_, dialer_, calling_,
                                                       incoming_, active_})
         content->addWidget(w);
     content->addSpacing(16);
@@ -159,6 +167,10 @@ void SoftphonePanel::refresh()
     for (QWidget* card : std::initializer_list<QWidget*>{dialer_, calling_, incoming_, active_})
         card->setVisible(card == shown);
     park_->refresh();
+    const QString notice = model_->noticeText();
+    notice_->setText(notice);
+    notice_->setVisible(!notice.isEmpty());
+    noticeGap_->setVisible(!notice.isEmpty());
 }
 
 void SoftphonePanel::paintEvent(QPaintEvent*)

@@ -22,6 +22,7 @@ class SoftphoneHeldCallCard;
 class SoftphoneIncomingCard;
 class SoftphonePanelModel;
 class SoftphoneParkSection;
+class TXText;
 
 // The desktop phone: a 320 wide column at the right of the home shell,
 // shown while the softphone is open. From top to bottom: the header (a
@@ -60,6 +61,8 @@ public:
     SoftphoneCallWaitingCard* waitingCard() const { return waiting_; }
     SoftphoneHeldCallCard* heldCard() const { return held_; }
     SoftphoneParkSection* parkSection() const { return park_; }
+    // Why the last call ended, or which device the call is missing.
+    TXText* notice() const { return notice_; }
     // The main card shown now.
     QWidget* mainCard() const;
 
@@ -84,6 +87,8 @@ private:
     SoftphoneIncomingCard* incoming_;
     SoftphoneActiveCallCard* active_;
     SoftphoneParkSection* park_;
+    TXText* notice_;
+    QWidget* noticeGap_;
     Subscription waitingSubscription_;
     Subscription heldSubscription_;
 };

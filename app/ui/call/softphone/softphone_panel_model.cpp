@@ -4,6 +4,7 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "sip/sip_call_manager.h"
 #include "ui/call/call_input_filter.h"
+#include "ui/call/call_texts.h"
 #include "ui/call/sip_call/sip_bloc.h"
 #include "utils/app_utils.h"
 
@@ -52,6 +53,7 @@ void SoftphonePanelModel::onCall(const SipCallModelRef& call)
 {
     const bool ended = !call || call->state == CallState::NONE;
     if (ended && current_) parkingSlots_.clearRetrieved(current_->phoneNumber);
+    if (call != current_) endNoticeDismissed_ = false;
     current_ = call;
     if (ended) {
         keypadShown_ = false;
@@ -136,7 +138,19 @@ void SoftphonePanelModel::setDialText(const QString& text)
     const QString kept = CallInputFilter::filter(text, &CallInputFilter::dialCharacter);
     if (kept == dialText_) return;
     dialText_ = kept;
+    endNoticeDismissed_ = true;
     emit changed();
+}
+
+QString SoftphonePanelModel::noticeText() const
+{
+    if (!current_) return QString();
+    if (current_->state == CallState::NONE)
+        return endNoticeDismissed_ ? QString() : callEndReasonText(current_->endReason);
+    QStringList lines;
+    if (current_->inputMissing) lines << callStrings().callNoMicrophone();
+    if (current_->outputMissing) lines << callStrings().callNoAudioOutput();
+    return lines.join(QLatin1Char(' '));
 }
 
 void SoftphonePanelModel::appendDialKey(const QString& key)

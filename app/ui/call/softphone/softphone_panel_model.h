@@ -52,6 +52,10 @@ public:
     static QString initials(const QString& name);
     // The duration text of the call, "00:00" before the first one.
     QString durationText() const;
+    // What the user must know: while a call is on, which of its devices is
+    // missing; after a call that ended for a reason other than a hang-up (or
+    // could not start), why, until the user dials again.
+    QString noticeText() const;
 
     // --- The dialer
 
@@ -98,6 +102,7 @@ private:
     bool keypadShown_ = false;
     QString dtmfDigits_;
     QString dialText_;
+    bool endNoticeDismissed_ = false;
     Subscription callSubscription_;
     Subscription timerSubscription_;
     Subscription slotsSubscription_;
