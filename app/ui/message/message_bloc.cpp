@@ -187,9 +187,10 @@ std::optional<MessageThreadItem> MessageBloC::changeRow(const MessageThreadItem&
 void MessageBloC::pinUnpinAction(const MessageThreadItem& item)
 {
     if (!item.thread.id) return;
+    const QString id = *item.thread.id;
     std::weak_ptr<char> alive = alive_;
     try {
-        messages_->pinUnpinMessageThread(*item.thread.id, [this, alive](Result<bool> answer) {
+        messages_->pinUnpinMessageThread(id, [this, alive](Result<bool> answer) {
             if (!alive.lock()) return;
             if (answer.isError()) {
                 onError(answer.getError());
@@ -207,8 +208,10 @@ void MessageBloC::pinUnpinAction(const MessageThreadItem& item)
 
 void MessageBloC::markAsLocalUnread(const MessageThreadItem& item)
 {
-    const std::optional<QString>& id = item.thread.id;
-    if (!id || item.thread.markedUnread || marking_.contains(*id)) return;
+    if (!item.thread.id || item.thread.markedUnread) return;
+    // A copy: `item` may be one of the rows a synchronous answer replaces.
+    const std::optional<QString> id = item.thread.id;
+    if (marking_.contains(*id)) return;
     const qsizetype at = rowOf(held_, id);
     if (at >= 0 && held_.at(at).thread.markedUnread) return;
     marking_.insert(*id);
@@ -260,9 +263,10 @@ std::optional<MessageThreadItem> MessageBloC::threadOpened(const MessageThreadIt
 void MessageBloC::deleteThread(const MessageThread& thread)
 {
     if (!thread.id) return;
+    const QStringList ids{*thread.id};
     std::weak_ptr<char> alive = alive_;
     try {
-        messages_->deleteThread({*thread.id}, [this, alive](Result<bool> answer) {
+        messages_->deleteThread(ids, [this, alive](Result<bool> answer) {
             if (!alive.lock()) return;
             if (answer.isError()) {
                 onError(answer.getError());
