@@ -100,8 +100,9 @@ TEST_F(MessageListTest, ConversationsOfEveryChannelPageSearchAndFilter)
 
     // Paging past the first page, until a page adds nothing.
     loadAndSettle([&] { bloc->getMessageConversationEntries(true); });
-    EXPECT_EQ(shown().size(), 48);
-    EXPECT_EQ(QSet<QString>(shown().begin(), shown().end()).size(), 48);
+    const QStringList all = shown();
+    EXPECT_EQ(all.size(), 48);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 48);
     loadAndSettle([&] { bloc->getMessageConversationEntries(true); });
     EXPECT_FALSE(bloc->hasMorePages());
     const QString listPath = QStringLiteral("/conversations/api/conversation/") + QString::fromUtf8(kDemoDomain);
@@ -240,7 +241,9 @@ TEST_F(MessageListTest, PinsAndUnreadMarksReachTheServiceAndDeletingTheLastConve
     openList();
     bloc->init();
     ASSERT_TRUE(waitUntil([&] { return shown().size() == 30; }));
-    loadAndSettle([&] { bloc->refreshMessageConversationEntries(); });
+    bool refreshed = false;
+    bloc->refreshMessageConversationEntries(false, [&] { refreshed = true; });
+    ASSERT_TRUE(waitUntil([&] { return refreshed; }));
     EXPECT_TRUE(row("cv-sms-0001")->thread.isPinned);
     EXPECT_EQ(row("cv-gr-0005")->thread.totalUnread, 1);
 
