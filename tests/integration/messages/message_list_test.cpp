@@ -1,14 +1,8 @@
 #include "messages_fixture.h"
 
-#include "data/dao/user_dao_impl.h"
-#include "data/mercure_rt/mercure_hub_client_impl.h"
-#include "data/mercure_rt/mercure_rt_manager_impl.h"
-#include "data/secure/secure_store.h"
+#include "hub_subscriber.h"
 #include "support/fakes/call_start_fakes.h"
 #include "support/fakes/fake_mercure_rt_manager.h"
-#include "support/fakes/fake_preferences.h"
-#include "support/fakes/in_memory_secure_store_backend.h"
-#include "support/manual_timer.h"
 #include "ui/message/message_bloc.h"
 
 #include <QSet>
@@ -25,7 +19,7 @@ protected:
         if (bloc) bloc->dispose();
         bloc.reset();
         watching.cancel();
-        manager.reset();
+        hub.manager.reset();
         MessagesServiceFixture::TearDown();
     }
 
@@ -76,13 +70,7 @@ protected:
     std::shared_ptr<JournalPermissions> permissions = std::make_shared<JournalPermissions>(journal);
     std::shared_ptr<MessageBloC> bloc;
 
-    // The real-time side.
-    std::shared_ptr<InMemorySecureStoreBackend> backend = std::make_shared<InMemorySecureStoreBackend>();
-    std::shared_ptr<FakePreferences> prefs = std::make_shared<FakePreferences>();
-    SecureStore store{backend, prefs};
-    std::shared_ptr<UserDaoImpl> storedUser = std::make_shared<UserDaoImpl>(&store, prefs);
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<MercureRTManagerImpl> manager;
+    HubSubscriber hub;
     Subscription watching;
 };
 
@@ -163,19 +151,12 @@ TEST_F(MessageListTest, APublishedConversationEventReloadsTheListAndTheUnreadCou
 {
     const LoginModel login = signInIsolated();
     ASSERT_TRUE(login.realTimeConfiguration);
-    storedUser->saveRealTimeConfiguration(*login.realTimeConfiguration);
-    const QSslConfiguration ssl = tls;
-    manager = std::make_shared<MercureRTManagerImpl>(
-        storedUser, logger,
-        [ssl](const RealTimeConfiguration& c, const QString& lastEventId) {
-            return std::make_shared<MercureHubClientImpl>(c, ssl, lastEventId);
-        },
-        std::make_unique<ManualOneShotTimer>(clock));
+    MercureRTManagerImpl& manager = hub.build(*login.realTimeConfiguration, tls, logger);
     std::vector<RealTimeEvent> events;
-    watching = manager->eventGlobalStream().listen([&](const RealTimeEvent& e) { events.push_back(e); });
-    manager->subscribeTopics();
+    watching = manager.eventGlobalStream().listen([&](const RealTimeEvent& e) { events.push_back(e); });
+    manager.subscribeTopics();
 
-    openList(manager);
+    openList(hub.manager);
     bloc->init();
     bloc->initRTSubscriptions();
     ASSERT_TRUE(waitUntil([&] { return settled() && shown().size() == 30; }));

@@ -520,7 +520,7 @@ TEST_F(MessageBloCTest, CopyingANumberAnnouncesItAndAnEmptyNumberIsNotCopied)
 
 // ---- the call action ----------------------------------------------------------
 
-enum class Mobile { none, unverified, verified, unreadable };
+using Mobile = StoredMobile;
 
 struct CallCase {
     const char* name;
@@ -537,13 +537,7 @@ TEST_P(CallActionTest, FollowsTheCallingMode)
     const CallCase& c = GetParam();
     configs->voip = c.voip;
     configs->cellular = c.cellular;
-    using Sim = Result<std::optional<SimPhoneNumber>>;
-    switch (c.mobile) {
-    case Mobile::none: calls->sim = Sim::success(std::nullopt); break;
-    case Mobile::unverified: calls->sim = Sim::success(SimPhoneNumber{QStringLiteral("3055550100"), false}); break;
-    case Mobile::verified: calls->sim = Sim::success(SimPhoneNumber{QStringLiteral("3055550100"), true}); break;
-    case Mobile::unreadable: calls->sim = Sim::error(AppError(QStringLiteral("store unreadable"))); break;
-    }
+    calls->sim = storedMobile(c.mobile);
     calls->destination =
         Result<std::optional<Destination>>::success(JournalCallRepository::defaultNumber(QStringLiteral("8005550199")));
     subscriptions.push_back(bloc->connectionStream().listen([this](const CallStarter::ConnectionRecord& record) {
@@ -584,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MessageBloCTest, ARefusedCellularRequestShowsTheInternalError)
 {
     configs->cellular = true;
-    calls->sim = Result<std::optional<SimPhoneNumber>>::success(SimPhoneNumber{QStringLiteral("3055550100"), true});
+    calls->sim = storedMobile(StoredMobile::verified);
     calls->destination =
         Result<std::optional<Destination>>::success(JournalCallRepository::defaultNumber(QStringLiteral("8005550199")));
     disa->answer = Result<std::optional<bool>>::error(AppError(QStringLiteral("no_data")));
