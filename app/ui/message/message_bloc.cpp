@@ -199,7 +199,7 @@ void MessageBloC::pinUnpinAction(const MessageThreadItem& item)
             if (!answer.value()) return;
             List list;
             for (const MessageThread& thread : messages_->getConversationEntriesFromCache()) list.append(thread);
-            publish(list, false);
+            apply(list, false);
         });
     } catch (...) {
         internalError(QStringLiteral("pinUnpinAction: ") + AppError::current().describe());

@@ -71,6 +71,12 @@ public:
     void getMessageConversationEntries(bool isPagination = false);
     // Whether a further page may still add conversations.
     bool hasMorePages() const { return !exhausted_; }
+    // The list was scrolled (or its rows do not fill the view: `atEnd`
+    // true); the next page when at the end and none is loading.
+    void scrolled(bool atEnd)
+    {
+        if (atEnd && !isLoading()) getMessageConversationEntries(true);
+    }
     // The first page again from the service; an empty answer leaves the
     // rows shown. `showSimmer`: with the full-screen flag.
     void refreshMessageConversationEntries(bool showSimmer = false, std::function<void()> done = nullptr);

@@ -266,6 +266,7 @@ TEST_F(MessageBloCTest, AFurtherPageThatAddsNothingEndsThePagingUntilTheNextFirs
     repo->answerOldest(Result<Threads>::success(conversations({"a", "b"})));
     EXPECT_FALSE(bloc->hasMorePages());
     bloc->getMessageConversationEntries(true);
+    bloc->scrolled(true);
     EXPECT_TRUE(repo->requests.empty()) << "a view the rows do not fill asks no more";
 
     bloc->refreshMessageConversationEntries();

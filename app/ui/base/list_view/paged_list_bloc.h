@@ -132,7 +132,7 @@ protected:
     virtual bool showsModel(const Model&) const { return true; }
     // Makes `list` the list held and publishes its rows (all of them
     // unless `filtered`).
-    void publish(const List& list, bool filtered = true)
+    void apply(const List& list, bool filtered = true)
     {
         models_ = list;
         QList<Item> rows;
@@ -189,7 +189,7 @@ private:
         };
         if (!hasListAccess()) {
             const bool current = guard_.isCurrent(ticket);
-            if (current) publish(List());
+            if (current) apply(List());
             settle(current);
             return;
         }
@@ -203,7 +203,7 @@ private:
                               if (how.showsFailure) onError(answer.getError());
                               else logger_->log(answer.getError().describe());
                           } else if (how.publishEmpty || !answer.value().isEmpty()) {
-                              publish(answer.value());
+                              apply(answer.value());
                               published = true;
                           }
                       }
