@@ -43,6 +43,8 @@
 #include "ui/contacts/number_info_bloc.h"
 #include "utils/contact_utils.h"
 #include "ui/contacts/update_quorvix_contact_bloc.h"
+// Conversations
+#include "ui/message/message_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -146,5 +148,15 @@ void Injector::registerBloCs()
     });
     registerFactory<UpdateQuorvixContactBloC>([](Injector& i) {
         return std::make_shared<UpdateQuorvixContactBloC>(i.getLogger(), i.getDependency<QuorvixContactRepository>());
+    });
+
+    // Conversations: the conversation list. Without a registered
+    // cellular-call request a cellular call shows the internal error.
+    registerFactory<MessageBloC>([](Injector& i) {
+        return std::make_shared<MessageBloC>(
+            i.getDependency<MessageRepository>(), i.getLogger(), i.getDependency<MercureRTManager>(),
+            i.getDependency<AccessManager>(), i.getDependency<CallRepository>(),
+            i.getOptionalDependency<DisaCallManager>(), i.getDependency<ConfigsRepository>(),
+            i.getDependency<GlobalStatus>(), i.getDependency<DevicePermissionManager>());
     });
 }

@@ -41,6 +41,8 @@ struct CallStartRules {
         rules.countEmptyContactId = true;
         return rules;
     }
+    // The conversation list and the conversation: as a number's history.
+    static CallStartRules conversations() { return numberHistory(); }
     static CallStartRules contacts()
     {
         CallStartRules rules;

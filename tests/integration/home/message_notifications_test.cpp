@@ -3,6 +3,7 @@
 // the desktop notifier shows it (on a notification server of the test's own
 // bus) unless the window is in front, and the unread count that the
 // Conversations badge shows is published.
+#include "integration/messages/hub_subscriber.h"
 #include "integration/messages/messages_fixture.h"
 
 #include "data/dao/user_dao_impl.h"
@@ -40,7 +41,7 @@ protected:
         if (bloc) bloc->dispose();
         bloc.reset();
         probe.cancel();
-        manager.reset();
+        hub.manager.reset();
         DesktopIncomingCallNotifier::setInstance(nullptr);
         notifier.reset();
         server.reset();
@@ -51,7 +52,7 @@ protected:
     // has (the process's notifier is the one of this test).
     std::shared_ptr<HomeBloC> makeBloc()
     {
-        return std::make_shared<HomeBloC>(manager, nullptr, logger, nullptr, nullptr, nullptr, repo, nullptr, nullptr,
+        return std::make_shared<HomeBloC>(hub.manager, nullptr, logger, nullptr, nullptr, nullptr, repo, nullptr, nullptr,
                                           nullptr, networkStatus, nullptr, nullptr, status, nullptr);
     }
 
@@ -84,12 +85,7 @@ protected:
     std::unique_ptr<FakeNotificationServer> server;
     std::unique_ptr<DesktopIncomingCallNotifier> notifier;
 
-    std::shared_ptr<InMemorySecureStoreBackend> backend = std::make_shared<InMemorySecureStoreBackend>();
-    std::shared_ptr<FakePreferences> prefs = std::make_shared<FakePreferences>();
-    SecureStore store{backend, prefs};
-    std::shared_ptr<UserDaoImpl> storedUser = std::make_shared<UserDaoImpl>(&store, prefs);
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<MercureRTManagerImpl> manager;
+    HubSubscriber hub;
     std::shared_ptr<HomeBloC> bloc;
     std::vector<QString> seenIds;
     Subscription probe;
@@ -99,15 +95,8 @@ TEST_F(HomeMessageNotificationsTest, AnInboundMessageNotifiesAndBumpsTheUnreadBa
 {
     const LoginModel login = signInIsolated();
     ASSERT_TRUE(login.realTimeConfiguration);
-    storedUser->saveRealTimeConfiguration(*login.realTimeConfiguration);
-    const QSslConfiguration ssl = tls;
-    manager = std::make_shared<MercureRTManagerImpl>(
-        storedUser, logger,
-        [ssl](const RealTimeConfiguration& c, const QString& lastEventId) {
-            return std::make_shared<MercureHubClientImpl>(c, ssl, lastEventId);
-        },
-        std::make_unique<ManualOneShotTimer>(clock));
-    probe = manager->eventGlobalStream().listen([this](const RealTimeEvent& e) { seenIds.push_back(e.id); });
+    MercureRTManagerImpl& manager = hub.build(*login.realTimeConfiguration, tls, logger);
+    probe = manager.eventGlobalStream().listen([this](const RealTimeEvent& e) { seenIds.push_back(e.id); });
 
     bloc = makeBloc();
     // The page's first count, then the subscription.

@@ -2,13 +2,7 @@
 
 #include "data/converters/json_fields.h"
 #include "data/converters/message_sms_converter.h"
-#include "data/dao/user_dao_impl.h"
-#include "data/mercure_rt/mercure_hub_client_impl.h"
-#include "data/mercure_rt/mercure_rt_manager_impl.h"
-#include "data/secure/secure_store.h"
-#include "support/fakes/fake_preferences.h"
-#include "support/fakes/in_memory_secure_store_backend.h"
-#include "support/manual_timer.h"
+#include "hub_subscriber.h"
 
 namespace {
 
@@ -20,7 +14,7 @@ protected:
     void TearDown() override
     {
         counting.cancel();
-        manager.reset();
+        hub.manager.reset();
         MessagesServiceFixture::TearDown();
     }
 
@@ -32,12 +26,8 @@ protected:
         });
     }
 
-    std::shared_ptr<InMemorySecureStoreBackend> backend = std::make_shared<InMemorySecureStoreBackend>();
-    std::shared_ptr<FakePreferences> prefs = std::make_shared<FakePreferences>();
-    SecureStore store{backend, prefs};
-    std::shared_ptr<UserDaoImpl> storedUser = std::make_shared<UserDaoImpl>(&store, prefs);
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::unique_ptr<MercureRTManagerImpl> manager;
+    HubSubscriber hub;
+    MercureRTManagerImpl* manager = nullptr;
     std::vector<RealTimeEvent> events;
     Subscription counting;
 };
@@ -46,14 +36,7 @@ TEST_F(UnreadRealtimeTest, TheUnreadCountFollowsAMessageThatArrives)
 {
     const LoginModel login = signInIsolated();
     ASSERT_TRUE(login.realTimeConfiguration);
-    storedUser->saveRealTimeConfiguration(*login.realTimeConfiguration);
-    const QSslConfiguration ssl = tls;
-    manager = std::make_unique<MercureRTManagerImpl>(
-        storedUser, logger,
-        [ssl](const RealTimeConfiguration& c, const QString& lastEventId) {
-            return std::make_shared<MercureHubClientImpl>(c, ssl, lastEventId);
-        },
-        std::make_unique<ManualOneShotTimer>(clock));
+    manager = &hub.build(*login.realTimeConfiguration, tls, logger);
 
     // At start: the count of the fixture.
     repo->getCountUnreadThread([this](int count) { status->setUnreadMessageCount(count); });

@@ -61,6 +61,21 @@ private:
     CallStartJournal& journal_;
 };
 
+// The user's own mobile number as the call repository holds it.
+enum class StoredMobile { none, unverified, verified, unreadable };
+
+inline Result<std::optional<SimPhoneNumber>> storedMobile(StoredMobile mobile)
+{
+    using Sim = Result<std::optional<SimPhoneNumber>>;
+    switch (mobile) {
+    case StoredMobile::none: return Sim::success(std::nullopt);
+    case StoredMobile::unverified: return Sim::success(SimPhoneNumber{QStringLiteral("3055550100"), false});
+    case StoredMobile::verified: return Sim::success(SimPhoneNumber{QStringLiteral("3055550100"), true});
+    case StoredMobile::unreadable: break;
+    }
+    return Sim::error(AppError(QStringLiteral("store unreadable")));
+}
+
 // The call side as a call action sees it: the stored mobile number, the
 // default voice number and the outgoing-call request.
 class JournalCallRepository : public CallRepository {

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Mobile { none, unverified, verified, unreadable };
+using Mobile = StoredMobile;
 enum class DefaultNumber { stored, none, unreadable };
 
 // One call action: the screen's rules, the calling mode, the stored data,
@@ -64,13 +64,7 @@ protected:
     {
         configs->voip = c.voip;
         configs->cellular = c.cellular;
-        using Sim = Result<std::optional<SimPhoneNumber>>;
-        switch (c.mobile) {
-        case Mobile::none: calls->sim = Sim::success(std::nullopt); break;
-        case Mobile::unverified: calls->sim = Sim::success(SimPhoneNumber{QStringLiteral("3055550100"), false}); break;
-        case Mobile::verified: calls->sim = Sim::success(SimPhoneNumber{QStringLiteral("3055550100"), true}); break;
-        case Mobile::unreadable: calls->sim = Sim::error(AppError(QStringLiteral("store unreadable"))); break;
-        }
+        calls->sim = storedMobile(c.mobile);
         using Dest = Result<std::optional<Destination>>;
         switch (c.defaultNumber) {
         case DefaultNumber::stored:

@@ -49,27 +49,26 @@ public:
     // further page with the paging flag.
     void getList(bool isPagination = false)
     {
-        std::optional<PagingGuard::Ticket> ticket;
-        if (isPagination) {
-            ticket = guard_.nextPage();
-            if (!ticket) return;
-            setIsLoading(true);
-        } else {
-            ticket = guard_.restart();
-            ++fullScreenLoads_;
-            sinkAdd(fullScreenLoading_, true);
-        }
-        request(*ticket, isPagination, false);
+        Load how;
+        how.isPagination = isPagination;
+        how.fullScreen = !isPagination;
+        load(std::move(how));
     }
 
     // Page 1 again, fetched anew; no loading flag. `done` runs once it
     // has answered (also when superseded or failed).
-    void refreshList(std::function<void()> done = nullptr) { request(guard_.restart(), false, true, std::move(done)); }
+    void refreshList(std::function<void()> done = nullptr)
+    {
+        Load how;
+        how.refresh = true;
+        if (done) how.done = [done](bool) { done(); };
+        load(std::move(how));
+    }
 
     // The text of the search field: becomes the terms, then a first page.
     void search(const QString& typed)
     {
-        terms_ = listSearchTerms(typed);
+        terms_ = searchTermsOf(typed);
         getList();
     }
 
@@ -90,6 +89,69 @@ public:
     }
 
 protected:
+    // One request of the list.
+    struct Load {
+        // A further page (the paging flag; one at a time) or page 1.
+        bool isPagination = false;
+        // The repository starts its list again.
+        bool refresh = false;
+        // The full-screen loading flag while page 1 loads.
+        bool fullScreen = false;
+        // An empty answer replaces the rows; without it the rows stay.
+        bool publishEmpty = true;
+        // A failure is shown; without it, only logged.
+        bool showsFailure = true;
+        // Runs once the request has answered (also when superseded or
+        // failed), with whether its answer became the rows.
+        std::function<void(bool published)> done;
+    };
+
+    void load(Load how)
+    {
+        std::optional<PagingGuard::Ticket> ticket;
+        if (how.isPagination) {
+            ticket = guard_.nextPage();
+            if (!ticket) {
+                if (how.done) how.done(false);
+                return;
+            }
+            setIsLoading(true);
+        } else {
+            ticket = guard_.restart();
+            if (how.fullScreen) {
+                ++fullScreenLoads_;
+                sinkAdd(fullScreenLoading_, true);
+            }
+        }
+        request(*ticket, std::move(how));
+    }
+
+    // The search terms of a typed text.
+    virtual QString searchTermsOf(const QString& typed) const { return listSearchTerms(typed); }
+    // Whether a row is shown for `model` (the list answered is kept whole).
+    virtual bool showsModel(const Model&) const { return true; }
+    // Makes `list` the list held and publishes its rows (all of them
+    // unless `filtered`).
+    void apply(const List& list, bool filtered = true)
+    {
+        models_ = list;
+        QList<Item> rows;
+        rows.reserve(list.size());
+        for (int i = 0; i < list.size(); ++i) {
+            if (!list[i] || (filtered && !showsModel(*list[i]))) continue;
+            try {
+                rows.append(makeItem(*list[i], i));
+            } catch (...) {
+                if (!reportsConversionFailure()) continue;
+                internalError(AppError::current().describe());
+                break;
+            }
+        }
+        sinkAdd(items_, rows);
+    }
+    // Publishes rows as they are (a changed row of the rows shown).
+    void publishRows(const QList<Item>& rows) { sinkAdd(items_, rows); }
+
     // Asks the repository for the list (answered later on the event loop).
     virtual void fetch(const QString& terms, ListAnswer answer, bool isPaginate, bool refresh) = 0;
     // Whether the user has the role the list needs.
@@ -121,55 +183,47 @@ protected:
     }
 
 private:
-    void request(PagingGuard::Ticket ticket, bool isPagination, bool refresh, std::function<void()> done = nullptr)
+    void request(PagingGuard::Ticket ticket, Load how)
     {
         std::weak_ptr<char> alive = alive_;
-        const auto settle = [this, ticket, isPagination, refresh, done] {
-            if (done) done();
+        const bool isPagination = how.isPagination;
+        const bool fullScreen = how.fullScreen;
+        auto done = how.done;
+        const auto settle = [this, ticket, isPagination, fullScreen, done](bool published) {
+            if (done) done(published);
             if (isPagination) {
                 if (guard_.finished(ticket)) setIsLoading(false);
-            } else if (!refresh && fullScreenLoads_ > 0 && --fullScreenLoads_ == 0) {
+            } else if (fullScreen && fullScreenLoads_ > 0 && --fullScreenLoads_ == 0) {
                 sinkAdd(fullScreenLoading_, false);
             }
         };
         if (!hasListAccess()) {
-            if (guard_.isCurrent(ticket)) apply(List());
-            settle();
+            const bool current = guard_.isCurrent(ticket);
+            if (current) apply(List());
+            settle(current);
             return;
         }
         try {
             fetch(terms_,
-                  [this, alive, ticket, settle](Result<List> answer) {
+                  [this, alive, ticket, settle, how](Result<List> answer) {
                       if (!alive.lock()) return;
+                      bool published = false;
                       if (guard_.isCurrent(ticket)) {
-                          if (answer.isSuccess()) apply(answer.value());
-                          else onError(answer.getError());
+                          if (answer.isError()) {
+                              if (how.showsFailure) onError(answer.getError());
+                              else logger_->log(answer.getError().describe());
+                          } else if (how.publishEmpty || !answer.value().isEmpty()) {
+                              apply(answer.value());
+                              published = true;
+                          }
                       }
-                      settle();
+                      settle(published);
                   },
-                  isPagination, refresh);
+                  how.isPagination, how.refresh);
         } catch (...) {
             internalError(AppError::current().describe());
-            settle();
+            settle(false);
         }
-    }
-
-    void apply(const List& list)
-    {
-        models_ = list;
-        QList<Item> rows;
-        rows.reserve(list.size());
-        for (int i = 0; i < list.size(); ++i) {
-            if (!list[i]) continue;
-            try {
-                rows.append(makeItem(*list[i], i));
-            } catch (...) {
-                if (!reportsConversionFailure()) continue;
-                internalError(AppError::current().describe());
-                break;
-            }
-        }
-        sinkAdd(items_, rows);
     }
 
     std::shared_ptr<Logger> logger_;
