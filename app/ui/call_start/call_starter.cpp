@@ -62,7 +62,9 @@ CallStarter::VerificationRequirement CallStarter::existPhoneNumberConfiguration(
         if (!number->verification) return {true, number->phoneNumber};
         return noVerification;
     } catch (...) {
-        logger_->log(QStringLiteral("existPhoneNumberConfiguration: ") + AppError::current().describe());
+        // The call still goes ahead, but the user learns that the number
+        // could not be read.
+        internalError(QStringLiteral("existPhoneNumberConfiguration: ") + AppError::current().describe());
         return noVerification;
     }
 }

@@ -84,9 +84,12 @@ public:
     Result<std::optional<SimPhoneNumber>> sim = Result<std::optional<SimPhoneNumber>>::success(std::nullopt);
     Result<std::optional<Destination>> destination = Result<std::optional<Destination>>::success(std::nullopt);
 
+    bool simThrows = false;
+
     Result<std::optional<SimPhoneNumber>> getSimPhoneNumber() override
     {
         journal_.add(QStringLiteral("read mobile number"));
+        if (simThrows) throw std::runtime_error("secure store gone");
         return sim;
     }
     void myExtension(std::function<void(const std::optional<Extension>&)> done) override { done(std::nullopt); }

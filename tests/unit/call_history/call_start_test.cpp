@@ -217,6 +217,14 @@ TEST_F(CallStartFlowTest, AFailedContactCountShowsTheInternalErrorAfterTheCallWa
                                           internalError()}));
 }
 
+TEST_F(CallStartFlowTest, AMobileNumberThatCannotBeReadShowsTheInternalError)
+{
+    configs->cellular = true;
+    calls->simThrows = true;
+    starter(CallStartRules::recents())->callAction(pages, kNumber, std::nullopt, std::nullopt);
+    EXPECT_TRUE(journal.steps.contains(internalError())) << journal.steps.join(QStringLiteral(" | ")).toStdString();
+}
+
 TEST_F(CallStartFlowTest, TheConnectingCardShowsTheCalledContactUntilTheServiceAnswers)
 {
     configs->cellular = true;
