@@ -221,6 +221,8 @@ TEST_F(CallStartFlowTest, AMobileNumberThatCannotBeReadShowsTheInternalError)
 {
     configs->cellular = true;
     calls->simThrows = true;
+    calls->destination =
+        Result<std::optional<Destination>>::success(JournalCallRepository::defaultNumber(QStringLiteral("8005550199")));
     starter(CallStartRules::recents())->callAction(pages, kNumber, std::nullopt, std::nullopt);
     EXPECT_TRUE(journal.steps.contains(internalError())) << journal.steps.join(QStringLiteral(" | ")).toStdString();
 }
