@@ -4,35 +4,13 @@
 // an error; none may pass for a complete answer, and no part of a document
 // may be saved.
 #include "data/api/fax_api_impl.h"
-#include "loopback_service_fixture.h"
+#include "download_home_fixture.h"
 #include "res/strings/custom_localizations_delegate.h"
-#include "utils/document_util.h"
-
-#include <QDirIterator>
-#include <QTemporaryDir>
 
 namespace {
 
-class CutAnswerTest : public LoopbackServiceFixture {
+class CutAnswerTest : public DownloadHomeFixture {
 protected:
-    void SetUp() override
-    {
-        LoopbackServiceFixture::SetUp();
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", dataHome.path().toLocal8Bit());
-        ASSERT_TRUE(DocumentUtil::downloadDirectory().startsWith(dataHome.path()));
-    }
-    void TearDown() override { qputenv("HOME", savedHome); }
-
-    // Every file under the home folder, hidden and partial ones included.
-    QStringList files() const
-    {
-        QStringList out;
-        QDirIterator it(dataHome.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) out << it.next();
-        return out;
-    }
-
     struct Case {
         const char* name;
         Answer answer;
@@ -57,9 +35,6 @@ protected:
     }
 
     static QString cutShort() { return CustomLocalizationsDelegate::stringsBase->answerCutShort(); }
-
-    QTemporaryDir dataHome;
-    QByteArray savedHome;
 };
 
 // Before: each was answered as a complete 200, its few bytes taken as the
