@@ -24,7 +24,6 @@ protected:
     }
 
     static const StringsBase& S() { return *CustomLocalizationsDelegate::stringsBase; }
-
 };
 
 TEST_F(AnswerLimitsTest, AnAnswerPastItsLimitIsCutOffAsItArrives)
