@@ -35,7 +35,8 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // that could run code (fileTypeNotAllowed). Three more: a call that
     // cannot start, a call asked for during another, a transfer that failed.
     // Three more: a redirect refused, an answer and a download too large.
-    ASSERT_EQ(allKeys().size(), 428u);
+    // One more: an answer cut short.
+    ASSERT_EQ(allKeys().size(), 429u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
