@@ -22,7 +22,11 @@ Test controls:
                               "long_line" (a data line of `bytes` bytes
                               without an end), "long_event" (data lines of
                               `bytes` bytes in all without a blank line),
-                              then the connection is held; "" as usual.
+                              "flood" (events "id: <n>" / "data: <n> yyy..."
+                              of about 100 bytes each, n from 0, `bytes`
+                              bytes in all, as fast as the client takes
+                              them), then the connection is held; "" as
+                              usual.
     POST /_test/connectivity  {"scope"?, "delay_ms"?, "status"?, "drop"?}:
                               how /generate_204?scope=... answers from now on
                               (defaults: no delay, 204, no drop; the scope ""
@@ -212,20 +216,26 @@ def _misbehave(request, misbehaviour):
     request.close_connection = True
     if misbehaviour["mode"] == "close":
         return None
-    long_line = misbehaviour["mode"] == "long_line"
+    mode = misbehaviour["mode"]
+    long_line = mode == "long_line"
     piece = b"x" * 65536 if long_line else b"data: " + b"y" * 1000 + b"\n"
     try:
         if long_line:
             request.wfile.write(b"data: ")
         sent = 0
+        n = 0
         while sent < misbehaviour["bytes"] and not service.SHUTDOWN.is_set():
+            if mode == "flood":
+                piece = b"id: %d\ndata: %d %s\n\n" % (n, n, b"y" * 80)
+                n += 1
             request.wfile.write(piece)
             sent += len(piece)
         request.wfile.flush()
-        # Held open, still without an end, until the client lets go.
+        # Held open until the client lets go (without an end of the line or
+        # the event, unless flooding).
         while not service.SHUTDOWN.is_set():
             time.sleep(0.2)
-            request.wfile.write(b"x" if long_line else b"data: y\n")
+            request.wfile.write(b":\n" if mode == "flood" else b"x" if long_line else b"data: y\n")
             request.wfile.flush()
     except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
         pass
@@ -237,8 +247,8 @@ def test_hub_misbehave(request):
     body = json_body(request)
     mode = body.get("mode") or ""
     size = body.get("bytes") or 0
-    if mode not in ("", "close", "long_line", "long_event") or not body.get("token"):
-        raise BadRequest("token and a mode of close, long_line or long_event are required")
+    if mode not in ("", "close", "long_line", "long_event", "flood") or not body.get("token"):
+        raise BadRequest("token and a mode of close, long_line, long_event or flood are required")
     if not isinstance(size, int) or size < 0:
         raise BadRequest("bytes must be a whole number")
     with _MISBEHAVIOUR_LOCK:

@@ -99,7 +99,8 @@ void LoopbackHttpsServer::serve(QSslSocket* socket)
         bool hasLength = false;
         for (const auto& [name, value] : answer.headers) {
             head += name + ": " + value + "\r\n";
-            hasLength = hasLength || name.compare("content-length", Qt::CaseInsensitive) == 0;
+            hasLength = hasLength || name.compare("content-length", Qt::CaseInsensitive) == 0 ||
+                        name.compare("transfer-encoding", Qt::CaseInsensitive) == 0;
         }
         if (!hasLength && answer.filler == 0 && !answer.hold)
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";

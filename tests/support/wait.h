@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -28,5 +29,18 @@ inline void spinFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(1);
+    }
+}
+
+// Runs every event already posted or due (zero timers included), and those
+// they post in turn, until none is left: work that only the passing of time
+// would start is not run. Shows that nothing more happens without waiting on
+// the clock.
+inline void settle()
+{
+    for (int round = 0; round < 10000; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents)) return;
     }
 }

@@ -9,11 +9,12 @@
 #include <memory>
 
 // One subscription to the real-time hub over server-sent events. When the
-// running stream ends, breaks or sends more than an event can hold, the
-// client subscribes again by itself after a wait that grows while streams
-// keep ending soon (sending the id of the last event received, so the hub
-// can replay what was missed); when subscribing fails, it reports the error
-// and ends.
+// running stream ends, breaks or sends more than an event can hold, or when
+// subscribing fails, the client subscribes again by itself after a wait that
+// grows while attempts keep failing or streams keep ending soon (sending the
+// id of the last event received, so the hub can replay what was missed).
+// Only an address it cannot subscribe to, or a hub that sends it to another
+// origin, ends it.
 class MercureHubClient {
 public:
     using OnEvent = std::function<void(const RealTimeEvent&)>;
@@ -22,12 +23,17 @@ public:
     virtual ~MercureHubClient() = default;
 
     // Subscribes. Events reach `onEvent` in order; `onError` gets the reason
-    // a subscription could not be made (never a credential), after which the
-    // client ends. Both run on the event loop, never inside this call.
+    // each subscription could not be made (never a credential). Both run on
+    // the event loop, never inside this call.
     virtual void listen(OnEvent onEvent, OnError onError) = 0;
 
     // Ends the subscription at once; nothing is delivered afterwards.
     virtual void cancel() = 0;
+
+    // True while the client waits between attempts that keep failing (or
+    // streams that keep ending soon), or makes one: it keeps its own growing
+    // wait, which a new client would start again from nothing.
+    virtual bool recovering() const = 0;
 
     // The id of the last event received ("" when none).
     virtual QString lastEventId() const = 0;

@@ -88,7 +88,7 @@ void MercureHubClientImpl::releaseReply()
     if (QNetworkReply* reply = reply_) {
         reply_ = nullptr;
         QObject::disconnect(reply, nullptr, &context_, nullptr);
-        reply->abort();
+        if (reply->isRunning()) reply->abort();
         reply->deleteLater();
     }
 }
@@ -113,6 +113,9 @@ void MercureHubClientImpl::subscribe()
 
     QNetworkReply* reply = nam_->get(request);
     reply_ = reply;
+    // Qt stops reading from the connection while this much waits unread:
+    // a hub that floods is read at the pace the events are handled.
+    reply->setReadBufferSize(kReadBufferBytes);
     // The token goes to the hub's own origin only.
     SameOriginRedirect::watch(reply, [this] { fail(QStringLiteral("the hub redirected to another origin")); });
     QObject::connect(reply, &QNetworkReply::readyRead, &context_, [this] { onReadyRead(); });
@@ -125,11 +128,11 @@ bool MercureHubClientImpl::checkAnswer()
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString type = reply_->header(QNetworkRequest::ContentTypeHeader).toString();
     if (status != 200) {
-        fail(QStringLiteral("the hub answered status ") + QString::number(status));
+        retryLater(QStringLiteral("the hub answered status ") + QString::number(status));
         return false;
     }
     if (!type.startsWith(QLatin1String("text/event-stream"))) {
-        fail(QStringLiteral("the hub answered content type ") + type);
+        retryLater(QStringLiteral("the hub answered content type ") + type);
         return false;
     }
     accepted_ = true;
@@ -166,7 +169,7 @@ void MercureHubClientImpl::onFinished()
         if (status != 0) {
             if (!checkAnswer()) return;
         } else {
-            fail(QStringLiteral("no connection to the hub: ") + reply->errorString());
+            retryLater(QStringLiteral("no connection to the hub: ") + reply->errorString());
             return;
         }
     }
@@ -181,8 +184,25 @@ void MercureHubClientImpl::onFinished()
 
 void MercureHubClientImpl::reconnectLater()
 {
-    const qint64 upMs = nowMs_() - acceptedAtMs_;
+    // A subscription the hub never accepted was up for no time at all.
+    const qint64 upMs = accepted_ ? nowMs_() - acceptedAtMs_ : 0;
     reconnect_->start(backoff_.nextDelay(parser_.reconnectionTime(), upMs), [this] { subscribe(); });
+}
+
+bool MercureHubClientImpl::recovering() const
+{
+    if (ended_ || !backoff_.failing()) return false;
+    return !(accepted_ && reply_ && nowMs_() - acceptedAtMs_ >= ReconnectionBackoff::kStableStreamMs);
+}
+
+void MercureHubClientImpl::retryLater(const QString& reason)
+{
+    if (ended_) return;
+    const auto self = weak_from_this().lock();
+    releaseReply();
+    reconnectLater();
+    // The listener may cancel this client: the next attempt is planned first.
+    if (onError_) onError_(reason);
 }
 
 void MercureHubClientImpl::fail(const QString& reason)

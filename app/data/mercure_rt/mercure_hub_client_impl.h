@@ -19,8 +19,11 @@ class QNetworkReply;
 // with "Accept: text/event-stream", "Cache-Control: no-cache", the
 // subscriber token as bearer, and "Last-Event-ID" when subscribing again.
 // The answer must be 200 with a text/event-stream body. A stream that ends,
-// breaks or goes over the parser's limits is opened again after the wait
-// ReconnectionBackoff gives.
+// breaks or goes over the parser's limits, and a subscription that fails (no
+// connection, TLS refused, another status or content type), is opened again
+// after the wait ReconnectionBackoff gives; the wait grows while attempts
+// keep failing. The reply reads at most kReadBufferBytes ahead of the events
+// handled.
 class MercureHubClientImpl : public MercureHubClient, public std::enable_shared_from_this<MercureHubClientImpl> {
 public:
     using NetworkFactory = std::function<std::unique_ptr<QNetworkAccessManager>()>;
@@ -38,8 +41,12 @@ public:
                          NetworkFactory network = {}, Reconnection reconnection = {});
     ~MercureHubClientImpl() override;
 
+    // Unread bytes of the stream Qt holds before it stops reading the connection.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+
     void listen(OnEvent onEvent, OnError onError) override;
     void cancel() override;
+    bool recovering() const override;
     QString lastEventId() const override { return parser_.lastEventId(); }
 
     // The subscription address, or the reason it cannot be built.
@@ -52,6 +59,8 @@ private:
     void onFinished();
     void releaseReply();
     void reconnectLater();
+    // Reports a failed subscription and plans the next one.
+    void retryLater(const QString& reason);
     void fail(const QString& reason);
 
     RealTimeConfiguration config_;

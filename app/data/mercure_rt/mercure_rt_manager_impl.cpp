@@ -115,6 +115,12 @@ void MercureRTManagerImpl::scheduleRebuild()
 
 void MercureRTManagerImpl::rebuild()
 {
+    // A client backing off from a hub that keeps failing is left to its
+    // wait: a new one would contact the hub at once and start the wait again.
+    if (current_ && current_->recovering()) {
+        scheduleRebuild();
+        return;
+    }
     if (config_) {
         cancelCurrent();
         try {

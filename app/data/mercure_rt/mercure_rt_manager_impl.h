@@ -17,7 +17,8 @@ class UserDao;
 // messages ("messages", "conversation-message") are subscribed. Every event
 // goes to the global stream, then to the open conversation, then to the
 // conversation list. Every 120 s the subscription is rebuilt from the
-// configuration held, continuing from the last event received.
+// configuration held, continuing from the last event received, unless the
+// running client is backing off from a hub that keeps failing.
 class MercureRTManagerImpl : public MercureRTManager {
 public:
     static constexpr int kRebuildIntervalMs = 120000;

@@ -30,6 +30,9 @@ public:
     // announced `retryMs`, if it did.
     int nextDelay(std::optional<int> retryMs, qint64 upMs);
 
+    // Waits were given since the last stream that stayed up.
+    bool failing() const { return failures_ > 0; }
+
 private:
     std::function<double()> random_;
     int failures_ = 0;  // the waits in a row since a stream that stayed up

@@ -290,11 +290,17 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
                          response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                          response.headers = lowerCaseHeaders(reply);
                          response.rawBody = std::move(*answer);
-                         response.body = decodeBody(response.rawBody, response.headers.value(QStringLiteral("content-type")));
+                         // A document is saved as its bytes: its text would double a
+                         // large download in memory. An error answer is read as text.
+                         const bool asText = !document || response.statusCode < 200 || response.statusCode > 299;
+                         if (asText)
+                             response.body =
+                                 decodeBody(response.rawBody, response.headers.value(QStringLiteral("content-type")));
                          response.sentAccessToken = sentToken;
                          if (logged) {
                              log(QStringLiteral("<- RESPONSE CODE: %1 TO: [%2]").arg(response.statusCode).arg(logAddress));
-                             log(QStringLiteral("<- RESPONSE BODY: %1 characters").arg(response.body.size()));
+                             log(QStringLiteral("<- RESPONSE BODY: %1 characters")
+                                     .arg(asText ? response.body.size() : response.rawBody.size()));
                          }
                          if (onResponse) onResponse(response);
                      });
@@ -306,7 +312,14 @@ std::optional<AppError> NetworkHandler::failureOf(QNetworkReply* reply, bool doc
     if (SameOriginRedirect::wasRefused(reply)) return AppError(strings->redirectRefused());
     if (reply->property(kTooLargeProperty).toBool() || !readWithin(reply, answerLimit(document), answer))
         return AppError(document ? strings->downloadTooLarge() : strings->answerTooLarge());
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return transportError(reply);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return transportError(reply);
+    // Qt marks an error answer (4xx, 5xx) as an error too: its body is the
+    // answer. A success that carries an error lost part of its body on the
+    // way (the connection closed early, the decompression stopped).
+    const int code = status.toInt();
+    if (code >= 200 && code <= 299 && reply->error() != QNetworkReply::NoError)
+        return AppError(strings->answerCutShort());
     return std::nullopt;
 }
 

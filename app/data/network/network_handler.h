@@ -39,7 +39,11 @@ class TokenDao;
 // localized redirectRefused text. An answer is read as it arrives and may
 // hold at most kMaxAnswerBytes (kMaxDocumentBytes for a document): one that
 // announces or reaches more is aborted there and fails with the localized
-// answerTooLarge (downloadTooLarge) text.
+// answerTooLarge (downloadTooLarge) text. A 2xx answer whose body did not
+// arrive whole (the connection closed before its end, its decompression
+// stopped) fails with the localized answerCutShort text, so nothing takes
+// part of an answer or a document for all of it. The body of a document's
+// 2xx answer is left in `rawBody` only: `body` stays empty.
 class NetworkHandler {
 public:
     using OnResponse = std::function<void(const HttpResponse&)>;
@@ -111,8 +115,9 @@ private:
     static AppError transportError(QNetworkReply* reply);
     static constexpr qint64 answerLimit(bool document) { return document ? kMaxDocumentBytes : kMaxAnswerBytes; }
     // Why a finished reply failed, after reading the rest of its answer into
-    // `answer`: a redirect refused, an answer too large, or a transport
-    // failure (no HTTP status); nothing when it answered.
+    // `answer`: a redirect refused, an answer too large, a transport failure
+    // (no HTTP status), or a success whose body was cut short (answerCutShort);
+    // nothing when it answered.
     static std::optional<AppError> failureOf(QNetworkReply* reply, bool document, QByteArray& answer);
 
     std::shared_ptr<TokenDao> tokenDao_;

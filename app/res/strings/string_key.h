@@ -17,7 +17,7 @@
     X(invalidPhoneNumber) X(longTextMessage) X(notAuthorization) X(notFound) X(notNetworkConnect) \
     X(notValidCredentials) X(notValidEmail) X(notValidTwoFactorCode) X(requiredField) \
     X(fileTypeNotAllowed) \
-    X(redirectRefused) X(answerTooLarge) X(downloadTooLarge) \
+    X(redirectRefused) X(answerTooLarge) X(downloadTooLarge) X(answerCutShort) \
     /* Shared by several areas */ \
     X(actionCall) X(areYouSure) X(cancel) X(close) X(delete_) X(downloadAction) X(downloading) X(editContact) \
     X(extension) X(firstName) X(incomingCall) X(isTrustedDevice) X(lastName) X(newMessageAction) \

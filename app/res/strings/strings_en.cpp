@@ -38,6 +38,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::redirectRefused, u"The server sent the request on to another address. It was not followed, for your security"},
     {StringKey::answerTooLarge, u"The server's answer is too large to be read"},
     {StringKey::downloadTooLarge, u"The file is too large to download"},
+    {StringKey::answerCutShort, u"The server's answer was cut short. Please try again"},
     // Shared by several areas
     {StringKey::actionCall, u"Call"},
     {StringKey::areYouSure, u"Are you sure?"},

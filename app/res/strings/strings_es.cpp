@@ -38,6 +38,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::redirectRefused, u"El servidor desvió la solicitud a otra dirección. Por su seguridad, no se siguió"},
     {StringKey::answerTooLarge, u"La respuesta del servidor es demasiado grande para leerla"},
     {StringKey::downloadTooLarge, u"El archivo es demasiado grande para descargarlo"},
+    {StringKey::answerCutShort, u"La respuesta del servidor llegó incompleta. Inténtelo de nuevo"},
     // Shared by several areas
     {StringKey::actionCall, u"Llamar"},
     {StringKey::areYouSure, u"Estás seguro?"},

@@ -1,6 +1,7 @@
 // The hub client against a hub that misbehaves: one that answers and closes
 // at once, one that sends a line without an end, one that sends data lines
-// without a blank line. The reconnection runs on a clock the test moves.
+// without a blank line, one that floods. The reconnection runs on a clock the
+// test moves.
 #include "hub_fixture.h"
 
 namespace {
@@ -41,16 +42,14 @@ TEST_F(HostileHubTest, AHubThatAnswersAndClosesIsSubscribedToAgainOnlyAfterAGrow
     misbehave(QStringLiteral("close"));
     listen();
     EXPECT_EQ(plannedWait(), 3000);
-    spinFor(300);
     EXPECT_EQ(subscriptions().size(), 1);
 
     clock->advance(2999);
-    spinFor(50);
+    EXPECT_EQ(reconnectTimer->remainingMs(), 1) << "still waiting";
     EXPECT_EQ(subscriptions().size(), 1);
     clock->advance(1);
     ASSERT_TRUE(waitUntil([&] { return subscriptions().size() == 2; }));
     EXPECT_EQ(plannedWait(), 6000);
-    spinFor(300);
     EXPECT_EQ(subscriptions().size(), 2);
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -73,6 +72,33 @@ TEST_F(HostileHubTest, AStreamBeyondTheLimitsIsDroppedAndOpenedAgain)
         EXPECT_TRUE(errors.isEmpty());
         client->cancel();
     }
+}
+
+// A hub that sends events far faster than they are handled: Qt holds at most
+// the client's read buffer of them, and reading goes on as it drains, to the
+// last event.
+TEST_F(HostileHubTest, AFloodOfEventsIsReadToTheEnd)
+{
+    constexpr qint64 kBytes = 8 << 20;  // some 80000 events, 32 read buffers
+    // The events the hub sends: "id: <n>\ndata: <n> yyy...\n\n" until kBytes.
+    size_t sent = 0;
+    for (qint64 bytes = 0; bytes < kBytes; ++sent) {
+        const QByteArray n = QByteArray::number(qint64(sent));
+        bytes += QByteArray("id: " + n + "\ndata: " + n + ' ' + QByteArray(80, 'y') + "\n\n").size();
+    }
+    misbehave(QStringLiteral("flood"), int(kBytes));
+    client = makeClient(config, QString(), [] { return 0.0; });
+    client->listen(
+        [&](const RealTimeEvent& e) {
+            if (e.id != QString::number(events.size())) errors << QStringLiteral("out of order: ") + e.id;
+            events.push_back(RealTimeEvent{e.id, {}, {}, 0});
+        },
+        [this](const QString& reason) { errors << reason; });
+    ASSERT_TRUE(waitUntil([&] { return events.size() >= sent; }, 60000)) << events.size() << " of " << sent;
+    EXPECT_EQ(events.size(), sent);
+    EXPECT_TRUE(errors.isEmpty()) << errors.mid(0, 3).join(' ').toStdString();
+    EXPECT_EQ(subscriptions().size(), 1) << "one stream throughout";
+    EXPECT_FALSE(reconnectTimer->isActive());
 }
 
 } // namespace

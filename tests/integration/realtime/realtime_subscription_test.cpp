@@ -29,7 +29,15 @@ protected:
     {
         received.cancel();
         manager.reset();
+        if (!config.token.isEmpty()) misbehave(QString());
         ServiceFixture::TearDown();
+    }
+
+    // How the hub answers this account's token from now on ("": as usual).
+    void misbehave(const QString& mode)
+    {
+        controlCall("POST", ApiRoute("/_test/hub/misbehave"),
+                    {{QStringLiteral("token"), config.token}, {QStringLiteral("mode"), mode}});
     }
 
     int hubSubscribers()
@@ -120,29 +128,59 @@ TEST_F(RealtimeSubscriptionTest, EventsReachTheGlobalStreamInOrderThroughAHubRes
         << "only message topics are subscribed";
 }
 
-TEST_F(RealtimeSubscriptionTest, AHubThatStaysDownIsSubscribedAgainByTheRebuildWithoutLosingEvents)
+// Before: the refused subscription ended the client, and live events stopped
+// until the next rebuild, up to 2 minutes later.
+TEST_F(RealtimeSubscriptionTest, AHubThatIsDownIsSubscribedAgainAfterAGrowingWaitWithoutLosingEvents)
 {
     manager->subscribeTopics();
     ASSERT_TRUE(subscribed());
     const QString first = publish(QStringLiteral("one"));
     ASSERT_TRUE(waitUntil([&] { return events.size() == 1; }));
 
-    restartHub(600);  // the next subscription is refused: the client ends
+    restartHub(600);  // the next subscriptions are refused
     reconnectWhenPlanned();
     ASSERT_TRUE(waitUntil([&] { return subscriptions().size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return !logger->lines.filter(QStringLiteral("[Mercure] subscription failed")).isEmpty(); }));
     publish(QStringLiteral("two"));
-    spinFor(100);
+    EXPECT_GE(plannedWait(), 2 * ReconnectionBackoff::kDefaultDelayMs) << "the wait grows";
     EXPECT_EQ(subscriptions().size(), 2) << "no retry loop against a hub that refuses";
 
     restartHub(0);  // up again
-    clock->advance(MercureRTManagerImpl::kRebuildIntervalMs);
+    reconnectWhenPlanned();
     ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
     ASSERT_TRUE(subscribed());
     publish(QStringLiteral("three"));
     ASSERT_TRUE(waitUntil([&] { return events.size() == 3; }));
     EXPECT_EQ(data(), (QStringList{"one", "two", "three"}));
-    EXPECT_EQ(lastEventIdOf(subscriptions().last()), first) << "the rebuild continues from the last event received";
+    EXPECT_EQ(lastEventIdOf(subscriptions().last()), first) << "the client continues from the last event received";
+    EXPECT_EQ(subscriptions().size(), 3);
+}
+
+// Before: every 120 s the rebuild replaced the client backing off with a new
+// one, which subscribed at once and started its waits again from 3 s: about
+// six subscriptions every 2 minutes however long the hub kept closing.
+TEST_F(RealtimeSubscriptionTest, AHubThatAnswersAndClosesIsContactedLessAndLessThroughTheRebuilds)
+{
+    misbehave(QStringLiteral("close"));
+    manager->subscribeTopics();
+    ASSERT_TRUE(waitUntil([&] { return subscriptions().size() == 1; }));
+    std::vector<long> waits;
+    long elapsed = 0;
+    // Past three rebuilds.
+    while (elapsed < 3 * MercureRTManagerImpl::kRebuildIntervalMs + 1000) {
+        const long wait = plannedWait();
+        ASSERT_GT(wait, 0);
+        waits.push_back(wait);
+        elapsed += wait;
+        clock->advance(wait);
+        const qsizetype expected = qsizetype(waits.size()) + 1;
+        ASSERT_TRUE(waitUntil([&] { return subscriptions().size() >= expected; }));
+        EXPECT_EQ(subscriptions().size(), expected) << "after " << elapsed << " ms";
+    }
+    misbehave(QString());
+    ASSERT_GE(waits.size(), 6u);
+    for (size_t i = 5; i < waits.size(); ++i)
+        EXPECT_GE(waits[i], ReconnectionBackoff::kMaximumDelayMs) << "wait " << i;
 }
 
 TEST_F(RealtimeSubscriptionTest, SignOutEndsTheSubscriptionAndTheRebuild)

@@ -1,11 +1,7 @@
 #include "data/api/call_api_impl.h"
 #include "data/api/fax_api_impl.h"
-#include "loopback_service_fixture.h"
+#include "download_home_fixture.h"
 #include "res/strings/custom_localizations_delegate.h"
-#include "utils/document_util.h"
-
-#include <QDirIterator>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -13,26 +9,8 @@ constexpr qint64 kMiB = 1 << 20;
 
 // Answers and downloads held to their limits. Downloads go to a home folder
 // of the test's own.
-class AnswerLimitsTest : public LoopbackServiceFixture {
+class AnswerLimitsTest : public DownloadHomeFixture {
 protected:
-    void SetUp() override
-    {
-        LoopbackServiceFixture::SetUp();
-        savedHome = qgetenv("HOME");
-        qputenv("HOME", dataHome.path().toLocal8Bit());
-        ASSERT_TRUE(DocumentUtil::downloadDirectory().startsWith(dataHome.path()));
-    }
-    void TearDown() override { qputenv("HOME", savedHome); }
-
-    // Every file under the home folder, hidden and partial ones included.
-    QStringList files() const
-    {
-        QStringList out;
-        QDirIterator it(dataHome.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) out << it.next();
-        return out;
-    }
-
     // `length` bytes of filler after a head announcing `announced` bytes
     // (none: no length, the end of the connection ends the answer); the
     // connection stays open when `hold`.
@@ -46,9 +24,6 @@ protected:
     }
 
     static const StringsBase& S() { return *CustomLocalizationsDelegate::stringsBase; }
-
-    QTemporaryDir dataHome;
-    QByteArray savedHome;
 };
 
 TEST_F(AnswerLimitsTest, AnAnswerPastItsLimitIsCutOffAsItArrives)

@@ -137,3 +137,25 @@ TEST_F(RedirectTest, SignInCodeCheckAndUploadNeverSendTheirSecretsToAnotherOrigi
 }
 
 } // namespace
+
+namespace {
+
+// Each hop of a chain is checked: one within the origin, then one out of it,
+// stops at the second. The body follows the first (a 307 keeps it) and never
+// the second.
+TEST_F(RedirectTest, AChainThatLeavesTheOriginAfterAHopWithinItIsRefused)
+{
+    answer = [&](const Request& r) {
+        return r.target.startsWith("/hop") ? redirect(302, otherHost->origin() + "/collect") : redirect(307, "/hop");
+    };
+    auto [response, error] = run<HttpResponse>([&](auto ok, auto fail) {
+        network->postWithEncode(ApiRoute("/api/x"), QStringLiteral("{\"p\":\"secret\"}"), ok, fail);
+    });
+    expectNothingElsewhere();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->describe().toStdString(), refusedText().toStdString());
+    ASSERT_EQ(service->requests().size(), 2);
+    EXPECT_EQ(service->requests()[1].target, "/hop");
+}
+
+} // namespace

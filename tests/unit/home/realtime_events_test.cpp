@@ -215,7 +215,7 @@ TEST_F(RealTimeEventsTest, TheSubscriptionPublishesTheCountAfterEachEvent)
     Subscription sub = services.globalStatus->unreadMessageStream().listen([&](const int& v) { published << v; });
     bloc->initRTSubscriptions();
     ASSERT_TRUE(waitUntil([&] { return services.mercure->global.hasValue() || services.mercure->subscribeTopicsCalls == 1; }));
-    spinFor(20);
+    settle();
     services.messages->unread = 2;
     services.mercure->deliver(threadEvent({{"lastMessageDirection", "inbound"}, {"id", "c1"}}));
     services.mercure->deliver(event(QStringLiteral("hello")));
@@ -224,7 +224,7 @@ TEST_F(RealTimeEventsTest, TheSubscriptionPublishesTheCountAfterEachEvent)
 
     bloc->dispose();
     services.mercure->deliver(threadEvent({{"lastMessageDirection", "inbound"}, {"id", "c1"}}));
-    spinFor(20);
+    settle();
     EXPECT_EQ(published.size(), 3) << "nothing after dispose";
 }
 
@@ -237,7 +237,7 @@ TEST_F(RealTimeEventsTest, ABurstOfEventsReadsTheCountOnce)
     Subscription sub = services.globalStatus->unreadMessageStream().listen([&](const int& v) { published << v; });
     bloc->initRTSubscriptions();
     ASSERT_TRUE(waitUntil([&] { return services.mercure->subscribeTopicsCalls == 1; }));
-    spinFor(20);
+    settle();
     published.clear();
     services.messages->holdCount = true;
     const QJsonObject changed = {{"messageDirection", "inbound"}, {"messageFrom", "3055550142"},
@@ -246,18 +246,18 @@ TEST_F(RealTimeEventsTest, ABurstOfEventsReadsTheCountOnce)
     for (int i = 0; i < 20; ++i) services.mercure->deliver(threadEvent({{"lastMessageDirection", "outbound"}}));
     services.mercure->deliver(event(json(changed)));
     ASSERT_TRUE(waitUntil([&] { return services.messages->heldCounts.size() == 1; }));
-    spinFor(20);
+    settle();
     EXPECT_EQ(services.messages->countReads, 1) << "one read for the burst";
 
     services.mercure->deliver(threadEvent({{"lastMessageDirection", "outbound"}}));
     services.mercure->deliver(threadEvent({{"lastMessageDirection", "outbound"}}));
     bloc->checkExistUnreadMessagesInThread();
-    spinFor(20);
+    settle();
     EXPECT_EQ(services.messages->countReads, 1) << "later events wait for the running read";
     services.messages->answerHeldCount(0, 9);
     EXPECT_EQ(published, QList<int>(21, 9));
     ASSERT_TRUE(waitUntil([&] { return services.messages->heldCounts.size() == 1; }));
-    spinFor(20);
+    settle();
     EXPECT_EQ(services.messages->countReads, 2) << "one more read for those";
     services.messages->answerHeldCount(0, 5);
     EXPECT_EQ(published.mid(21), QList<int>(3, 5));

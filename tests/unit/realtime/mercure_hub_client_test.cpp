@@ -255,38 +255,84 @@ TEST_F(MercureHubClientTest, AStreamBeyondTheParsersLimitsIsDroppedAndOpenedAgai
     }
 }
 
-TEST_F(MercureHubClientTest, AFailedSubscriptionIsReportedAndEndsTheClient)
+// Before: a failed subscription ended the client, and nothing subscribed
+// again until the manager's next rebuild, up to 2 minutes later. Now each
+// failure is reported and the client tries again after a wait that grows
+// while attempts keep failing; one that succeeds and stays up ends the
+// streak.
+TEST_F(MercureHubClientTest, AFailedSubscriptionIsReportedAndTriedAgainAfterAGrowingWait)
 {
-    struct Answer {
+    struct Failure {
         const char* name;
-        int status;
+        int status;  // 0: the connection fails with `error`
         QByteArray type;
+        QNetworkReply::NetworkError error;
+        const char* reported;
     };
-    for (const Answer& a : {Answer{"unauthorized", 401, "application/json"}, Answer{"hub down", 503, "text/plain"},
-                            Answer{"not an event stream", 200, "text/html"}}) {
-        SCOPED_TRACE(a.name);
+    const Failure failures[] = {
+        {"unauthorized", 401, "application/json", QNetworkReply::NoError, "status 401"},
+        {"hub down", 503, "text/plain", QNetworkReply::NoError, "status 503"},
+        {"not an event stream", 200, "text/html", QNetworkReply::NoError, "content type text/html"},
+        {"no connection", 0, "", QNetworkReply::ConnectionRefusedError, "no connection"},
+        {"TLS refused", 0, "", QNetworkReply::SslHandshakeFailedError, "no connection"},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.name);
         log = std::make_shared<FakeRequests>();
         errors.clear();
+        events.clear();
         auto c = client();
-        FakeReply* reply = request(1);
-        reply->respond(a.status, a.type);
-        reply->push("data: not an event\n\n");
-        reply->end();
-        spinFor(20);
-        EXPECT_EQ(errors.size(), 1);
+        std::vector<long> delays;
+        for (size_t i = 1; i <= 3; ++i) {
+            FakeReply* reply = request(i);
+            ASSERT_TRUE(reply);
+            if (f.status == 0) {
+                reply->breakOff(f.error);
+            } else {
+                reply->respond(f.status, f.type);
+                reply->push("data: not an event\n\n");
+                reply->end();
+            }
+            delays.push_back(reconnectDelay());
+            EXPECT_TRUE(c->recovering());
+            clock->advance(delays.back() - 1);
+            EXPECT_EQ(log->replies.size(), i) << "nothing is sent before the wait is over";
+            clock->advance(1);
+        }
+        EXPECT_EQ(delays, (std::vector<long>{3000, 6000, 12000}));
+        ASSERT_EQ(errors.size(), 3);
+        EXPECT_TRUE(errors[0].contains(QString::fromLatin1(f.reported))) << errors[0].toStdString();
         EXPECT_TRUE(events.empty());
-        EXPECT_EQ(log->replies.size(), 1u) << "no new subscription";
+
+        FakeReply* up = request(4);
+        ASSERT_TRUE(up);
+        up->respond(200);
+        up->push("data: a\n\n");
+        EXPECT_TRUE(c->recovering()) << "not yet a stream that stayed up";
+        clock->advance(ReconnectionBackoff::kStableStreamMs);
+        EXPECT_FALSE(c->recovering());
+        up->end();
+        EXPECT_EQ(reconnectDelay(), 3000) << "a stream that stayed up starts the waits again";
+        EXPECT_EQ(events.size(), 1u);
+        c->cancel();
+        EXPECT_FALSE(c->recovering());
     }
 }
 
-TEST_F(MercureHubClientTest, NoConnectionIsReportedAndNotRetried)
+// Qt reads no more than this ahead of the events handled, and reading goes
+// on once they are: a flood arrives whole, in order.
+TEST_F(MercureHubClientTest, TheStreamIsReadWithABoundedBuffer)
 {
     auto c = client();
-    request(1)->breakOff(QNetworkReply::ConnectionRefusedError);
-    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("no connection"))) << errors[0].toStdString();
-    spinFor(20);
-    EXPECT_EQ(log->replies.size(), 1u);
+    FakeReply* reply = request(1);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->readBufferSize(), MercureHubClientImpl::kReadBufferBytes);
+    reply->respond(200);
+    constexpr int kEvents = 5000;
+    for (int i = 0; i < kEvents; ++i) reply->push("id: " + QByteArray::number(i) + "\ndata: " + QByteArray(100, 'x') + "\n\n");
+    ASSERT_EQ(events.size(), size_t(kEvents));
+    EXPECT_EQ(events.back().id, QString::number(kEvents - 1));
+    c->cancel();
 }
 
 TEST_F(MercureHubClientTest, AnAddressOrTopicListThatCannotMakeARequestIsAnError)

@@ -32,6 +32,7 @@ public:
         listening = true;
     }
     void cancel() override { cancelled = true; }
+    bool recovering() const override { return backingOff; }
     QString lastEventId() const override { return lastId; }
 
     // Delivers like the real client: nothing once cancelled.
@@ -47,6 +48,7 @@ public:
     OnError onError;
     bool listening = false;
     bool cancelled = false;
+    bool backingOff = false;
     QString lastId;
 };
 
@@ -210,6 +212,27 @@ TEST_F(MercureRTManagerTest, TheSubscriptionIsRebuiltEvery120SecondsFromTheLastE
     clock->advance(MercureRTManagerImpl::kRebuildIntervalMs);
     ASSERT_EQ(clients.size(), 3u);
     EXPECT_EQ(clients[2]->startId, QStringLiteral("e3"));
+    EXPECT_EQ(listening(), 1);
+}
+
+// Before: each rebuild replaced a client waiting between failed attempts
+// with a new one, which contacted the hub at once and started its wait again
+// from the shortest.
+TEST_F(MercureRTManagerTest, TheRebuildLeavesAClientThatIsBackingOffToItsWait)
+{
+    userDao->saveRealTimeConfiguration(accountA);
+    subscribe();
+    current().backingOff = true;
+    clock->advance(MercureRTManagerImpl::kRebuildIntervalMs * 3);
+    EXPECT_EQ(clients.size(), 1u);
+    EXPECT_FALSE(clients[0]->cancelled);
+    EXPECT_TRUE(manager->rebuildRunning());
+
+    // Up again for good: the next round rebuilds as usual.
+    current().backingOff = false;
+    clock->advance(MercureRTManagerImpl::kRebuildIntervalMs);
+    ASSERT_EQ(clients.size(), 2u);
+    EXPECT_TRUE(clients[0]->cancelled);
     EXPECT_EQ(listening(), 1);
 }
 

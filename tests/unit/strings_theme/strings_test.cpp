@@ -38,7 +38,8 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // Six more: the player's two failures (no audio output, a file that
     // cannot play) and the four titles of history rows without a name.
     // Ten more: why a call ended (eight) and which device a call misses (two).
-    ASSERT_EQ(allKeys().size(), 444u);
+    // One more: an answer cut short.
+    ASSERT_EQ(allKeys().size(), 445u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
