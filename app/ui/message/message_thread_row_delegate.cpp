@@ -1,0 +1,239 @@
+#include "ui/message/message_thread_row_delegate.h"
+
+#include "res/theme/quorvix_colors_x.h"
+#include "ui/base/desktop/desktop_glyph.h"
+#include "ui/base/desktop/desktop_ui.h"
+#include "ui/base/list_view/row_list_view.h"
+#include "ui/base/list_view/row_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMenuRightPadding = 8;
+constexpr int kMenuGap = 6;
+constexpr qreal kLineHeight = 18;
+constexpr qreal kTimeGap = 8;
+constexpr qreal kNumberGap = 6;
+constexpr qreal kBadgeHeight = 18;
+constexpr qreal kBadgePadding = 5;
+
+QFont nameFont(bool unread)
+{
+    return DesktopUI::font(13, unread ? 700 : 600);
+}
+
+QFont timeFont()
+{
+    return DesktopUI::font(11.5);
+}
+
+QFont messageFont()
+{
+    return DesktopUI::font(12);
+}
+
+QFont numberFont()
+{
+    return DesktopUI::font(11);
+}
+
+QFont badgeFont()
+{
+    return DesktopUI::font(11, 600);
+}
+
+QFont initialsFont()
+{
+    return DesktopUI::font(14, 600);
+}
+
+qreal advance(const QFont& font, const QString& text)
+{
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+QString elided(const QFont& font, const QString& text, qreal width)
+{
+    if (width <= 0) return {};
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+}
+
+const DesktopGlyph& moreGlyph()
+{
+    static const DesktopGlyph glyph = DesktopGlyph::fromSvgElements(
+        "<circle cx=\"5\" cy=\"12\" r=\"1.6\" fill=\"#000\" stroke=\"none\"/>"
+        "<circle cx=\"12\" cy=\"12\" r=\"1.6\" fill=\"#000\" stroke=\"none\"/>"
+        "<circle cx=\"19\" cy=\"12\" r=\"1.6\" fill=\"#000\" stroke=\"none\"/>");
+    return glyph;
+}
+
+const DesktopGlyph& pinGlyph()
+{
+    static const DesktopGlyph glyph =
+        DesktopGlyph::fromSvgElements("<path d=\"M12 17v5\"/><path d=\"M9 3h6l-1 7 4 3v2H6v-2l4-3z\"/>");
+    return glyph;
+}
+
+// A small disc on the avatar's edge with a light shadow.
+void paintDisc(QPainter& p, const QRectF& disc, const QColor& fill, bool shadow)
+{
+    p.setPen(Qt::NoPen);
+    if (shadow) {
+        p.setBrush(QColor(0, 0, 0, 28));
+        p.drawEllipse(disc.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5));
+    }
+    p.setBrush(fill);
+    p.drawEllipse(disc);
+}
+
+}  // namespace
+
+MessageThreadRowDelegate::MessageThreadRowDelegate(RowOf rowOf, QObject* parent)
+    : PaintedRowDelegate(parent), rowOf_(std::move(rowOf))
+{
+}
+
+QRect MessageThreadRowDelegate::menuButtonRect(const QRect& rect)
+{
+    return QRect(rect.right() + 1 - kMenuRightPadding - kMenuButtonSize,
+                 rect.top() + (rect.height() - kMenuButtonSize) / 2, kMenuButtonSize, kMenuButtonSize);
+}
+
+MessageThreadRowDelegate::Layout MessageThreadRowDelegate::layout(const MessageThreadRow& row, const QRect& rect)
+{
+    Layout out;
+    const qreal height = rect.height();
+    out.avatar = QRectF(rect.left() + kSidePadding, rect.top() + (height - kAvatarSize) / 2.0, kAvatarSize, kAvatarSize);
+    out.menuButton = menuButtonRect(rect);
+    const qreal left = rect.left() + kSidePadding + kAvatarSize + kAvatarGap;
+    const qreal right = std::max(left, qreal(out.menuButton.left() - kMenuGap));
+    const qreal middle = rect.top() + height / 2.0;
+    const qreal firstTop = middle - kLineHeight - 1;
+    const qreal secondTop = middle + 1;
+
+    // First line: the time at the right, the name in what is left.
+    qreal nameRight = right;
+    if (!row.time.isEmpty()) {
+        const qreal width = std::min(advance(timeFont(), row.time), right - left);
+        out.time = QRectF(right - width, firstTop, width, kLineHeight);
+        out.shownTime = elided(timeFont(), row.time, width);
+        nameRight = std::max(left, out.time.left() - kTimeGap);
+    }
+    out.name = QRectF(left, firstTop, nameRight - left, kLineHeight);
+    out.shownName = elided(nameFont(row.unread), row.name, out.name.width());
+
+    // Second line: the pill at the right, the business number before it, the
+    // message in what is left.
+    qreal textRight = right;
+    if (row.unreadBadge) {
+        const qreal width = std::max(kBadgeHeight, advance(badgeFont(), *row.unreadBadge) + 2 * kBadgePadding);
+        out.badge = QRectF(right - width, secondTop + (kLineHeight - kBadgeHeight) / 2, width, kBadgeHeight);
+        textRight = std::max(left, out.badge.left() - kNumberGap);
+    }
+    if (!row.businessNumber.isEmpty()) {
+        const qreal width = std::min(advance(numberFont(), row.businessNumber), textRight - left);
+        out.businessNumber = QRectF(textRight - width, secondTop, width, kLineHeight);
+        out.shownBusinessNumber = elided(numberFont(), row.businessNumber, width);
+        textRight = std::max(left, out.businessNumber.left() - kNumberGap);
+    }
+    out.lastMessage = QRectF(left, secondTop, textRight - left, kLineHeight);
+    out.shownLastMessage = elided(messageFont(), row.lastMessage, out.lastMessage.width());
+    return out;
+}
+
+bool MessageThreadRowDelegate::isSelected(const MessageThreadRow& row) const
+{
+    return row.id && selectedId_ && *row.id == *selectedId_;
+}
+
+QList<RowButton> MessageThreadRowDelegate::buttons(const QModelIndex& index, const QRect& rect,
+                                                   const QWidget* view) const
+{
+    const auto* list = qobject_cast<const RowListView*>(view);
+    if (!index.isValid() || !list) return {};
+    const RowState state = list->rowState(index.row());
+    if (!state.hovered && !state.pressed) return {};
+    RowButton button;
+    button.id = kMenuButton;
+    button.rect = menuButtonRect(rect);
+    button.glyph = moreGlyph();
+    return {button};
+}
+
+void MessageThreadRowDelegate::paintAvatar(QPainter& p, const QRectF& box, const MessageThreadRow& row,
+                                           const QWidget* view) const
+{
+    const auto& c = QuorvixColorsX::colors(view);
+    p.setPen(Qt::NoPen);
+    p.setBrush(DesktopUI::alpha(c.primary, 10));
+    p.drawEllipse(box);
+    if (!row.photo.isEmpty()) {
+        const QImage photo = photoOf_ ? photoOf_(row.photo) : QImage();
+        if (!photo.isNull()) {
+            p.save();
+            QPainterPath circle;
+            circle.addEllipse(box);
+            p.setClipPath(circle);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(box, photo);
+            p.restore();
+        } else {
+            DesktopGlyph::person().paint(p, QRectF(box.center() - QPointF(12, 12), QSizeF(24, 24)), Qt::white);
+        }
+    } else if (!row.initials.isEmpty()) {
+        p.setFont(initialsFont());
+        p.setPen(c.primary);
+        p.drawText(box, Qt::AlignCenter, row.initials);
+    } else {
+        DesktopGlyph::person().paint(p, QRectF(box.center() - QPointF(10, 10), QSizeF(20, 20)), c.primary);
+    }
+
+    if (row.pinned) {
+        const QRectF disc(box.left() - 3, box.top() - 3, 17, 17);
+        paintDisc(p, disc, c.cardBackground, true);
+        pinGlyph().paint(p, QRectF(disc.center() - QPointF(6, 6), QSizeF(12, 12)), c.primary);
+    }
+    const QRectF disc(box.right() - 15, box.bottom() - 15, 20, 20);
+    paintDisc(p, disc, c.cardBackground, true);
+    MessageChannelIcon::paint(p, QRectF(disc.center() - QPointF(7, 7), QSizeF(14, 14)), row.channel, view);
+}
+
+void MessageThreadRowDelegate::paintRow(QPainter& p, const QRect& rect, const QModelIndex& index, const RowState&,
+                                        const QWidget* view) const
+{
+    if (!rowOf_ || !index.isValid()) return;
+    const MessageThreadRow row = rowOf_(index.row());
+    const auto& c = QuorvixColorsX::colors(view);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    if (isSelected(row)) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(DesktopUI::alpha(c.primary, 8));
+        p.drawRoundedRect(QRectF(rect).adjusted(4, 2, -4, -2), 8, 8);
+    }
+
+    const Layout l = layout(row, rect);
+    paintAvatar(p, l.avatar, row, view);
+
+    RowText::paintHighlighted(p, l.name, row.name, search_, nameFont(row.unread), c.textPrimary, c.warning);
+    RowText::paintElided(p, l.time, row.time, timeFont(), row.unread ? c.badge : c.textSecondary, Qt::AlignRight);
+    RowText::paintElided(p, l.lastMessage, row.lastMessage, messageFont(), c.textSecondary);
+    RowText::paintElided(p, l.businessNumber, row.businessNumber, numberFont(), c.textTertiary);
+    if (row.unreadBadge) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.badge);
+        p.drawRoundedRect(l.badge, kBadgeHeight / 2, kBadgeHeight / 2);
+        if (!row.unreadBadge->isEmpty()) {
+            p.setFont(badgeFont());
+            p.setPen(Qt::white);
+            p.drawText(l.badge, Qt::AlignCenter, *row.unreadBadge);
+        }
+    }
+}
