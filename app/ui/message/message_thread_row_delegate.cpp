@@ -73,6 +73,16 @@ const DesktopGlyph& moreGlyph()
     return glyph;
 }
 
+// The camera sign of a last message without text (a picture or a file):
+// drawn, so it shows whatever fonts the system has.
+const DesktopGlyph& cameraGlyph()
+{
+    static const DesktopGlyph glyph = DesktopGlyph::fromSvgElements(
+        "<path d=\"M4 7h3l2-3h6l2 3h3a1 1 0 0 1 1 1v11a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V8a1 1 0 0 1 1-1z\"/>"
+        "<circle cx=\"12\" cy=\"13\" r=\"3.5\"/>");
+    return glyph;
+}
+
 const DesktopGlyph& pinGlyph()
 {
     static const DesktopGlyph glyph =
@@ -224,7 +234,12 @@ void MessageThreadRowDelegate::paintRow(QPainter& p, const QRect& rect, const QM
 
     RowText::paintHighlighted(p, l.name, row.name, search_, nameFont(row.unread), c.textPrimary, c.warning);
     RowText::paintElided(p, l.time, row.time, timeFont(), row.unread ? c.badge : c.textSecondary, Qt::AlignRight);
-    RowText::paintElided(p, l.lastMessage, row.lastMessage, messageFont(), c.textSecondary);
+    if (row.withoutText) {
+        const qreal size = std::min<qreal>(14, l.lastMessage.width());
+        cameraGlyph().paint(p, QRectF(l.lastMessage.left(), l.lastMessage.center().y() - 7, size, 14), c.textSecondary);
+    } else {
+        RowText::paintElided(p, l.lastMessage, row.lastMessage, messageFont(), c.textSecondary);
+    }
     RowText::paintElided(p, l.businessNumber, row.businessNumber, numberFont(), c.textTertiary);
     if (row.unreadBadge) {
         p.setPen(Qt::NoPen);

@@ -16,6 +16,7 @@ struct MessageThreadRow {
     std::optional<QString> id;  // the selected row's background compares it
     QString name;               // name, or the number in its display form
     QString lastMessage;        // one line; the camera sign without a text
+    bool withoutText = false;   // the camera sign is painted as a glyph
     QString businessNumber;     // the number the conversation uses, or empty
     QString time;               // empty without a last message date
     bool unread = false;        // bold name, time in the badge colour

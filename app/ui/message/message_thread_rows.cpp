@@ -117,6 +117,7 @@ MessageThreadRow row(const MessageThread& thread, const QWidget* context)
     out.id = thread.id;
     out.name = name(thread);
     out.lastMessage = lastMessage(thread);
+    out.withoutText = thread.lastMessageText.value_or(QString()).isEmpty();
     const QString local = thread.localPhoneNumber.value_or(QString());
     if (!local.isEmpty()) out.businessNumber = oneLine(AppUtils::showPhoneNumberInFormat(local));
     if (thread.lastMessageDate) out.time = desktopRelativeDate(context, *thread.lastMessageDate);
