@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -124,38 +125,59 @@ void scrollAWheelStep(benchmark::State& state)
     }
 }
 
+inline double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The median, 99th percentile, worst and mean of frame times, as counters
+// named `prefix` + "_p50_ms" and so on.
+inline void frameCounters(benchmark::State& state, const std::string& prefix, std::vector<double> frames)
+{
+    if (frames.empty()) return;
+    double total = 0;
+    for (double f : frames) total += f;
+    std::sort(frames.begin(), frames.end());
+    const auto at = [&](double q) { return frames[std::min(frames.size() - 1, static_cast<size_t>(q * frames.size()))]; };
+    state.counters[prefix + "_mean_ms"] = total / static_cast<double>(frames.size());
+    state.counters[prefix + "_p50_ms"] = at(0.50);
+    state.counters[prefix + "_p99_ms"] = at(0.99);
+    state.counters[prefix + "_max_ms"] = frames.back();
+}
+
 // The whole list from the first row to the last, a wheel step (three lines)
-// a frame: the time of every frame, its median, 99th percentile and worst.
+// a frame: each frame's time on the clock and on the thread's CPU (the
+// clock's figures grow with the machine's load), and how many frames took
+// longer than 16 ms on the clock.
 template <class List>
 void scrollEndToEnd(benchmark::State& state)
 {
     List list;
     QScrollBar* bar = list.view.verticalScrollBar();
-    std::vector<double> frames;
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (auto _ : state) {
-        frames.clear();
+        wall.clear();
+        cpu.clear();
         bar->setValue(0);
         QElapsedTimer timer;
         while (true) {
             timer.start();
+            const double cpuStart = threadCpuMs();
             paint(list.view);
-            frames.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            cpu.push_back(threadCpuMs() - cpuStart);
+            wall.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             if (bar->value() >= bar->maximum()) break;
             bar->setValue(bar->value() + 3 * bar->singleStep());
         }
     }
-    std::vector<double> sorted = frames;
-    std::sort(sorted.begin(), sorted.end());
-    const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))]; };
-    double total = 0;
-    for (double f : frames) total += f;
-    state.counters["frames"] = static_cast<double>(frames.size());
-    state.counters["frame_mean_ms"] = total / static_cast<double>(frames.size());
-    state.counters["frame_p50_ms"] = at(0.50);
-    state.counters["frame_p99_ms"] = at(0.99);
-    state.counters["frame_max_ms"] = sorted.back();
+    state.counters["frames"] = static_cast<double>(wall.size());
     state.counters["frames_over_16ms"] =
-        static_cast<double>(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16.0; }));
+        static_cast<double>(std::count_if(wall.begin(), wall.end(), [](double f) { return f > 16.0; }));
+    frameCounters(state, "frame", wall);
+    frameCounters(state, "frame_cpu", cpu);
 }
 
 // A further page of 30 arriving at the end of the rows held.

@@ -5,7 +5,8 @@
 #include "ui/base/desktop/desktop_format.h"
 #include "utils/app_utils.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+
 
 namespace MessageThreadRows {
 
@@ -14,12 +15,24 @@ namespace {
 // A text of the network on one line: each line break a blank. U+009C, which
 // the toolkit's eliding reads as a separator of alternative texts, is shown
 // as the replacement character, so a text is always shown as it stands.
+bool isLineBreak(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 QString oneLine(const QString& text)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|[\n\r\v\f\u0085\u2028\u2029]"));
-    QString out = text;
-    out.replace(breaks, QStringLiteral(" "));
-    out.replace(QChar(0x9C), QChar(QChar::ReplacementCharacter));
+    const auto special = [](QChar c) { return isLineBreak(c.unicode()) || c.unicode() == 0x9C; };
+    if (std::none_of(text.begin(), text.end(), special)) return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        if (isLineBreak(c)) out.append(QLatin1Char(' '));
+        else if (c == 0x9C) out.append(QChar(QChar::ReplacementCharacter));
+        else out.append(QChar(c));
+    }
     return out;
 }
 
@@ -90,7 +103,7 @@ std::optional<QString> unreadBadge(const MessageThread& thread)
 
 QString initials(const QString& name)
 {
-    const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty()) return QStringLiteral("?");
     QString out = firstCharacter(words.at(0));
     if (words.size() > 1) out += firstCharacter(words.at(1));
