@@ -64,6 +64,18 @@ QString elided(const QFont& font, const QString& text, qreal width)
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }
 
+// Places a whole text (cut only when even alone it does not fit) at the
+// right end of a line from `left` to `right`; answers where the rest of the
+// line ends, `gap` before it.
+qreal placeAtRight(const QFont& font, const QString& text, qreal left, qreal right, qreal top, qreal gap, QRectF& box,
+                   QString& shown)
+{
+    const qreal width = std::min(advance(font, text), right - left);
+    box = QRectF(right - width, top, width, kLineHeight);
+    shown = elided(font, text, width);
+    return std::max(left, box.left() - gap);
+}
+
 const DesktopGlyph& moreGlyph()
 {
     static const DesktopGlyph glyph = DesktopGlyph::fromSvgElements(
@@ -129,12 +141,8 @@ MessageThreadRowDelegate::Layout MessageThreadRowDelegate::layout(const MessageT
 
     // First line: the time at the right, the name in what is left.
     qreal nameRight = right;
-    if (!row.time.isEmpty()) {
-        const qreal width = std::min(advance(timeFont(), row.time), right - left);
-        out.time = QRectF(right - width, firstTop, width, kLineHeight);
-        out.shownTime = elided(timeFont(), row.time, width);
-        nameRight = std::max(left, out.time.left() - kTimeGap);
-    }
+    if (!row.time.isEmpty())
+        nameRight = placeAtRight(timeFont(), row.time, left, right, firstTop, kTimeGap, out.time, out.shownTime);
     out.name = QRectF(left, firstTop, nameRight - left, kLineHeight);
     out.shownName = elided(nameFont(row.unread), row.name, out.name.width());
 
@@ -146,12 +154,9 @@ MessageThreadRowDelegate::Layout MessageThreadRowDelegate::layout(const MessageT
         out.badge = QRectF(right - width, secondTop + (kLineHeight - kBadgeHeight) / 2, width, kBadgeHeight);
         textRight = std::max(left, out.badge.left() - kNumberGap);
     }
-    if (!row.businessNumber.isEmpty()) {
-        const qreal width = std::min(advance(numberFont(), row.businessNumber), textRight - left);
-        out.businessNumber = QRectF(textRight - width, secondTop, width, kLineHeight);
-        out.shownBusinessNumber = elided(numberFont(), row.businessNumber, width);
-        textRight = std::max(left, out.businessNumber.left() - kNumberGap);
-    }
+    if (!row.businessNumber.isEmpty())
+        textRight = placeAtRight(numberFont(), row.businessNumber, left, textRight, secondTop, kNumberGap,
+                                 out.businessNumber, out.shownBusinessNumber);
     out.lastMessage = QRectF(left, secondTop, textRight - left, kLineHeight);
     out.shownLastMessage = elided(messageFont(), row.lastMessage, out.lastMessage.width());
     return out;

@@ -1,4 +1,5 @@
-#include "access/access_manager.h"
+#include "support/fakes/call_list_fakes.h"
+#include "support/save_shot.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/animated_app_theme.h"
 #include "res/theme/quorvix_colors_x.h"
@@ -12,32 +13,11 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
-#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class EveryRole : public AccessManager {
-public:
-    void determinateAppAccess() override {}
-    bool hasCallAccess() const override { return true; }
-    bool hasTextingAccess() const override { return true; }
-    bool hasFaxAccess() const override { return true; }
-    bool hasCallBlockAccess() const override { return true; }
-    bool hasVoicemailAccess() const override { return true; }
-    bool isAdmin() const override { return false; }
-    bool canRemoveTexting() const override { return true; }
-};
-
-int colourCount(const QImage& image)
-{
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) seen.insert(image.pixel(x, y));
-    return int(seen.size());
-}
 
 // One thread of each shape the rows draw.
 QList<MessageThread> sampleThreads()
@@ -109,7 +89,8 @@ TEST(MessageThreadRowsPictures, RowsDrawInBothThemesAndLanguages)
     const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
     if (!dir.isEmpty()) QDir().mkpath(dir);
     const QImage photo = samplePhoto();
-    EveryRole roles;
+    RoleFlags roles;
+    roles.removeTexting = true;
     for (const bool dark : {false, true}) {
         for (const bool spanish : {false, true}) {
             const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light", spanish ? "es" : "en");
@@ -143,7 +124,7 @@ TEST(MessageThreadRowsPictures, RowsDrawInBothThemesAndLanguages)
                 spinFor(50);
                 const QImage picture = pane.grab().toImage();
                 const QString name = QStringLiteral("rows-%1-%2").arg(width).arg(suffix);
-                EXPECT_GT(colourCount(picture), 40) << name.toStdString();
+                EXPECT_GT(shotColourCount(picture), 40) << name.toStdString();
                 if (!dir.isEmpty()) picture.save(QDir(dir).filePath(name + QStringLiteral(".png")));
 
                 if (width != 320) continue;
@@ -169,7 +150,7 @@ TEST(MessageThreadRowsPictures, RowsDrawInBothThemesAndLanguages)
                 QMenu* menu = RowMenu::open(&view, view.viewport()->mapToGlobal(more.rect.bottomLeft()), entries, {});
                 spinFor(50);
                 const QImage menuPicture = menu->grab().toImage();
-                EXPECT_GT(colourCount(menuPicture), 10);
+                EXPECT_GT(shotColourCount(menuPicture), 10);
                 if (!dir.isEmpty()) menuPicture.save(QDir(dir).filePath(QStringLiteral("menu-%1.png").arg(suffix)));
                 menu->close();
                 spinFor(20);

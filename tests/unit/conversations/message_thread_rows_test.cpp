@@ -1,4 +1,4 @@
-#include "access/access_manager.h"
+#include "support/fakes/call_list_fakes.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/animated_app_theme.h"
 #include "res/theme/quorvix_colors_x.h"
@@ -148,20 +148,6 @@ TEST(MessageThreadRows, TheTimeIsTheRowsDateLabelInTheLanguageShown)
     EXPECT_TRUE(MessageThreadRows::row(thread([](MessageThread&) {}), nullptr).time.isEmpty());
 }
 
-class MenuRoles : public AccessManager {
-public:
-    bool call = false;
-    bool removeTexting = false;
-    void determinateAppAccess() override {}
-    bool hasCallAccess() const override { return call; }
-    bool hasTextingAccess() const override { return true; }
-    bool hasFaxAccess() const override { return false; }
-    bool hasCallBlockAccess() const override { return false; }
-    bool hasVoicemailAccess() const override { return false; }
-    bool isAdmin() const override { return false; }
-    bool canRemoveTexting() const override { return removeTexting; }
-};
-
 TEST(MessageThreadRows, TheMenuFollowsTheThreadAndTheRoles)
 {
     const struct {
@@ -182,7 +168,7 @@ TEST(MessageThreadRows, TheMenuFollowsTheThreadAndTheRoles)
         {"no role, pinned, outbound only", false, true, false, false, {Entry::unpin, Entry::viewInfo, Entry::copyNumber}},
     };
     for (const auto& row : table) {
-        MenuRoles roles;
+        RoleFlags roles;
         roles.call = row.call;
         roles.removeTexting = row.removeTexting;
         const MessageThread t = thread([&](MessageThread& m) {
