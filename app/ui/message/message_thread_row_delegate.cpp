@@ -6,6 +6,7 @@
 #include "ui/base/list_view/row_list_view.h"
 #include "ui/base/list_view/row_text.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -102,16 +103,75 @@ const DesktopGlyph& pinGlyph()
     return glyph;
 }
 
-// A small disc on the avatar's edge with a light shadow.
-void paintDisc(QPainter& p, const QRectF& disc, const QColor& fill, bool shadow)
+// A disc of `diameter` in `fill`, with a light shadow below it when asked,
+// drawn once per look and kept: painting an antialiased ellipse costs far
+// more than drawing its picture.
+QImage discImage(qreal diameter, const QColor& fill, bool shadow, qreal dpr)
 {
-    p.setPen(Qt::NoPen);
-    if (shadow) {
-        p.setBrush(QColor(0, 0, 0, 28));
-        p.drawEllipse(disc.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5));
+    static QCache<QString, QImage> cache(64);
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(diameter).arg(fill.rgba()).arg(shadow).arg(dpr);
+    if (const QImage* hit = cache.object(key)) return *hit;
+    const int pixels = static_cast<int>(std::ceil((diameter + 2) * dpr));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        p.setPen(Qt::NoPen);
+        const QRectF disc(1, 1, diameter, diameter);
+        if (shadow) {
+            p.setBrush(QColor(0, 0, 0, 28));
+            p.drawEllipse(disc.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5));
+        }
+        p.setBrush(fill);
+        p.drawEllipse(disc);
     }
-    p.setBrush(fill);
-    p.drawEllipse(disc);
+    image.setDevicePixelRatio(dpr);
+    cache.insert(key, new QImage(image));
+    return image;
+}
+
+qreal dprOf(const QPainter& p)
+{
+    return p.device() ? p.device()->devicePixelRatioF() : 1.0;
+}
+
+void paintDisc(QPainter& p, const QRectF& disc, const QColor& fill, bool shadow = false)
+{
+    p.drawImage(disc.topLeft() - QPointF(1, 1), discImage(disc.width(), fill, shadow, dprOf(p)));
+}
+
+// A pill: a disc at each end and the band between them.
+void paintPill(QPainter& p, const QRectF& pill, const QColor& fill)
+{
+    const qreal d = pill.height();
+    paintDisc(p, QRectF(pill.topLeft(), QSizeF(d, d)), fill);
+    paintDisc(p, QRectF(pill.right() - d, pill.top(), d, d), fill);
+    if (pill.width() > d) p.fillRect(QRectF(pill.left() + d / 2, pill.top(), pill.width() - d, d), fill);
+}
+
+// A loaded photo cut to a circle of `size`, kept per photo.
+QImage circularPhoto(const QImage& photo, qreal size, qreal dpr)
+{
+    static QCache<QString, QImage> cache(64);
+    const QString key = QStringLiteral("%1|%2|%3").arg(photo.cacheKey()).arg(size).arg(dpr);
+    if (const QImage* hit = cache.object(key)) return *hit;
+    const int pixels = static_cast<int>(std::ceil(size * dpr));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(0, 0, pixels, pixels));
+        p.setClipPath(circle);
+        p.drawImage(QRectF(0, 0, pixels, pixels), photo);
+    }
+    image.setDevicePixelRatio(dpr);
+    cache.insert(key, new QImage(image));
+    return image;
 }
 
 }  // namespace
@@ -185,19 +245,11 @@ void MessageThreadRowDelegate::paintAvatar(QPainter& p, const QRectF& box, const
                                            const QWidget* view) const
 {
     const auto& c = QuorvixColorsX::colors(view);
-    p.setPen(Qt::NoPen);
-    p.setBrush(DesktopUI::alpha(c.primary, 10));
-    p.drawEllipse(box);
+    paintDisc(p, box, DesktopUI::alpha(c.primary, 10));
     if (!row.photo.isEmpty()) {
         const QImage photo = photoOf_ ? photoOf_(row.photo) : QImage();
         if (!photo.isNull()) {
-            p.save();
-            QPainterPath circle;
-            circle.addEllipse(box);
-            p.setClipPath(circle);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(box, photo);
-            p.restore();
+            p.drawImage(box.topLeft(), circularPhoto(photo, box.width(), dprOf(p)));
         } else {
             DesktopGlyph::person().paint(p, QRectF(box.center() - QPointF(12, 12), QSizeF(24, 24)), Qt::white);
         }
@@ -238,18 +290,16 @@ void MessageThreadRowDelegate::paintRow(QPainter& p, const QRect& rect, const QM
     paintAvatar(p, l.avatar, row, view);
 
     RowText::paintHighlighted(p, l.name, row.name, search_, nameFont(row.unread), c.textPrimary, c.warning);
-    RowText::paintElided(p, l.time, row.time, timeFont(), row.unread ? c.badge : c.textSecondary, Qt::AlignRight);
+    RowText::paintFitted(p, l.time, l.shownTime, timeFont(), row.unread ? c.badge : c.textSecondary, Qt::AlignRight);
     if (row.withoutText) {
         const qreal size = std::min<qreal>(14, l.lastMessage.width());
         cameraGlyph().paint(p, QRectF(l.lastMessage.left(), l.lastMessage.center().y() - 7, size, 14), c.textSecondary);
     } else {
-        RowText::paintElided(p, l.lastMessage, row.lastMessage, messageFont(), c.textSecondary);
+        RowText::paintFitted(p, l.lastMessage, l.shownLastMessage, messageFont(), c.textSecondary);
     }
-    RowText::paintElided(p, l.businessNumber, row.businessNumber, numberFont(), c.textTertiary);
+    RowText::paintFitted(p, l.businessNumber, l.shownBusinessNumber, numberFont(), c.textTertiary);
     if (row.unreadBadge) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(c.badge);
-        p.drawRoundedRect(l.badge, kBadgeHeight / 2, kBadgeHeight / 2);
+        paintPill(p, l.badge, c.badge);
         if (!row.unreadBadge->isEmpty()) {
             p.setFont(badgeFont());
             p.setPen(Qt::white);
