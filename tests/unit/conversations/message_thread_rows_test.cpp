@@ -369,6 +369,21 @@ TEST_F(MessageRowsViewTest, AFurtherPageInsertsOnlyTheNewRows)
     EXPECT_EQ(model.data(model.index(0), Qt::AccessibleTextRole).toString(), QStringLiteral("Person 40"));
 }
 
+TEST_F(MessageRowsViewTest, AThreadChangedInPlaceKeepsTheListWhereItIs)
+{
+    QList<MessageThread> held = threads(60);
+    model.setRows(held);
+    QCoreApplication::processEvents();
+    view.verticalScrollBar()->setValue(1500);
+    // Marked unread: the same list published again with one thread changed.
+    held[30].markedUnread = true;
+    model.setRows(held);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->value(), 1500);
+    EXPECT_TRUE(MessageThreadRows::row(model.rowAt(30), &view).unread);
+    EXPECT_TRUE(model.rowAt(30).markedUnread);
+}
+
 TEST_F(MessageRowsViewTest, RowsPaintInBothThemes)
 {
     model.setRows({thread([](MessageThread& t) { t.totalUnread = 4; t.isPinned = true; })});
