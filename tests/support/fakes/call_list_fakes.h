@@ -83,6 +83,7 @@ public:
     bool fax = true;
     bool callBlock = true;
     bool voicemail = true;
+    bool removeTexting = false;
     void determinateAppAccess() override {}
     bool hasCallAccess() const override { return call; }
     bool hasTextingAccess() const override { return texting; }
@@ -90,7 +91,7 @@ public:
     bool hasCallBlockAccess() const override { return callBlock; }
     bool hasVoicemailAccess() const override { return voicemail; }
     bool isAdmin() const override { return false; }
-    bool canRemoveTexting() const override { return false; }
+    bool canRemoveTexting() const override { return removeTexting; }
 };
 
 // `count` calls "<prefix>-<first>".., a minute apart, from numbers 212555....

@@ -5,6 +5,7 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/strings/toolkit_localizations.h"
 #include "res/theme/animated_app_theme.h"
+#include "support/save_shot.h"
 #include "support/wait.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
@@ -19,21 +20,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// How many different colours a picture holds: a page that draws its texts,
-// rows and controls holds many; a blank or one-colour page a few.
-int colourCount(const QImage& image)
-{
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y));
-    return int(seen.size());
-}
 
 QList<QuorvixContact> someContacts()
 {
@@ -119,7 +109,7 @@ TEST(ContactPagesPictures, EveryScreenDrawsInBothThemesAndLanguages)
             spinFor(50);
             auto shoot = [&](const QString& name) {
                 const QImage picture = nav.grab().toImage();
-                EXPECT_GT(colourCount(picture), 20) << name.toStdString();
+                EXPECT_GT(shotColourCount(picture), 20) << name.toStdString();
                 if (!dir.isEmpty()) picture.save(QDir(dir).filePath(name + QStringLiteral("-") + suffix + ".png"));
             };
             shoot(QStringLiteral("contacts"));

@@ -3,6 +3,7 @@
 #include "res/theme/web_menu_icon_view.h"
 
 #include <QCache>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -56,6 +57,14 @@ DesktopGlyph DesktopGlyph::fromSvgElements(const QByteArray& elements)
                  "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#000\" "
                  "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">") +
              elements + QByteArrayLiteral("</svg>");
+    return g;
+}
+
+DesktopGlyph DesktopGlyph::fromSvgFile(const QString& path)
+{
+    DesktopGlyph g;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) g.svg_ = file.readAll();
     return g;
 }
 

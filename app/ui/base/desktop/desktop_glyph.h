@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
@@ -17,6 +18,9 @@ public:
     // SVG elements in a 24 x 24 box, stroked 2 wide with round caps and joins.
     static DesktopGlyph fromSvgElements(const QByteArray& elements);
     static DesktopGlyph fromIcon(const QIcon& icon);
+    // A whole SVG document read from `path` (a file or a ":/" resource); null
+    // when it cannot be read.
+    static DesktopGlyph fromSvgFile(const QString& path);
 
     static DesktopGlyph close();
     static DesktopGlyph refresh();

@@ -20,13 +20,20 @@ void paintElided(QPainter& painter, const QRectF& box, const QString& text, cons
                  Qt::Alignment alignment)
 {
     if (text.isEmpty() || box.width() <= 0) return;
+    paintFitted(painter, box, QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()), font, color,
+                alignment);
+}
+
+void paintFitted(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
+                 Qt::Alignment alignment)
+{
+    if (text.isEmpty() || box.width() <= 0) return;
     painter.setFont(font);
     painter.setPen(color);
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
     qreal x = box.left();
-    if (alignment & Qt::AlignRight) x = box.right() - metrics.horizontalAdvance(shown);
-    painter.drawText(QPointF(x, baselineIn(box, metrics)), shown);
+    if (alignment & Qt::AlignRight) x = box.right() - metrics.horizontalAdvance(text);
+    painter.drawText(QPointF(x, baselineIn(box, metrics)), text);
 }
 
 void paintHighlighted(QPainter& painter, const QRectF& box, const QString& name, const QString& search,

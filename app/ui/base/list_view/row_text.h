@@ -15,6 +15,10 @@ namespace RowText {
 void paintElided(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
                  Qt::Alignment alignment = Qt::AlignLeft);
 
+// `text` as it stands (already cut to fit), aligned by `alignment`.
+void paintFitted(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
+                 Qt::Alignment alignment = Qt::AlignLeft);
+
 // A name with the part that matches `search` marked (txTextHighlightSpans)
 // in `marked`, the rest in `unmarked`; the text that does not fit ends in an
 // ellipsis in the colour of the run it falls in.

@@ -1,0 +1,162 @@
+#include "support/fakes/call_list_fakes.h"
+#include "support/save_shot.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/theme/animated_app_theme.h"
+#include "res/theme/quorvix_colors_x.h"
+#include "support/wait.h"
+#include "ui/base/list_view/list_rows_model.h"
+#include "ui/base/list_view/row_list_view.h"
+#include "ui/message/message_thread_row_delegate.h"
+#include "ui/message/message_thread_rows.h"
+
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One thread of each shape the rows draw.
+QList<MessageThread> sampleThreads()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Sample {
+        const char* name;
+        const char* number;
+        const char* text;
+        const char* channel;
+        int unread;
+        bool marked;
+        bool pinned;
+        const char* photo;
+        qint64 ago;
+    } samples[] = {
+        {"Ann Lee", "2125550142", "See you at ten, the room is booked", "sms", 3, false, true, "", 300},
+        {"Northwind Traders International Holdings", "3055550177",
+         "Thanks for the quick answer, we will send the signed papers tomorrow morning", "whatsapp", 120, false, false,
+         "https://photos.example.com/northwind.jpg", 4000},
+        {"", "7185550199", "Is the order ready?\nI can come by later", "facebook", 0, true, false, "", 90000},
+        {"<b>Bold</b> & Co", "4155550188", "<i>not italic</i>", "instagram", 0, false, true, "", 200000},
+        {"Carla Campos", "6465550101", "", "google_review", 0, false, false, "https://photos.example.com/missing.jpg",
+         400000},
+        {"Live visitor", "", "Hello, anyone there?", "livechat", 99, false, false, "", 3000000},
+        {"+1 786 555 0123", "7865550123", "Ok", "telegram", 0, false, false, "", 40000000},
+    };
+    QList<MessageThread> out;
+    int n = 0;
+    for (const Sample& s : samples) {
+        MessageThread t;
+        t.id = QStringLiteral("t-%1").arg(n++);
+        if (*s.name) t.externalName = QString::fromUtf8(s.name);
+        if (*s.number) t.externalPhoneNumber = QString::fromLatin1(s.number);
+        t.lastMessageText = QString::fromUtf8(s.text);
+        t.lastMessageChannel = QString::fromLatin1(s.channel);
+        t.lastMessageDate = now.addSecs(-s.ago);
+        t.totalUnread = s.unread;
+        t.markedUnread = s.marked;
+        t.isPinned = s.pinned;
+        t.hasInbound = true;
+        if (*s.photo) t.profilePhoto = QString::fromLatin1(s.photo);
+        if (n % 2) t.localPhoneNumber = QStringLiteral("3055550100");
+        out.append(t);
+    }
+    return out;
+}
+
+// A loaded profile photo: a soft two-colour disc.
+QImage samplePhoto()
+{
+    QImage image(76, 76, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    QLinearGradient gradient(0, 0, 76, 76);
+    gradient.setColorAt(0, QColor(0xF4A261));
+    gradient.setColorAt(1, QColor(0x2A9D8F));
+    p.fillRect(image.rect(), gradient);
+    return image;
+}
+
+}  // namespace
+
+// The rows draw in both themes and both languages, in the list pane of the
+// wide layout (320) and a narrow window's full width, with the row under the
+// pointer and its menu. With QUORVIX_SHOTS_DIR set the pictures are saved
+// there to be looked at.
+TEST(MessageThreadRowsPictures, RowsDrawInBothThemesAndLanguages)
+{
+    const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
+    if (!dir.isEmpty()) QDir().mkpath(dir);
+    const QImage photo = samplePhoto();
+    RoleFlags roles;
+    roles.removeTexting = true;
+    for (const bool dark : {false, true}) {
+        for (const bool spanish : {false, true}) {
+            const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light", spanish ? "es" : "en");
+            const AppLocale locale = spanish ? AppLocale::spanish() : AppLocale::english();
+            AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
+            CustomLocalizationsDelegate().load(locale);
+            for (const int width : {320, 560}) {
+                QWidget pane;
+                pane.setLocale(locale.toQLocale());
+                pane.setAutoFillBackground(true);
+                QPalette palette = pane.palette();
+                palette.setColor(QPalette::Window, QuorvixColorsX::colors(&pane).cardBackground);
+                pane.setPalette(palette);
+                ListRowsModel<MessageThread> model([](const MessageThread& t) { return MessageThreadRows::name(t); });
+                RowListView view(&pane);
+                MessageThreadRowDelegate delegate(
+                    [&](int row) { return MessageThreadRows::row(model.rowAt(row), &view); });
+                delegate.setPhotoOf([&](const QString& address) {
+                    return address.contains(QStringLiteral("northwind")) ? photo : QImage();
+                });
+                delegate.setSearch(QStringLiteral("lee"));
+                delegate.setSelectedId(QStringLiteral("t-1"));
+                model.setRows(sampleThreads());
+                view.setModel(&model);
+                view.setRowDelegate(&delegate);
+                pane.resize(width, 7 * MessageThreadRowDelegate::kRowHeight + 4);
+                view.setGeometry(pane.rect());
+                pane.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+                QTest::mouseMove(view.viewport(), view.rowRect(2).center());
+                spinFor(50);
+                const QImage picture = pane.grab().toImage();
+                const QString name = QStringLiteral("rows-%1-%2").arg(width).arg(suffix);
+                EXPECT_GT(shotColourCount(picture), 40) << name.toStdString();
+                if (!dir.isEmpty()) picture.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+
+                if (width != 320) continue;
+                if (!spanish) {
+                    // The channel badges large enough to judge the drawings.
+                    QImage icons(6 * 56, 56, QImage::Format_ARGB32_Premultiplied);
+                    icons.fill(QuorvixColorsX::colors(&view).cardBackground);
+                    QPainter p(&icons);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    int x = 4;
+                    for (auto kind : {MessageChannelIcon::Kind::sms, MessageChannelIcon::Kind::facebook,
+                                      MessageChannelIcon::Kind::google, MessageChannelIcon::Kind::instagram,
+                                      MessageChannelIcon::Kind::whatsapp, MessageChannelIcon::Kind::livechat}) {
+                        MessageChannelIcon::paint(p, QRectF(x, 4, 48, 48), kind, &view);
+                        x += 56;
+                    }
+                    p.end();
+                    if (!dir.isEmpty()) icons.save(QDir(dir).filePath(QStringLiteral("channels-%1.png").arg(suffix)));
+                }
+                const RowButton more = view.buttonsOf(2).value(0);
+                const QList<RowMenu::Entry> entries =
+                    MessageThreadRows::menuEntries(MessageThreadRows::menu(model.rowAt(2), roles));
+                QMenu* menu = RowMenu::open(&view, view.viewport()->mapToGlobal(more.rect.bottomLeft()), entries, {});
+                spinFor(50);
+                const QImage menuPicture = menu->grab().toImage();
+                EXPECT_GT(shotColourCount(menuPicture), 10);
+                if (!dir.isEmpty()) menuPicture.save(QDir(dir).filePath(QStringLiteral("menu-%1.png").arg(suffix)));
+                menu->close();
+                spinFor(20);
+            }
+        }
+    }
+    AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
+    CustomLocalizationsDelegate().load(AppLocale::english());
+}
