@@ -2,7 +2,7 @@
 // rebuilt after a domain change, locks, badges, the softphone column and its
 // shortcut, the narrow layout, the update check and the forced sign-out.
 #include "home_registry.h"
-#include "res/strings/custom_localizations_delegate.h"
+#include "support/current_strings.h"
 #include "support/wait.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -23,17 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const StringsBase& s()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
-
-constexpr int kCalls = 0;
-constexpr int kMessages = 1;
-constexpr int kFax = 2;
-constexpr int kSettings = 3;
-constexpr int kContacts = 4;
 
 class HomePageTest : public ::testing::Test {
 protected:
