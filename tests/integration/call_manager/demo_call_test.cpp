@@ -1,3 +1,4 @@
+#include "peer_env.h"
 #include "probe_process.h"
 
 #include "data/network/network_status_handler.h"
@@ -63,7 +64,7 @@ protected:
         // speaker replaced by a tone and a level meter (no sound hardware).
         qputenv("QUORVIX_MEDIA_LOOPBACK", "1");
         qputenv("QUORVIX_MEDIA_TEST_MODE", "1");
-        qputenv("SIP_PROBE_TURN_CREDENTIAL", qEnvironmentVariable("QUORVIX_TURN_PASSWORD").toUtf8());
+        qputenv("SIP_PROBE_TURN_CREDENTIAL", env("QUORVIX_TURN_PASSWORD").toUtf8());
     }
 
     void TearDown() override
@@ -77,14 +78,14 @@ protected:
     // Starts the demo far end as run-dev does, answering after `rings` seconds.
     void startFarEnd(int answerAfterSeconds)
     {
-        const QString turn = QStringLiteral("turn:%1:%2?transport=udp").arg(qEnvironmentVariable("QUORVIX_TURN_HOST"), qEnvironmentVariable("QUORVIX_TURN_PORT"));
-        ASSERT_TRUE(farEnd.start(qEnvironmentVariable("QUORVIX_KAMAILIO_WSS_URL"), QString::fromLatin1(kDemoExtension),
-                                 qEnvironmentVariable("QUORVIX_SIP_PASSWORD"),
+        const QString turn = QStringLiteral("turn:%1:%2?transport=udp").arg(env("QUORVIX_TURN_HOST"), env("QUORVIX_TURN_PORT"));
+        ASSERT_TRUE(farEnd.start(env("QUORVIX_KAMAILIO_WSS_URL"), QString::fromLatin1(kDemoExtension),
+                                 env("QUORVIX_SIP_PASSWORD"),
                                  {QStringLiteral("--display-name"), QStringLiteral("Tone demo"),
                                   QStringLiteral("--auto-answer"), QString::number(answerAfterSeconds),
                                   QStringLiteral("--media"), QStringLiteral("tone"), QStringLiteral("--tone"),
                                   QStringLiteral("440"), QStringLiteral("--loopback-ice"), QStringLiteral("--turn"), turn,
-                                  QStringLiteral("--turn-user"), qEnvironmentVariable("QUORVIX_TURN_USER"),
+                                  QStringLiteral("--turn-user"), env("QUORVIX_TURN_USER"),
                                   QStringLiteral("--turn-credential-env"), QStringLiteral("SIP_PROBE_TURN_CREDENTIAL")}));
         ASSERT_GE(farEnd.waitFor({QStringLiteral(" registered code=200")}), 0);
     }
@@ -121,7 +122,7 @@ TEST_F(DemoCall, SignInRegisterCallTheDemoExtensionWithRelayedAudioAndHangUp)
     ASSERT_TRUE(login->isSuccess());
     const std::optional<SipConfigModel> account = users->getSIPConfig();
     ASSERT_TRUE(account);
-    EXPECT_EQ(account->user, qEnvironmentVariable("QUORVIX_SIP_DOMAIN")) << "the service hands out accounts on the local Kamailio";
+    EXPECT_EQ(account->user, env("QUORVIX_SIP_DOMAIN")) << "the service hands out accounts on the local Kamailio";
     injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);
 
     auto manager = injector.getDependency<SipCallManager>();

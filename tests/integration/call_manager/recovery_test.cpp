@@ -1,3 +1,5 @@
+#include "peer_env.h"
+
 #include "access/access_manager_impl.h"
 #include "access/device_permission_manager_impl.h"
 #include "data/secure/secure_store.h"
@@ -32,7 +34,7 @@ public:
     {
         if (!dir_.isValid()) return false;
         for (const char* f : {"server.crt", "server.key"}) {
-            if (!QFile::copy(qEnvironmentVariable("QUORVIX_KAMAILIO_DIR") + QLatin1Char('/') + QLatin1String(f),
+            if (!QFile::copy(env("QUORVIX_KAMAILIO_DIR") + QLatin1Char('/') + QLatin1String(f),
                              dir_.filePath(QLatin1String(f))))
                 return false;
         }
@@ -58,7 +60,7 @@ public:
 private:
     int run(const QString& command)
     {
-        return QProcess::execute(qEnvironmentVariable("QUORVIX_KAMAILIO_RUNNER"), {command, dir_.path()});
+        return QProcess::execute(env("QUORVIX_KAMAILIO_RUNNER"), {command, dir_.path()});
     }
     QTemporaryDir dir_;
 };
@@ -82,11 +84,11 @@ TEST(CallManagerAgainstKamailio, RegistersAgainOnItsOwnAfterKamailioWasStoppedAn
     user.roles = {QStringLiteral("ROLE_DOMAIN_CALL")};
     users->user = Result<User>::success(user);
     const QString extension = QStringLiteral("cm%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
-    users->sipConfig = SipConfigModel{extension, kamailio.password, qEnvironmentVariable("QUORVIX_SIP_DOMAIN")};
+    users->sipConfig = SipConfigModel{extension, kamailio.password, env("QUORVIX_SIP_DOMAIN")};
     auto access = std::make_shared<AccessManagerImpl>([users]() -> std::shared_ptr<UserRepository> { return users; });
     auto configs = std::make_shared<FakeConfigsRepository>();
 
-    QFile caFile(qEnvironmentVariable("QUORVIX_TEST_CA_CERT"));
+    QFile caFile(env("QUORVIX_TEST_CA_CERT"));
     ASSERT_TRUE(caFile.open(QIODevice::ReadOnly));
     const QList<QSslCertificate> ca = QSslCertificate::fromData(caFile.readAll());
     auto helper = std::make_shared<SipUAHelper>(
