@@ -2,7 +2,7 @@
 // rebuilt after a domain change, locks, badges, the softphone column and its
 // shortcut, the narrow layout, the update check and the forced sign-out.
 #include "home_registry.h"
-#include "support/current_strings.h"
+#include "res/strings/custom_localizations_delegate.h"
 #include "support/wait.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/common/navigation/app_navigator.h"

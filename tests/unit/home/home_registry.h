@@ -3,6 +3,7 @@
 #include "home_fakes.h"
 #include "platform/core/platform_services.h"
 #include "sip/desktop/desktop_softphone.h"
+#include "support/current_strings.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/manual_timer.h"
 #include "support/registry_scope.h"
