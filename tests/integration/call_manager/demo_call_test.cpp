@@ -1,3 +1,4 @@
+#include "peer_env.h"
 #include "probe_process.h"
 
 #include "data/network/network_status_handler.h"
@@ -35,11 +36,6 @@
 // audio relayed by coturn, and hangs up.
 
 namespace {
-
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
 
 // The demo far end of run-dev --telephony (extension 1090, tone, relay only).
 constexpr const char* kDemoExtension = "1090";

@@ -1,3 +1,5 @@
+#include "peer_env.h"
+
 #include "access/access_manager_impl.h"
 #include "access/device_permission_manager_impl.h"
 #include "data/secure/secure_store.h"
@@ -23,11 +25,6 @@
 #include <iostream>
 
 namespace {
-
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
 
 // A Kamailio of this test's own (tests/peers/kamailio/run-kamailio), so
 // stopping it disturbs no other test.

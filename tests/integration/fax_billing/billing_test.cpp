@@ -1,14 +1,9 @@
 #include "fax_billing_fixture.h"
 
 #include "domain/exceptions/server_exception.h"
-#include "res/strings/custom_localizations_delegate.h"
+#include "support/current_strings.h"
 
 namespace {
-
-const StringsBase& S()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
 
 using BillingTest = FaxBillingFixture;
 
@@ -147,7 +142,7 @@ TEST_F(BillingTest, PayingAnInvoiceEveryWay)
     const auto* validation = refused->getError().as<ServerException>();
     ASSERT_TRUE(validation) << refused->getError().describe().toStdString();
     EXPECT_EQ(validation->code(), 400);
-    EXPECT_EQ(validation->message(), S().invalidCardNumber());
+    EXPECT_EQ(validation->message(), s().invalidCardNumber());
 
     InvoicePaymentModel card;
     card.newPaymentUsingNewCreditCard(QStringLiteral("4111111111111111"), QStringLiteral("123"), QStringLiteral("12/39"),
@@ -185,7 +180,7 @@ TEST_F(BillingTest, PayingAnInvoiceEveryWay)
     // Paying a paid invoice is refused with the service's reason.
     auto again = pay(stored);
     ASSERT_TRUE(again->isError());
-    EXPECT_EQ(again->getError().as<ServerException>()->message(), S().badRequest());
+    EXPECT_EQ(again->getError().as<ServerException>()->message(), s().badRequest());
 }
 
 TEST_F(BillingTest, AddingACard)
@@ -211,7 +206,7 @@ TEST_F(BillingTest, TheServiceRefusesBillingToOtherUsers)
     const auto* server = refused.error->as<ServerException>();
     ASSERT_TRUE(server);
     EXPECT_EQ(server->code(), 403);
-    EXPECT_EQ(server->message(), S().forbidden());
+    EXPECT_EQ(server->message(), s().forbidden());
     EXPECT_EQ(server->path(), QStringLiteral("/api/billing/invoices/domain/"));
 }
 

@@ -1,16 +1,11 @@
 #include "fax_billing_fixture.h"
 
 #include "domain/exceptions/server_exception.h"
-#include "res/strings/custom_localizations_delegate.h"
+#include "support/current_strings.h"
 
 #include <QFileInfo>
 
 namespace {
-
-const StringsBase& S()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
 
 using FaxTest = FaxBillingFixture;
 
@@ -84,12 +79,12 @@ TEST_F(FaxTest, DocumentsAreSavedAsServedAndOneInTransmissionIsRefused)
     const auto* server = refused->getError().as<ServerException>();
     ASSERT_TRUE(server) << refused->getError().describe().toStdString();
     EXPECT_EQ(server->code(), 424);
-    EXPECT_EQ(FaxRepository::documentErrorText(refused->getError()), S().unableFaxDocument());
+    EXPECT_EQ(FaxRepository::documentErrorText(refused->getError()), s().unableFaxDocument());
 
     auto unknown = await<QString>([&](auto done) { faxRepo->getFaxDocument(QStringLiteral("nope"), document(QStringLiteral("y")), done); });
     ASSERT_TRUE(unknown->isError());
     EXPECT_EQ(unknown->getError().as<ServerException>()->code(), 404);
-    EXPECT_EQ(unknown->getError().as<ServerException>()->message(), S().notFound());
+    EXPECT_EQ(unknown->getError().as<ServerException>()->message(), s().notFound());
 }
 
 TEST_F(FaxTest, SendingUploadsTheFormAndTheDocuments)
@@ -131,7 +126,7 @@ TEST_F(FaxTest, SendingUploadsTheFormAndTheDocuments)
     EXPECT_EQ(newest.faxDestination, fax.faxDestination);
     EXPECT_EQ(newest.faxEpoch, 2);
     auto doc = await<QString>([&](auto done) { faxRepo->getFaxDocument(*newest.faxFileUuid, document(QStringLiteral("n")), done); });
-    EXPECT_EQ(FaxRepository::documentErrorText(doc->getError()), S().unableFaxDocument());
+    EXPECT_EQ(FaxRepository::documentErrorText(doc->getError()), s().unableFaxDocument());
 }
 
 TEST_F(FaxTest, ARefusedUploadIsAServerErrorWithItsStatus)
@@ -152,7 +147,7 @@ TEST_F(FaxTest, ARefusedUploadIsAServerErrorWithItsStatus)
         const auto* server = sent->getError().as<ServerException>();
         ASSERT_TRUE(server) << sent->getError().describe().toStdString();
         EXPECT_EQ(server->code(), 400);
-        EXPECT_EQ(server->message(), S().badRequest());
+        EXPECT_EQ(server->message(), s().badRequest());
     }
 }
 
@@ -192,7 +187,7 @@ TEST_F(FaxTest, SendingWithoutAnyAnswerIsNotTheNoNetworkText)
     const auto* server = sent->getError().as<ServerException>();
     ASSERT_TRUE(server) << sent->getError().describe().toStdString();
     EXPECT_FALSE(server->hasCode());
-    EXPECT_EQ(server->message(), S().internalServerError() + QStringLiteral(" -1"));
+    EXPECT_EQ(server->message(), s().internalServerError() + QStringLiteral(" -1"));
 }
 
 TEST_F(FaxTest, ResendAndEditAFaxLine)

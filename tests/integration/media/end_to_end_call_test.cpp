@@ -14,11 +14,6 @@
 
 namespace {
 
-int countEntries(const QString& path)
-{
-    return int(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
-}
-
 MediaSessionImpl* mediaOf(SipCall* call)
 {
     return call ? static_cast<MediaSessionImpl*>(call->media()) : nullptr;

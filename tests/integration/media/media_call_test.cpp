@@ -72,11 +72,6 @@ Exchange negotiate(MediaSession& a, MediaSession& b, MediaSession::Direction dir
     return ex;
 }
 
-int countEntries(const QString& path)
-{
-    return int(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
-}
-
 class RelayCallTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override

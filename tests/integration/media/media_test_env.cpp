@@ -1,5 +1,6 @@
 #include "media_test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -58,4 +59,9 @@ QList<QSslCertificate> MediaTestEnv::caCertificates() const
 {
     QFile ca(caFile);
     return ca.open(QIODevice::ReadOnly) ? QSslCertificate::fromData(ca.readAll()) : QList<QSslCertificate>{};
+}
+
+int countEntries(const QString& path)
+{
+    return int(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }

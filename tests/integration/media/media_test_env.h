@@ -24,3 +24,6 @@ struct MediaTestEnv {
     QString udpUrl() const;
     QString tlsUrl() const;
 };
+
+// The number of entries in a folder (hidden and system ones too).
+int countEntries(const QString& path);

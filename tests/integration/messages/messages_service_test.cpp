@@ -11,13 +11,6 @@
 
 namespace {
 
-QStringList ids(const QList<MessageThread>& list)
-{
-    QStringList out;
-    for (const MessageThread& t : list) out << t.id.value_or(QStringLiteral("?"));
-    return out;
-}
-
 const MessageThread* find(const QList<MessageThread>& list, const char* id)
 {
     for (const MessageThread& t : list)

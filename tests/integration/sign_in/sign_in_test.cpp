@@ -10,12 +10,12 @@
 #include "domain/repository/user_repository.h"
 #include "platform/core/platform_services.h"
 #include "platform/core/settings_preferences.h"
-#include "res/strings/custom_localizations_delegate.h"
 #include "sip/sip_call_manager.h"
 #include "res/strings/language_controller.h"
 #include "res/strings/toolkit_localizations.h"
 #include "res/theme/animated_app_theme.h"
 #include "res/theme/theme_controller.h"
+#include "support/current_strings.h"
 #include "support/fakes/call_manager_fakes.h"
 #include "support/wait.h"
 #include "ui/base/input/tx_text_field.h"
@@ -59,11 +59,6 @@ const QString kSecurePassword = QStringLiteral("Secure-Passw0rd");
 const QString kSecureCode = QStringLiteral("424242");
 // Answers from the service over the network: generous, only against hangs.
 constexpr int kNetworkMs = 20000;
-
-const StringsBase& s()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
 
 class SignInTest : public ::testing::Test {
 protected:

@@ -4,7 +4,7 @@
 #include "domain/repository/configs_repository.h"
 #include "sip/desktop/desktop_call_services.h"
 #include "utils/contact_utils.h"
-#include "utils/logger.h"
+#include "support/fakes/recording_logger.h"
 
 #include <QHash>
 #include <QList>
@@ -110,14 +110,6 @@ public:
         const auto answers = std::exchange(held, {});
         for (const auto& a : answers) a();
     }
-};
-
-class RecordingLogger : public Logger {
-public:
-    QStringList logs;
-    QStringList errors;
-    void log(const QString& message) override { logs << message; }
-    void error(const QString& report) override { errors << report; }
 };
 
 class RecordingDesktopCallServices : public DesktopCallServices {

@@ -21,6 +21,17 @@
 
 #include <memory>
 
+// A business contact with one work number.
+inline QuorvixContact businessContact(const QString& given, const QString& family, const QString& phone)
+{
+    QuorvixContact c;
+    c.contactUuid = QStringLiteral("uuid-") + given;
+    c.contactNameGiven = given;
+    c.contactNameFamily = family;
+    c.phones = {PhoneNumber{QStringLiteral("work"), phone}};
+    return c;
+}
+
 class SwitchablePermissions : public DevicePermissionManager {
 public:
     bool granted = true;

@@ -4,16 +4,6 @@
 
 namespace {
 
-QuorvixContact businessContact(const QString& given, const QString& family, const QString& phone)
-{
-    QuorvixContact c;
-    c.contactUuid = QStringLiteral("uuid-") + given;
-    c.contactNameGiven = given;
-    c.contactNameFamily = family;
-    c.phones = {PhoneNumber{QStringLiteral("work"), phone}};
-    return c;
-}
-
 class CallsTest : public CallManagerTest {
 protected:
     // A registered manager that has placed a call to `number`.

@@ -29,16 +29,6 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-QuorvixContact businessContact(const QString& given, const QString& family, const QString& phone)
-{
-    QuorvixContact c;
-    c.contactUuid = QStringLiteral("uuid-") + given;
-    c.contactNameGiven = given;
-    c.contactNameFamily = family;
-    c.phones = {PhoneNumber{QStringLiteral("work"), phone}};
-    return c;
-}
-
 const QString kAnn = QStringLiteral("3055550142");
 const QString kBob = QStringLiteral("3055550199");
 

@@ -1,8 +1,8 @@
 #include "call_views_fakes.h"
 
-#include "res/strings/custom_localizations_delegate.h"
 #include "sip/desktop/desktop_call_waiting.h"
 #include "sip/desktop/desktop_parking_slots.h"
+#include "support/current_strings.h"
 #include "support/wait.h"
 #include "ui/base/desktop/desktop_toolbar_button.h"
 #include "ui/call/android_keypad/key_pad_android_widget.h"
@@ -33,11 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const StringsBase& s()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
 
 class SoftphonePanelTest : public ::testing::Test {
 protected:

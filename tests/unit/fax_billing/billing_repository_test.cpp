@@ -4,18 +4,13 @@
 #include "data/repositories_impl/billing_repository_impl.h"
 #include "domain/exceptions/server_exception.h"
 #include "domain/exceptions/socket_exception.h"
-#include "res/strings/custom_localizations_delegate.h"
+#include "support/current_strings.h"
 
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const StringsBase& S()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
 
 InvoiceModel invoice(const QString& id, double total = 1.0, InvoiceStatus status = InvoiceStatus::OPEN)
 {
@@ -200,9 +195,9 @@ TEST_F(BillingRepositoryTest, WithoutTheAdminFlagEverythingIsEmptyOrFalse)
                              QStringLiteral("D"), QStringLiteral("D"), QStringLiteral("33101"), false);
     auto pay = await<bool>([&](auto done) { repo->makePayment(card, done); });
     ASSERT_TRUE(pay->isError());
-    EXPECT_EQ(pay->getError().text(), S().forbidden());
+    EXPECT_EQ(pay->getError().text(), s().forbidden());
     auto add = await<bool>([&](auto done) { repo->registerNewCreditCard(card, done); });
-    EXPECT_EQ(add->getError().text(), S().forbidden());
+    EXPECT_EQ(add->getError().text(), s().forbidden());
     EXPECT_EQ(api->requests(), 0);
 
     // The flag is read at every use.
@@ -274,7 +269,7 @@ TEST_F(BillingRepositoryTest, PaymentsByTypeAndNothingForAnUnknownType)
                              QStringLiteral("D"), QStringLiteral("D"), QStringLiteral("33101"), false);
     auto refused = await<bool>([&](auto done) { repo->registerNewCreditCard(card, done); });
     ASSERT_TRUE(refused->isError());
-    EXPECT_EQ(refused->getError().as<ServerException>()->message(), S().invalidCardNumber());
+    EXPECT_EQ(refused->getError().as<ServerException>()->message(), s().invalidCardNumber());
     EXPECT_EQ(api->cardBodies[0], card.newCreditCardToJson());
 }
 
@@ -331,7 +326,7 @@ TEST_F(BillingRepositoryTest, AFailedFetchKeepsTheListAndReportsTheError)
     api->invoiceScript.push(AppError::of(SocketException(QStringLiteral("Failed host lookup: 'api.example'"))));
     auto failed = await<BillingRepository::InvoiceList>([&](auto done) { repo->getInvoices(false, true, done); });
     ASSERT_TRUE(failed->isError());
-    EXPECT_EQ(failed->getError().text(), S().notNetworkConnect());
+    EXPECT_EQ(failed->getError().text(), s().notNetworkConnect());
     EXPECT_EQ(repo->invoicePage(), 2);
     EXPECT_EQ(invoices(false).size(), 10);
     EXPECT_EQ(logger->reports.size(), 1);

@@ -7,7 +7,7 @@
 #include "domain/exceptions/database_exception.h"
 #include "domain/exceptions/server_exception.h"
 #include "domain/exceptions/socket_exception.h"
-#include "res/strings/custom_localizations_delegate.h"
+#include "support/current_strings.h"
 
 #include <QTemporaryDir>
 
@@ -16,11 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const StringsBase& S()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
 
 FaxModel fax(const QString& id, int hour)
 {
@@ -148,7 +143,7 @@ TEST_F(FaxRepositoryTest, BeforeTheStatusIsKnownOnlyTheFaxListsAskThePlatform)
     EXPECT_EQ(lines->value().front().faxUuid, QStringLiteral("cached"));
     auto resend = await<bool>([&](auto done) { repo->resendFax(QStringLiteral("f"), QStringLiteral("+1"), done); });
     ASSERT_TRUE(resend->isError());
-    EXPECT_EQ(resend->getError().text(), S().notNetworkConnect());
+    EXPECT_EQ(resend->getError().text(), s().notNetworkConnect());
     EXPECT_EQ(api->requests(), 0);
     EXPECT_EQ(network->checks, 0);
 
@@ -185,13 +180,13 @@ TEST_F(FaxRepositoryTest, ErrorsBecomeResults)
     const auto* server = doc->getError().as<ServerException>();
     ASSERT_TRUE(server);
     EXPECT_EQ(server->code(), 424);
-    EXPECT_EQ(FaxRepository::documentErrorText(doc->getError()), S().unableFaxDocument());
+    EXPECT_EQ(FaxRepository::documentErrorText(doc->getError()), s().unableFaxDocument());
     EXPECT_EQ(FaxRepository::documentErrorText(AppError::of(ServerException::fromJson(500, {}, {}))), std::nullopt);
 
     // An unreachable host is the no-network text, and still reported.
     api->faxes.push(AppError::of(SocketException(QStringLiteral("Failed host lookup: 'api.example'"))));
     auto list = getFaxes(true, 1);
-    EXPECT_EQ(list->getError().text(), S().notNetworkConnect());
+    EXPECT_EQ(list->getError().text(), s().notNetworkConnect());
     EXPECT_EQ(logger->reports.size(), 2);
 
     // A refused connection is not "no network": the error as it is.
@@ -211,7 +206,7 @@ TEST_F(FaxRepositoryTest, OfflineSendingStillTriesTheUpload)
     ASSERT_TRUE(sent->isError());
     const auto* server = sent->getError().as<ServerException>();
     ASSERT_TRUE(server);
-    EXPECT_EQ(server->message(), S().internalServerError() + QStringLiteral(" -1"));
+    EXPECT_EQ(server->message(), s().internalServerError() + QStringLiteral(" -1"));
     EXPECT_EQ(api->sendCalls.size(), 1);
 }
 

@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int kMessages = static_cast<int>(HomeTab::messages);
-constexpr int kContacts = static_cast<int>(HomeTab::contacts);
-
 // The home registry with the controllers of the contact sheets.
 struct ContactSheetsRegistry : HomeRegistry {
     ContactSheetsRegistry()

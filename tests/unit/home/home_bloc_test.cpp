@@ -2,17 +2,12 @@
 // the update check, the settings badge, view states, the forced sign-out and
 // its lifecycle.
 #include "home_fakes.h"
-#include "res/strings/custom_localizations_delegate.h"
+#include "support/current_strings.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const StringsBase& s()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
 
 const QString kSlowToast = QStringLiteral(u"\u26A0\uFE0F  ") +
                            QStringLiteral("Your connection is too slow to make calls. Please switch to a Wi-Fi network.");

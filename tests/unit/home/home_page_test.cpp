@@ -27,17 +27,6 @@
 
 namespace {
 
-const StringsBase& s()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
-
-constexpr int kCalls = 0;
-constexpr int kMessages = 1;
-constexpr int kFax = 2;
-constexpr int kSettings = 3;
-constexpr int kContacts = 4;
-
 class HomePageTest : public ::testing::Test {
 protected:
     void TearDown() override

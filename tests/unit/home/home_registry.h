@@ -3,11 +3,13 @@
 #include "home_fakes.h"
 #include "platform/core/platform_services.h"
 #include "sip/desktop/desktop_softphone.h"
+#include "support/current_strings.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/manual_timer.h"
 #include "support/registry_scope.h"
 #include "ui/call/sip_call/sip_bloc.h"
 #include "ui/home/home_page.h"
+#include "ui/home/home_tab.h"
 #include "ui/login/login_bloc.h"
 // The calls page the first slot builds.
 #include "support/fakes/call_list_fakes.h"
@@ -17,6 +19,13 @@
 #include "unit/contact_pages/contact_pages_fakes.h"
 
 #include <memory>
+
+// The home shell's page slots, by index.
+constexpr int kCalls = static_cast<int>(HomeTab::calls);
+constexpr int kMessages = static_cast<int>(HomeTab::messages);
+constexpr int kFax = static_cast<int>(HomeTab::fax);
+constexpr int kSettings = static_cast<int>(HomeTab::settings);
+constexpr int kContacts = static_cast<int>(HomeTab::contacts);
 
 // A call manager that keeps the home shell's view-state slot.
 class SlotCallManager : public FakeSipCallManager {

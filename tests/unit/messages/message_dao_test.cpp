@@ -1,3 +1,5 @@
+#include "message_fakes.h"
+
 #include "data/converters/json_fields.h"
 #include "data/converters/message_sms_converter.h"
 #include "data/dao/base_dao_impl.h"
@@ -26,13 +28,6 @@ QList<MessageThread> threads(int count, const QString& prefix = QStringLiteral("
 {
     QList<MessageThread> out;
     for (int i = 1; i <= count; ++i) out.append(thread(prefix + QString::number(i), QStringLiteral("Customer %1").arg(i)));
-    return out;
-}
-
-QStringList ids(const QList<MessageThread>& list)
-{
-    QStringList out;
-    for (const MessageThread& t : list) out << t.id.value_or(QStringLiteral("?"));
     return out;
 }
 

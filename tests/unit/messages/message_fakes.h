@@ -276,3 +276,11 @@ public:
     void error(const QString& report) override { errors << report; }
     QStringList errors;
 };
+
+// The ids of a list of threads, in order ("?" for a thread without one).
+inline QStringList ids(const QList<MessageThread>& list)
+{
+    QStringList out;
+    for (const MessageThread& t : list) out << t.id.value_or(QStringLiteral("?"));
+    return out;
+}

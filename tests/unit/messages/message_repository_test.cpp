@@ -40,13 +40,6 @@ Threads page(const QString& prefix, int count, QList<int> pinned = {})
     return out;
 }
 
-QStringList ids(const Threads& list)
-{
-    QStringList out;
-    for (const MessageThread& t : list) out << t.id.value_or(QStringLiteral("?"));
-    return out;
-}
-
 QStringList pinnedIds(const Threads& list)
 {
     QStringList out;

@@ -2,8 +2,8 @@
 #include "domain/exceptions/server_exception.h"
 #include "fcm/desktop_push_messaging_service.h"
 #include "fcm/fcm_manager_impl.h"
+#include "support/fakes/recording_logger.h"
 #include "support/wait.h"
-#include "utils/logger.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +46,6 @@ public:
     }
     std::optional<QString> token;
     int asked = 0;
-};
-
-class RecordingLogger : public Logger {
-public:
-    void log(const QString&) override {}
-    void error(const QString& r) override { errors << r; }
-    QStringList errors;
 };
 
 class FCMManagerTest : public ::testing::Test {

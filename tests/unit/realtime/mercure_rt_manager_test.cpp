@@ -7,18 +7,11 @@
 #include "support/fakes/in_memory_secure_store_backend.h"
 #include "support/wait.h"
 #include "support/manual_timer.h"
-#include "utils/logger.h"
+#include "support/fakes/recording_logger.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingLogger : public Logger {
-public:
-    void log(const QString& m) override { logs << m; }
-    void error(const QString& r) override { errors << r; }
-    QStringList logs, errors;
-};
 
 // A hub client the test drives: deliver() is an event from the hub.
 class FakeHubClient : public MercureHubClient {

@@ -1,7 +1,7 @@
 #include "domain/exceptions/server_exception.h"
 #include "domain/exceptions/socket_exception.h"
-#include "res/strings/custom_localizations_delegate.h"
 #include "sign_in_fakes.h"
+#include "support/current_strings.h"
 #include "support/fakes/fake_sip_call_manager.h"
 #include "ui/login/login_bloc.h"
 
@@ -12,11 +12,6 @@
 #include <memory>
 
 namespace {
-
-const StringsBase& s()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
 
 class LoginBlocTest : public ::testing::Test {
 protected:

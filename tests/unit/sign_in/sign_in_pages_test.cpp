@@ -1,5 +1,5 @@
-#include "res/strings/custom_localizations_delegate.h"
 #include "sign_in_registry.h"
+#include "support/current_strings.h"
 #include "support/wait.h"
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/input/text_editing_controller.h"
@@ -34,11 +34,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const StringsBase& s()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
 
 QString snackbarText(QWidget* page)
 {

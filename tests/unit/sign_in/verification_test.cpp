@@ -1,7 +1,7 @@
 #include "domain/exceptions/server_exception.h"
 #include "fake_call_repository.h"
-#include "res/strings/custom_localizations_delegate.h"
 #include "sign_in_fakes.h"
+#include "support/current_strings.h"
 #include "support/registry_scope.h"
 #include "support/wait.h"
 #include "ui/base/buttons/tx_button.h"
@@ -23,11 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const StringsBase& s()
-{
-    return *CustomLocalizationsDelegate::stringsBase;
-}
 
 AppError badRequest()
 {

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// A variable the local peers' script sets (empty when it is not set).
+inline QString env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
