@@ -24,11 +24,6 @@ namespace {
 
 using IceState = MediaSession::IceState;
 
-bool isUp(IceState s)
-{
-    return s == IceState::Connected || s == IceState::Completed;
-}
-
 MediaSessionImpl* impl(const std::unique_ptr<MediaSession>& s)
 {
     return static_cast<MediaSessionImpl*>(s.get());

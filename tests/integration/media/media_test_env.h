@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/media_config.h"
+#include "platform/sip/media_session.h"
 
 #include <QString>
 
@@ -27,3 +28,9 @@ struct MediaTestEnv {
 
 // The number of entries in a folder (hidden and system ones too).
 int countEntries(const QString& path);
+
+// Whether a session's ICE state carries media.
+inline bool isUp(MediaSession::IceState s)
+{
+    return s == MediaSession::IceState::Connected || s == MediaSession::IceState::Completed;
+}

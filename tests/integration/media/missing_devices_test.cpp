@@ -25,11 +25,6 @@ namespace {
 
 using IceState = MediaSession::IceState;
 
-bool isUp(IceState s)
-{
-    return s == IceState::Connected || s == IceState::Completed;
-}
-
 class TestDevices {
 public:
     std::atomic<bool> microphone{false};
