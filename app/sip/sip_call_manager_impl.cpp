@@ -7,48 +7,29 @@
 #include "domain/repository/configs_repository.h"
 #include "domain/repository/user_repository.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "sip/call_manager/do_not_disturb.h"
+#include "sip/call_manager/sip_registration_gates.h"
 #include "sip/desktop/desktop_call_services.h"
 #include "sip/push/incoming_call_service.h"
-#include "sip/sip_configuration_properties.h"
 #include "sip/sip_ua_helper.h"
-#include "ui/base/notices/app_toast.h"
 #include "utils/app_utils.h"
 #include "utils/calendar.h"
 #include "utils/contact_utils.h"
 #include "utils/logger.h"
-#include "utils/one_shot_timer_impl.h"
+#include "utils/one_shot_timer.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
 #include <exception>
 #include <utility>
-#include <stdexcept>
 
 namespace {
 
 void callFlow(const QString& line)
 {
-    qDebug().noquote() << QStringLiteral("[CALL FLOW] ") + line;
-}
-
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
-template <class F, class... A>
-void answerWith(const F& f, A&&... args)
-{
-    if (f) f(std::forward<A>(args)...);
+    CallManagerSupport::callFlow(line);
 }
 
 } // namespace
@@ -63,9 +44,13 @@ SipCallManagerImpl::SipCallManagerImpl(std::shared_ptr<UserRepository> userRepos
       contactUtils_(std::move(contactUtils)), logger_(std::move(logger)),
       configsRepository_(std::move(configsRepository)),
       devicePermissionManager_(std::move(devicePermissionManager)), sipUAHelper_(std::move(sipUAHelper)),
-      env_(std::move(environment)), currentCall_(std::make_shared<SipCallModel>())
+      currentCall_(std::make_shared<SipCallModel>())
 {
-    credentialCache_ = env_.credentialCache ? env_.credentialCache : std::make_shared<SipCredentialCache>();
+    credentialCache_ = environment.credentialCache ? environment.credentialCache : std::make_shared<SipCredentialCache>();
+    support_ = std::make_unique<CallManagerSupport>(std::move(environment), logger_, callRepository_, contactUtils_);
+    dnd_ = std::make_unique<DoNotDisturb>(configsRepository_, sipUAHelper_);
+    gates_ = std::make_unique<SipRegistrationGates>(*support_, userRepository_, configsRepository_,
+                                                    devicePermissionManager_);
     durationTimer_ = makeTimer();
     pendingAcceptTimer_ = makeTimer();
     answerFirstTimer_ = makeTimer();
@@ -108,18 +93,13 @@ SipCallManagerImpl::~SipCallManagerImpl()
 void SipCallManagerImpl::start()
 {
     sipUAHelper_->init();
-    if (env_.observeApplicationState && qGuiApp) {
+    if (support_->environment().observeApplicationState && qGuiApp) {
         applicationStateConnection_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                                               &SipCallManagerImpl::applicationStateChanged);
     }
     installListeners();
     loadCachedCredentials();
-    try {
-        dnd_ = configsRepository_->getNoDisturb();
-    } catch (...) {
-        dnd_ = false;
-    }
-    sipUAHelper_->setDnd(dnd_);
+    dnd_->start();
     QPointer<SipCallManagerImpl> self(this);
     outgoingSubscription_ = callRepository_->initCallStream().listen([self](const QString& number) {
         if (self) self->onOutgoingNumber(number);
@@ -178,75 +158,49 @@ void SipCallManagerImpl::installListeners()
 
 QDateTime SipCallManagerImpl::now() const
 {
-    return env_.clock ? env_.clock() : QDateTime::currentDateTime();
+    return support_->now();
 }
 
 std::unique_ptr<OneShotTimer> SipCallManagerImpl::makeTimer() const
 {
-    return env_.timerFactory ? env_.timerFactory() : std::make_unique<OneShotTimerImpl>();
+    return support_->makeTimer();
 }
 
 std::shared_ptr<AccessManager> SipCallManagerImpl::accessManager() const
 {
-    if (env_.accessManager) return env_.accessManager();
-    Injector* injector = Injector::instance();
-    if (!injector) throw std::runtime_error("no service registry");
-    return injector->getDependency<AccessManager>();
+    return support_->accessManager();
 }
 
 void SipCallManagerImpl::notice(const QString& text) const
 {
-    if (env_.notice) {
-        env_.notice(text);
-        return;
-    }
-    AppToast::Options options;
-    options.toastLength = AppToast::Length::longLength;
-    AppToast::showToast(text, options);
+    support_->notice(text);
 }
 
 QString SipCallManagerImpl::webSocketUrl(const QString& domain) const
 {
-    return env_.webSocketUrl ? env_.webSocketUrl(domain) : SipConfigurationProperties::buildFusionPbxWssUrl(domain);
+    return support_->webSocketUrl(domain);
 }
 
 void SipCallManagerImpl::logError(const QString& what, const std::exception_ptr& error) const
 {
-    if (logger_) logger_->log(what + QStringLiteral(": ") + describe(error));
+    support_->logError(what, error);
 }
 
 // ---- registration ---------------------------------------------------------------
 
-void SipCallManagerImpl::withGates(Path path, std::function<void(const SipConfigModel&)> next)
+void SipCallManagerImpl::withGates(Path path, const std::function<void(const SipConfigModel&)>& next)
 {
-    std::shared_ptr<AccessManager> access;
-    try {
-        access = accessManager();
-    } catch (...) {
-        logError(QStringLiteral("registration: no access flags"), std::current_exception());
+    SipConfigModel account;
+    switch (gates_->check(account)) {
+    case SipRegistrationGates::Outcome::pass:
+        next(account);
         return;
-    }
-    if (!access->hasCallAccess() && !access->hasVoicemailAccess()) {
+    case SipRegistrationGates::Outcome::noRole:
         if (path == Path::full) unregister();
         return;
-    }
-    try {
-        if (!devicePermissionManager_->requestPermission()) return;
-        if (!configsRepository_->getSIPCallConfig()) return;
-    } catch (...) {
-        logError(QStringLiteral("registration gates"), std::current_exception());
+    case SipRegistrationGates::Outcome::closed:
         return;
     }
-    std::optional<SipConfigModel> account;
-    try {
-        account = userRepository_->getSIPConfig();
-    } catch (...) {
-        if (logger_) logger_->error(QStringLiteral("SipCallManager: the SIP account cannot be read - ") +
-                                    describe(std::current_exception()));
-        return;
-    }
-    if (!account || account->extension.isEmpty() || account->user.isEmpty()) return;
-    next(*account);
 }
 
 void SipCallManagerImpl::registerAccount()
@@ -291,10 +245,7 @@ void SipCallManagerImpl::continueFullRegistration(const SipConfigModel& account)
             cache->clear();
             return;
         }
-        try {
-            self->sipUAHelper_->setDnd(self->configsRepository_->getNoDisturb());
-        } catch (...) {
-        }
+        self->dnd_->applyStored();
         // Two registrations started close together (the window coming to the
         // front while a sign-in registers) must not restart an agent that is
         // already registered with this very account: the restart drops the
@@ -350,7 +301,7 @@ void SipCallManagerImpl::fastRegister()
         const QString extension = *cached_.extension;
         const QString domain = *cached_.domain;
         callFlow(QStringLiteral("REGISTER started (ext=%1, fs=%2)").arg(extension, domain));
-        sipUAHelper_->setDnd(dnd_);
+        dnd_->applyCurrent();
         // Restarting the agent reports the end of its previous run at once;
         // the in-flight mark and the watchdog belong to the new run.
         sipUAHelper_->registerAccount(extension, extension, domain, *cached_.password, extension,
@@ -414,7 +365,7 @@ void SipCallManagerImpl::onRegistered()
     fastRegisterInFlight_ = false;
     resetSelfHeal();
     recomputeStatus();
-    if (cached_.domain && env_.desktop) env_.desktop->ensureParkSlotsSubscribed(*cached_.domain);
+    if (cached_.domain && support_->environment().desktop) support_->environment().desktop->ensureParkSlotsSubscribed(*cached_.domain);
 }
 
 void SipCallManagerImpl::onRegistrationLost()
@@ -464,8 +415,7 @@ void SipCallManagerImpl::isRegistered(Answer<bool> answer)
 
 void SipCallManagerImpl::setDND(bool value, Answer<bool> answer)
 {
-    dnd_ = value;
-    sipUAHelper_->setDnd(value);
+    dnd_->set(value);
     answerWith(answer, true);
 }
 
@@ -558,62 +508,13 @@ void SipCallManagerImpl::getCurrentCall(Answer<SipCallModelRef> answer)
 
 BaseContact SipCallManagerImpl::builtContact(const QString& number, const QString& name)
 {
-    QuorvixContact contact;
-    contact.contactUuid = QStringLiteral("undefined");
-    contact.contactNameGiven = name;
-    contact.phones = {PhoneNumber{std::nullopt, number}};
-    return BaseContact(contact);
+    return CallManagerSupport::builtContact(number, name);
 }
 
 void SipCallManagerImpl::lookupContact(const QString& number, const QString& fallbackName,
                                        std::function<void(std::optional<BaseContact>)> done)
 {
-    // Each step answers later on the event loop: a manager gone meanwhile
-    // ends the lookup there.
-    QPointer<SipCallManagerImpl> self(this);
-    auto fail = [self, done](const std::exception_ptr& error) {
-        if (!self) return;
-        self->logError(QStringLiteral("contact lookup"), error);
-        done(std::nullopt);
-    };
-    auto byExtension = [self, number, fallbackName, done, fail] {
-        if (!self) return;
-        try {
-            self->callRepository_->getExtensions([number, fallbackName, done](const QList<Extension>& extensions) {
-                // The last extension with exactly that number.
-                for (auto it = extensions.crbegin(); it != extensions.crend(); ++it) {
-                    if (it->extension == number) {
-                        done(builtContact(it->extension, it->toString()));
-                        return;
-                    }
-                }
-                done(builtContact(number, fallbackName));
-            });
-        } catch (...) {
-            fail(std::current_exception());
-        }
-    };
-    try {
-        contactUtils_->existContactInPhone(number, [self, number, done, fail, byExtension](
-                                                       std::optional<BaseContact> inPhone) {
-            if (!self) return;
-            if (inPhone) {
-                done(inPhone);
-                return;
-            }
-            try {
-                self->contactUtils_->existQuorvixContact(number, [self, done, byExtension](std::optional<BaseContact> business) {
-                    if (!self) return;
-                    if (business) done(business);
-                    else byExtension();
-                });
-            } catch (...) {
-                fail(std::current_exception());
-            }
-        });
-    } catch (...) {
-        fail(std::current_exception());
-    }
+    support_->lookupContact(number, fallbackName, std::move(done));
 }
 
 // ---- outgoing calls --------------------------------------------------------------------
@@ -741,7 +642,7 @@ void SipCallManagerImpl::startCall(const QString& number, Answer<bool> answer)
             answerWith(answer, false);
         }
     };
-    if (env_.desktop) env_.desktop->stopAudioTest(place);
+    if (support_->environment().desktop) support_->environment().desktop->stopAudioTest(place);
     else place();
 }
 
@@ -812,7 +713,7 @@ void SipCallManagerImpl::onCallConnected(const QString& number, const QString& d
         self->startDurationTimer();
         self->deriveViewState();
         self->publish();
-        if (DesktopCallServices* desktop = self->env_.desktop.get()) {
+        if (DesktopCallServices* desktop = self->support_->desktop()) {
             desktop->cancelIncomingNotification();
             desktop->dismissCard(true);
             desktop->stopRingtone();
@@ -853,7 +754,7 @@ void SipCallManagerImpl::onCallEnded(CallEndReason reason)
     deriveViewState();
     if (const QString text = callEndReasonText(reason); !text.isEmpty()) notice(text);
     heldCall_.reset();
-    if (DesktopCallServices* desktop = env_.desktop.get()) {
+    if (DesktopCallServices* desktop = support_->desktop()) {
         desktop->clearCallWaiting();
         desktop->cancelIncomingNotification();
         desktop->dismissCard(false);
@@ -927,7 +828,7 @@ void SipCallManagerImpl::pickUpCall(Done done)
 
 void SipCallManagerImpl::handUpCall(bool /*hard*/, Done done)
 {
-    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->stopRingtone();
+    if (DesktopCallServices* desktop = support_->desktop()) desktop->stopRingtone();
     try {
         if (sipUAHelper_->hasCurrentCall()) {
             sipUAHelper_->hangUp(SipUAHelper::kDecline);
@@ -1093,7 +994,7 @@ void SipCallManagerImpl::installIncomingCallHandling()
     sipUAHelper_->setCallWaitingListener(std::move(waiting));
     sipUAHelper_->setCallWaitingEnabled(true);
 
-    if (DesktopCallServices* desktop = env_.desktop.get()) {
+    if (DesktopCallServices* desktop = support_->desktop()) {
         DesktopCallActions actions;
         actions.notificationAccept = guarded(&SipCallManagerImpl::acceptFromDesktop);
         actions.notificationDecline = guarded(&SipCallManagerImpl::declineFromDesktop);
@@ -1107,15 +1008,6 @@ void SipCallManagerImpl::installIncomingCallHandling()
             if (self && !self->destroyed_) self->sipUAHelper_->hangUpHeld();
         };
         desktop->setActions(std::move(actions));
-    }
-}
-
-bool SipCallManagerImpl::dndOn() const
-{
-    try {
-        return configsRepository_->getNoDisturb();
-    } catch (...) {
-        return false;
     }
 }
 
@@ -1134,7 +1026,7 @@ bool SipCallManagerImpl::isUnansweredIncoming() const
 void SipCallManagerImpl::onIncomingCall(const QString& number, const QString& displayName)
 {
     callFlow(QStringLiteral("SIP INVITE received (number=%1)").arg(number));
-    if (dndOn()) {
+    if (dnd_->refusesCalls()) {
         callFlow(QStringLiteral("DND active — rejecting INVITE with 486"));
         sipUAHelper_->hangUp(SipUAHelper::kBusyHere);
         clearPendingAccept();
@@ -1181,7 +1073,7 @@ void SipCallManagerImpl::presentIncoming(const QString& number, const QString& d
     currentCall_->state = CallState::INCOMING;
     publish();
     deriveViewState();
-    DesktopCallServices* desktop = env_.desktop.get();
+    DesktopCallServices* desktop = support_->desktop();
     if (!desktop) return;
     desktop->stopAudioTest({});
     desktop->startRingtone();
@@ -1195,7 +1087,7 @@ void SipCallManagerImpl::presentIncoming(const QString& number, const QString& d
 
 void SipCallManagerImpl::answerOnce(Done done)
 {
-    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->stopRingtone();
+    if (DesktopCallServices* desktop = support_->desktop()) desktop->stopRingtone();
     if (!sipUAHelper_->hasCurrentCall()) {
         // Its SIP call is missing. An accept is kept only for the call the
         // user saw (and only that caller's INVITE answers it); without one,
@@ -1257,7 +1149,7 @@ void SipCallManagerImpl::answerWithRetry(bool restart)
 
 void SipCallManagerImpl::acceptFromDesktop()
 {
-    DesktopCallServices* desktop = env_.desktop.get();
+    DesktopCallServices* desktop = support_->desktop();
     if (desktop && desktop->waitingCall()) {
         desktop->bringToFront();
         acceptWaitingCall();
@@ -1277,7 +1169,7 @@ void SipCallManagerImpl::acceptFromDesktop()
 
 void SipCallManagerImpl::declineFromDesktop()
 {
-    DesktopCallServices* desktop = env_.desktop.get();
+    DesktopCallServices* desktop = support_->desktop();
     if (desktop && desktop->waitingCall()) {
         desktop->cancelIncomingNotification();
         sipUAHelper_->rejectWaiting();
@@ -1292,7 +1184,7 @@ void SipCallManagerImpl::declineFromDesktop()
 
 void SipCallManagerImpl::openFromNotification()
 {
-    DesktopCallServices* desktop = env_.desktop.get();
+    DesktopCallServices* desktop = support_->desktop();
     if (!desktop) return;
     if (desktop->isCardActive()) desktop->dismissCard(true);
     else desktop->bringToFront();
@@ -1300,7 +1192,7 @@ void SipCallManagerImpl::openFromNotification()
 
 void SipCallManagerImpl::onWaitingCall(const QString& number, const QString& displayName)
 {
-    if (dndOn()) {
+    if (dnd_->refusesCalls()) {
         // Do-not-disturb refuses every call, the second one too.
         callFlow(QStringLiteral("DND active — rejecting the second INVITE with 486"));
         sipUAHelper_->rejectWaiting();
@@ -1312,7 +1204,7 @@ void SipCallManagerImpl::onWaitingCall(const QString& number, const QString& dis
         if (!self || self->destroyed_ || generation != self->waitingGeneration_ || !self->sipUAHelper_->hasWaitingCall())
             return;
         self->waitingContact_ = contact;
-        DesktopCallServices* desktop = self->env_.desktop.get();
+        DesktopCallServices* desktop = self->support_->desktop();
         if (!desktop) return;
         const QString name = shownName(contact, displayName);
         desktop->setWaitingCall(DesktopOtherCall{number, name});
@@ -1325,7 +1217,7 @@ void SipCallManagerImpl::onWaitingEnded()
 {
     ++waitingGeneration_;
     waitingContact_.reset();
-    if (DesktopCallServices* desktop = env_.desktop.get()) {
+    if (DesktopCallServices* desktop = support_->desktop()) {
         desktop->stopWaitingTone();
         desktop->setWaitingCall(std::nullopt);
         desktop->cancelIncomingNotification();
@@ -1335,7 +1227,7 @@ void SipCallManagerImpl::onWaitingEnded()
 void SipCallManagerImpl::onHeldEnded()
 {
     heldCall_.reset();
-    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->setHeldCall(std::nullopt);
+    if (DesktopCallServices* desktop = support_->desktop()) desktop->setHeldCall(std::nullopt);
 }
 
 void SipCallManagerImpl::onHeldRestored(const QString& number, const QString& /*displayName*/)
@@ -1347,7 +1239,7 @@ void SipCallManagerImpl::onHeldRestored(const QString& number, const QString& /*
         restored->state = CallState::OUTGOING_PROGRESS_IN;
     }
     heldCall_.reset();
-    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->setHeldCall(std::nullopt);
+    if (DesktopCallServices* desktop = support_->desktop()) desktop->setHeldCall(std::nullopt);
     restored->hold = true;
     currentCall_ = restored;
     ++callGeneration_;
@@ -1359,7 +1251,7 @@ void SipCallManagerImpl::onHeldRestored(const QString& number, const QString& /*
 
 void SipCallManagerImpl::acceptWaitingCall()
 {
-    DesktopCallServices* desktop = env_.desktop.get();
+    DesktopCallServices* desktop = support_->desktop();
     const std::optional<DesktopOtherCall> waiting = desktop ? desktop->waitingCall() : std::nullopt;
     if (!waiting) return;
     ++waitingGeneration_;
@@ -1391,7 +1283,7 @@ void SipCallManagerImpl::acceptWaitingCall()
 
 void SipCallManagerImpl::rejectWaitingCall()
 {
-    if (DesktopCallServices* desktop = env_.desktop.get()) desktop->cancelIncomingNotification();
+    if (DesktopCallServices* desktop = support_->desktop()) desktop->cancelIncomingNotification();
     sipUAHelper_->rejectWaiting();
 }
 
@@ -1401,7 +1293,7 @@ void SipCallManagerImpl::swapCalls()
     std::shared_ptr<SipCallModel> former = heldCall_;
     currentCall_->hold = true;
     heldCall_ = currentCall_;
-    if (DesktopCallServices* desktop = env_.desktop.get())
+    if (DesktopCallServices* desktop = support_->desktop())
         desktop->setHeldCall(DesktopOtherCall{heldCall_->phoneNumber, shownName(heldCall_->contact, QString())});
     former->hold = false;
     currentCall_ = former;

@@ -2,6 +2,7 @@
 
 #include "domain/models/base_contact.h"
 #include "domain/models/sip_config_model.h"
+#include "sip/call_manager/call_manager_support.h"
 #include "sip/hold_state.h"
 #include "sip/ice_connection_state.h"
 #include "sip/sip_call_manager.h"
@@ -23,8 +24,10 @@ class ConfigsRepository;
 class ContactUtils;
 class DesktopCallServices;
 class DevicePermissionManager;
+class DoNotDisturb;
 class Logger;
 class OneShotTimer;
+class SipRegistrationGates;
 class SipUAHelper;
 class UserRepository;
 
@@ -47,13 +50,11 @@ class UserRepository;
 class SipCallManagerImpl : public QObject, public SipCallManager {
     Q_OBJECT
 public:
-    using Clock = std::function<QDateTime()>;
-    using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
-    using AccessManagerLookup = std::function<std::shared_ptr<AccessManager>()>;
-    // Shows a short message to the user (a toast).
-    using Notice = std::function<void(const QString&)>;
-    // The WebSocket address of a registration on the PBX domain.
-    using WebSocketUrl = std::function<QString(const QString& domain)>;
+    using Clock = CallManagerSupport::Clock;
+    using TimerFactory = CallManagerSupport::TimerFactory;
+    using AccessManagerLookup = CallManagerSupport::AccessManagerLookup;
+    using Notice = CallManagerSupport::Notice;
+    using WebSocketUrl = CallManagerSupport::WebSocketUrl;
 
     static constexpr int kFastRegisterSpacingMs = 2000;
     static constexpr int kWatchdogMs = 12000;
@@ -70,18 +71,7 @@ public:
 
     // What the manager needs besides the registry's seven collaborators; an
     // empty member takes the process's own.
-    struct Environment {
-        Clock clock;                         // the system clock
-        TimerFactory timerFactory;           // timers on the event loop
-        AccessManagerLookup accessManager;   // the registry's AccessManager
-        std::shared_ptr<DesktopCallServices> desktop;  // none: those steps are skipped
-        Notice notice;                       // AppToast
-        WebSocketUrl webSocketUrl;           // SipConfigurationProperties::buildFusionPbxWssUrl
-        std::shared_ptr<SipCredentialCache> credentialCache;  // on the process's stores
-        // Follow the application's active state (off in tests, which call
-        // applicationStateChanged() themselves).
-        bool observeApplicationState = true;
-    };
+    using Environment = CallManagerSupport::Environment;
 
     SipCallManagerImpl(std::shared_ptr<UserRepository> userRepository, std::shared_ptr<CallRepository> callRepository,
                        std::shared_ptr<ContactUtils> contactUtils, std::shared_ptr<Logger> logger,
@@ -167,7 +157,7 @@ private:
     // or voicemail role, the device permission, the VoIP calling switch, a
     // stored account. Without either role the full registration unregisters.
     enum class Path { full, fast };
-    void withGates(Path path, std::function<void(const SipConfigModel&)> next);
+    void withGates(Path path, const std::function<void(const SipConfigModel&)>& next);
     void continueFullRegistration(const SipConfigModel& account);
     void fastRegister();
     void armWatchdog();
@@ -220,7 +210,6 @@ private:
     void acceptWaitingCall();
     void rejectWaitingCall();
     void swapCalls();
-    bool dndOn() const;
     static QString shownName(const std::optional<BaseContact>& contact, const QString& fallback);
     void resetModel();
     void publish();
@@ -240,8 +229,10 @@ private:
     std::shared_ptr<ConfigsRepository> configsRepository_;
     std::shared_ptr<DevicePermissionManager> devicePermissionManager_;
     std::shared_ptr<SipUAHelper> sipUAHelper_;
-    Environment env_;
     std::shared_ptr<SipCredentialCache> credentialCache_;
+    std::unique_ptr<CallManagerSupport> support_;
+    std::unique_ptr<DoNotDisturb> dnd_;
+    std::unique_ptr<SipRegistrationGates> gates_;
 
     std::shared_ptr<SipCallModel> currentCall_;
     CallViewState viewState_ = CallViewState::NONE;
@@ -263,7 +254,6 @@ private:
     void endCallPlacedAfterHangUp();
     QString number_;
     std::unique_ptr<OneShotTimer> durationTimer_;
-    bool dnd_ = false;
     SipCredentialCache::Values cached_;
     bool pendingAccept_ = false;
     // The number of the call the user accepted while its SIP call was missing.
