@@ -1,14 +1,14 @@
 #pragma once
 
 #include "domain/models/base_contact.h"
-#include "domain/models/sip_config_model.h"
-#include "sip/hold_state.h"
-#include "sip/ice_connection_state.h"
+#include "sip/call_manager/call_manager_support.h"
+#include "sip/call_manager/call_publisher.h"
+#include "sip/call_manager/incoming_calls.h"
+#include "sip/call_manager/sip_registration_keeper.h"
+#include "sip/call_end_reason.h"
 #include "sip/sip_call_manager.h"
 #include "sip/sip_credential_cache.h"
-#include "utils/rx/subscription.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -16,25 +16,36 @@
 #include <memory>
 #include <optional>
 
-class AccessManager;
-class Injector;
+class ActiveCall;
 class CallRepository;
 class ConfigsRepository;
 class ContactUtils;
-class DesktopCallServices;
 class DevicePermissionManager;
+class DoNotDisturb;
+class Injector;
 class Logger;
-class OneShotTimer;
+class OutgoingCalls;
+class SipRegistrationGates;
 class SipUAHelper;
 class UserRepository;
 
-// The one running call manager: registers the stored SIP account behind its
-// gates (call or voicemail role, device permission, VoIP calling switch, a
-// stored account) and keeps the registration alive (fast registration from
-// the cached account, its watchdog, self-healing registrations with
-// back-off, re-registration when the window becomes active); places the
-// calls the call repository asks for; follows the wrapper's reports into the
-// one call model and the view state; and offers the call controls.
+// The one running call manager. It owns the parts that do the work and
+// answers the SipCallManager interface with them:
+// - SipRegistrationKeeper registers the stored account behind the
+//   SipRegistrationGates (call or voicemail role, device permission, VoIP
+//   calling mode, a stored account) and keeps the registration alive (fast
+//   registration from the cached account, its watchdog, self-healing
+//   registrations with back-off, re-registration when the window becomes
+//   active); DoNotDisturb sets its header and refuses calls;
+// - OutgoingCalls places the calls the call repository asks for;
+// - IncomingCalls presents, answers and declines incoming calls and handles
+//   call waiting;
+// - ActiveCall holds the controls of the call in progress and follows its
+//   media;
+// - CallPublisher keeps the one call model, publishes it and derives the
+//   view state; CallManagerSupport is what they all share.
+// The manager itself follows the start and end of a call, hangs up, and
+// resets the call when the registration is lost.
 //
 // Every registration path applies the same gates, and an explicit
 // unregister() (sign-out, domain change, VoIP calling turned off, quit)
@@ -47,41 +58,25 @@ class UserRepository;
 class SipCallManagerImpl : public QObject, public SipCallManager {
     Q_OBJECT
 public:
-    using Clock = std::function<QDateTime()>;
-    using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
-    using AccessManagerLookup = std::function<std::shared_ptr<AccessManager>()>;
-    // Shows a short message to the user (a toast).
-    using Notice = std::function<void(const QString&)>;
-    // The WebSocket address of a registration on the PBX domain.
-    using WebSocketUrl = std::function<QString(const QString& domain)>;
-
-    static constexpr int kFastRegisterSpacingMs = 2000;
-    static constexpr int kWatchdogMs = 12000;
-    static constexpr int kWatchdogRetries = 3;
-    static constexpr int kSelfHealMaxAttempts = 6;
-    static constexpr int kSelfHealQuietAfterStartMs = 4000;
-    static constexpr int kDurationTickMs = 990;
-    static constexpr int kPendingAcceptMs = 12000;
-    // The answer sequence: a second attempt after 400 ms, free again after
-    // 1200 ms; accepts within 800 ms of the last sequence's start are ignored.
-    static constexpr int kAnswerRetryMs = 400;
-    static constexpr int kAnswerFreeMs = 1200;
-    static constexpr int kAnswerRepeatMs = 800;
-
+    using Clock = CallManagerSupport::Clock;
+    using TimerFactory = CallManagerSupport::TimerFactory;
+    using AccessManagerLookup = CallManagerSupport::AccessManagerLookup;
+    using Notice = CallManagerSupport::Notice;
+    using WebSocketUrl = CallManagerSupport::WebSocketUrl;
     // What the manager needs besides the registry's seven collaborators; an
     // empty member takes the process's own.
-    struct Environment {
-        Clock clock;                         // the system clock
-        TimerFactory timerFactory;           // timers on the event loop
-        AccessManagerLookup accessManager;   // the registry's AccessManager
-        std::shared_ptr<DesktopCallServices> desktop;  // none: those steps are skipped
-        Notice notice;                       // AppToast
-        WebSocketUrl webSocketUrl;           // SipConfigurationProperties::buildFusionPbxWssUrl
-        std::shared_ptr<SipCredentialCache> credentialCache;  // on the process's stores
-        // Follow the application's active state (off in tests, which call
-        // applicationStateChanged() themselves).
-        bool observeApplicationState = true;
-    };
+    using Environment = CallManagerSupport::Environment;
+
+    static constexpr int kFastRegisterSpacingMs = SipRegistrationKeeper::kFastRegisterSpacingMs;
+    static constexpr int kWatchdogMs = SipRegistrationKeeper::kWatchdogMs;
+    static constexpr int kWatchdogRetries = SipRegistrationKeeper::kWatchdogRetries;
+    static constexpr int kSelfHealMaxAttempts = SipRegistrationKeeper::kSelfHealMaxAttempts;
+    static constexpr int kSelfHealQuietAfterStartMs = SipRegistrationKeeper::kSelfHealQuietAfterStartMs;
+    static constexpr int kDurationTickMs = CallPublisher::kDurationTickMs;
+    static constexpr int kPendingAcceptMs = IncomingCalls::kPendingAcceptMs;
+    static constexpr int kAnswerRetryMs = IncomingCalls::kAnswerRetryMs;
+    static constexpr int kAnswerFreeMs = IncomingCalls::kAnswerFreeMs;
+    static constexpr int kAnswerRepeatMs = IncomingCalls::kAnswerRepeatMs;
 
     SipCallManagerImpl(std::shared_ptr<UserRepository> userRepository, std::shared_ptr<CallRepository> callRepository,
                        std::shared_ptr<ContactUtils> contactUtils, std::shared_ptr<Logger> logger,
@@ -106,13 +101,13 @@ public:
     void isRegistered(Answer<bool> answer) override;
     void setDND(bool value, Answer<bool> answer) override;
     void getConnectionStatus(Answer<SipConnectingStatus> answer) override;
-    BehaviorSubject<SipConnectingStatus>& getConnectionStream() override { return connectionSubject_; }
-    BehaviorSubject<SipCallModelRef>& getCallStream() override { return callSubject_; }
+    BehaviorSubject<SipConnectingStatus>& getConnectionStream() override { return registration_->connectionStream(); }
+    BehaviorSubject<SipCallModelRef>& getCallStream() override { return publisher_->stream(); }
     void getCurrentCall(Answer<SipCallModelRef> answer) override;
     void setViewCallAction(ViewAction action) override;
     void setReturnCallAction(ViewAction action) override;
-    void setTimerChangedIn(TimerText action) override { timerChangedIn_ = std::move(action); }
-    void setTimerChangedOut(TimerText action) override { timerChangedOut_ = std::move(action); }
+    void setTimerChangedIn(TimerText action) override { publisher_->setTimerChangedIn(std::move(action)); }
+    void setTimerChangedOut(TimerText action) override { publisher_->setTimerChangedOut(std::move(action)); }
     void pickUpCall(Done done) override;
     void handUpCall(bool hard, Done done) override;
     void holdAction(Answer<bool> answer) override;
@@ -145,155 +140,38 @@ public:
     static BaseContact builtContact(const QString& number, const QString& name);
 
     // For tests and the registration indicator.
-    SipCallModelRef currentCall() const { return currentCall_; }
-    CallViewState viewState() const { return viewState_; }
-    SipConnectingStatus connectionStatus() const { return connectionStatus_; }
-    bool isPendingOutgoing() const { return pendingOutgoing_; }
-    bool isFastRegisterInFlight() const { return fastRegisterInFlight_; }
-    int watchdogRetries() const { return watchdogRetries_; }
-    int selfHealAttempts() const { return selfHealAttempts_; }
-    bool isPendingAccept() const { return pendingAccept_; }
-    bool isAnswerInProgress() const { return answerInProgress_; }
-    SipCallModelRef heldCall() const { return heldCall_; }
-    const SipCredentialCache::Values& cachedCredentials() const { return cached_; }
+    SipCallModelRef currentCall() const { return publisher_->callModel(); }
+    CallViewState viewState() const { return publisher_->viewState(); }
+    SipConnectingStatus connectionStatus() const { return registration_->connectionStatus(); }
+    bool isPendingOutgoing() const;
+    bool isFastRegisterInFlight() const { return registration_->isFastRegisterInFlight(); }
+    int watchdogRetries() const { return registration_->watchdogRetries(); }
+    int selfHealAttempts() const { return registration_->selfHealAttempts(); }
+    bool isPendingAccept() const { return incoming_->isPendingAccept(); }
+    bool isAnswerInProgress() const { return incoming_->isAnswerInProgress(); }
+    SipCallModelRef heldCall() const { return publisher_->held(); }
+    const SipCredentialCache::Values& cachedCredentials() const { return registration_->cachedCredentials(); }
 
 private:
-    // Start-up wiring.
     void start();
-    void installListeners();
-
-    // Registration.
-    // Runs `next` with the stored account when every gate passes: the call
-    // or voicemail role, the device permission, the VoIP calling switch, a
-    // stored account. Without either role the full registration unregisters.
-    enum class Path { full, fast };
-    void withGates(Path path, std::function<void(const SipConfigModel&)> next);
-    void continueFullRegistration(const SipConfigModel& account);
-    void fastRegister();
-    void armWatchdog();
-    void onWatchdog();
-    void trySelfHealRegister();
-    void resetSelfHeal();
-    void recomputeStatus();
-    void onRegistered();
-    void onRegistrationLost();
-    void onTransportChanged(bool connected);
-    void resetCallOnRegistrationLoss();
-    void forgetCachedAccount();
-    void loadCachedCredentials();
-
-    // Calls.
-    void onOutgoingNumber(const QString& number);
-    void placeOutgoing(quint64 attempt, const QString& number, const std::optional<BaseContact>& contact);
-    void refuseOutgoing(CallEndReason reason);
-    // Why a call ended or could not start, told in the published model (the
-    // softphone shows it) and as a toast; nothing for a hang-up.
-    void tellEndReason(CallEndReason reason);
-    void onMissingDevicesChanged(bool inputMissing, bool outputMissing);
+    void installCallListener();
     void onCallConnected(const QString& number, const QString& displayName);
     void onCallEnded(CallEndReason reason);
-    void onHoldStateChanged(HoldState state);
-    void onIceStateChanged(IceConnectionState state);
-    void onDurationTick();
-    void startDurationTimer();
-    void setPendingAccept(const QString& number);
-    void clearPendingAccept();
+    // The registration or the transport was lost: a call that is neither
+    // up, nor being started, nor accepted before its INVITE is cleared.
+    void resetCallOnRegistrationLoss();
 
-    // Incoming calls, answering and call waiting.
-    void installIncomingCallHandling();
-    void onIncomingCall(const QString& number, const QString& displayName);
-    void presentIncoming(const QString& number, const QString& displayName, const std::optional<BaseContact>& contact);
-    bool isUnansweredIncoming() const;
-    // Answers the current call once, or keeps an accept for the call the
-    // user saw while its SIP call is missing.
-    void answerOnce(Done done);
-    // Answers now and once more 400 ms later unless the call is up by then;
-    // `restart` drops a sequence under way (an accept kept for this call).
-    void answerWithRetry(bool restart = false);
-    void acceptFromDesktop();
-    void declineFromDesktop();
-    void openFromNotification();
-    void onWaitingCall(const QString& number, const QString& displayName);
-    void onWaitingEnded();
-    void onHeldEnded();
-    void onHeldRestored(const QString& number, const QString& displayName);
-    void acceptWaitingCall();
-    void rejectWaitingCall();
-    void swapCalls();
-    bool dndOn() const;
-    static QString shownName(const std::optional<BaseContact>& contact, const QString& fallback);
-    void resetModel();
-    void publish();
-    void deriveViewState();
-
-    QDateTime now() const;
-    std::unique_ptr<OneShotTimer> makeTimer() const;
-    std::shared_ptr<AccessManager> accessManager() const;
-    void notice(const QString& text) const;
-    QString webSocketUrl(const QString& domain) const;
-    void logError(const QString& what, const std::exception_ptr& error) const;
-
-    std::shared_ptr<UserRepository> userRepository_;
-    std::shared_ptr<CallRepository> callRepository_;
-    std::shared_ptr<ContactUtils> contactUtils_;
-    std::shared_ptr<Logger> logger_;
-    std::shared_ptr<ConfigsRepository> configsRepository_;
-    std::shared_ptr<DevicePermissionManager> devicePermissionManager_;
     std::shared_ptr<SipUAHelper> sipUAHelper_;
-    Environment env_;
-    std::shared_ptr<SipCredentialCache> credentialCache_;
-
-    std::shared_ptr<SipCallModel> currentCall_;
-    CallViewState viewState_ = CallViewState::NONE;
-    std::optional<BaseContact> contact_;
-    bool pendingOutgoing_ = false;
-    // Counts outgoing requests: an answer that arrives for an older one
-    // (hung up, or overtaken by a newer number) is dropped.
-    quint64 outgoingAttempt_ = 0;
-    // Counts call models: a contact lookup that finishes after its call
-    // ended or was replaced changes nothing.
-    quint64 callGeneration_ = 0;
-    // The reason the manager itself ends the current call for (its media
-    // path failed); the stack reports that end as our own hang-up.
-    std::optional<CallEndReason> endingBecause_;
-    // A call that the stack placed after the user had hung up: ended as
-    // soon as the wrapper has taken it as its current call.
-    enum class PlacedAfterHangUp { no, toEnd, ended };
-    PlacedAfterHangUp placedAfterHangUp_ = PlacedAfterHangUp::no;
-    void endCallPlacedAfterHangUp();
-    QString number_;
-    std::unique_ptr<OneShotTimer> durationTimer_;
-    bool dnd_ = false;
-    SipCredentialCache::Values cached_;
-    bool pendingAccept_ = false;
-    // The number of the call the user accepted while its SIP call was missing.
-    QString pendingAcceptNumber_;
-    std::unique_ptr<OneShotTimer> pendingAcceptTimer_;
-    // The model generation of the incoming call being presented.
-    quint64 incomingGeneration_ = 0;
-    bool answerInProgress_ = false;
-    std::optional<QDateTime> lastAnswerAt_;
-    std::unique_ptr<OneShotTimer> answerFirstTimer_;
-    std::unique_ptr<OneShotTimer> answerRetryTimer_;
-    std::unique_ptr<OneShotTimer> answerFreeTimer_;
-    // Counts waiting calls: a lookup for one that ended or was taken changes nothing.
-    quint64 waitingGeneration_ = 0;
-    std::optional<BaseContact> waitingContact_;
-    bool fastRegisterInFlight_ = false;
-    std::optional<QDateTime> lastFastRegisterAt_;
-    std::unique_ptr<OneShotTimer> fastRegisterWatchdog_;
-    int watchdogRetries_ = 0;
-    int selfHealAttempts_ = 0;
-    std::optional<QDateTime> lastSelfHealAt_;
-    ViewAction viewCallAction_;
-    ViewAction returnCallAction_;
-    std::shared_ptr<SipCallModel> heldCall_;
-    BehaviorSubject<SipCallModelRef> callSubject_;
-    TimerText timerChangedIn_;
-    TimerText timerChangedOut_;
-    SipConnectingStatus connectionStatus_ = SipConnectingStatus::NONE;
-    BehaviorSubject<SipConnectingStatus> connectionSubject_{SipConnectingStatus::NONE};
-    Subscription outgoingSubscription_;
+    std::shared_ptr<DevicePermissionManager> devicePermissionManager_;
+    // Declared in the order they are made; the parts hold references to the
+    // ones before them.
+    std::unique_ptr<CallManagerSupport> support_;
+    std::unique_ptr<DoNotDisturb> dnd_;
+    std::unique_ptr<SipRegistrationGates> gates_;
+    std::unique_ptr<CallPublisher> publisher_;
+    std::unique_ptr<IncomingCalls> incoming_;
+    std::unique_ptr<SipRegistrationKeeper> registration_;
+    std::unique_ptr<ActiveCall> activeCall_;
+    std::unique_ptr<OutgoingCalls> outgoing_;
     QMetaObject::Connection applicationStateConnection_;
-    bool destroyed_ = false;
 };
