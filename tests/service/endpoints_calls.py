@@ -15,6 +15,7 @@ import copy
 import hmac
 import json
 import os
+import re
 import socket
 import sys
 import threading
@@ -417,6 +418,15 @@ def _unhex(text):
         return ""
 
 
+def _display_name(text):
+    """A From display name as the SIP header holds it (Kamailio's $fn keeps
+    the quotes of a quoted string): without its quotes and escapes."""
+    text = text.strip()
+    if len(text) >= 2 and text[0] == '"' and text[-1] == '"':
+        return re.sub(r'\\(.)', r'\1', text[1:-1])
+    return text
+
+
 def report_fields(body):
     """The fields of a report body, or None when its key is not this run's
     SIP password (or there is none)."""
@@ -499,7 +509,7 @@ def call_event(fields, now=None):
         if event == "start":
             if call_id in pending:
                 return
-            pending[call_id] = {"from": _unhex(fields.get("from")), "name": _unhex(fields.get("name")),
+            pending[call_id] = {"from": _unhex(fields.get("from")), "name": _display_name(_unhex(fields.get("name"))),
                                 "to": _unhex(fields.get("to")), "start": now, "answered": None}
             # Calls whose end never came (a lost BYE) are forgotten, oldest first.
             for stale in list(pending)[:-_PENDING_LIMIT]:

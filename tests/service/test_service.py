@@ -213,6 +213,16 @@ class ReportedCalls(ServiceCase):
         self.assertEqual((outbound["direction"], outbound["missedCall"], outbound["duration"]), ("outbound", False, "0"))
         self.assertEqual(outbound["callerIdName"], "Dana Demo", "the extension's caller-ID name without a display name")
 
+    def test_a_quoted_display_name_is_recorded_without_its_quotes(self):
+        # Kamailio reports the From display name as the header holds it.
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        cases = [('"1001"', "1001"), ('"Dana \\"D\\" Demo"', 'Dana "D" Demo'), ("Dana", "Dana"), ('"', '"')]
+        for n, (reported, recorded) in enumerate(cases):
+            service.call_event("start", "q%d@test" % n, **{"from": "1001", "name": reported, "to": "1090"})
+            service.call_event("ended", "q%d@test" % n)
+            self.assertEqual(self.history(service, token, 1)[0]["callerIdName"], recorded, reported)
+
     def test_a_call_to_a_number_outside_the_fixture_enters_the_callers_history_only(self):
         service = self.start()
         token = self.sign_in(service)["token"]

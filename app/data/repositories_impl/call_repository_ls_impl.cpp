@@ -260,6 +260,22 @@ void CallRepositoryLSImpl::loadVoiceMailPage(const QString& text, Answer<VoiceMa
 
 void CallRepositoryLSImpl::getExtensions(std::function<void(const QList<Extension>&)> done)
 {
+    if (!extensions_.isEmpty()) {
+        later([this, done] { done(extensions_); });
+        return;
+    }
+    // The status is refreshed first: right after a sign-in nothing has asked
+    // for it yet, and the empty offline copy would stand for the extensions
+    // (no own extension, so no extension in the profile card and the SIP
+    // display name).
+    std::weak_ptr<char> alive = alive_;
+    network_->initConnectivity([this, alive, done] {
+        if (alive.lock()) loadExtensions(done);
+    });
+}
+
+void CallRepositoryLSImpl::loadExtensions(std::function<void(const QList<Extension>&)> done)
+{
     const auto held = [this, done] { done(extensions_); };
     try {
         if (!extensions_.isEmpty()) {

@@ -108,6 +108,7 @@ private:
     static bool startRequest(PagedList<T>& list, const QString& text, bool isPaginate, bool refresh);
 
     void loadCallPage(const QString& text, Answer<CallList> answer);
+    void loadExtensions(std::function<void(const QList<Extension>&)> done);
     void loadVoiceMailPage(const QString& text, Answer<VoiceMailList> answer);
     bool hasCallAccess() const;
     bool hasVoicemailAccess() const;

@@ -131,7 +131,9 @@ TEST_F(KamailioCallHistory, AnsweredAndUnansweredCallsEnterTheHistoryOfBothExten
         bool isNumber = false;
         const int seconds = c[QStringLiteral("duration")].toString().toInt(&isNumber);
         EXPECT_TRUE(isNumber);
-        if (!expected[i].talked) EXPECT_EQ(seconds, 0);
+        if (!expected[i].talked) {
+            EXPECT_EQ(seconds, 0);
+        }
         EXPECT_FALSE(c[QStringLiteral("startStamp")].toString().isEmpty());
         EXPECT_FALSE(c[QStringLiteral("endStamp")].toString().isEmpty());
     }

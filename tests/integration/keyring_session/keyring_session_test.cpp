@@ -155,3 +155,39 @@ TEST(KeyringSessionTest, TheCommandsExitCodeIsKeptAndNoKeyringDaemonIsLeft)
     }
     EXPECT_FALSE(left);
 }
+
+// scripts/run on a machine without any display (a headless machine before a
+// virtual display is started) says so at once, instead of setting up and
+// building and then leaving the client to Qt's "no platform plugin could be
+// initialized ... reinstalling the application may fix this problem".
+TEST(RunScriptTest, WithoutADisplayItSaysHowToGetOneBeforeBuilding)
+{
+    if (qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR")) GTEST_SKIP() << "run through scripts/test";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    // A cmake that only says it was called: nothing is built if the script
+    // goes on.
+    const QString bin = tmp.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QFile cmake(bin + QStringLiteral("/cmake"));
+    ASSERT_TRUE(cmake.open(QIODevice::WriteOnly));
+    cmake.write("#!/bin/sh\necho 'cmake called'\nexit 1\n");
+    cmake.close();
+    cmake.setPermissions(cmake.permissions() | QFile::ExeOwner);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("QUORVIX_BUILD_DIR"), tmp.filePath(QStringLiteral("build")));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(qEnvironmentVariable("QUORVIX_SOURCE_DIR") + QStringLiteral("/scripts/run"), {});
+    ASSERT_TRUE(run.waitForStarted());
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 2) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[run] no display"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("xvfb-run"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("cmake called"))) << output.toStdString();
+}

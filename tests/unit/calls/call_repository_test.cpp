@@ -413,8 +413,27 @@ TEST_F(CallRepositoryTest, ExtensionsOfflineComeFromTheCacheAndWithoutTheRoleNon
     access->call = false;
     EXPECT_TRUE(extensions().isEmpty());
     EXPECT_TRUE(api->extensions.empty());
-    network->status = NetworkStatus::none;
+    network->status = network->platformStatus = NetworkStatus::none;
     EXPECT_EQ(extensions().size(), 1);
+}
+
+// Right after a sign-in nothing has asked for the network status yet: it is
+// still none. The extensions are not taken from the (empty) offline copy
+// then, the status is asked first and the service answers.
+TEST_F(CallRepositoryTest, ExtensionsAskTheNetworkStatusFirst)
+{
+    network->status = NetworkStatus::none;
+    userDao->sip = SipConfigModel{QStringLiteral("1001"), QStringLiteral("secret"), QStringLiteral("1001")};
+    const QList<Extension> list{{QStringLiteral("u1"), QStringLiteral("1001"), std::nullopt, QStringLiteral("Dana")}};
+    std::optional<std::optional<Extension>> own;
+    repo->myExtension([&](const std::optional<Extension>& e) { own = e; });
+    ASSERT_TRUE(waitUntil([&] { return !api->extensions.empty() || own.has_value(); }));
+    EXPECT_EQ(network->checks, 1);
+    ASSERT_EQ(api->extensions.size(), 1u);
+    api->extensions.front().answer(list);
+    ASSERT_TRUE(waitUntil([&] { return own.has_value(); }));
+    ASSERT_TRUE(own->has_value());
+    EXPECT_EQ((*own)->extension, QStringLiteral("1001"));
 }
 
 TEST_F(CallRepositoryTest, TheOwnExtensionIsTheLastMatchAndIsStored)
