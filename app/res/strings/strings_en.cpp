@@ -9,7 +9,7 @@ constexpr StringEntry kEnglishStrings[] = {
     // Application core, view kit and tray
     {StringKey::audioCallRecording, u"Call recording"},
     {StringKey::audioCannotPlay, u"The recording could not be played."},
-    {StringKey::audioNoOutput, u"This computer has no audio output, so the recording cannot be played."},
+    {StringKey::audioNoOutput, u"This computer has no audio output, so nothing can be played here."},
     {StringKey::audioPlaying, u"Playing…"},
     {StringKey::audioVoiceMessage, u"Voice message"},
     {StringKey::callingFrom, u"Calling from..."},

@@ -9,7 +9,7 @@ constexpr StringEntry kSpanishStrings[] = {
     // Application core, view kit and tray
     {StringKey::audioCallRecording, u"Grabación de llamada"},
     {StringKey::audioCannotPlay, u"No se pudo reproducir la grabación."},
-    {StringKey::audioNoOutput, u"Este equipo no tiene salida de audio, así que no se puede reproducir la grabación."},
+    {StringKey::audioNoOutput, u"Este equipo no tiene salida de audio, así que aquí no se puede reproducir nada."},
     {StringKey::audioPlaying, u"Reproduciendo…"},
     {StringKey::audioVoiceMessage, u"Mensaje de voz"},
     {StringKey::callingFrom, u"Llamando desde..."},
