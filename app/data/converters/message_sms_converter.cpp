@@ -42,11 +42,14 @@ QStringList textListOrEmpty(const QJsonObject& json, const QString& key)
 }
 
 // The ISO-8601 text of `date` with the microseconds after the milliseconds
-// when there are any.
+// when there are any. The time stands right after the "T" whatever the
+// year's width (a year past 9999 takes five digits).
 QString isoText(const QDateTime& date, int microseconds)
 {
     QString text = V::isoText(date);
-    if (microseconds > 0) text.insert(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz").size(), QStringLiteral("%1").arg(microseconds, 3, 10, QLatin1Char('0')));
+    const qsizetype t = text.indexOf(QLatin1Char('T'));
+    if (microseconds > 0 && t >= 0)
+        text.insert(t + QStringLiteral("THH:mm:ss.zzz").size(), QStringLiteral("%1").arg(microseconds, 3, 10, QLatin1Char('0')));
     return text;
 }
 

@@ -138,6 +138,22 @@ TEST(MessageConverterTest, TheCacheFormKeepsTheLocalTimeAndTheMicroseconds)
     EXPECT_EQ(C::messageThreadFromJson(cached)->lastMessageDate, t.lastMessageDate);
 }
 
+TEST(MessageConverterTest, TheMicrosecondsFollowTheMillisecondsWhateverTheYearsWidth)
+{
+    for (const char* date : {"2024-06-03T14:05:09.123456+01:00", "20240-06-03T14:05:09.123452+01:00",
+                             "0999-06-03T14:05:09.123452Z"}) {
+        SCOPED_TRACE(date);
+        const std::optional<MessageThread> read = C::messageThreadFromJson(thread("lastMessageDate", QString::fromLatin1(date)));
+        ASSERT_TRUE(read);
+        const QJsonObject cached = C::messageThreadToJson(*read);
+        const std::optional<MessageThread> back = C::messageThreadFromLocalJson(cached);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->lastMessageDate, read->lastMessageDate) << cached[QStringLiteral("lastMessageDate")].toString().toStdString();
+        EXPECT_EQ(back->lastMessageDateMicroseconds, read->lastMessageDateMicroseconds);
+        EXPECT_EQ(C::messageThreadToJson(*back), cached);
+    }
+}
+
 TEST(MessageConverterTest, CloneClearsTheUnreadMarkOnly)
 {
     MessageThread t = *C::messageThreadFromJson(thread("pinedAt", QStringLiteral("2024-05-20T09:00:00Z")));
