@@ -139,14 +139,16 @@ QWidget* MessagePage::makeListPane()
     searchLayout->addWidget(campaign_);
     auto* searchRow = new QHBoxLayout();
     searchRow->setContentsMargins(0, 0, 12, 0);
-    searchRow->setSpacing(4);
+    searchRow->setSpacing(0);
     terms_ = new TextEditingController(this);
     search_ = new FilterWidget(terms_, [this] { searchTyped(); }, S().searchSenderHint(), [this] {
         return CallHistoryViewParts::futureOf([this](std::function<void()> done) { refreshIfIdle(std::move(done)); });
     });
     searchRow->addWidget(search_, 1);
     filterBar_ = new MessageFilterBar([this](MessageFilterType filter) { chooseFilter(filter); }, selectedFilter_);
-    searchRow->addWidget(filterBar_);
+    // Level with the search field (4 below the row's top).
+    filterBar_->setContentsMargins(0, 4, 0, 0);
+    searchRow->addWidget(filterBar_, 0, Qt::AlignTop);
     searchLayout->addLayout(searchRow);
 
     auto* empty = new CallHistoryViewParts::EmptyState(paintMessagesEmpty, QSize(180, 180),

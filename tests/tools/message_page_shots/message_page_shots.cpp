@@ -181,8 +181,9 @@ int main(int argc, char** argv)
     navigator.pop();
     spinFor(500);
 
+    // As typed.
     page->searchBar()->searchField()->setText(QStringLiteral("ann"));
-    page->searchBar()->onTyped(QStringLiteral("ann"));
+    emit page->searchBar()->searchField()->textEdited(QStringLiteral("ann"));
     spinFor(900);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("search") + suffix));
     page->searchBar()->clearAndSearch();
