@@ -299,12 +299,7 @@ void MessagePage::openRow(int row)
         bloc->refreshUnreadCount();
         return;
     }
-    QPointer<MessagePage> self(this);
-    NavigationUtils::push(this, page, [self](const QVariant& changed) {
-        if (!self) return;
-        if (changed.toBool()) self->bloc->refreshMessageConversationEntries();
-        self->bloc->refreshUnreadCount();
-    });
+    pushConversation(page);
 }
 
 void MessagePage::newMessage()
@@ -333,6 +328,12 @@ void MessagePage::showConversation(const QString& number, const std::optional<QS
         bloc->refreshUnreadCount();
         return;
     }
+    pushConversation(page);
+}
+
+void MessagePage::pushConversation(QWidget* page)
+{
+    // The conversation closes with whether it changed.
     QPointer<MessagePage> self(this);
     NavigationUtils::push(this, page, [self](const QVariant& changed) {
         if (!self) return;

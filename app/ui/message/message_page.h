@@ -87,6 +87,9 @@ private:
     void scheduleAfterLayout();
     void showConversation(const QString& number, const std::optional<QString>& name,
                           const std::optional<QString>& contactId);
+    // Opens a conversation page; when it closes the list reloads if it
+    // changed, and the unread count is asked again.
+    void pushConversation(QWidget* page);
     int rowOfId(const std::optional<QString>& id) const;
 
     DesktopToolbar* toolbar_ = nullptr;

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include "support/save_shot.h"
+#include "support/shot_look.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -166,18 +167,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"),
-                      QStringLiteral("light")});
-    parser.addOption({QStringLiteral("lang"), QStringLiteral("en or es"), QStringLiteral("code"), QStringLiteral("en")});
+    ShotLook::addOptions(parser);
     parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR"), QStringLiteral("dir"),
                       QStringLiteral("call-page-shots")});
     parser.process(app);
-    const AppLocale locale = CustomLocalizationsDelegate::resolve(
-        AppLocale::fromTag(parser.value(QStringLiteral("lang"))), CustomLocalizationsDelegate::supportedLocales());
-    CustomLocalizationsDelegate().load(locale);
-    QLocale::setDefault(locale.toQLocale());
-    const QString theme = parser.value(QStringLiteral("theme"));
-    AnimatedAppTheme::instance().setMode(theme == QStringLiteral("dark") ? ThemeMode::dark : ThemeMode::light, false);
+    const ShotLook look = ShotLook::apply(parser);
 
     CallStartJournal journal;
     auto calls = std::make_shared<SampleCalls>();
@@ -200,7 +194,7 @@ int main(int argc, char** argv)
 
     const QDir dir(parser.value(QStringLiteral("shots")));
     QDir().mkpath(dir.path());
-    const QString suffix = QStringLiteral("-%1-%2.png").arg(theme, locale.languageCode);
+    const QString suffix = look.suffix();
     bool ok = true;
 
     AppNavigator navigator;

@@ -9,6 +9,7 @@
 #include "support/fakes/call_start_fakes.h"
 #include "support/fakes/fake_mercure_rt_manager.h"
 #include "support/save_shot.h"
+#include "support/shot_look.h"
 #include "support/wait.h"
 #include "ui/base/list/filter_widget.h"
 #include "ui/base/list_view/row_list_view.h"
@@ -49,48 +50,20 @@ public:
         QTimer::singleShot(0, [answer, out] { answer(Result<Threads>::success(out)); });
     }
 
+    // One thread of each shape the rows draw, then plain ones to fill the list.
     static Threads sample()
     {
-        const QDateTime now = QDateTime::currentDateTime();
-        struct Row {
-            const char* name;
-            const char* number;
-            const char* text;
-            const char* channel;
-            int unread;
-            bool marked;
-            bool pinned;
-            qint64 ago;
-        } rows[] = {
-            {"Ann Lee", "2125550142", "See you at ten, the room is booked", "sms", 3, false, true, 300},
-            {"Northwind Traders International Holdings", "3055550177",
-             "Thanks for the quick answer, we will send the signed papers tomorrow", "whatsapp", 120, false, false, 4000},
-            {"", "7185550199", "Is the order ready?\nI can come by later", "facebook", 0, true, false, 90000},
-            {"<b>Bold</b> & Co", "4155550188", "<i>not italic</i>", "instagram", 0, false, true, 200000},
-            {"Carla Campos", "6465550101", "", "google_review", 0, false, false, 400000},
-            {"Live visitor", "", "Hello, anyone there?", "livechat", 99, false, false, 3000000},
-            {"Bruno Baker", "3055550123", "Perfect, thank you!", "sms", 0, false, false, 5000000},
-            {"Dana Diaz", "7865550123", "Can we move the call to Friday?", "whatsapp", 1, false, false, 9000000},
-            {"Eve Evans", "2125550111", "Received, thanks", "sms", 0, false, false, 12000000},
-            {"Frank Fox", "2125550112", "Where do I park?", "sms", 0, false, false, 15000000},
-            {"Gina Gray", "2125550113", "Great service!", "google_review", 0, false, false, 19000000},
-        };
-        Threads out;
+        Threads out = sampleThreads();
+        const char* names[] = {"Bruno Baker", "Dana Diaz", "Eve Evans", "Frank Fox", "Gina Gray"};
         int n = 0;
-        for (const Row& r : rows) {
-            MessageThread t;
-            t.id = QStringLiteral("t-%1").arg(n++);
-            if (*r.name) t.externalName = QString::fromUtf8(r.name);
-            if (*r.number) t.externalPhoneNumber = QString::fromLatin1(r.number);
-            t.lastMessageText = QString::fromUtf8(r.text);
-            t.lastMessageChannel = QString::fromLatin1(r.channel);
-            t.lastMessageDate = now.addSecs(-r.ago);
-            t.totalUnread = r.unread;
-            t.markedUnread = r.marked;
-            t.isPinned = r.pinned;
-            t.hasInbound = true;
-            if (n % 3 == 1) t.localPhoneNumber = QStringLiteral("3055550100");
+        for (const char* name : names) {
+            MessageThread t = conversation(QStringLiteral("s-%1").arg(n), false, n == 1 ? 1 : 0);
+            t.externalName = QString::fromLatin1(name);
+            t.lastMessageText = QStringLiteral("Thanks, see you then");
+            t.lastMessageChannel = n % 2 ? QStringLiteral("whatsapp") : QStringLiteral("sms");
+            t.lastMessageDate = QDateTime::currentDateTime().addDays(-30 * (n + 2));
             out << t;
+            ++n;
         }
         return out;
     }
@@ -102,18 +75,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"),
-                      QStringLiteral("light")});
-    parser.addOption({QStringLiteral("lang"), QStringLiteral("en or es"), QStringLiteral("code"), QStringLiteral("en")});
+    ShotLook::addOptions(parser);
     parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR"), QStringLiteral("dir"),
                       QStringLiteral("message-page-shots")});
     parser.process(app);
-    const AppLocale locale = CustomLocalizationsDelegate::resolve(
-        AppLocale::fromTag(parser.value(QStringLiteral("lang"))), CustomLocalizationsDelegate::supportedLocales());
-    CustomLocalizationsDelegate().load(locale);
-    QLocale::setDefault(locale.toQLocale());
-    const QString theme = parser.value(QStringLiteral("theme"));
-    AnimatedAppTheme::instance().setMode(theme == QStringLiteral("dark") ? ThemeMode::dark : ThemeMode::light, false);
+    const ShotLook look = ShotLook::apply(parser);
 
     CallStartJournal journal;
     auto messages = std::make_shared<SampleMessages>();
@@ -132,7 +98,7 @@ int main(int argc, char** argv)
 
     const QDir dir(parser.value(QStringLiteral("shots")));
     QDir().mkpath(dir.path());
-    const QString suffix = QStringLiteral("-%1-%2.png").arg(theme, locale.languageCode);
+    const QString suffix = look.suffix();
     bool ok = true;
     AppNavigator navigator;
     navigator.show();
@@ -182,8 +148,8 @@ int main(int argc, char** argv)
     spinFor(500);
 
     // As typed.
-    page->searchBar()->searchField()->setText(QStringLiteral("ann"));
-    emit page->searchBar()->searchField()->textEdited(QStringLiteral("ann"));
+    page->searchBar()->searchField()->setText(QStringLiteral("lee"));
+    emit page->searchBar()->searchField()->textEdited(QStringLiteral("lee"));
     spinFor(900);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("search") + suffix));
     page->searchBar()->clearAndSearch();
