@@ -3,28 +3,14 @@
 // home shell, page, controllers and repositories; listing, searching,
 // filtering, paging, following a customer's message, and calling a thread's
 // number from its row menu.
-#include "integration/rest/service_fixture.h"
+#include "integration/rest/signed_in_app.h"
 
-#include "access/access_manager.h"
 #include "data/dao/token_dao.h"
 #include "data/mercure_rt/mercure_rt_manager.h"
-#include "data/secure/secure_store.h"
-#include "di/injector.h"
-#include "domain/repository/configs_repository.h"
-#include "domain/repository/user_repository.h"
-#include "platform/core/platform_services.h"
-#include "sip/sip_call_manager.h"
-#include "support/fakes/fake_preferences.h"
-#include "support/fakes/in_memory_secure_store_backend.h"
-#include "support/registry_scope.h"
-#include "support/wait.h"
 #include "ui/base/desktop/desktop_filter_menu_button.h"
 #include "ui/base/list/filter_widget.h"
 #include "ui/base/list_view/paged_list_frame.h"
 #include "ui/base/list_view/row_list_view.h"
-#include "ui/call/softphone/softphone_active_call_card.h"
-#include "ui/call/softphone/softphone_calling_card.h"
-#include "ui/call/softphone/softphone_panel.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/home/desktop_side_nav.h"
 #include "ui/home/home_page.h"
@@ -46,26 +32,10 @@ protected:
     {
         ServiceFixture::SetUp();
         if (HasFatalFailure()) return;
-        registry = std::make_unique<RegistryScope>(true);
-        PlatformServices services;
-        services.preferences = prefs;
-        PlatformServices::install(services);
-        SecureStore::setInstanceForTesting(
-            std::make_shared<SecureStore>(std::make_shared<InMemorySecureStoreBackend>(), prefs));
-        Injector& injector = registry->injector();
-        std::optional<Result<LoginModel>> answer;
-        injector.getDependency<UserRepository>()->login(QString::fromUtf8(kDemoEmail), QString::fromUtf8(kDemoPassword),
-                                                        [&](Result<LoginModel> r) { answer = std::move(r); });
-        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, kNetworkMs));
-        ASSERT_TRUE(answer->isSuccess());
-        login = answer->value();
-        // As the sign-in page does once the sign-in is stored.
-        injector.getDependency<AccessManager>()->determinateAppAccess();
-        ASSERT_TRUE(injector.getDependency<AccessManager>()->hasTextingAccess());
-        injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);
-        injector.getDependency<ConfigsRepository>()->setDISACallConfig(false);
+        ASSERT_TRUE(app.signIn(kDemoEmail, kDemoPassword, kNetworkMs));
+        ASSERT_TRUE(app.injector().getDependency<AccessManager>()->hasTextingAccess());
         // The session's own copy of the conversations, which no other test sees.
-        const auto token = injector.getDependency<TokenDao>()->getSavedToken();
+        const auto token = app.injector().getDependency<TokenDao>()->getSavedToken();
         ASSERT_TRUE(token);
         accessToken = token->token;
         controlCall("POST", ApiRoute("/_test/conversations/isolate"), {{QStringLiteral("token"), accessToken}});
@@ -78,13 +48,8 @@ protected:
         while (navigator.depth() > 0 && navigator.pop()) {
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (manager) {
-            manager->unregister();
-            spinFor(300);
-            manager->destroy();
-        }
-        registry.reset();
-        SecureStore::setInstanceForTesting(nullptr);
+        softphone.stop();
+        app.close();
     }
 
     // The home shell on its Conversations entry.
@@ -123,14 +88,12 @@ protected:
                      {QStringLiteral("text"), text}});
     }
 
-    std::shared_ptr<FakePreferences> prefs = std::make_shared<FakePreferences>();
-    std::unique_ptr<RegistryScope> registry;
-    LoginModel login;
+    SignedInApp app;
+    SoftphoneCallWatch softphone;
     QString accessToken;
     AppNavigator navigator;
     HomePage* home = nullptr;
     MessagePage* page = nullptr;
-    std::shared_ptr<SipCallManager> manager;
 };
 
 TEST_F(MessagePageAgainstServiceTest, TheHomeShellListsSearchesFiltersPagesAndFollowsACustomersMessage)
@@ -165,11 +128,11 @@ TEST_F(MessagePageAgainstServiceTest, TheHomeShellListsSearchesFiltersPagesAndFo
     ASSERT_TRUE(rowsSettle(30));
 
     // Live once a probe published now reaches the shell's subscription.
-    auto hub = registry->injector().getDependency<MercureRTManager>();
+    auto hub = app.injector().getDependency<MercureRTManager>();
     bool heard = false;
     Subscription listening = hub->eventGlobalStream().listen([&](const RealTimeEvent&) { heard = true; });
-    ASSERT_TRUE(login.realTimeConfiguration);
-    const QString topic = login.realTimeConfiguration->topics.value(0);
+    ASSERT_TRUE(app.login->realTimeConfiguration);
+    const QString topic = app.login->realTimeConfiguration->topics.value(0);
     ASSERT_TRUE(waitUntil(
         [&] {
             controlCall("POST", ApiRoute("/_test/publish"),
@@ -198,26 +161,7 @@ TEST_F(MessagePageAgainstServiceTest, TheHomeShellListsSearchesFiltersPagesAndFo
 
 TEST_F(MessagePageAgainstServiceTest, CallingAThreadsNumberOverVoipShowsTheCallOnTheSoftphone)
 {
-    for (const char* v : {"QUORVIX_KAMAILIO_WSS_URL", "QUORVIX_SIP_DOMAIN"}) {
-        if (qEnvironmentVariableIsEmpty(v)) GTEST_FAIL() << v << " is not set: run through scripts/test";
-    }
-    qputenv("QUORVIX_MEDIA_LOOPBACK", "1");
-    qputenv("QUORVIX_MEDIA_TEST_MODE", "1");
-    manager = registry->injector().getDependency<SipCallManager>();
-    QList<CallViewState> views;
-    manager->setViewCallAction([&](CallViewState s) { views << s; });
-    SipCallModelRef model;
-    Subscription sub = manager->getCallStream().listen([&](const SipCallModelRef& m) { model = m; });
-    SipConnectingStatus status = SipConnectingStatus::NONE;
-    Subscription statusSub = manager->getConnectionStream().listen([&](const SipConnectingStatus& s) { status = s; });
-    manager->registerAccount();
-    ASSERT_TRUE(waitUntil([&] { return status == SipConnectingStatus::CONNECTING; }, kNetworkMs));
-
-    // The softphone as the home shell shows it, on the same registry.
-    SoftphonePanel softphone;
-    softphone.resize(SoftphonePanel::kWidth, 640);
-    softphone.show();
-
+    ASSERT_TRUE(softphone.start(app.injector(), kNetworkMs));
     page = new MessagePage();
     navigator.push(page);
     navigator.show();
@@ -228,18 +172,10 @@ TEST_F(MessagePageAgainstServiceTest, CallingAThreadsNumberOverVoipShowsTheCallO
     ASSERT_FALSE(number.isEmpty());
     page->chooseMenuEntry(row, MessageThreadMenuEntry::call);
     // The call manager places the call to the thread's number and the
-    // softphone is told to show it.
-    ASSERT_TRUE(waitUntil([&] { return views.contains(CallViewState::GO_TO); }, 10000));
-    ASSERT_TRUE(model);
-    EXPECT_TRUE(number.endsWith(model->phoneNumber.right(10))) << model->phoneNumber.toStdString();
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QWidget* card = softphone.mainCard();
-            return card == softphone.callingCard() || card == softphone.activeCard();
-        },
-        10000));
-    manager->handUpCall(false, {});
-    EXPECT_TRUE(waitUntil([&] { return !views.isEmpty() && views.last() == CallViewState::NONE; }, 10000));
+    // softphone shows it.
+    ASSERT_TRUE(softphone.callShown());
+    EXPECT_TRUE(number.endsWith(softphone.model->phoneNumber.right(10))) << softphone.model->phoneNumber.toStdString();
+    EXPECT_TRUE(softphone.hangUp());
 }
 
 }  // namespace
