@@ -4,6 +4,7 @@
 #include "res/theme/animated_app_theme.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QString>
 
@@ -12,6 +13,7 @@
 struct ShotLook {
     QString theme;
     QString languageCode;
+    QString shotsDir;  // only from fromCommandLine()
 
     // "-<theme>-<language>.png", the end of the tools' file names.
     QString suffix() const { return QStringLiteral("-%1-%2.png").arg(theme, languageCode); }
@@ -34,6 +36,20 @@ struct ShotLook {
         const QString theme = parser.value(QStringLiteral("theme"));
         AnimatedAppTheme::instance().setMode(theme == QStringLiteral("dark") ? ThemeMode::dark : ThemeMode::light,
                                              false);
-        return {theme, locale.languageCode};
+        return {theme, locale.languageCode, QString()};
+    }
+
+    // The page tools' command line: the look and --shots DIR (`defaultDir`
+    // without it), put in force.
+    static ShotLook fromCommandLine(const QCoreApplication& app, const QString& defaultDir)
+    {
+        QCommandLineParser parser;
+        addOptions(parser);
+        parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR"), QStringLiteral("dir"),
+                          defaultDir});
+        parser.process(app);
+        ShotLook look = apply(parser);
+        look.shotsDir = parser.value(QStringLiteral("shots"));
+        return look;
     }
 };

@@ -59,12 +59,8 @@ protected:
 
     void TearDown() override
     {
-        navigator.hide();
-        while (navigator.depth() > 0 && navigator.pop()) {
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         softphone.stop();
-        app.close();
+        app.close(navigator);
     }
 
     int rows() const { return page->recentsModel().rowCount(); }

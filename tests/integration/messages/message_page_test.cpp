@@ -44,12 +44,8 @@ protected:
 
     void TearDown() override
     {
-        navigator.hide();
-        while (navigator.depth() > 0 && navigator.pop()) {
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         softphone.stop();
-        app.close();
+        app.close(navigator);
     }
 
     // The home shell on its Conversations entry.

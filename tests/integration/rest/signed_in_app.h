@@ -15,6 +15,7 @@
 #include "ui/call/softphone/softphone_active_call_card.h"
 #include "ui/call/softphone/softphone_calling_card.h"
 #include "ui/call/softphone/softphone_panel.h"
+#include "ui/common/navigation/app_navigator.h"
 
 #include <memory>
 #include <optional>
@@ -51,9 +52,14 @@ struct SignedInApp {
 
     Injector& injector() { return registry->injector(); }
 
-    // Forgets the registry and the stores (after the pages are gone).
-    void close()
+    // Closes the pages of `navigator`, then forgets the registry and the
+    // stores.
+    void close(AppNavigator& navigator)
     {
+        navigator.hide();
+        while (navigator.depth() > 0 && navigator.pop()) {
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         registry.reset();
         SecureStore::setInstanceForTesting(nullptr);
     }

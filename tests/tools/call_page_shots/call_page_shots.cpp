@@ -166,12 +166,7 @@ bool save(QWidget* widget, const QString& path)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    ShotLook::addOptions(parser);
-    parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR"), QStringLiteral("dir"),
-                      QStringLiteral("call-page-shots")});
-    parser.process(app);
-    const ShotLook look = ShotLook::apply(parser);
+    const ShotLook look = ShotLook::fromCommandLine(app, QStringLiteral("call-page-shots"));
 
     CallStartJournal journal;
     auto calls = std::make_shared<SampleCalls>();
@@ -192,7 +187,7 @@ int main(int argc, char** argv)
                                                std::make_shared<JournalPermissions>(journal));
     });
 
-    const QDir dir(parser.value(QStringLiteral("shots")));
+    const QDir dir(look.shotsDir);
     QDir().mkpath(dir.path());
     const QString suffix = look.suffix();
     bool ok = true;

@@ -74,12 +74,7 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    ShotLook::addOptions(parser);
-    parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR"), QStringLiteral("dir"),
-                      QStringLiteral("message-page-shots")});
-    parser.process(app);
-    const ShotLook look = ShotLook::apply(parser);
+    const ShotLook look = ShotLook::fromCommandLine(app, QStringLiteral("message-page-shots"));
 
     CallStartJournal journal;
     auto messages = std::make_shared<SampleMessages>();
@@ -96,7 +91,7 @@ int main(int argc, char** argv)
             std::make_shared<JournalPermissions>(journal));
     });
 
-    const QDir dir(parser.value(QStringLiteral("shots")));
+    const QDir dir(look.shotsDir);
     QDir().mkpath(dir.path());
     const QString suffix = look.suffix();
     bool ok = true;
