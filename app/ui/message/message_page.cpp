@@ -399,6 +399,7 @@ void MessagePage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         toolbar_->setTitle(S().messages());
+        newMessage_->setLabel(S().newMessageAction());
         search_->setHint(S().searchSenderHint());
         list_->viewport()->update();
     }

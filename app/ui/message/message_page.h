@@ -14,6 +14,7 @@
 class CallStartPagesImpl;
 class ConnectingWidget;
 class DesktopPaneDivider;
+class DesktopPrimaryAction;
 class DesktopToolbar;
 class FilterWidget;
 class MessageCampaignStrip;
@@ -65,7 +66,7 @@ public:
     MessageFilterBar* filterBar() const { return filterBar_; }
     MessageCampaignStrip* campaignStrip() const { return campaign_; }
     DesktopToolbar* toolbar() const { return toolbar_; }
-    QWidget* newMessageAction() const { return newMessage_; }
+    DesktopPrimaryAction* newMessageAction() const { return newMessage_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,7 +94,7 @@ private:
     int rowOfId(const std::optional<QString>& id) const;
 
     DesktopToolbar* toolbar_ = nullptr;
-    QWidget* newMessage_ = nullptr;
+    DesktopPrimaryAction* newMessage_ = nullptr;
     QWidget* body_ = nullptr;
     QWidget* listPane_ = nullptr;
     DesktopPaneDivider* divider_ = nullptr;

@@ -8,6 +8,9 @@
 #include "support/registry_scope.h"
 #include "support/wait.h"
 #include "ui/base/desktop/desktop_filter_menu_button.h"
+#include "ui/base/desktop/desktop_format.h"
+#include "ui/base/desktop/desktop_primary_action.h"
+#include "ui/base/desktop/desktop_toolbar.h"
 #include "ui/base/list/filter_widget.h"
 #include "ui/base/list_view/paged_list_frame.h"
 #include "ui/base/list_view/row_list_view.h"
@@ -293,6 +296,28 @@ TEST_F(MessagePageTest, TheCampaignStripShowsWhileNotApproved)
     EXPECT_TRUE(page->campaignStrip()->isVisible());
     EXPECT_EQ(page->campaignStrip()->text(),
               CustomLocalizationsDelegate::stringsBase->campaignStateLabel() + QStringLiteral(" pending <b>review</b>"));
+}
+
+}  // namespace
+
+namespace {
+
+// A change of language reaches the texts the page set itself.
+TEST_F(MessagePageTest, TheTextsFollowAChangeOfLanguage)
+{
+    open();
+    for (const AppLocale& locale : {AppLocale::spanish(), AppLocale::english()}) {
+        SCOPED_TRACE(locale.languageCode.toStdString());
+        CustomLocalizationsDelegate().load(locale);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&nav, &change);
+        const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+        EXPECT_EQ(page->toolbar()->title(), s.messages());
+        EXPECT_EQ(page->newMessageAction()->label(), desktopSentenceCase(s.newMessageAction()));
+        EXPECT_EQ(page->searchBar()->searchField()->placeholderText(), s.searchSenderHint());
+        EXPECT_EQ(page->filterBar()->button()->options().front().second, s.filterAll());
+        EXPECT_EQ(page->detailPane()->titleText(), s.messages());
+    }
 }
 
 }  // namespace
