@@ -1,35 +1,19 @@
 #pragma once
 
 #include "domain/models/contact_filter_type.h"
-
-#include <QWidget>
+#include "ui/base/desktop/desktop_filter_bar.h"
 
 #include <functional>
 
-class DesktopFilterMenuButton;
-
 // The contacts page's list filter: business contacts or extensions, in a
 // filter menu button (business is the neutral choice).
-class ContactFilterBar : public QWidget {
+class ContactFilterBar : public DesktopFilterBar {
     Q_OBJECT
 public:
     ContactFilterBar(std::function<void()> onBusiness, std::function<void()> onExtensions, ContactFilterType selected,
                      QWidget* parent = nullptr);
 
-    ContactFilterType selected() const { return selected_; }
+    ContactFilterType selected() const { return static_cast<ContactFilterType>(selectedValue()); }
     // The page's selection when it changed since the last one given.
-    void setSelected(ContactFilterType selected);
-    DesktopFilterMenuButton* button() const { return button_; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void build();
-
-    std::function<void()> onBusiness_;
-    std::function<void()> onExtensions_;
-    ContactFilterType selected_;
-    ContactFilterType given_;
-    DesktopFilterMenuButton* button_ = nullptr;
+    void setSelected(ContactFilterType selected) { setSelectedValue(int(selected)); }
 };

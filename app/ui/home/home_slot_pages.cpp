@@ -5,12 +5,14 @@
 #include "ui/home/home_placeholder_page.h"
 #include "ui/call/softphone/softphone_panel.h"
 #include "ui/home/home_tab.h"
+#include "ui/message/message_page.h"
 
 QWidget* HomeSlotPages::build(int slot)
 {
     if (slot == static_cast<int>(HomeTab::calls)) return new CallPage();
     if (slot == static_cast<int>(HomeTab::contacts)) return new ContactsDesktopPage();
-    // Conversations, fax and settings: placeholders until their pages exist.
+    if (slot == static_cast<int>(HomeTab::messages)) return new MessagePage();
+    // Fax and settings: placeholders until their pages exist.
     return new HomePlaceholderPage(slot);
 }
 

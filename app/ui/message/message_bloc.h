@@ -66,6 +66,8 @@ public:
     static QString messageSearchTerms(const QString& typed);
 
     MessageFilterType currentFilter() const { return currentFilter_; }
+    // The access flags the row menus are built from.
+    const AccessManager& access() const { return *access_; }
 
     // The first page (full-screen flag) or the next page (paging flag).
     void getMessageConversationEntries(bool isPagination = false);

@@ -2,7 +2,7 @@
 // Kamailio: signed in with the demo account, the real page, controllers and
 // repositories; searching, paging, playing a recording, blocking a number
 // and calling back from a row.
-#include "integration/rest/service_fixture.h"
+#include "integration/rest/signed_in_app.h"
 
 #include "access/access_manager.h"
 #include "data/dao/token_dao.h"
@@ -48,23 +48,8 @@ protected:
     {
         ServiceFixture::SetUp();
         if (HasFatalFailure()) return;
-        registry = std::make_unique<RegistryScope>(true);
-        PlatformServices services;
-        services.preferences = prefs;
-        PlatformServices::install(services);
-        SecureStore::setInstanceForTesting(
-            std::make_shared<SecureStore>(std::make_shared<InMemorySecureStoreBackend>(), prefs));
-        Injector& injector = registry->injector();
-        std::optional<Result<LoginModel>> login;
-        injector.getDependency<UserRepository>()->login(QString::fromUtf8(kDemoEmail), QString::fromUtf8(kDemoPassword),
-                                                        [&](Result<LoginModel> r) { login = std::move(r); });
-        ASSERT_TRUE(waitUntil([&] { return login.has_value(); }, kNetworkMs));
-        ASSERT_TRUE(login->isSuccess());
-        // As the sign-in page does once the sign-in is stored.
-        injector.getDependency<AccessManager>()->determinateAppAccess();
-        ASSERT_TRUE(injector.getDependency<AccessManager>()->hasCallAccess());
-        injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);
-        injector.getDependency<ConfigsRepository>()->setDISACallConfig(false);
+        ASSERT_TRUE(app.signIn(kDemoEmail, kDemoPassword, kNetworkMs));
+        ASSERT_TRUE(app.injector().getDependency<AccessManager>()->hasCallAccess());
 
         navigator.resize(1100, 760);
         page = new CallPage();
@@ -74,17 +59,8 @@ protected:
 
     void TearDown() override
     {
-        navigator.hide();
-        while (navigator.depth() > 0 && navigator.pop()) {
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (manager) {
-            manager->unregister();
-            spinFor(300);
-            manager->destroy();
-        }
-        registry.reset();
-        SecureStore::setInstanceForTesting(nullptr);
+        softphone.stop();
+        app.close(navigator);
     }
 
     int rows() const { return page->recentsModel().rowCount(); }
@@ -110,11 +86,10 @@ protected:
         return top ? top->findChild<W*>() : nullptr;
     }
 
-    std::shared_ptr<FakePreferences> prefs = std::make_shared<FakePreferences>();
-    std::unique_ptr<RegistryScope> registry;
+    SignedInApp app;
+    SoftphoneCallWatch softphone;
     AppNavigator navigator;
     CallPage* page = nullptr;
-    std::shared_ptr<SipCallManager> manager;
 };
 
 TEST_F(CallPageAgainstServiceTest, SearchesPagesAndPlaysARecording)
@@ -218,7 +193,7 @@ TEST_F(CallPageAgainstServiceTest, BlockingAndUnblockingFromARowChangeTheRowAtOn
             calls->unblockNumber(uuid, [&](Result<bool>) { answered = true; });
             waitUntil([&] { return answered; }, kNetworkMs);
         }
-    } unblockAfter{registry->injector().getDependency<CallRepository>(), uuid};
+    } unblockAfter{app.injector().getDependency<CallRepository>(), uuid};
     EXPECT_TRUE(menuOf().contains(CallRowMenuEntry::unblock));
     EXPECT_FALSE(menuOf().contains(CallRowMenuEntry::block));
     EXPECT_FALSE(menuOf().contains(CallRowMenuEntry::call));
@@ -233,44 +208,18 @@ TEST_F(CallPageAgainstServiceTest, BlockingAndUnblockingFromARowChangeTheRowAtOn
 
 TEST_F(CallPageAgainstServiceTest, CallingBackFromARowStartsTheCallOnTheSoftphone)
 {
-    for (const char* v : {"QUORVIX_KAMAILIO_WSS_URL", "QUORVIX_SIP_DOMAIN"}) {
-        if (qEnvironmentVariableIsEmpty(v)) GTEST_FAIL() << v << " is not set: run through scripts/test";
-    }
-    qputenv("QUORVIX_MEDIA_LOOPBACK", "1");
-    qputenv("QUORVIX_MEDIA_TEST_MODE", "1");
-    manager = registry->injector().getDependency<SipCallManager>();
-    QList<CallViewState> views;
-    manager->setViewCallAction([&](CallViewState s) { views << s; });
-    SipCallModelRef model;
-    Subscription sub = manager->getCallStream().listen([&](const SipCallModelRef& m) { model = m; });
-    SipConnectingStatus status = SipConnectingStatus::NONE;
-    Subscription statusSub = manager->getConnectionStream().listen([&](const SipConnectingStatus& s) { status = s; });
-    manager->registerAccount();
-    ASSERT_TRUE(waitUntil([&] { return status == SipConnectingStatus::CONNECTING; }, kNetworkMs));
-
-    // The softphone as the home shell shows it, on the same registry.
-    SoftphonePanel softphone;
-    softphone.resize(SoftphonePanel::kWidth, 640);
-    softphone.show();
-    EXPECT_EQ(softphone.mainCard(), static_cast<QWidget*>(softphone.dialer()));
+    ASSERT_TRUE(softphone.start(app.injector(), kNetworkMs));
+    EXPECT_EQ(softphone.softphone->mainCard(), static_cast<QWidget*>(softphone.softphone->dialer()));
 
     ASSERT_TRUE(rowsSettle(29));
     const int row = rowOf(kPlainCall);
     ASSERT_GE(row, 0);
     ASSERT_TRUE(page->recentsList()->clickButton(row, static_cast<int>(CallRowButton::call)));
     // The call manager places the call to the row's number and the softphone
-    // is told to show it: its main card is the call's, no longer the dialer.
-    ASSERT_TRUE(waitUntil([&] { return views.contains(CallViewState::GO_TO); }, 10000));
-    ASSERT_TRUE(model);
-    EXPECT_EQ(model->phoneNumber, QStringLiteral("7185550199"));
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QWidget* card = softphone.mainCard();
-            return card == softphone.callingCard() || card == softphone.activeCard();
-        },
-        10000));
-    manager->handUpCall(false, {});
-    EXPECT_TRUE(waitUntil([&] { return !views.isEmpty() && views.last() == CallViewState::NONE; }, 10000));
+    // shows it.
+    ASSERT_TRUE(softphone.callShown());
+    EXPECT_EQ(softphone.model->phoneNumber, QStringLiteral("7185550199"));
+    EXPECT_TRUE(softphone.hangUp());
 }
 
 }  // namespace

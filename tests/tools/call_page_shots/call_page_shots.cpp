@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include "support/save_shot.h"
+#include "support/shot_look.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -165,19 +166,7 @@ bool save(QWidget* widget, const QString& path)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"),
-                      QStringLiteral("light")});
-    parser.addOption({QStringLiteral("lang"), QStringLiteral("en or es"), QStringLiteral("code"), QStringLiteral("en")});
-    parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR"), QStringLiteral("dir"),
-                      QStringLiteral("call-page-shots")});
-    parser.process(app);
-    const AppLocale locale = CustomLocalizationsDelegate::resolve(
-        AppLocale::fromTag(parser.value(QStringLiteral("lang"))), CustomLocalizationsDelegate::supportedLocales());
-    CustomLocalizationsDelegate().load(locale);
-    QLocale::setDefault(locale.toQLocale());
-    const QString theme = parser.value(QStringLiteral("theme"));
-    AnimatedAppTheme::instance().setMode(theme == QStringLiteral("dark") ? ThemeMode::dark : ThemeMode::light, false);
+    const ShotLook look = ShotLook::fromCommandLine(app, QStringLiteral("call-page-shots"));
 
     CallStartJournal journal;
     auto calls = std::make_shared<SampleCalls>();
@@ -198,9 +187,9 @@ int main(int argc, char** argv)
                                                std::make_shared<JournalPermissions>(journal));
     });
 
-    const QDir dir(parser.value(QStringLiteral("shots")));
+    const QDir dir(look.shotsDir);
     QDir().mkpath(dir.path());
-    const QString suffix = QStringLiteral("-%1-%2.png").arg(theme, locale.languageCode);
+    const QString suffix = look.suffix();
     bool ok = true;
 
     AppNavigator navigator;

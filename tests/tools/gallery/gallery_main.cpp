@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include "support/save_shot.h"
+#include "support/shot_look.h"
 
 #include <QDir>
 #include <QMenu>
@@ -38,20 +39,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"),
-                      QStringLiteral("light")});
-    parser.addOption({QStringLiteral("lang"), QStringLiteral("en or es"), QStringLiteral("code"), QStringLiteral("en")});
+    ShotLook::addOptions(parser);
     parser.addOption({QStringLiteral("input-kit"), QStringLiteral("open on the input kit page")});
     parser.addOption({QStringLiteral("shots"), QStringLiteral("save screenshots into DIR and exit"),
                       QStringLiteral("dir")});
     parser.process(app);
 
-    const AppLocale locale = CustomLocalizationsDelegate::resolve(
-        AppLocale::fromTag(parser.value(QStringLiteral("lang"))), CustomLocalizationsDelegate::supportedLocales());
-    CustomLocalizationsDelegate().load(locale);
-    QLocale::setDefault(locale.toQLocale());
-    const QString theme = parser.value(QStringLiteral("theme"));
-    AnimatedAppTheme::instance().setMode(theme == QStringLiteral("dark") ? ThemeMode::dark : ThemeMode::light, false);
+    const ShotLook look = ShotLook::apply(parser);
 
     AppNavigator navigator;
     navigator.setWindowTitle(QStringLiteral("Quorvix view kit"));
@@ -69,7 +63,7 @@ int main(int argc, char** argv)
 
     const QDir dir(parser.value(QStringLiteral("shots")));
     QDir().mkpath(dir.path());
-    const QString suffix = QStringLiteral("-%1.png").arg(theme == QStringLiteral("dark") ? QStringLiteral("dark")
+    const QString suffix = QStringLiteral("-%1.png").arg(look.theme == QStringLiteral("dark") ? QStringLiteral("dark")
                                                                                          : QStringLiteral("light"));
     bool ok = true;
     spinFor(400);
@@ -114,7 +108,7 @@ int main(int argc, char** argv)
     ok &= save(&navigator, dir.filePath(QStringLiteral("input-kit-notices") + suffix));
 
     // Views built in one theme follow a change to the other.
-    const bool dark = theme == QStringLiteral("dark");
+    const bool dark = look.theme == QStringLiteral("dark");
     AnimatedAppTheme::instance().setMode(dark ? ThemeMode::light : ThemeMode::dark, false);
     spinFor(300);
     ok &= save(&navigator, dir.filePath(QStringLiteral("input-kit-switched-to-") +

@@ -2,10 +2,14 @@
 #include "support/fakes/call_start_fakes.h"
 #include "ui/base/list_view/list_rows_model.h"
 #include "ui/base/list_view/list_search.h"
+#include "ui/base/list_view/paged_list_frame.h"
+#include "ui/base/list_view/row_list_view.h"
 #include "ui/base/list_view/paging_guard.h"
 #include "ui/call_history/call_bloc.h"
 #include "ui/call_history/voice_mail_bloc.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -83,6 +87,25 @@ TEST(ListRowsModel, AGrownListInsertsOnlyTheNewRows)
     model.setRows({});
     EXPECT_EQ(reset.size(), 2);
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// During a first load the placeholder rows lie under the search bar's
+// height: the search bar stays visible and usable above them.
+TEST(PagedListFrame, TheSearchBarStaysVisibleOverTheLoadingRows)
+{
+    struct RedBar : QWidget {
+        RedBar() { setFixedHeight(60); }
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+    };
+    BehaviorSubject<bool> fullScreen, paging;
+    fullScreen.add(true);
+    auto* bar = new RedBar();
+    PagedListFrame frame(bar, new RowListView(), new QWidget(), fullScreen, paging, 70);
+    frame.resize(300, 500);
+    frame.show();
+    QCoreApplication::processEvents();
+    const QImage shown = frame.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(150, 30), QColor(Qt::red));
 }
 
 // The recents controller over a repository whose answers wait.

@@ -1,3 +1,4 @@
+#include "conversation_fakes.h"
 #include "support/fakes/call_list_fakes.h"
 #include "support/save_shot.h"
 #include "res/strings/custom_localizations_delegate.h"
@@ -18,53 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// One thread of each shape the rows draw.
-QList<MessageThread> sampleThreads()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    struct Sample {
-        const char* name;
-        const char* number;
-        const char* text;
-        const char* channel;
-        int unread;
-        bool marked;
-        bool pinned;
-        const char* photo;
-        qint64 ago;
-    } samples[] = {
-        {"Ann Lee", "2125550142", "See you at ten, the room is booked", "sms", 3, false, true, "", 300},
-        {"Northwind Traders International Holdings", "3055550177",
-         "Thanks for the quick answer, we will send the signed papers tomorrow morning", "whatsapp", 120, false, false,
-         "https://photos.example.com/northwind.jpg", 4000},
-        {"", "7185550199", "Is the order ready?\nI can come by later", "facebook", 0, true, false, "", 90000},
-        {"<b>Bold</b> & Co", "4155550188", "<i>not italic</i>", "instagram", 0, false, true, "", 200000},
-        {"Carla Campos", "6465550101", "", "google_review", 0, false, false, "https://photos.example.com/missing.jpg",
-         400000},
-        {"Live visitor", "", "Hello, anyone there?", "livechat", 99, false, false, "", 3000000},
-        {"+1 786 555 0123", "7865550123", "Ok", "telegram", 0, false, false, "", 40000000},
-    };
-    QList<MessageThread> out;
-    int n = 0;
-    for (const Sample& s : samples) {
-        MessageThread t;
-        t.id = QStringLiteral("t-%1").arg(n++);
-        if (*s.name) t.externalName = QString::fromUtf8(s.name);
-        if (*s.number) t.externalPhoneNumber = QString::fromLatin1(s.number);
-        t.lastMessageText = QString::fromUtf8(s.text);
-        t.lastMessageChannel = QString::fromLatin1(s.channel);
-        t.lastMessageDate = now.addSecs(-s.ago);
-        t.totalUnread = s.unread;
-        t.markedUnread = s.marked;
-        t.isPinned = s.pinned;
-        t.hasInbound = true;
-        if (*s.photo) t.profilePhoto = QString::fromLatin1(s.photo);
-        if (n % 2) t.localPhoneNumber = QStringLiteral("3055550100");
-        out.append(t);
-    }
-    return out;
-}
 
 // A loaded profile photo: a soft two-colour disc.
 QImage samplePhoto()

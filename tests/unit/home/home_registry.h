@@ -17,6 +17,8 @@
 #include "ui/call_history/call_bloc.h"
 #include "ui/call_history/voice_mail_bloc.h"
 #include "unit/contact_pages/contact_pages_fakes.h"
+#include "unit/conversations/conversation_fakes.h"
+#include "ui/message/message_bloc.h"
 
 #include <memory>
 
@@ -80,6 +82,15 @@ struct HomeRegistry {
                 services.logger, std::make_shared<HeldContactRepository>(),
                 std::make_shared<JournalDisaCallManager>(journal), std::make_shared<NoDeviceContacts>(), calls,
                 services.access, std::make_shared<JournalConfigsRepository>(journal),
+                std::make_shared<JournalPermissions>(journal));
+        });
+        // The conversations page of its slot, over a list that never answers
+        // and a status bus of its own (the shell's badge tests count theirs).
+        i.registerFactory<MessageBloC>([this](Injector&) {
+            return std::make_shared<MessageBloC>(
+                std::make_shared<HeldMessageRepository>(), services.logger, std::make_shared<FakeMercureRTManager>(),
+                services.access, calls, std::make_shared<JournalDisaCallManager>(journal),
+                std::make_shared<JournalConfigsRepository>(journal), std::make_shared<GlobalStatus>(),
                 std::make_shared<JournalPermissions>(journal));
         });
         HomePage::setTimerFactory([this] { return std::make_unique<ManualOneShotTimer>(clock); });

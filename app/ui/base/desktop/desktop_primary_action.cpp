@@ -64,3 +64,10 @@ void DesktopPrimaryAction::paintEvent(QPaintEvent*)
     p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(font).elidedText(label_, Qt::ElideRight, static_cast<int>(box.right() - x)));
 }
+
+void DesktopPrimaryAction::setLabel(const QString& label)
+{
+    label_ = desktopSentenceCase(label);
+    updateGeometry();
+    update();
+}

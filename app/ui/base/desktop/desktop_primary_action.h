@@ -16,6 +16,8 @@ public:
     DesktopPrimaryAction(const DesktopGlyph& glyph, const QString& label, Action action, QWidget* parent = nullptr);
 
     QString label() const { return label_; }
+    // A new label (a change of language).
+    void setLabel(const QString& label);
     QRect buttonRect() const { return rect().marginsRemoved(kRoom); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

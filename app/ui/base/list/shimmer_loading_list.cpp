@@ -105,6 +105,9 @@ ShimmerLoadingList::ShimmerLoadingList(BehaviorSubject<bool>& loading, int topPa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setWidget(new Content(this, topPadding));
+    // A scroll area fills its widget's background; the rows lie over the
+    // views above their top padding (a search bar), which stay visible.
+    widget()->setAutoFillBackground(false);
     clock_.start();
     frame_.setInterval(33);
     connect(&frame_, &QTimer::timeout, widget(), qOverload<>(&QWidget::update));

@@ -57,6 +57,16 @@ public:
         endResetModel();
     }
 
+    // One row changed in place (a row the controller updated without
+    // publishing the list); the view repaints that row only.
+    void replaceRow(int row, Row value)
+    {
+        if (row < 0 || row >= rows_.size()) return;
+        rows_[row] = std::move(value);
+        const QModelIndex at = index(row);
+        emit dataChanged(at, at);
+    }
+
     const QList<Row>& rows() const { return rows_; }
     const Row& rowAt(int row) const { return rows_.at(row); }
     bool isEmpty() const { return rows_.isEmpty(); }

@@ -1,0 +1,177 @@
+// The conversations page as a user meets it, against the local test service,
+// its real-time hub and Kamailio: signed in with the demo account, the real
+// home shell, page, controllers and repositories; listing, searching,
+// filtering, paging, following a customer's message, and calling a thread's
+// number from its row menu.
+#include "integration/rest/signed_in_app.h"
+
+#include "data/dao/token_dao.h"
+#include "data/mercure_rt/mercure_rt_manager.h"
+#include "ui/base/desktop/desktop_filter_menu_button.h"
+#include "ui/base/list/filter_widget.h"
+#include "ui/base/list_view/paged_list_frame.h"
+#include "ui/base/list_view/row_list_view.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/home/desktop_side_nav.h"
+#include "ui/home/home_page.h"
+#include "ui/home/home_tab.h"
+#include "ui/home/side_nav_item.h"
+#include "ui/message/message_filter_bar.h"
+#include "ui/message/message_page.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+constexpr int kNetworkMs = 20000;
+
+class MessagePageAgainstServiceTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(app.signIn(kDemoEmail, kDemoPassword, kNetworkMs));
+        ASSERT_TRUE(app.injector().getDependency<AccessManager>()->hasTextingAccess());
+        // The session's own copy of the conversations, which no other test sees.
+        const auto token = app.injector().getDependency<TokenDao>()->getSavedToken();
+        ASSERT_TRUE(token);
+        accessToken = token->token;
+        controlCall("POST", ApiRoute("/_test/conversations/isolate"), {{QStringLiteral("token"), accessToken}});
+        navigator.resize(1200, 800);
+    }
+
+    void TearDown() override
+    {
+        softphone.stop();
+        app.close(navigator);
+    }
+
+    // The home shell on its Conversations entry.
+    void openHome()
+    {
+        home = new HomePage();
+        navigator.push(home);
+        navigator.show();
+        ASSERT_TRUE(waitUntil([&] { return home->isWired(); }, kNetworkMs));
+        home->onPageSelected(static_cast<int>(HomeTab::messages));
+        page = qobject_cast<MessagePage*>(home->pageAt(static_cast<int>(HomeTab::messages)));
+        ASSERT_NE(page, nullptr) << "the Conversations slot does not hold the conversations page";
+    }
+
+    int rows() const { return page->model().rowCount(); }
+    QStringList ids() const
+    {
+        QStringList out;
+        for (const MessageThreadItem& item : page->model().rows()) out << item.thread.id.value_or(QString());
+        return out;
+    }
+    int rowOf(const QString& id) const { return static_cast<int>(ids().indexOf(id)); }
+    ::testing::AssertionResult rowsSettle(int count) const
+    {
+        if (waitUntil([&] { return rows() == count && page->frame()->listShown() && !page->controller().isLoading(); },
+                      kNetworkMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "rows " << rows();
+    }
+    int badge() const { return home->sideNav()->item(static_cast<int>(HomeTab::messages))->badgeCount(); }
+    void inbound(const char* conversation, const QString& text)
+    {
+        controlCall("POST", ApiRoute("/_test/conversations/inbound"),
+                    {{QStringLiteral("token"), accessToken},
+                     {QStringLiteral("conversation"), QString::fromUtf8(conversation)},
+                     {QStringLiteral("text"), text}});
+    }
+
+    SignedInApp app;
+    SoftphoneCallWatch softphone;
+    QString accessToken;
+    AppNavigator navigator;
+    HomePage* home = nullptr;
+    MessagePage* page = nullptr;
+};
+
+TEST_F(MessagePageAgainstServiceTest, TheHomeShellListsSearchesFiltersPagesAndFollowsACustomersMessage)
+{
+    openHome();
+    ASSERT_TRUE(rowsSettle(30));
+    EXPECT_TRUE(page->isWide());
+    ASSERT_TRUE(waitUntil([&] { return badge() == 8; }, kNetworkMs)) << "badge " << badge();
+
+    // Scrolling to the end asks for the next page.
+    page->list()->scrollToBottom();
+    ASSERT_TRUE(rowsSettle(48));
+
+    // Typing searches half a second after the last key; two letters do not.
+    QLineEdit* field = page->searchBar()->searchField();
+    QTest::keyClicks(field, QStringLiteral("AL"));
+    spinFor(800);
+    EXPECT_EQ(rows(), 48);
+    QTest::keyClicks(field, QStringLiteral("ICE"));
+    ASSERT_TRUE(rowsSettle(1));
+    EXPECT_EQ(ids(), QStringList{"cv-sms-0001"});
+    page->searchBar()->clearAndSearch();
+    ASSERT_TRUE(rowsSettle(30));
+
+    // A channel from the filter menu, then all again.
+    DesktopFilterMenuButton* filter = page->filterBar()->button();
+    filter->choose(4);  // WhatsApp
+    ASSERT_TRUE(rowsSettle(1));
+    EXPECT_EQ(ids(), QStringList{"cv-wa-0002"});
+    EXPECT_TRUE(filter->filterActive());
+    filter->choose(0);
+    ASSERT_TRUE(rowsSettle(30));
+
+    // Live once a probe published now reaches the shell's subscription.
+    auto hub = app.injector().getDependency<MercureRTManager>();
+    bool heard = false;
+    Subscription listening = hub->eventGlobalStream().listen([&](const RealTimeEvent&) { heard = true; });
+    ASSERT_TRUE(app.login->realTimeConfiguration);
+    const QString topic = app.login->realTimeConfiguration->topics.value(0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            controlCall("POST", ApiRoute("/_test/publish"),
+                        {{QStringLiteral("topic"), topic}, {QStringLiteral("data"), QStringLiteral("{\"probe\": true}")}});
+            return waitUntil([&] { return heard; }, 300);
+        },
+        kNetworkMs));
+
+    // A customer writes in a conversation that had nothing unread: the list
+    // reloads with it and the badge counts it.
+    const int before = rowOf(QStringLiteral("cv-fb-0004"));
+    ASSERT_GE(before, 0);
+    ASSERT_EQ(page->model().rowAt(before).thread.totalUnread, 0);
+    const QString text = QStringLiteral("Is the invoice ready?");
+    inbound("cv-fb-0004", text);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const int r = rowOf(QStringLiteral("cv-fb-0004"));
+            return r >= 0 && page->model().rowAt(r).thread.totalUnread == 1
+                   && page->model().rowAt(r).thread.lastMessageText == text;
+        },
+        kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return badge() == 9; }, kNetworkMs)) << "badge " << badge();
+    listening.cancel();
+}
+
+TEST_F(MessagePageAgainstServiceTest, CallingAThreadsNumberOverVoipShowsTheCallOnTheSoftphone)
+{
+    ASSERT_TRUE(softphone.start(app.injector(), kNetworkMs));
+    page = new MessagePage();
+    navigator.push(page);
+    navigator.show();
+    ASSERT_TRUE(rowsSettle(30));
+    const int row = rowOf(QStringLiteral("cv-sms-0001"));
+    ASSERT_GE(row, 0);
+    const QString number = page->model().rowAt(row).thread.externalPhoneNumber.value_or(QString());
+    ASSERT_FALSE(number.isEmpty());
+    page->chooseMenuEntry(row, MessageThreadMenuEntry::call);
+    // The call manager places the call to the thread's number and the
+    // softphone shows it.
+    ASSERT_TRUE(softphone.callShown());
+    EXPECT_TRUE(number.endsWith(softphone.model->phoneNumber.right(10))) << softphone.model->phoneNumber.toStdString();
+    EXPECT_TRUE(softphone.hangUp());
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Screenshots of the conversations page over sample data.
+//
+//   quorvix_message_page_shots [--theme light|dark] [--lang en|es] --shots DIR
+#include "data/global_status/global_status.h"
+#include "di/injector.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/theme/animated_app_theme.h"
+#include "support/fakes/call_list_fakes.h"
+#include "support/fakes/call_start_fakes.h"
+#include "support/fakes/fake_mercure_rt_manager.h"
+#include "support/save_shot.h"
+#include "support/shot_look.h"
+#include "support/wait.h"
+#include "ui/base/list/filter_widget.h"
+#include "ui/base/list_view/row_list_view.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/message/message_page.h"
+#include "ui/message/message_thread_row_delegate.h"
+#include "unit/conversations/conversation_fakes.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+// Answers the lists on the event loop from sample data (none while `hold`,
+// so the first load stays on screen; nothing while `empty`).
+class SampleMessages : public HeldMessageRepository {
+public:
+    bool hold = false;
+    bool empty = false;
+
+    void getConversationEntries(const QString& term, ConversationQuery, Answer<Threads> answer) override
+    {
+        if (hold) return;
+        Threads out;
+        if (!empty) {
+            for (const MessageThread& t : sample()) {
+                const QString name = t.externalName.value_or(QString());
+                if (term.isEmpty() || name.contains(term, Qt::CaseInsensitive)
+                    || t.externalPhoneNumber.value_or(QString()).contains(term))
+                    out << t;
+            }
+        }
+        QTimer::singleShot(0, [answer, out] { answer(Result<Threads>::success(out)); });
+    }
+
+    // One thread of each shape the rows draw, then plain ones to fill the list.
+    static Threads sample()
+    {
+        Threads out = sampleThreads();
+        const char* names[] = {"Bruno Baker", "Dana Diaz", "Eve Evans", "Frank Fox", "Gina Gray"};
+        int n = 0;
+        for (const char* name : names) {
+            MessageThread t = conversation(QStringLiteral("s-%1").arg(n), false, n == 1 ? 1 : 0);
+            t.externalName = QString::fromLatin1(name);
+            t.lastMessageText = QStringLiteral("Thanks, see you then");
+            t.lastMessageChannel = n % 2 ? QStringLiteral("whatsapp") : QStringLiteral("sms");
+            t.lastMessageDate = QDateTime::currentDateTime().addDays(-30 * (n + 2));
+            out << t;
+            ++n;
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const ShotLook look = ShotLook::fromCommandLine(app, QStringLiteral("message-page-shots"));
+
+    CallStartJournal journal;
+    auto messages = std::make_shared<SampleMessages>();
+    auto roles = std::make_shared<RoleFlags>();
+    roles->removeTexting = true;
+    Injector::setInstanceForTesting(std::make_unique<Injector>());
+    Injector& i = *Injector::instance();
+    i.registerSingleton<Logger>([](Injector&) { return std::make_shared<SilentLogger>(); });
+    i.registerFactory<MessageBloC>([&](Injector&) {
+        return std::make_shared<MessageBloC>(
+            messages, std::make_shared<SilentLogger>(), std::make_shared<FakeMercureRTManager>(), roles,
+            std::make_shared<JournalCallRepository>(journal), std::make_shared<JournalDisaCallManager>(journal),
+            std::make_shared<JournalConfigsRepository>(journal), std::make_shared<GlobalStatus>(),
+            std::make_shared<JournalPermissions>(journal));
+    });
+
+    const QDir dir(look.shotsDir);
+    QDir().mkpath(dir.path());
+    const QString suffix = look.suffix();
+    bool ok = true;
+    AppNavigator navigator;
+    navigator.show();
+    // A page of its own for each state.
+    const auto open = [&](int width) {
+        navigator.resize(width, 720);
+        auto* page = new MessagePage();
+        navigator.push(page);
+        spinFor(600);
+        return page;
+    };
+    const auto close = [&] {
+        navigator.pop();
+        spinFor(300);
+    };
+
+    messages->hold = true;
+    open(1100);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("loading") + suffix));
+    close();
+
+    messages->hold = false;
+    messages->empty = true;
+    open(1100);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("empty") + suffix));
+    close();
+
+    messages->empty = false;
+    MessagePage* page = open(1100);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("list-wide") + suffix));
+
+    // The row menu of the third row (marked unread, on Facebook).
+    {
+        QRect more = MessageThreadRowDelegate::menuButtonRect(page->list()->rowRect(2));
+        QMenu* menu = page->openRowMenu(2, page->list()->viewport()->mapToGlobal(more.bottomLeft()));
+        spinFor(300);
+        if (menu) {
+            ok &= saveShot(menu, dir.filePath(QStringLiteral("row-menu") + suffix));
+            menu->close();
+        }
+        spinFor(200);
+    }
+    page->confirmDelete(page->model().rowAt(3));
+    spinFor(700);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("delete-sheet") + suffix));
+    navigator.pop();
+    spinFor(500);
+
+    // As typed.
+    page->searchBar()->searchField()->setText(QStringLiteral("lee"));
+    emit page->searchBar()->searchField()->textEdited(QStringLiteral("lee"));
+    spinFor(900);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("search") + suffix));
+    page->searchBar()->clearAndSearch();
+    spinFor(300);
+
+    navigator.resize(600, 720);
+    spinFor(400);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("narrow") + suffix));
+    close();
+
+    // The campaign strip while the texting campaign waits for approval.
+    messages->campaign = Result<QJsonObject>::success(QJsonObject{{"campaign_status", "pending"}});
+    open(1100);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("campaign") + suffix));
+    close();
+
+    Injector::setInstanceForTesting(nullptr);
+    return ok ? 0 : 1;
+}

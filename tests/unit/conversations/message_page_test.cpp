@@ -1,0 +1,323 @@
+#include "conversation_fakes.h"
+
+#include "data/global_status/global_status.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "support/fakes/call_list_fakes.h"
+#include "support/fakes/call_start_fakes.h"
+#include "support/fakes/fake_mercure_rt_manager.h"
+#include "support/registry_scope.h"
+#include "support/wait.h"
+#include "ui/base/desktop/desktop_filter_menu_button.h"
+#include "ui/base/desktop/desktop_format.h"
+#include "ui/base/desktop/desktop_primary_action.h"
+#include "ui/base/desktop/desktop_toolbar.h"
+#include "ui/base/list/filter_widget.h"
+#include "ui/base/list_view/paged_list_frame.h"
+#include "ui/base/list_view/row_list_view.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/message/message_campaign_strip.h"
+#include "ui/message/message_delete_confirmation.h"
+#include "ui/message/message_detail_placeholder.h"
+#include "ui/message/message_filter_bar.h"
+#include "ui/message/message_page.h"
+#include "ui/message/message_thread_row_delegate.h"
+
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Threads = MessageRepository::Threads;
+
+// The conversations page over a repository whose list answers wait for the
+// test, inside a navigator (the delete confirmation is a sheet of it).
+class MessagePageTest : public ::testing::Test {
+protected:
+    RegistryScope scope;
+    CallStartJournal journal;
+    std::shared_ptr<HeldMessageRepository> repo = std::make_shared<HeldMessageRepository>();
+    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<GlobalStatus> status = std::make_shared<GlobalStatus>();
+    std::shared_ptr<JournalCallRepository> calls = std::make_shared<JournalCallRepository>(journal);
+    std::shared_ptr<JournalConfigsRepository> configs = std::make_shared<JournalConfigsRepository>(journal);
+    AppNavigator nav;
+    MessagePage* page = nullptr;
+
+    void SetUp() override
+    {
+        Injector& i = scope.injector();
+        i.registerSingleton<Logger>([](Injector&) { return std::make_shared<SilentLogger>(); });
+        i.registerFactory<MessageBloC>([this](Injector&) {
+            return std::make_shared<MessageBloC>(repo, std::make_shared<SilentLogger>(),
+                                                 std::make_shared<FakeMercureRTManager>(), roles, calls,
+                                                 std::make_shared<JournalDisaCallManager>(journal), configs, status,
+                                                 std::make_shared<JournalPermissions>(journal));
+        });
+    }
+
+    // The page built and shown with a body `bodyWidth` wide.
+    void open(int bodyWidth = 900, int height = 700)
+    {
+        page = new MessagePage();
+        nav.push(page);
+        nav.show();
+        setBodyWidth(bodyWidth, height);
+    }
+    void setBodyWidth(int bodyWidth, int height = 700)
+    {
+        nav.resize(bodyWidth + 400, height);
+        QCoreApplication::processEvents();
+        const int around = nav.width() - page->body()->width();
+        nav.resize(bodyWidth + around, height);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page->body()->width(), bodyWidth);
+    }
+    // Answers the oldest waiting list request.
+    void answer(const QStringList& ids) { repo->answerOldest(Result<Threads>::success(conversations(ids))); }
+    void answerAll(const QStringList& ids)
+    {
+        while (!repo->requests.empty()) answer(ids);
+    }
+    // "t<first>" and the `count - 1` after it.
+    static QStringList many(int count, int first = 1)
+    {
+        QStringList ids;
+        for (int n = first; n < first + count; ++n) ids << QStringLiteral("t%1").arg(n);
+        return ids;
+    }
+};
+
+TEST_F(MessagePageTest, TheBodySplitsIntoListAndPlaceholderFrom680)
+{
+    open(679);
+    answer(many(30));
+    EXPECT_FALSE(page->isWide());
+    EXPECT_TRUE(page->detailPane()->isHidden());
+    EXPECT_EQ(page->listPane()->width(), 679);
+    // Narrow: no row gets selected by itself.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->selectedItem());
+
+    setBodyWidth(680);
+    EXPECT_TRUE(page->isWide());
+    EXPECT_TRUE(page->detailPane()->isVisible());
+    EXPECT_EQ(page->listPane()->width(), MessagePage::kListPaneWidth);
+    EXPECT_EQ(page->detailPane()->titleText(), CustomLocalizationsDelegate::stringsBase->messages());
+    // The first thread is selected once the wide list is drawn.
+    ASSERT_TRUE(waitUntil([&] { return page->selectedItem().has_value(); }));
+    EXPECT_EQ(page->selectedItem()->thread.id, QStringLiteral("t1"));
+    EXPECT_EQ(page->rowDelegate()->selectedId(), QStringLiteral("t1"));
+
+    // The selection stays while narrow, without its background, and shows again.
+    setBodyWidth(679);
+    EXPECT_FALSE(page->rowDelegate()->selectedId());
+    EXPECT_TRUE(page->selectedItem());
+    setBodyWidth(680);
+    EXPECT_EQ(page->rowDelegate()->selectedId(), QStringLiteral("t1"));
+}
+
+TEST_F(MessagePageTest, LoadingThenEmptyThenRowsFromTheStreams)
+{
+    open();
+    ASSERT_EQ(repo->requests.size(), 1u);
+    // The first load: the placeholder rows, neither list nor empty state.
+    EXPECT_FALSE(page->frame()->listShown());
+    EXPECT_FALSE(page->frame()->emptyStateShown());
+
+    answer({});
+    EXPECT_TRUE(page->frame()->emptyStateShown());
+    EXPECT_FALSE(page->frame()->listShown());
+
+    page->controller().selectAllAction();
+    EXPECT_FALSE(page->frame()->emptyStateShown());
+    answer(many(30));
+    EXPECT_TRUE(page->frame()->listShown());
+    EXPECT_FALSE(page->frame()->emptyStateShown());
+    EXPECT_EQ(page->model().rowCount(), 30);
+}
+
+TEST_F(MessagePageTest, ShortListsLoadTheNextPageUntilTheViewIsFull)
+{
+    open(900, 900);
+    answer(many(3));
+    // Three rows leave the view unfilled: the next page is asked for.
+    ASSERT_TRUE(waitUntil([&] { return !repo->requests.empty(); }));
+    EXPECT_TRUE(repo->requests.front().query.isPaginate);
+    // The repository answers the whole list held, the new page at its end.
+    repo->answerOldest(Result<Threads>::success(conversations(many(43))));
+    EXPECT_EQ(page->model().rowCount(), 43);
+    // A full view asks for nothing more until it is scrolled to its end.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(repo->requests.empty());
+    page->list()->verticalScrollBar()->setValue(page->list()->verticalScrollBar()->maximum());
+    ASSERT_EQ(repo->requests.size(), 1u);
+    EXPECT_TRUE(repo->requests.front().query.isPaginate);
+}
+
+// The search field searches with 0 or 3+ characters, a leading "+1" dropped.
+TEST_F(MessagePageTest, SearchRule)
+{
+    open();
+    answer(many(30));
+    FilterWidget* search = page->searchBar();
+
+    QTest::keyClicks(search->searchField(), QStringLiteral("ab"));
+    QTest::keyClicks(search->searchField(), QStringLiteral("c"));
+    ASSERT_TRUE(waitUntil([&] { return !repo->requests.empty(); }));
+    ASSERT_EQ(repo->requests.size(), 1u);  // "ab" sent nothing
+    EXPECT_EQ(repo->requests.front().term, QStringLiteral("abc"));
+    EXPECT_EQ(page->rowDelegate()->search(), QStringLiteral("abc"));
+    answerAll(many(30));
+
+    search->searchField()->clear();
+    QTest::keyClicks(search->searchField(), QStringLiteral("+13055550100"));
+    ASSERT_TRUE(waitUntil([&] { return !repo->requests.empty(); }));
+    EXPECT_EQ(repo->requests.front().term, QStringLiteral("3055550100"));
+    answerAll(many(30));
+
+    // The clear button searches at once with an empty text.
+    search->clearAndSearch();
+    ASSERT_EQ(repo->requests.size(), 1u);
+    EXPECT_EQ(repo->requests.front().term, QString());
+}
+
+TEST_F(MessagePageTest, TheFilterMenuHasEightEntriesEachSettingTheFilter)
+{
+    open();
+    answer(many(30));
+    DesktopFilterMenuButton* button = page->filterBar()->button();
+    ASSERT_EQ(button->options().size(), 8u);
+    const MessageFilterType expected[] = {
+        MessageFilterType::all,      MessageFilterType::unread,    MessageFilterType::pinned,
+        MessageFilterType::sms,      MessageFilterType::whatsapp,  MessageFilterType::instagram,
+        MessageFilterType::facebook_messenger, MessageFilterType::google_review};
+    // From the last entry back, so that each choice changes the filter.
+    for (int index = 7; index >= 0; --index) {
+        SCOPED_TRACE(index);
+        button->choose(index);
+        EXPECT_EQ(page->controller().currentFilter(), expected[index]);
+        EXPECT_EQ(page->filterBar()->selected(), expected[index]);
+        EXPECT_EQ(button->filterActive(), index != 0);
+        ASSERT_EQ(repo->requests.size(), 1u);
+        const ConversationQuery& query = repo->requests.front().query;
+        EXPECT_EQ(query.unread, expected[index] == MessageFilterType::unread);
+        if (isChannelFilter(expected[index])) {
+            EXPECT_EQ(query.messageFilterType, expected[index]);
+        }
+        answerAll(many(30));
+    }
+}
+
+TEST_F(MessagePageTest, DeleteAsksFirstAndCancelSendsNothing)
+{
+    roles->removeTexting = true;
+    open();
+    answer(many(30));
+    const auto sheet = [&] { return nav.findChild<MessageDeleteConfirmation*>(); };
+
+    page->chooseMenuEntry(1, MessageThreadMenuEntry::delete_);
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->questionText(),
+              CustomLocalizationsDelegate::stringsBase->doYouWantToDeleteConversation() + QStringLiteral(" Name t2?"));
+    EXPECT_TRUE(repo->deleted.isEmpty());
+    sheet()->pressCancel();
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    EXPECT_TRUE(repo->deleted.isEmpty());
+
+    page->chooseMenuEntry(1, MessageThreadMenuEntry::delete_);
+    ASSERT_NE(sheet(), nullptr);
+    sheet()->pressYes();
+    EXPECT_EQ(repo->deleted, QList<QStringList>{{QStringLiteral("t2")}});
+}
+
+// The row menu the page opens follows the user's roles and the thread.
+TEST_F(MessagePageTest, RowMenuByRole)
+{
+    struct Case {
+        const char* what;
+        bool call;
+        bool removeTexting;
+        bool hasInbound;
+        QList<MessageThreadMenuEntry> entries;
+    };
+    using E = MessageThreadMenuEntry;
+    const Case cases[] = {
+        {"every role", true, true, true, {E::markUnread, E::pin, E::call, E::viewInfo, E::copyNumber, E::delete_}},
+        {"no call role", false, true, true, {E::markUnread, E::pin, E::viewInfo, E::copyNumber, E::delete_}},
+        {"no remove-texting role", true, false, true, {E::markUnread, E::pin, E::call, E::viewInfo, E::copyNumber}},
+        {"no inbound message", true, true, false, {E::pin, E::call, E::viewInfo, E::copyNumber, E::delete_}},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        roles->call = c.call;
+        roles->removeTexting = c.removeTexting;
+        Threads threads = conversations({QStringLiteral("t1")});
+        threads[0].hasInbound = c.hasInbound;
+        page->controller().refreshMessageConversationEntries();
+        while (!repo->requests.empty()) repo->answerOldest(Result<Threads>::success(threads));
+        QMenu* menu = page->openRowMenu(0, page->mapToGlobal(QPoint(10, 10)));
+        ASSERT_NE(menu, nullptr);
+        QStringList shown;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) shown << action->text();
+        QStringList wanted;
+        for (const RowMenu::Entry& entry : MessageThreadRows::menuEntries(c.entries)) wanted << entry.label;
+        EXPECT_EQ(shown, wanted);
+        menu->close();
+        delete menu;
+    }
+}
+
+TEST_F(MessagePageTest, ARowClickedOnAWideBodyIsReadAndSelectedAndTheCountRefreshed)
+{
+    open(900);
+    Threads threads = conversations(many(30));
+    threads[2].totalUnread = 4;
+    repo->answerOldest(Result<Threads>::success(threads));
+    const int readsBefore = repo->countReads;
+    page->list()->clickRow(2);
+    EXPECT_EQ(page->model().rowAt(2).thread.totalUnread, 0);
+    ASSERT_TRUE(page->selectedItem());
+    EXPECT_EQ(page->selectedItem()->thread.id, QStringLiteral("t3"));
+    EXPECT_EQ(repo->countReads, readsBefore + 1);
+}
+
+TEST_F(MessagePageTest, TheCampaignStripShowsWhileNotApproved)
+{
+    repo->campaign = Result<QJsonObject>::success(QJsonObject{{"campaign_status", "pending <b>review</b>"}});
+    open();
+    EXPECT_TRUE(page->campaignStrip()->isVisible());
+    EXPECT_EQ(page->campaignStrip()->text(),
+              CustomLocalizationsDelegate::stringsBase->campaignStateLabel() + QStringLiteral(" pending <b>review</b>"));
+}
+
+}  // namespace
+
+namespace {
+
+// A change of language reaches the texts the page set itself.
+TEST_F(MessagePageTest, TheTextsFollowAChangeOfLanguage)
+{
+    open();
+    for (const AppLocale& locale : {AppLocale::spanish(), AppLocale::english()}) {
+        SCOPED_TRACE(locale.languageCode.toStdString());
+        CustomLocalizationsDelegate().load(locale);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&nav, &change);
+        const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+        EXPECT_EQ(page->toolbar()->title(), s.messages());
+        EXPECT_EQ(page->newMessageAction()->label(), desktopSentenceCase(s.newMessageAction()));
+        EXPECT_EQ(page->searchBar()->searchField()->placeholderText(), s.searchSenderHint());
+        EXPECT_EQ(page->filterBar()->button()->options().front().second, s.filterAll());
+        EXPECT_EQ(page->detailPane()->titleText(), s.messages());
+    }
+}
+
+}  // namespace
