@@ -8,6 +8,7 @@
 #include "support/manual_timer.h"
 #include "ui/message/message_bloc.h"
 
+#include <vector>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -46,14 +47,14 @@ protected:
         [this](const QString& text) { clipboard << text; });
 
     // What the page would see.
-    QList<bool> fullScreen, paging;
+    std::vector<bool> fullScreen, paging;
     QStringList errors;
     std::vector<Subscription> subscriptions;
 
     MessageBloCTest()
     {
-        subscriptions.push_back(bloc->fullScreenLoadingStream().listen([this](bool on) { fullScreen << on; }));
-        subscriptions.push_back(bloc->isLoadingStream().listen([this](bool on) { paging << on; }));
+        subscriptions.push_back(bloc->fullScreenLoadingStream().listen([this](bool on) { fullScreen.push_back(on); }));
+        subscriptions.push_back(bloc->isLoadingStream().listen([this](bool on) { paging.push_back(on); }));
         subscriptions.push_back(bloc->errorMessageStream().listen([this](const std::optional<QString>& text) {
             if (text) errors << *text;
         }));
@@ -96,8 +97,8 @@ struct LoadCase {
     bool refresh;
     QStringList shown;
     bool errorShown;
-    QList<bool> fullScreen;
-    QList<bool> paging;
+    std::vector<bool> fullScreen;
+    std::vector<bool> paging;
 };
 
 class LoadAnswerTest : public MessageBloCTest, public ::testing::WithParamInterface<LoadCase> {};
@@ -129,7 +130,7 @@ TEST_P(LoadAnswerTest, PublishesWhatTheLoadAndTheAnswerCallFor)
     EXPECT_EQ(paging, c.paging);
 }
 
-const QList<bool> kOnOff{true, false};
+const std::vector<bool> kOnOff{true, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Loads, LoadAnswerTest,
@@ -171,7 +172,7 @@ TEST_P(FilterTest, ReloadsWithTheFilterAndKeepsItForTheNextPage)
     EXPECT_TRUE(query.refresh);
     EXPECT_EQ(query.unread, c.unread);
     EXPECT_EQ(query.messageFilterType, c.channel);
-    EXPECT_EQ(fullScreen, QList<bool>{true});
+    EXPECT_EQ(fullScreen, std::vector<bool>{true});
     repo->answerOldest(Result<Threads>::success(conversations(c.answered)));
     EXPECT_EQ(shown(), c.shown);
     EXPECT_EQ(fullScreen, kOnOff);
@@ -255,7 +256,7 @@ TEST_F(MessageBloCTest, OnePageAtATimeAndASupersededAnswerIsDropped)
     repo->answer(1, Result<Threads>::success(conversations({"s"})));
     repo->answer(0, Result<Threads>::success(conversations({"old"})));
     EXPECT_EQ(shown(), QStringList{"s"});
-    EXPECT_EQ(fullScreen.last(), false);
+    EXPECT_EQ(fullScreen.back(), false);
 }
 
 TEST_F(MessageBloCTest, AFurtherPageThatAddsNothingEndsThePagingUntilTheNextFirstPage)
@@ -456,7 +457,7 @@ TEST_F(MessageBloCTest, ARealTimeEventReloadsUnderTheSearchAndFilterThenTheCount
     EXPECT_EQ(shown(), (QStringList{"i2", "i1"}));
     EXPECT_EQ(repo->countReads, reads + 1);
     EXPECT_EQ(status->unreadMessageStream().value(), 2);
-    EXPECT_TRUE(fullScreen.isEmpty()) << "no loading shown";
+    EXPECT_TRUE(fullScreen.empty()) << "no loading shown";
 
     // A failed reload is only logged; an empty one is shown.
     mercure->deliver(RealTimeEvent{});

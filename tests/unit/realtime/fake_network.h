@@ -49,6 +49,7 @@ protected:
     qint64 readData(char* data, qint64 max) override
     {
         const qint64 n = std::min<qint64>(max, body_.size());
+        if (n <= 0) return 0;
         std::memcpy(data, body_.constData(), static_cast<size_t>(n));
         body_.remove(0, n);
         return n;
