@@ -47,8 +47,10 @@ public:
     QString describe() const
     {
         if (isText()) return text();
+        const std::exception_ptr error = exception();
+        if (!error) return QStringLiteral("unknown error");
         try {
-            std::rethrow_exception(exception());
+            std::rethrow_exception(error);
         } catch (const std::exception& e) {
             return QString::fromUtf8(e.what());
         } catch (...) {

@@ -1,5 +1,7 @@
 #include "sip/call_manager/call_manager_support.h"
 
+#include "domain/exceptions/app_error.h"
+
 #include "access/access_manager.h"
 #include "di/injector.h"
 #include "domain/repository/call_repository.h"
@@ -30,13 +32,7 @@ void CallManagerSupport::callFlow(const QString& line)
 
 QString CallManagerSupport::describe(const std::exception_ptr& error)
 {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
+    return AppError(error).describe();
 }
 
 QDateTime CallManagerSupport::now() const

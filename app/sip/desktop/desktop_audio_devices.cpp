@@ -1,4 +1,5 @@
 #include "sip/desktop/desktop_audio_devices.h"
+#include "domain/exceptions/app_error.h"
 
 #include "platform/core/audio_device_rules.h"
 #include "platform/core/platform_services.h"
@@ -15,17 +16,6 @@ namespace {
 void log(const QString& line)
 {
     qDebug().noquote() << QStringLiteral("[AudioDevices] ") + line;
-}
-
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 QString listed(const QList<AudioDevice>& devices)
@@ -111,7 +101,7 @@ void DesktopAudioDevices::refresh(Done done)
         selectedOutput_.add(AudioDeviceRules::matchSaved(selectedOutput_.value(), savedOutputLabel_, outputs_.value()));
         log(QStringLiteral("inputs=") + listed(allInputs_) + QStringLiteral(" outputs=") + listed(allOutputs_));
     } catch (...) {
-        log(QStringLiteral("enumerate error: ") + describe(std::current_exception()));
+        log(QStringLiteral("enumerate error: ") + AppError::current().describe());
     }
     finish(done);
 }
@@ -169,7 +159,7 @@ void DesktopAudioDevices::applyInput()
         engine_->selectInput(*id);
         log(QStringLiteral("input → ") + *id);
     } catch (...) {
-        log(QStringLiteral("selectAudioInput error: ") + describe(std::current_exception()));
+        log(QStringLiteral("selectAudioInput error: ") + AppError::current().describe());
     }
 }
 
@@ -181,7 +171,7 @@ void DesktopAudioDevices::applyOutput()
         engine_->selectOutput(*id);
         log(QStringLiteral("output → ") + *id);
     } catch (...) {
-        log(QStringLiteral("selectAudioOutput error: ") + describe(std::current_exception()));
+        log(QStringLiteral("selectAudioOutput error: ") + AppError::current().describe());
     }
 }
 

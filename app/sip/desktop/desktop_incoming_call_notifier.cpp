@@ -1,4 +1,5 @@
 #include "sip/desktop/desktop_incoming_call_notifier.h"
+#include "domain/exceptions/app_error.h"
 
 #include "platform/core/platform_services.h"
 #include "platform/core/window_manager.h"
@@ -28,17 +29,6 @@ void callLog(const QString& line)
 void messageLog(const QString& line)
 {
     qDebug().noquote() << QStringLiteral("[DesktopMessage] ") + line;
-}
-
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 bool isMessageId(uint id)
@@ -121,7 +111,7 @@ void DesktopIncomingCallNotifier::init(std::function<void()> done)
             });
             initialized_ = true;
         } catch (...) {
-            callLog(QStringLiteral("init error: ") + describe(std::current_exception()));
+            callLog(QStringLiteral("init error: ") + AppError::current().describe());
         }
     }
     if (done) done();
@@ -168,7 +158,7 @@ void DesktopIncomingCallNotifier::bringToFront()
         w->show();
         w->focus();
     } catch (...) {
-        callLog(QStringLiteral("bringToFront error: ") + describe(std::current_exception()));
+        callLog(QStringLiteral("bringToFront error: ") + AppError::current().describe());
     }
 }
 
@@ -227,7 +217,7 @@ void DesktopIncomingCallNotifier::showIfBackground(const QString& name, const QS
         callShown_ = true;
         callLog(QStringLiteral("notification shown for ") + shownName);
     } catch (...) {
-        callLog(QStringLiteral("show error: ") + describe(std::current_exception()));
+        callLog(QStringLiteral("show error: ") + AppError::current().describe());
     }
 }
 
@@ -238,7 +228,7 @@ void DesktopIncomingCallNotifier::cancel()
     try {
         close(kCallNotificationId);
     } catch (...) {
-        callLog(QStringLiteral("cancel error: ") + describe(std::current_exception()));
+        callLog(QStringLiteral("cancel error: ") + AppError::current().describe());
     }
 }
 
@@ -259,7 +249,7 @@ void DesktopIncomingCallNotifier::showMessage(const QVariant& payload, const QSt
         notify(messageId(key), title, plain(text), {kDefaultAction, QString()}, hints, -1,
                kMessagePayloadPrefix + key);
     } catch (...) {
-        messageLog(QStringLiteral("show error: ") + describe(std::current_exception()));
+        messageLog(QStringLiteral("show error: ") + AppError::current().describe());
     }
 }
 
@@ -276,7 +266,7 @@ void DesktopIncomingCallNotifier::cancelMessages(const QString& number, const QS
             messagePayloads_.remove(key);
             close(messageId(key));
         } catch (...) {
-            messageLog(QStringLiteral("cancel error: ") + describe(std::current_exception()));
+            messageLog(QStringLiteral("cancel error: ") + AppError::current().describe());
         }
     }
 }

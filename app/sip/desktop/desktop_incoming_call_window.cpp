@@ -1,4 +1,5 @@
 #include "sip/desktop/desktop_incoming_call_window.h"
+#include "domain/exceptions/app_error.h"
 
 #include "platform/core/platform_services.h"
 #include "platform/core/window_manager.h"
@@ -14,17 +15,6 @@ namespace {
 void log(const QString& line)
 {
     qDebug().noquote() << QStringLiteral("[DesktopIncomingCallWindow] ") + line;
-}
-
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 QString boundsText(const QRect& r)
@@ -123,7 +113,7 @@ void DesktopIncomingCallWindow::enter(const QString& name, const QString& number
         w->showInactive();
         log(QStringLiteral("compact card shown (") + boundsText(w->bounds()) + QLatin1Char(')'));
     } catch (...) {
-        log(QStringLiteral("enter error: ") + describe(std::current_exception()));
+        log(QStringLiteral("enter error: ") + AppError::current().describe());
     }
 }
 
@@ -157,6 +147,6 @@ void DesktopIncomingCallWindow::exit(bool expand)
     } catch (...) {
         // The pages come back even when the window kept some card settings.
         card_.add(std::nullopt);
-        log(QStringLiteral("exit error: ") + describe(std::current_exception()));
+        log(QStringLiteral("exit error: ") + AppError::current().describe());
     }
 }

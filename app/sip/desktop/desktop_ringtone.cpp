@@ -1,4 +1,5 @@
 #include "sip/desktop/desktop_ringtone.h"
+#include "domain/exceptions/app_error.h"
 
 #include "media/lazy_sound_player.h"
 
@@ -12,17 +13,6 @@ namespace {
 void log(const QString& line)
 {
     qDebug().noquote() << QStringLiteral("[DesktopRingtone] ") + line;
-}
-
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 } // namespace
@@ -56,7 +46,7 @@ void DesktopRingtone::start()
         log(QStringLiteral("ringing"));
     } catch (...) {
         ringing_ = false;
-        log(QStringLiteral("start error: ") + describe(std::current_exception()));
+        log(QStringLiteral("start error: ") + AppError::current().describe());
     }
 }
 
@@ -68,6 +58,6 @@ void DesktopRingtone::stop()
         if (player_) player_->stop();
         log(QStringLiteral("stopped"));
     } catch (...) {
-        log(QStringLiteral("stop error: ") + describe(std::current_exception()));
+        log(QStringLiteral("stop error: ") + AppError::current().describe());
     }
 }
