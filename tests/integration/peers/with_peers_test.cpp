@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/wait.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -76,7 +78,9 @@ TEST(WithPeersTest, APeerThatFailsToStartLeavesNoProcessBehind)
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly)) << output.toStdString();
     const pid_t pid = pidFile.readAll().trimmed().toInt();
     ASSERT_GT(pid, 0);
-    const bool left = running(pid);
+    // The stop signals the process; a loaded machine may take a moment to
+    // let it end (it would otherwise sleep for five minutes).
+    const bool left = !waitUntil([pid] { return !running(pid); }, 5000);
     if (left) ::kill(pid, SIGKILL);
     EXPECT_FALSE(left) << "the half-started peer's process is still running";
 }
