@@ -14,7 +14,7 @@ constexpr const char* kTooLargeProperty = "quorvixAnswerTooLarge";
 bool BoundedReply::readWithin(QNetworkReply* reply, qint64 limit, QByteArray& body)
 {
     const qint64 room = limit + 1 - body.size();
-    if (room > 0) body.append(reply->read(std::min(room, reply->bytesAvailable())));
+    if (room > 0 && reply->isOpen()) body.append(reply->read(std::min(room, reply->bytesAvailable())));
     return body.size() <= limit;
 }
 
