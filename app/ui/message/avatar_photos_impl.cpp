@@ -48,6 +48,12 @@ QImage AvatarPhotosImpl::photo(const QString& address, qreal devicePixelRatio)
     if (address.isEmpty()) return {};
     if (const QImage* hit = photos_.object(address)) return *hit;
     if (loading_.contains(address) || failures_.contains(address)) return {};
+    if (waiting_.contains(address)) {
+        // Asked again: its row is in view now, its turn comes first.
+        waitingOrder_.removeOne(address);
+        waitingOrder_.append(address);
+        return {};
+    }
     if (!isFetchable(address)) {
         // Refused without a fetch, and without a word: the person icon
         // already shows.
@@ -55,8 +61,19 @@ QImage AvatarPhotosImpl::photo(const QString& address, qreal devicePixelRatio)
         return {};
     }
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-    fetch(address, static_cast<int>(std::ceil(kSide * dpr)));
+    waiting_.insert(address, static_cast<int>(std::ceil(kSide * dpr)));
+    waitingOrder_.append(address);
+    while (waitingOrder_.size() > std::max(1, limits_.maxWaiting)) waiting_.remove(waitingOrder_.takeFirst());
+    startWaiting();
     return {};
+}
+
+void AvatarPhotosImpl::startWaiting()
+{
+    while (loading_.size() < std::max(1, limits_.maxFetches) && !waitingOrder_.isEmpty()) {
+        const QString address = waitingOrder_.takeLast();
+        fetch(address, waiting_.take(address));
+    }
 }
 
 Subscription AvatarPhotosImpl::settled(std::function<void(const QString& address)> settled)
@@ -102,6 +119,8 @@ void AvatarPhotosImpl::finished(QNetworkReply* reply, const QString& address, in
 {
     reply->deleteLater();
     loading_.remove(address);
+    // The next one's turn, before the listeners hear of this one.
+    startWaiting();
     QByteArray bytes = answer;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (SameOriginRedirect::wasRefused(reply) || !BoundedReply::finish(reply, limits_.maxBytes, bytes) ||

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCache>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSslConfiguration>
 
@@ -35,6 +36,11 @@ public:
         int timeoutMs = 20000;
         int maxPhotos = 300;
         int maxFailures = 2000;
+        // Fetches at once; the others wait, the latest asked first (the
+        // rows in view now), and the oldest of too many waiting are let go
+        // (asked again when their rows are painted again).
+        int maxFetches = 6;
+        int maxWaiting = 100;
     };
 
     // `network` builds the HTTP client (a plain QNetworkAccessManager when
@@ -55,10 +61,13 @@ public:
     // picture or does not tell its size before it is decoded.
     static QImage decode(const QByteArray& bytes, int side);
 
-    // Fetches under way.
-    int pending() const { return static_cast<int>(loading_.size()); }
+    // Fetches under way, and those waiting for their turn.
+    int pending() const { return static_cast<int>(loading_.size() + waiting_.size()); }
+    int fetching() const { return static_cast<int>(loading_.size()); }
 
 private:
+    // Starts waiting fetches while fewer than maxFetches are under way.
+    void startWaiting();
     void fetch(const QString& address, int side);
     void finished(QNetworkReply* reply, const QString& address, int side, const QByteArray& answer);
     void fail(const QString& address);
@@ -71,5 +80,9 @@ private:
     QCache<QString, QImage> photos_;
     QCache<QString, bool> failures_;
     QHash<QString, QNetworkReply*> loading_;
+    // Addresses waiting for their turn, the latest asked last, with the side
+    // to decode them to.
+    QList<QString> waitingOrder_;
+    QHash<QString, int> waiting_;
     PublishSubject<QString> settled_;
 };

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,33 @@ TEST(AvatarPhotosDecode, ALargePictureIsDecodedStraightToTheSide)
     }
     EXPECT_TRUE(AvatarPhotosImpl::decode("GIF89a garbage", 38).isNull());
     EXPECT_TRUE(AvatarPhotosImpl::decode({}, 38).isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AvatarPhotosTest, FetchesTakeTurnsTheLatestAskedFirst)
+{
+    AvatarPhotosImpl::Limits limits;
+    limits.maxFetches = 2;
+    limits.maxWaiting = 3;
+    make(limits);
+    // Rows scrolled past quickly: two fetches at once, three wait, and the
+    // oldest of the others are let go without being fetched.
+    for (int n = 0; n < 10; ++n) EXPECT_TRUE(photos->photo(address(QStringLiteral("/p/%1.png").arg(n)), 1).isNull());
+    EXPECT_EQ(photos->fetching(), 2);
+    EXPECT_EQ(photos->pending(), 5);
+    ASSERT_TRUE(waitUntil([&] { return photos->pending() == 0; }));
+    QStringList fetched;
+    for (const Asked& r : server->requests()) fetched << QString::fromLatin1(r.target);
+    ASSERT_EQ(fetched.size(), 5);
+    // The first two at once (in either order), then the latest asked.
+    EXPECT_EQ(QSet<QString>(fetched.begin(), fetched.begin() + 2), (QSet<QString>{"/p/0.png", "/p/1.png"}));
+    EXPECT_EQ(fetched.mid(2), (QStringList{"/p/9.png", "/p/8.png", "/p/7.png"}));
+    // One let go is fetched when its row asks again, and it loads.
+    EXPECT_FALSE(load(address("/p/4.png")).isNull());
+    EXPECT_EQ(server->requests().size(), 6);
 }
 
 }  // namespace
