@@ -49,6 +49,7 @@
 #include "sip/sip_stack_agent_impl.h"
 #include "sip/sip_ua_helper.h"
 #include "ui/call/disa_call/disa_call_manager_impl.h"
+#include "ui/message/avatar_photos_impl.h"
 #include "utils/contact_utils_impl.h"
 #include "utils/logger.h"
 #include "utils/one_shot_timer_impl.h"
@@ -63,6 +64,11 @@ void Injector::registerProd()
         return std::make_shared<NetworkHandler>(
             tokenDao, logger, i.apiBaseUrl,
             NetworkHandler::SslSource([] { return ServiceSettings::current().sslConfiguration(); }));
+    });
+    // Profile photos of the conversation rows: another host, the same trust.
+    registerSingleton<AvatarPhotos>([](Injector&) {
+        return std::make_shared<AvatarPhotosImpl>(
+            AvatarPhotosImpl::SslSource([] { return ServiceSettings::current().sslConfiguration(); }));
     });
     registerSingleton<BaseDAO>([](Injector&) { return std::make_shared<BaseDAOImpl>(); });
     registerSingleton<TokenDao>([](Injector&) { return std::make_shared<TokenDaoImpl>(); });

@@ -12,6 +12,9 @@ unread messages, "searchTerm" matches the external name (ignoring case) or,
 with digits, the external number, "lastMessageChannel" the channel.
 Messages: newest first; the next page starts after "lastMessageUuid" (or
 below "lastMessageDate", an ISO-8601 date-time).
+Profile photos: the fixture's addresses on media.quorvix.test are answered
+as addresses of this service, "/_media/profile/<name>", which serves a PNG
+of its own for each name (no sign-in needed, as a photo host would).
 
 Test controls (each takes the "token" of a sign-in):
     POST /_test/conversations/isolate  {"token"}: that session gets its own
@@ -41,7 +44,9 @@ import email.policy
 import json
 import os
 import re
+import struct
 import uuid
+import zlib
 
 # Set by the service when it loads this module.
 service = globals().get("service")
@@ -56,6 +61,9 @@ FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixture_conv
 KEY = "conversations"
 # Keys of a stored conversation that are the service's own.
 PRIVATE = ("messages", "timeouts", "localNumberUuid")
+# Profile photos of the fixture live on this host; the lists answer them as
+# addresses of this service ("/_media/profile/<name>"), which serves them.
+PHOTO_HOST = "https://media.quorvix.test/profile/"
 CURSOR_DATE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?$")
 TYPES = {"sms": {"bandwidth"}, "dm": {"facebook_messenger", "instagram", "whatsapp", "livechat"}}
 CHANNEL_OF_PROVIDER = {"bandwidth": "sms", "facebook_messenger": "facebook", "instagram": "instagram",
@@ -182,8 +190,25 @@ def _sort_date(conversation):
     return date or datetime.datetime.min.replace(tzinfo=datetime.timezone.utc)
 
 
-def _public(conversation):
-    return {k: v for k, v in conversation.items() if k not in PRIVATE and not k.startswith("_")}
+def _public(conversation, request=None):
+    out = {k: v for k, v in conversation.items() if k not in PRIVATE and not k.startswith("_")}
+    photo = out.get("profilePhoto")
+    host = request.headers.get("Host") if request is not None else None
+    if host and isinstance(photo, str) and photo.startswith(PHOTO_HOST):
+        out["profilePhoto"] = "https://%s/_media/profile/%s" % (host, photo[len(PHOTO_HOST):])
+    return out
+
+
+def _png(width, height, pixel):
+    """A PNG of `width` x `height` whose colour at (x, y) is pixel(x, y)."""
+    rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def _find(data, conversation_id):
@@ -289,7 +314,18 @@ def list_conversations(request, domain):
             listed = listed[ids.index(after_uuid) + 1:]
         elif before is not None:
             listed = [c for c in listed if _sort_date(c) < before]
-        return Reply(200, [_public(c) for c in listed[:per_page]])
+        return Reply(200, [_public(c, request) for c in listed[:per_page]])
+
+
+@route("GET", None, "/_media/profile/{name}", auth=False)
+def profile_photo(request, name):
+    """A profile photo of the fixture: a gradient of its own per name, 96 x 96."""
+    if not re.match(r"^[A-Za-z0-9._-]+$", name):
+        return error(404, "Not Found")
+    seed = zlib.crc32(name.encode("utf-8"))
+    r, g, b = seed & 0xFF, (seed >> 8) & 0xFF, (seed >> 16) & 0xFF
+    photo = _png(96, 96, lambda x, y: ((r + x) % 256, (g + y) % 256, b))
+    return Reply(200, raw=photo, content_type="image/png")
 
 
 @route("GET", "conversations", "/api/conversation/{domain}/total-unread")
@@ -407,7 +443,7 @@ def create_conversation(request):
             "externalPhoneNumber": body["externalPhoneNumber"], "availableProviders": ["bandwidth"],
             "channels": ["sms"], "lastMessageChannel": "sms", "localNumberUuid": local["id"], "messages": []}
         data["conversations"].append(conversation)
-        return Reply(201, _public(conversation))
+        return Reply(201, _public(conversation, request))
 
 
 # --------------------------------------------------------------------------
@@ -640,7 +676,7 @@ def test_inbound(request):
                              "lastMessageUserName": None, "lastMessagesStatus": "received",
                              "lastMessagesUuid": message["id"]})
         conversation.pop("_sortDate", None)
-        event = {"eventData": _public(conversation)}
+        event = {"eventData": _public(conversation, request)}
         topic = STATE().fixture["mercure"]["topics_prefix"] + session.domain
     hub = _hub()
     if hub is None:

@@ -1,6 +1,7 @@
 #include "data/network/network_handler.h"
 
 #include "data/dao/token_dao.h"
+#include "data/network/bounded_reply.h"
 #include "data/network/same_origin_redirect.h"
 #include "data/network/upload_status_exception.h"
 #include "domain/exceptions/socket_exception.h"
@@ -80,36 +81,6 @@ void keepTlsErrors(QNetworkReply* reply)
 {
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
         reply->setProperty("quorvixSslErrors", QVariant::fromValue(errors));
-    });
-}
-
-constexpr const char* kTooLargeProperty = "quorvixAnswerTooLarge";
-
-// Moves what `reply` holds into `body`, up to one byte past `limit`; true
-// while `body` stays within it.
-bool readWithin(QNetworkReply* reply, qint64 limit, QByteArray& body)
-{
-    const qint64 room = limit + 1 - body.size();
-    if (room > 0) body.append(reply->read(std::min(room, reply->bytesAvailable())));
-    return body.size() <= limit;
-}
-
-// Reads the answer into `body` as it arrives. An answer that announces, or
-// reaches, more than `limit` bytes is aborted there and marked: nothing
-// beyond the limit is kept.
-void readBounded(QNetworkReply* reply, qint64 limit, const std::shared_ptr<QByteArray>& body)
-{
-    const auto refuse = [reply] {
-        reply->setProperty(kTooLargeProperty, true);
-        if (reply->isRunning()) reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, refuse] {
-        bool ok = false;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && announced > limit) refuse();
-    });
-    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, limit, body, refuse] {
-        if (!readWithin(reply, limit, *body)) refuse();
     });
 }
 
@@ -271,7 +242,7 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
     SameOriginRedirect::watch(reply);
     const bool document = options.document;
     const auto answer = std::make_shared<QByteArray>();
-    readBounded(reply, answerLimit(document), answer);
+    BoundedReply::read(reply, answerLimit(document), answer);
     const bool logged = options.logged;
     const QString logAddress = p.logAddress;
     const QString pattern = route.pattern();
@@ -310,7 +281,7 @@ std::optional<AppError> NetworkHandler::failureOf(QNetworkReply* reply, bool doc
 {
     const StringsBase* strings = CustomLocalizationsDelegate::stringsBase;
     if (SameOriginRedirect::wasRefused(reply)) return AppError(strings->redirectRefused());
-    if (reply->property(kTooLargeProperty).toBool() || !readWithin(reply, answerLimit(document), answer))
+    if (!BoundedReply::finish(reply, answerLimit(document), answer))
         return AppError(document ? strings->downloadTooLarge() : strings->answerTooLarge());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return transportError(reply);
@@ -460,7 +431,7 @@ void NetworkHandler::upload(const QString& baseUrl, const ApiRoute& route, const
     keepTlsErrors(reply);
     SameOriginRedirect::watch(reply);
     const auto answer = std::make_shared<QByteArray>();
-    readBounded(reply, answerLimit(false), answer);
+    BoundedReply::read(reply, answerLimit(false), answer);
     const QString logAddress = p.logAddress;
     const QString pattern = route.pattern();
     QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, reply, answer, logAddress, pattern,

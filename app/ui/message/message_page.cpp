@@ -1,5 +1,6 @@
 #include "ui/message/message_page.h"
 
+#include "di/injector.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_content_card.h"
@@ -21,6 +22,7 @@
 #include "ui/call_start/call_start_pages_impl.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/contacts/call_contacts_page.h"
+#include "ui/message/avatar_photos.h"
 #include "ui/message/message_campaign_strip.h"
 #include "ui/message/message_delete_confirmation.h"
 #include "ui/message/message_detail_placeholder.h"
@@ -113,6 +115,7 @@ MessagePage::~MessagePage()
     errorSub_.cancel();
     copiedSub_.cancel();
     campaignSub_.cancel();
+    photosSub_.cancel();
 }
 
 QWidget* MessagePage::makeListPane()
@@ -128,6 +131,15 @@ QWidget* MessagePage::makeListPane()
     list_ = new RowListView();
     list_->setModel(model_);
     list_->setRowDelegate(delegate_);
+    // Profile photos arrive later; until then (and when they cannot be
+    // loaded) the avatar shows the person icon.
+    photos_ = Injector::currentOptional<AvatarPhotos>();
+    if (photos_) {
+        delegate_->setPhotoOf([this](const QString& address) {
+            return photos_->photo(address, list_->viewport()->devicePixelRatioF());
+        });
+        photosSub_ = photos_->settled([this](const QString& address) { repaintPhoto(address); });
+    }
 
     // The search column: the campaign strip over the search field and the
     // filter menu.
@@ -194,6 +206,18 @@ void MessagePage::showRows(const QList<MessageThreadItem>& rows)
     model_->setRows(rows);
     frame_->setHasRows(!bloc->heldItems().isEmpty());
     scheduleAfterLayout();
+}
+
+void MessagePage::repaintPhoto(const QString& address)
+{
+    QWidget* viewport = list_->viewport();
+    const QModelIndex first = list_->indexAt(QPoint(0, 0));
+    if (!first.isValid()) return;
+    const QModelIndex last = list_->indexAt(QPoint(0, viewport->height() - 1));
+    const int end = last.isValid() ? last.row() : model_->rowCount() - 1;
+    for (int r = first.row(); r <= end; ++r) {
+        if (model_->rowAt(r).thread.profilePhoto == address) viewport->update(list_->rowRect(r));
+    }
 }
 
 void MessagePage::searchTyped()

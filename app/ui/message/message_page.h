@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class AvatarPhotos;
 class CallStartPagesImpl;
 class ConnectingWidget;
 class DesktopPaneDivider;
@@ -78,6 +79,8 @@ private:
     void wire();
     void applyWidth(int bodyWidth);
     void showRows(const QList<MessageThreadItem>& rows);
+    // The rows in view that show the photo of `address`, painted again.
+    void repaintPhoto(const QString& address);
     void searchTyped();
     void chooseFilter(MessageFilterType filter);
     void refreshIfIdle(std::function<void()> done);
@@ -109,6 +112,7 @@ private:
     PagedListFrame* frame_ = nullptr;
     ConnectingWidget* connecting_ = nullptr;
     std::unique_ptr<CallStartPagesImpl> pages_;
+    std::shared_ptr<AvatarPhotos> photos_;
 
     std::optional<MessageThreadItem> selected_;
     bool wide_ = false;
@@ -119,4 +123,5 @@ private:
     Subscription errorSub_;
     Subscription copiedSub_;
     Subscription campaignSub_;
+    Subscription photosSub_;
 };

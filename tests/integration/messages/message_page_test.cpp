@@ -16,11 +16,16 @@
 #include "ui/home/home_page.h"
 #include "ui/home/home_tab.h"
 #include "ui/home/side_nav_item.h"
+#include "ui/message/avatar_photos.h"
 #include "ui/message/message_filter_bar.h"
 #include "ui/message/message_page.h"
 
+#include <QHostAddress>
 #include <QLineEdit>
+#include <QUrl>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -153,6 +158,31 @@ TEST_F(MessagePageAgainstServiceTest, TheHomeShellListsSearchesFiltersPagesAndFo
         kNetworkMs));
     ASSERT_TRUE(waitUntil([&] { return badge() == 9; }, kNetworkMs)) << "badge " << badge();
     listening.cancel();
+}
+
+TEST_F(MessagePageAgainstServiceTest, AThreadsProfilePhotoIsLoadedFromItsAddress)
+{
+    openHome();
+    ASSERT_TRUE(rowsSettle(30));
+    const int row = rowOf(QStringLiteral("cv-ig-0003"));
+    ASSERT_GE(row, 0);
+    const QString address = page->model().rowAt(row).thread.profilePhoto.value_or(QString());
+    // Served by the local service: nothing is fetched beyond loopback.
+    const QUrl url(address);
+    ASSERT_EQ(url.scheme(), QStringLiteral("https")) << address.toStdString();
+    ASSERT_TRUE(QHostAddress(url.host()).isLoopback()) << address.toStdString();
+    page->list()->scrollTo(page->model().index(row, 0));
+    auto photos = app.injector().getDependency<AvatarPhotos>();
+    const qreal dpr = page->list()->viewport()->devicePixelRatioF();
+    QImage photo;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            photo = photos->photo(address, dpr);
+            return !photo.isNull();
+        },
+        kNetworkMs));
+    const int side = static_cast<int>(std::ceil(AvatarPhotos::kSide * dpr));
+    EXPECT_EQ(photo.size(), QSize(side, side));
 }
 
 TEST_F(MessagePageAgainstServiceTest, CallingAThreadsNumberOverVoipShowsTheCallOnTheSoftphone)

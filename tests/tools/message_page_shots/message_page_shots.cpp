@@ -8,17 +8,21 @@
 #include "support/fakes/call_list_fakes.h"
 #include "support/fakes/call_start_fakes.h"
 #include "support/fakes/fake_mercure_rt_manager.h"
+#include "support/loopback_https_server.h"
 #include "support/save_shot.h"
 #include "support/shot_look.h"
 #include "support/wait.h"
 #include "ui/base/list/filter_widget.h"
 #include "ui/base/list_view/row_list_view.h"
 #include "ui/common/navigation/app_navigator.h"
+#include "ui/message/avatar_photos_impl.h"
 #include "ui/message/message_page.h"
 #include "ui/message/message_thread_row_delegate.h"
 #include "unit/conversations/conversation_fakes.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPainter>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QJsonObject>
@@ -34,6 +38,8 @@ class SampleMessages : public HeldMessageRepository {
 public:
     bool hold = false;
     bool empty = false;
+    // Where the sample photos are served (the photos' host is replaced).
+    QString photoOrigin;
 
     void getConversationEntries(const QString& term, ConversationQuery, Answer<Threads> answer) override
     {
@@ -46,6 +52,10 @@ public:
                     || t.externalPhoneNumber.value_or(QString()).contains(term))
                     out << t;
             }
+        }
+        for (MessageThread& t : out) {
+            if (t.profilePhoto && !photoOrigin.isEmpty())
+                t.profilePhoto = QString(*t.profilePhoto).replace(QStringLiteral("https://photos.example.com"), photoOrigin);
         }
         QTimer::singleShot(0, [answer, out] { answer(Result<Threads>::success(out)); });
     }
@@ -62,12 +72,36 @@ public:
             t.lastMessageText = QStringLiteral("Thanks, see you then");
             t.lastMessageChannel = n % 2 ? QStringLiteral("whatsapp") : QStringLiteral("sms");
             t.lastMessageDate = QDateTime::currentDateTime().addDays(-30 * (n + 2));
+            if (n == 1) t.profilePhoto = QStringLiteral("https://photos.example.com/dana.jpg");
             out << t;
             ++n;
         }
         return out;
     }
 };
+
+// A sample profile photo: a portrait-like picture (a head and shoulders on a
+// gradient), larger than the avatar, so that it is scaled down on arrival.
+QByteArray samplePhoto(QColor from, QColor to, const char* format)
+{
+    QImage image(240, 320, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 240, 320);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    p.fillRect(image.rect(), gradient);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 200));
+    p.drawEllipse(QRectF(80, 90, 80, 90));
+    p.drawEllipse(QRectF(30, 200, 180, 200));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
 
 }  // namespace
 
@@ -80,9 +114,26 @@ int main(int argc, char** argv)
     auto messages = std::make_shared<SampleMessages>();
     auto roles = std::make_shared<RoleFlags>();
     roles->removeTexting = true;
+    // The profile photos come over HTTPS from a loopback server ("missing"
+    // is not found: its row shows the person icon).
+    const LoopbackHttpsTrust& trust = LoopbackHttpsTrust::shared();
+    LoopbackHttpsServer photoServer(QHostAddress::LocalHost, trust.certificate, trust.key,
+                                    [](const LoopbackHttpsServer::Request& r) {
+                                        if (r.target.endsWith("/northwind.jpg"))
+                                            return LoopbackHttpsServer::Answer{
+                                                200, {}, samplePhoto(QColor(0xF4A261), QColor(0x2A9D8F), "JPEG")};
+                                        if (r.target.endsWith("/dana.jpg"))
+                                            return LoopbackHttpsServer::Answer{
+                                                200, {}, samplePhoto(QColor(0x8E7DBE), QColor(0x264653), "PNG")};
+                                        return LoopbackHttpsServer::Answer{404, {}, {}};
+                                    });
+    messages->photoOrigin = photoServer.origin();
     Injector::setInstanceForTesting(std::make_unique<Injector>());
     Injector& i = *Injector::instance();
     i.registerSingleton<Logger>([](Injector&) { return std::make_shared<SilentLogger>(); });
+    i.registerSingleton<AvatarPhotos>([client = trust.client](Injector&) {
+        return std::make_shared<AvatarPhotosImpl>([client] { return client; });
+    });
     i.registerFactory<MessageBloC>([&](Injector&) {
         return std::make_shared<MessageBloC>(
             messages, std::make_shared<SilentLogger>(), std::make_shared<FakeMercureRTManager>(), roles,

@@ -5,6 +5,7 @@
 #include "support/fakes/call_list_fakes.h"
 #include "support/fakes/call_start_fakes.h"
 #include "support/fakes/fake_mercure_rt_manager.h"
+#include "support/loopback_https_server.h"
 #include "support/registry_scope.h"
 #include "support/wait.h"
 #include "ui/base/desktop/desktop_filter_menu_button.h"
@@ -15,6 +16,7 @@
 #include "ui/base/list_view/paged_list_frame.h"
 #include "ui/base/list_view/row_list_view.h"
 #include "ui/common/navigation/app_navigator.h"
+#include "ui/message/avatar_photos_impl.h"
 #include "ui/message/message_campaign_strip.h"
 #include "ui/message/message_delete_confirmation.h"
 #include "ui/message/message_detail_placeholder.h"
@@ -25,6 +27,9 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QBuffer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -321,3 +326,118 @@ TEST_F(MessagePageTest, TheTextsFollowAChangeOfLanguage)
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps where a widget was painted.
+class PaintLog : public QObject {
+public:
+    QList<QRect> rects;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) rects << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+    bool painted(const QRect& rect) const
+    {
+        for (const QRect& r : rects)
+            if (r.intersects(rect)) return true;
+        return false;
+    }
+};
+
+// The page with the photo loader of the program against a loopback HTTPS
+// server: "/missing.png" is not found, any other photo is red.
+class MessagePagePhotoTest : public MessagePageTest {
+protected:
+    std::unique_ptr<LoopbackHttpsServer> server;
+    std::shared_ptr<AvatarPhotosImpl> photos;
+
+    void SetUp() override
+    {
+        MessagePageTest::SetUp();
+        const LoopbackHttpsTrust& trust = LoopbackHttpsTrust::shared();
+        ASSERT_TRUE(trust.error.isEmpty()) << trust.error.toStdString();
+        server = std::make_unique<LoopbackHttpsServer>(
+            QHostAddress::LocalHost, trust.certificate, trust.key, [](const LoopbackHttpsServer::Request& r) {
+                if (r.target.endsWith("/missing.png")) return LoopbackHttpsServer::Answer{404, {}, {}};
+                QImage image(80, 80, QImage::Format_RGB32);
+                image.fill(Qt::red);
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                image.save(&buffer, "PNG");
+                return LoopbackHttpsServer::Answer{200, {{"Content-Type", "image/png"}}, bytes};
+            });
+        ASSERT_TRUE(server->listening());
+        const QSslConfiguration ssl = trust.client;
+        photos = std::make_shared<AvatarPhotosImpl>([ssl] { return ssl; });
+        scope.injector().registerSingleton<AvatarPhotos>([this](Injector&) { return photos; });
+    }
+    QString shared() const { return server->origin() + "/shared.png"; }
+    QString missing() const { return server->origin() + "/missing.png"; }
+    // `count` threads: every third one's photo cannot be found, the others
+    // all show the same photo.
+    Threads threads(int count) const
+    {
+        Threads out = conversations(many(count));
+        for (int n = 0; n < out.size(); ++n) out[n].profilePhoto = n % 3 == 2 ? missing() : shared();
+        return out;
+    }
+    int requestsFor(const QString& address) const
+    {
+        int count = 0;
+        for (const auto& r : server->requests())
+            if (server->origin() + QString::fromLatin1(r.target) == address) ++count;
+        return count;
+    }
+    QPoint avatarCentre(int row) const
+    {
+        const QRect rect = page->list()->rowRect(row);
+        return QPoint(rect.left() + MessageThreadRowDelegate::kSidePadding + MessageThreadRowDelegate::kAvatarSize / 2,
+                      rect.center().y());
+    }
+};
+
+}  // namespace
+
+TEST_F(MessagePagePhotoTest, APhotoThatArrivesRepaintsTheRowsShowingIt)
+{
+    open(600);
+    PaintLog paints;
+    page->list()->viewport()->installEventFilter(&paints);
+    QStringList settled;
+    // Listens after the page: the paints logged from here on follow the
+    // arrival.
+    Subscription sub = photos->settled([&](const QString& address) {
+        settled << address;
+        if (address == shared()) paints.rects.clear();
+    });
+    repo->answerOldest(Result<Threads>::success(threads(60)));
+    ASSERT_TRUE(waitUntil([&] { return settled.contains(shared()) && settled.contains(missing()); }));
+    ASSERT_TRUE(waitUntil([&] { return paints.painted(page->list()->rowRect(0)); }));
+    const QImage shown = page->list()->viewport()->grab().toImage();
+    const qreal dpr = shown.devicePixelRatio();
+    EXPECT_EQ(shown.pixelColor(avatarCentre(0) * dpr), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(avatarCentre(1) * dpr), QColor(Qt::red));
+    // The photo that cannot be found: the white person icon on the tint.
+    EXPECT_NE(shown.pixelColor(avatarCentre(2) * dpr), QColor(Qt::red));
+
+    // One fetch per address however many rows show it, and none again while
+    // scrolling to the end and back.
+    EXPECT_EQ(requestsFor(shared()), 1);
+    EXPECT_EQ(requestsFor(missing()), 1);
+    QScrollBar* bar = page->list()->verticalScrollBar();
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int value = 0; value <= bar->maximum(); value += 200) {
+            bar->setValue(value);
+            page->list()->viewport()->repaint();
+        }
+        bar->setValue(0);
+        page->list()->viewport()->repaint();
+    }
+    spinFor(50);
+    EXPECT_EQ(requestsFor(shared()), 1);
+    EXPECT_EQ(requestsFor(missing()), 1);
+    EXPECT_EQ(server->requests().size(), 2);
+}
