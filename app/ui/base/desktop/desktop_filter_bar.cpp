@@ -30,7 +30,8 @@ void DesktopFilterBar::build()
         },
         this);
     if (button_) {
-        layout()->replaceWidget(button_, button);
+        // The layout hands back the old button's item: it is ours to free.
+        delete layout()->replaceWidget(button_, button);
         button_->deleteLater();
     } else {
         layout()->addWidget(button);
