@@ -45,6 +45,11 @@
 #include "ui/contacts/update_quorvix_contact_bloc.h"
 // Conversations
 #include "ui/message/message_bloc.h"
+// Settings: call reports and security
+#include "local_biometrics_auth/local_biometrics_auth.h"
+#include "ui/settings/call_report/call_report_bloc.h"
+#include "ui/settings/security/biometric_auth_config_bloc.h"
+#include "ui/settings/security/security_config_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -158,5 +163,19 @@ void Injector::registerBloCs()
             i.getDependency<AccessManager>(), i.getDependency<CallRepository>(),
             i.getOptionalDependency<DisaCallManager>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<GlobalStatus>(), i.getDependency<DevicePermissionManager>());
+    });
+
+    // Settings: call reports and security. The biometric set-up controller
+    // has no screen in this build.
+    registerFactory<CallReportBloC>([](Injector& i) {
+        return std::make_shared<CallReportBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
+    registerFactory<SecurityConfigBloC>([](Injector& i) {
+        return std::make_shared<SecurityConfigBloC>(i.getDependency<LocalBiometricsAuth>(), i.getLogger(),
+                                                    i.getDependency<UserRepository>());
+    });
+    registerFactory<BiometricAuthConfigBloC>([](Injector& i) {
+        return std::make_shared<BiometricAuthConfigBloC>(i.getDependency<LocalBiometricsAuth>(), i.getLogger(),
+                                                         i.getDependency<UserRepository>());
     });
 }

@@ -7,7 +7,6 @@ QString twoDigits(qint64 n)
 {
     return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
 }
-constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 }  // namespace
 
 void Calendar::hoursAndMinutes(qint64 seconds, qint64& hours, qint64& minutes)
@@ -51,35 +50,45 @@ int Calendar::compare(const QDateTime& a, const QDateTime& b)
     return da > db ? 1 : -1;
 }
 
-QDateTime Calendar::currentDateWithoutTime()
+QDate Calendar::localDate(const QDateTime& now)
 {
-    return QDateTime(QDate::currentDate(), QTime(0, 0));
+    return now.isValid() ? now.toLocalTime().date() : QDate::currentDate();
 }
 
-QDateTime Calendar::getYesterday()
+QDateTime Calendar::startOfLocalDay(const QDate& date)
 {
-    return currentDateWithoutTime().addMSecs(-kDayMs);
+    return date.startOfDay(Qt::LocalTime);
 }
 
-QDateTime Calendar::getBeginDateOfLastSevenDays()
+QDateTime Calendar::currentDateWithoutTime(const QDateTime& now)
 {
-    return currentDateWithoutTime().addMSecs(-7 * kDayMs);
+    return startOfLocalDay(localDate(now));
 }
 
-QDateTime Calendar::getBeginLast30Days()
+QDateTime Calendar::getYesterday(const QDateTime& now)
 {
-    return currentDateWithoutTime().addMSecs(-30 * kDayMs);
+    return startOfLocalDay(localDate(now).addDays(-1));
 }
 
-QDateTime Calendar::getBeginOfCurrentMonth()
+QDateTime Calendar::getBeginDateOfLastSevenDays(const QDateTime& now)
 {
-    const QDate today = QDate::currentDate();
-    return QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
+    return startOfLocalDay(localDate(now).addDays(-7));
 }
 
-QDateTime Calendar::getBeginOfYear()
+QDateTime Calendar::getBeginLast30Days(const QDateTime& now)
 {
-    return QDateTime(QDate(QDate::currentDate().year(), 1, 1), QTime(0, 0));
+    return startOfLocalDay(localDate(now).addDays(-30));
+}
+
+QDateTime Calendar::getBeginOfCurrentMonth(const QDateTime& now)
+{
+    const QDate today = localDate(now);
+    return startOfLocalDay(QDate(today.year(), today.month(), 1));
+}
+
+QDateTime Calendar::getBeginOfYear(const QDateTime& now)
+{
+    return startOfLocalDay(QDate(localDate(now).year(), 1, 1));
 }
 
 QString Calendar::formatToYYYYMMDDHHMMSS(const QDateTime& date)

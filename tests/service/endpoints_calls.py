@@ -21,7 +21,7 @@ import sys
 import threading
 import time
 import uuid
-from datetime import datetime, timedelta, timezone
+from datetime import date, datetime, timedelta, timezone
 
 # Set by the service when it loads this module.
 service = globals().get("service")
@@ -235,23 +235,88 @@ def _date_param(request, name, pattern):
         raise BadRequest("\"%s\" is not a date" % name)
 
 
+def _report_days(request, first, last):
+    """The report days of the session's domain from `first` to `last` (dates,
+    both included). A day has a fixed "date" or is "days_ago" days before the
+    service's local today, so the recent periods always hold figures."""
+    today = date.today()
+    with STATE().lock:
+        days = copy.deepcopy(_data()["report_days"].get(request.session.domain, []))
+    out = []
+    for day in days:
+        when = date.fromisoformat(day["date"]) if "date" in day else today - timedelta(days=day["days_ago"])
+        if first <= when <= last:
+            out.append(day)
+    return out
+
+
+def _number(value):
+    try:
+        return float(value)
+    except (TypeError, ValueError):
+        return 0.0
+
+
+def _figure(value):
+    """A figure as the service writes it: text, without decimals when whole."""
+    return str(int(value)) if float(value).is_integer() else str(round(value, 2))
+
+
+def _sum_extensions(days):
+    """The call counts of each extension over `days`, in order of first
+    appearance. One day is answered as it is stored (text and number forms)."""
+    if len(days) == 1:
+        return days[0]["extensions"]
+    rows = {}
+    for day in days:
+        for row in day["extensions"]:
+            key = row["extensionUuid"]
+            if key not in rows:
+                rows[key] = dict(row, total=0, inbound=0, outbound=0)
+            for field in ("total", "inbound", "outbound"):
+                rows[key][field] += int(_number(row.get(field)))
+    return [dict(r, total=str(r["total"]), inbound=str(r["inbound"]), outbound=str(r["outbound"]))
+            for r in rows.values()]
+
+
+def _sum_totals(days):
+    """The totals over `days`: counts added, longest times the largest,
+    average talk weighted by the answered calls, average wait by the
+    received ones. One day is answered as it is stored."""
+    if len(days) == 1:
+        return days[0]["totals"]
+    sums = {k: 0.0 for k in ("callsReceived", "callsAnswered", "callsMissed", "callsWaiting")}
+    talk = wait = 0.0
+    longest_talk = longest_wait = 0.0
+    for day in days:
+        t = {k: _number(v) for k, v in day["totals"].items()}
+        for k in sums:
+            sums[k] += t.get(k, 0.0)
+        talk += t.get("averageTalk", 0.0) * t.get("callsAnswered", 0.0)
+        wait += t.get("averageWait", 0.0) * t.get("callsReceived", 0.0)
+        longest_talk = max(longest_talk, t.get("longestTalk", 0.0))
+        longest_wait = max(longest_wait, t.get("longestWait", 0.0))
+    out = {k: _figure(v) for k, v in sums.items()}
+    out["averageTalk"] = _figure(talk / sums["callsAnswered"] if sums["callsAnswered"] else 0)
+    out["longestTalk"] = _figure(longest_talk)
+    out["averageWait"] = _figure(wait / sums["callsReceived"] if sums["callsReceived"] else 0)
+    out["longestWait"] = _figure(longest_wait)
+    return out
+
+
 @route("GET", "main", "/api/calls/reports/extensions")
 def report_extensions(request):
     # The days come without leading zeros: 2024-3-5.
-    _date_param(request, "fromDate", "%Y-%m-%d")
-    _date_param(request, "toDate", "%Y-%m-%d")
-    with STATE().lock:
-        rows = copy.deepcopy(_data()["report_extensions"].get(request.session.domain, []))
-    return Reply(200, rows)
+    first = _date_param(request, "fromDate", "%Y-%m-%d").date()
+    last = _date_param(request, "toDate", "%Y-%m-%d").date()
+    return Reply(200, _sum_extensions(_report_days(request, first, last)))
 
 
 @route("GET", "main", "/api/calls/reports/totals")
 def report_totals(request):
-    _date_param(request, "fromDate", "%Y-%m-%d %H:%M:%S")
-    _date_param(request, "toDate", "%Y-%m-%d %H:%M:%S")
-    with STATE().lock:
-        totals = copy.deepcopy(_data()["report_totals"].get(request.session.domain, {}))
-    return Reply(200, totals)
+    first = _date_param(request, "fromDate", "%Y-%m-%d %H:%M:%S").date()
+    last = _date_param(request, "toDate", "%Y-%m-%d %H:%M:%S").date()
+    return Reply(200, _sum_totals(_report_days(request, first, last)))
 
 
 # -- Call blocks

@@ -3,6 +3,7 @@ the development service's state across a restart, and the calls the local
 Kamailio reports. Each test starts its own service on free loopback ports
 with a throw-away certificate; no other peer is needed."""
 
+import datetime
 import json
 import os
 import shutil
@@ -256,6 +257,45 @@ class ReportedCalls(ServiceCase):
         self.assertTrue(reply.startswith("SIP/2.0 403 "), reply)
         service.call_event("failed", "c4@test", code=486)
         self.assertEqual(self.history(service, token, 1), before)
+
+
+class CallReports(ServiceCase):
+    def report(self, service, token, first, last):
+        totals = service.ask("GET", "/main/api/calls/reports/totals?fromDate=%s%%2000:00:00&toDate=%s%%2023:59:59"
+                             % (first.isoformat(), last.isoformat()), token=token)
+        extensions = service.ask("GET", "/main/api/calls/reports/extensions?fromDate=%s&toDate=%s&page=1&limit=500"
+                                 % (first.isoformat(), last.isoformat()), token=token)
+        self.assertEqual((totals[0], extensions[0]), (200, 200))
+        return totals[1], {row["extension"]: row for row in extensions[1]}
+
+    def test_a_period_adds_up_the_days_it_holds(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        today = datetime.date.today()
+        # Today alone: the stored day as it is.
+        totals, rows = self.report(service, token, today, today)
+        self.assertEqual(totals["callsReceived"], "1")
+        self.assertEqual(set(rows), {"1001"})
+        # The last seven days: today, yesterday and five days ago.
+        totals, rows = self.report(service, token, today - datetime.timedelta(days=7), today)
+        self.assertEqual(totals["callsReceived"], "7")
+        self.assertEqual(totals["callsAnswered"], "6")
+        self.assertEqual(totals["longestTalk"], "300")
+        # Talk weighted by the answered calls: (60 + 300 + 4 * 45) / 6.
+        self.assertEqual(totals["averageTalk"], "90")
+        self.assertEqual((rows["1001"]["inbound"], rows["1001"]["outbound"], rows["1001"]["total"]), ("7", "2", "9"))
+        self.assertEqual(rows["1002"]["total"], "3")
+        # A period without days: zeros and no extension.
+        totals, rows = self.report(service, token, datetime.date(2001, 1, 1), datetime.date(2001, 1, 31))
+        self.assertEqual(totals["callsReceived"], "0")
+        self.assertEqual(rows, {})
+
+    def test_a_date_that_is_no_date_is_refused(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        status, _ = service.ask("GET", "/main/api/calls/reports/totals?fromDate=yesterday&toDate=2024-03-05%2000:00:00",
+                                token=token)
+        self.assertEqual(status, 400)
 
 
 if __name__ == "__main__":

@@ -73,9 +73,10 @@ TEST(CalendarTest, PeriodStarts)
     const QDateTime midnight = Calendar::currentDateWithoutTime();
     EXPECT_EQ(midnight.time(), QTime(0, 0));
     EXPECT_EQ(midnight.date(), QDate::currentDate());
-    EXPECT_EQ(Calendar::getYesterday().msecsTo(midnight), 24LL * 3600 * 1000);
-    EXPECT_EQ(Calendar::getBeginDateOfLastSevenDays().msecsTo(midnight), 7 * 24LL * 3600 * 1000);
-    EXPECT_EQ(Calendar::getBeginLast30Days().msecsTo(midnight), 30 * 24LL * 3600 * 1000);
+    // Calendar days back, each at its own midnight (a day is not always 24 hours).
+    EXPECT_EQ(Calendar::getYesterday(), QDate::currentDate().addDays(-1).startOfDay());
+    EXPECT_EQ(Calendar::getBeginDateOfLastSevenDays(), QDate::currentDate().addDays(-7).startOfDay());
+    EXPECT_EQ(Calendar::getBeginLast30Days(), QDate::currentDate().addDays(-30).startOfDay());
     EXPECT_EQ(Calendar::getBeginOfCurrentMonth().date().day(), 1);
     EXPECT_EQ(Calendar::getBeginOfYear().date(), QDate(QDate::currentDate().year(), 1, 1));
 }
