@@ -135,21 +135,21 @@ protected:
     {
         auto* page = new SecurityConfigPage();
         NavigationUtils::push(caller, page);
-        EXPECT_TRUE(waitUntil([&] { return page->twoFactorSection()->isVisible(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return page->twoFactorSection()->isVisibleTo(page); }, 5000));
         return page;
     }
 
     // Types `password` into the sheet of the page's button and confirms it.
     void confirmTrust(SecurityConfigPage* page, const QString& password)
     {
-        ASSERT_TRUE(page->trustButton()->isVisible());
+        ASSERT_TRUE(page->trustButton()->isVisibleTo(page));
         QTest::mouseClick(page->trustButton(), Qt::LeftButton);
         SecurityPasswordSheet* sheet = nullptr;
         ASSERT_TRUE(waitUntil([&] { return nav->top() && (sheet = nav->top()->findChild<SecurityPasswordSheet*>()); },
                               5000));
         QTest::keyClicks(sheet->passwordField()->lineEdit(), password);
         QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return nav->top() == page && !page->loadingLayer()->isVisible(); }, kNetworkMs));
+        ASSERT_TRUE(waitUntil([&] { return nav->top() == page && !page->loadingLayer()->isVisibleTo(page); }, kNetworkMs));
     }
 
     QString snackbar() const
@@ -180,7 +180,7 @@ TEST_F(ReportsSecurityTest, ReportsOfEachPeriodForTheDemoDomain)
         SCOPED_TRACE(range);
         if (range > 0) page->selectRange(range);
         EXPECT_EQ(page->chipText(), page->rangeLabels().value(range));
-        ASSERT_TRUE(waitUntil([&] { return !page->loadingLayer()->isVisible(); }, kNetworkMs));
+        ASSERT_TRUE(waitUntil([&] { return !page->loadingLayer()->isVisibleTo(page); }, kNetworkMs));
         ASSERT_TRUE(snackbar().isEmpty()) << snackbar().toStdString();
 
         const CallReportPeriod period = CallReportPeriod::of(range, QDateTime::currentDateTime());
@@ -229,7 +229,7 @@ TEST_F(ReportsSecurityTest, AWrongPasswordLeavesThisComputerUntrusted)
     confirmTrust(page, QStringLiteral("Not-The-Passw0rd"));
     if (HasFatalFailure()) return;
     EXPECT_EQ(snackbar(), s().errorValidatingPassword());
-    EXPECT_TRUE(page->trustButton()->isVisible());
+    EXPECT_TRUE(page->trustButton()->isVisibleTo(page));
     EXPECT_FALSE(users()->getTrustDeviceInfo());
     EXPECT_TRUE(codeAskedAgain());
 }
@@ -244,8 +244,8 @@ TEST_F(ReportsSecurityTest, TheRightPasswordTrustsThisComputer)
     confirmTrust(page, QStringLiteral("Secure-Passw0rd"));
     if (HasFatalFailure()) return;
     EXPECT_TRUE(snackbar().isEmpty()) << snackbar().toStdString();
-    EXPECT_TRUE(page->trustedText()->isVisible());
-    EXPECT_FALSE(page->trustButton()->isVisible());
+    EXPECT_TRUE(page->trustedText()->isVisibleTo(page));
+    EXPECT_FALSE(page->trustButton()->isVisibleTo(page));
     EXPECT_TRUE(users()->getTrustDeviceInfo());
     EXPECT_FALSE(codeAskedAgain());
 }
