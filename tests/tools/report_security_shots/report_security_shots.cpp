@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -67,6 +69,11 @@ int main(int argc, char** argv)
     registry.calls->answerTotals(Result<ReportTotalModel>::success(ReportTotalModel{129, 117, 12, 3, 95.5, 3650, 14.2, 245}));
     registry.calls->answerExtensions(Result<QList<CallReportExtensionModel>>::success(shotRows()));
     shot("report-loaded");
+    if (auto* scroll = report->findChild<QScrollArea*>()) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shot("report-loaded-table");
+        scroll->verticalScrollBar()->setValue(0);
+    }
     report->openRangeDialog();
     shot("report-range-dialog");
     closeTop();

@@ -27,7 +27,8 @@ CallReportRangeChip::CallReportRangeChip(QWidget* parent) : QAbstractButton(pare
 QSize CallReportRangeChip::sizeHint() const
 {
     const int label = QFontMetrics(chipFont()).horizontalAdvance(text());
-    return QSize(kSide + kIcon + 8 + label + 4 + kIcon + kSide, kHeight);
+    // A few pixels of slack: eliding measures with fractions.
+    return QSize(kSide + kIcon + 8 + label + 4 + 4 + kIcon + kSide, kHeight);
 }
 
 QSize CallReportRangeChip::minimumSizeHint() const

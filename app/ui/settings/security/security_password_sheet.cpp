@@ -39,6 +39,17 @@ protected:
     }
 };
 
+// The popup's content: as wide as the popup, asking for the card's full
+// height (the popup may give less on a low window; the card then loses the
+// space between the field and the buttons first).
+class SheetHolder : public QWidget {
+public:
+    SheetHolder() = default;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return SecurityPasswordSheet::kHeight; }
+    QSize sizeHint() const override { return {SecurityPasswordSheet::kWidth, SecurityPasswordSheet::kHeight}; }
+};
+
 }  // namespace
 
 SecurityPasswordSheet::SecurityPasswordSheet(SecurityAction action, Confirm onConfirm, QWidget* parent)
@@ -47,7 +58,7 @@ SecurityPasswordSheet::SecurityPasswordSheet(SecurityAction action, Confirm onCo
     setObjectName(QStringLiteral("SecurityPasswordSheet"));
     setFixedWidth(kWidth);
     setMaximumHeight(kHeight);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(8);
@@ -151,14 +162,12 @@ SecurityPasswordSheet* SecurityPasswordSheet::show(QWidget* context, SecurityAct
     showQModalBottomSheet2(
         context,
         [&made, action, onConfirm]() -> QWidget* {
-            // The popup is as wide as the window allows; the card keeps its
-            // own size in its middle.
-            auto* holder = new QWidget();
+            // The card keeps its own width in the middle of the popup.
+            auto* holder = new SheetHolder();
             auto* row = new QHBoxLayout(holder);
             row->setContentsMargins(0, 0, 0, 0);
             made = new SecurityPasswordSheet(action, onConfirm, holder);
             row->addWidget(made, 0, Qt::AlignHCenter);
-            holder->setMinimumHeight(kHeight);
             return holder;
         },
         QColor(Qt::transparent));
