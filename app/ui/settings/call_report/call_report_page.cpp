@@ -157,14 +157,14 @@ CallReportPage::CallReportPage(QWidget* parent)
     column->setSpacing(0);
 
     // The eight cards: two rows, each of two columns of two cards.
-    struct CardSpec {
+    struct CardLook {
         const char* label;
         QuorvixColors::Slot color;
         bool timer;
         int row;
         int column;
     };
-    const CardSpec specs[CardCount] = {
+    const CardLook looks[CardCount] = {
         {"Calls Received", &QuorvixColors::highlight, false, 0, 0},
         {"Average Talk Time", &QuorvixColors::highlight, true, 1, 0},
         {"Calls Answered", &QuorvixColors::success, false, 0, 1},
@@ -177,11 +177,11 @@ CallReportPage::CallReportPage(QWidget* parent)
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(kCardGap);
     grid->setVerticalSpacing(kCardGap);
-    for (const CardSpec& spec : specs) {
-        auto* card = new CallReportCard(QString::fromLatin1(spec.label), spec.color,
-                                        spec.timer ? CallReportGlyphs::timer() : DesktopGlyph(), content);
+    for (const CardLook& look : looks) {
+        auto* card = new CallReportCard(QString::fromLatin1(look.label), look.color,
+                                        look.timer ? CallReportGlyphs::timer() : DesktopGlyph(), content);
         // The second row of cards keeps a little more room from the first.
-        grid->addWidget(card, spec.row + (spec.row >= 2 ? 1 : 0), spec.column);
+        grid->addWidget(card, look.row + (look.row >= 2 ? 1 : 0), look.column);
         cards_ << card;
     }
     grid->setRowMinimumHeight(2, 10);
