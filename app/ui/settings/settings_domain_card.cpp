@@ -32,6 +32,8 @@ public:
         setAccessibleName(text_);
     }
 
+    QSize sizeHint() const override { return QSize(240, kItemHeight); }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {

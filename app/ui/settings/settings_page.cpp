@@ -18,6 +18,7 @@
 #include "ui/call/sip_call/sip_connecting_indicator_bloc.h"
 #include "ui/call/sip_call/sip_status_dialogs.h"
 #include "ui/common/navigation/navigation_utils.h"
+#include "ui/home/desktop_side_nav.h"
 #include "ui/login/login_page.h"
 #include "ui/settings/background_calls_settings_page.h"
 #include "ui/settings/change_sms_config_page.h"
@@ -122,17 +123,20 @@ QIcon glyphIcon(const DesktopGlyph& glyph, const QColor& color, int size)
     return QIcon(pixmap);
 }
 
-// The product logo of the footer, 200 by 100 at most.
+// The product logo of the footer, 200 by 100 at most; on a dark theme the
+// form with the white word.
 class FooterLogo : public QWidget {
 public:
-    explicit FooterLogo(QWidget* parent) : QWidget(parent), image_(QStringLiteral(":/assets/images/quorvix.png"))
-    {
-        setFixedSize(200, 100);
-    }
+    explicit FooterLogo(QWidget* parent) : QWidget(parent) { setFixedSize(200, 100); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const QString path = DesktopSideNav::currentLogoPath();
+        if (path != path_) {
+            path_ = path;
+            image_ = QImage(path);
+        }
         if (image_.isNull()) return;
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -141,6 +145,7 @@ protected:
     }
 
 private:
+    QString path_;
     QImage image_;
 };
 
@@ -330,7 +335,9 @@ void SettingsPage::buildContent()
     outerColumn->setContentsMargins(24, 20, 24, 24);
     auto* holder = new QWidget(content);
     holder->setMaximumWidth(kMaxWidth);
-    outerColumn->addWidget(holder, 1, Qt::AlignTop | Qt::AlignLeft);
+    // The column grows up to its widest; the rest of the width stays free.
+    outerColumn->addWidget(holder, 1);
+    outerColumn->addStretch(0);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);

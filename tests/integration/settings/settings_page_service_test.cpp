@@ -233,11 +233,13 @@ TEST_F(SettingsPageService, ChangesDomainAndBack)
     const QStringList names = page->domainCard()->menuTexts();
     ASSERT_EQ(names.size(), 2);
     const auto users = Injector::instance()->getDependency<UserRepository>();
-    const auto domainNameOf = [&](const QString& uuid) {
-        for (const Domain& d : users->currentUser().value().domainsUsers)
-            if (d.domainUuid == uuid) return d.domainName;
-        return QString();
+    const QList<Domain> domains = users->currentUser().value().domainsUsers;
+    const auto domainOf = [&](const QString& uuid) {
+        for (const Domain& d : domains)
+            if (d.domainUuid == uuid) return d;
+        return Domain();
     };
+    const auto domainNameOf = [&](const QString& uuid) { return domainOf(uuid).domainName; };
     const QString west = domainNameOf(kAcmeWest);
     ASSERT_FALSE(west.isEmpty());
 
@@ -247,9 +249,8 @@ TEST_F(SettingsPageService, ChangesDomainAndBack)
         << "the shell builds its pages anew after the change";
     page = settings();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->domainCard()->label(), SettingsEntryState::domainLabel(
-                                               users->currentUser().value().domainsUsers.at(1),
-                                               SettingsEntryState::kCardLabelLimit));
+    EXPECT_EQ(page->domainCard()->label(),
+              SettingsEntryState::domainLabel(domainOf(kAcmeWest), SettingsEntryState::kCardLabelLimit));
     EXPECT_EQ(page->entryRow(SettingsPage::Entry::doNotDisturb)->trailing(), SettingsEntryRow::Trailing::lock)
         << "the second domain has no call role";
 

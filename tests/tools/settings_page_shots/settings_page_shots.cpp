@@ -1,6 +1,7 @@
 // Screenshots of the settings page and the pages it opens over sample data.
 //
 //   quorvix_settings_page_shots [--theme light|dark] [--lang en|es] --shots DIR
+#include "res/strings/language_controller.h"
 #include "support/save_shot.h"
 #include "support/shot_look.h"
 #include "support/wait.h"
@@ -48,7 +49,12 @@ Domain domain(const char* uuid, const char* name, const char* description)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvix"));
+    QApplication::setApplicationVersion(QStringLiteral("1.4.0"));
     const ShotLook look = ShotLook::fromCommandLine(app, QStringLiteral("settings-page-shots"));
+    // The language entry names the language the controller holds.
+    LanguageController::instance().setLanguage(look.languageCode);
+    CustomLocalizationsDelegate().load(LanguageController::instance().current());
 
     SettingsNeighbours n;
     User user;
