@@ -2,6 +2,7 @@
 //
 //   quorvix_settings_page_shots [--theme light|dark] [--lang en|es] --shots DIR
 #include "res/strings/language_controller.h"
+#include "res/theme/theme_controller.h"
 #include "support/save_shot.h"
 #include "support/shot_look.h"
 #include "support/wait.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
     // The language entry names the language the controller holds.
     LanguageController::instance().setLanguage(look.languageCode);
     CustomLocalizationsDelegate().load(LanguageController::instance().current());
+    // The appearance entry names the mode the controller holds.
+    ThemeController::instance().setMode(look.theme == QStringLiteral("dark") ? ThemeMode::dark : ThemeMode::light);
 
     SettingsNeighbours n;
     User user;
