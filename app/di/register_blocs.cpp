@@ -50,6 +50,12 @@
 #include "ui/settings/call_report/call_report_bloc.h"
 #include "ui/settings/security/biometric_auth_config_bloc.h"
 #include "ui/settings/security/security_config_bloc.h"
+// Settings
+#include "ui/settings/change_business_number_bloc.h"
+#include "ui/settings/change_sms_config_number_bloc.h"
+#include "ui/settings/do_not_disturb_switch.h"
+#include "ui/settings/notification_settings_bloc.h"
+#include "ui/settings/settings_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -177,5 +183,32 @@ void Injector::registerBloCs()
     registerFactory<BiometricAuthConfigBloC>([](Injector& i) {
         return std::make_shared<BiometricAuthConfigBloC>(i.getDependency<LocalBiometricsAuth>(), i.getLogger(),
                                                          i.getDependency<UserRepository>());
+    });
+
+    // Settings: the settings page, notification settings and the two
+    // business-number pickers. Do-not-disturb goes one way from both pages.
+    const auto doNotDisturb = [](Injector& i) {
+        return std::make_shared<DoNotDisturbSwitch>(i.getDependency<ConfigsRepository>(),
+                                                    i.getDependency<GlobalStatus>(),
+                                                    &Injector::currentOptional<SipCallManager>);
+    };
+    registerFactory<SettingsBloC>([doNotDisturb](Injector& i) {
+        return std::make_shared<SettingsBloC>(
+            i.getDependency<UserRepository>(), i.getDependency<CallRepository>(), i.getLogger(),
+            i.getDependency<AccessManager>(), i.getDependency<ConfigsRepository>(),
+            i.getDependency<BillingRepository>(), i.getDependency<DevicePermissionManager>(),
+            i.getDependency<QuorvixContactRepository>(), doNotDisturb(i), &Injector::currentOptional<SipCallManager>);
+    });
+    registerFactory<NotificationSettingsBloC>([doNotDisturb](Injector& i) {
+        return std::make_shared<NotificationSettingsBloC>(i.getDependency<UserRepository>(),
+                                                          i.getDependency<ConfigsRepository>(), i.getLogger(),
+                                                          doNotDisturb(i));
+    });
+    registerFactory<ChangeBusinessNumberBloC>([](Injector& i) {
+        return std::make_shared<ChangeBusinessNumberBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
+    registerFactory<ChangeSMSConfigNumberBloC>([](Injector& i) {
+        return std::make_shared<ChangeSMSConfigNumberBloC>(i.getDependency<CallRepository>(),
+                                                           i.getDependency<MessageRepository>(), i.getLogger());
     });
 }

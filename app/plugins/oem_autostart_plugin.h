@@ -7,4 +7,6 @@
 class OemAutostartPlugin {
 public:
     static void isApplicable(const std::function<void(bool)>& answer) { answer(false); }
+    // Opens the vendor's auto-start settings; there are none here: false.
+    static void openSettings(const std::function<void(bool)>& answer) { answer(false); }
 };

@@ -615,7 +615,9 @@ def update_profile(request):
     for key in ("email", "name", "lastname"):
         if key not in body:
             raise BadRequest("\"%s\" is required" % key)
-    extensions = body.get("userExtensions")
+    # A missing "userExtensions" keeps the assigned extensions; an empty list
+    # would unassign them.
+    extensions = body.get("userExtensions", [])
     destinations = body.get("usersDestinations")
     if not isinstance(extensions, list) or not all(
             isinstance(e, dict) and isinstance(e.get("extension"), dict)

@@ -78,9 +78,8 @@ bool ConfigurationRepositoryImpl::setSIPCallConfig(bool on)
 
 int ConfigurationRepositoryImpl::getCallMode()
 {
-    if (getDISACallConfig()) return kCallModeCellular;
-    if (getSIPCallConfig()) return kCallModeVoip;
-    return kCallModeNone;
+    const bool cellular = getDISACallConfig();
+    return callModeOf(getSIPCallConfig(), cellular);
 }
 
 void ConfigurationRepositoryImpl::loadCallMode()
@@ -108,8 +107,10 @@ bool ConfigurationRepositoryImpl::setNoDisturb(bool on)
 {
     try {
         if (!dao_->setNoDisturbValue(on)) throw std::runtime_error("do-not-disturb could not be stored");
-        const bool voip = dao_->getSIPCallConfig();
-        const bool cellular = dao_->getDISACallConfig();
+        const bool voipSwitch = dao_->getSIPCallConfig();
+        const int mode = callModeOf(voipSwitch, dao_->getDISACallConfig());
+        const bool voip = mode == kCallModeVoip;
+        const bool cellular = mode == kCallModeCellular;
         const std::shared_ptr<CallRepository> calls = cellular ? callRepository_() : nullptr;
         if (calls) {
             const Result<std::optional<SimPhoneNumber>> sim = calls->getSimPhoneNumber();

@@ -806,15 +806,19 @@ void MessageRepositoryLSImpl::changeFavoriteNumber(const Destination& favourite,
                 {QStringLiteral("isFavorite"), destination.destinationUuid == favourite.destinationUuid},
             });
         }
-        const QJsonObject profile{
+        // The profile names the user; only the numbers are meant to change.
+        // A field the stored user lacks is left out rather than sent empty,
+        // so the service keeps what it has (an empty extension list would
+        // unassign the user's extensions).
+        QJsonObject profile{
             {QStringLiteral("email"), JsonFields::nullable(user->email)},
             {QStringLiteral("name"), user->name},
             {QStringLiteral("lastname"), user->lastName},
-            {QStringLiteral("phoneNumber"), JsonFields::nullable(user->phoneNumber)},
-            {QStringLiteral("timezone"), JsonFields::nullable(user->timezone)},
-            {QStringLiteral("userExtensions"), userExtensions},
             {QStringLiteral("usersDestinations"), usersDestinations},
         };
+        if (user->phoneNumber) profile.insert(QStringLiteral("phoneNumber"), *user->phoneNumber);
+        if (user->timezone) profile.insert(QStringLiteral("timezone"), *user->timezone);
+        if (!userExtensions.isEmpty()) profile.insert(QStringLiteral("userExtensions"), userExtensions);
         std::weak_ptr<char> guard = alive();
         api_->changeFavoriteNumber(
             profile,

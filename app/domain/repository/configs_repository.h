@@ -32,7 +32,15 @@ public:
     virtual bool getSIPCallConfig() = 0;
     virtual bool setSIPCallConfig(bool on) = 0;
 
-    // 2 when cellular calling is on, else 1 when VoIP calling is on, else 0.
+    // The calling mode of the two switches: cellular when it is on (also
+    // with VoIP on, as legacy settings may hold), else VoIP when it is on,
+    // else none. Every part of the application decides by this.
+    static constexpr int callModeOf(bool voip, bool cellular)
+    {
+        return cellular ? kCallModeCellular : voip ? kCallModeVoip : kCallModeNone;
+    }
+
+    // callModeOf() the stored switches.
     virtual int getCallMode() = 0;
     // Computes the calling mode and hands it to the listener, when one is set.
     virtual void loadCallMode() = 0;

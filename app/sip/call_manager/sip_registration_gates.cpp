@@ -30,7 +30,7 @@ SipRegistrationGates::Outcome SipRegistrationGates::check(SipConfigModel& accoun
     if (!access->hasCallAccess() && !access->hasVoicemailAccess()) return Outcome::noRole;
     try {
         if (!devicePermissionManager_->requestPermission()) return Outcome::closed;
-        if (!configsRepository_->getSIPCallConfig()) return Outcome::closed;
+        if (configsRepository_->getCallMode() != ConfigsRepository::kCallModeVoip) return Outcome::closed;
     } catch (...) {
         support_.logError(QStringLiteral("registration gates"), std::current_exception());
         return Outcome::closed;

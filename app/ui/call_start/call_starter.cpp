@@ -172,13 +172,13 @@ void CallStarter::callAction(CallStartPages& pages, const QString& number, const
     };
     // Both switches are read, in this order, before anything is decided.
     const bool voip = getSIPConfig();
-    const bool cellular = getCellularConfig();
-    if (voip) {
+    const int mode = ConfigsRepository::callModeOf(voip, getCellularConfig());
+    if (mode == ConfigsRepository::kCallModeVoip) {
         initSipCall(number, contactId);
         finish();
         return;
     }
-    if (!cellular) {
+    if (mode != ConfigsRepository::kCallModeCellular) {
         pages.showNoCallConfiguration();
         finish();
         return;

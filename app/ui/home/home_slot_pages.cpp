@@ -6,13 +6,15 @@
 #include "ui/call/softphone/softphone_panel.h"
 #include "ui/home/home_tab.h"
 #include "ui/message/message_page.h"
+#include "ui/settings/settings_page.h"
 
 QWidget* HomeSlotPages::build(int slot)
 {
     if (slot == static_cast<int>(HomeTab::calls)) return new CallPage();
     if (slot == static_cast<int>(HomeTab::contacts)) return new ContactsDesktopPage();
     if (slot == static_cast<int>(HomeTab::messages)) return new MessagePage();
-    // Fax and settings: placeholders until their pages exist.
+    if (slot == static_cast<int>(HomeTab::settings)) return new SettingsPage();
+    // Fax: a placeholder until its page exists.
     return new HomePlaceholderPage(slot);
 }
 

@@ -155,7 +155,9 @@ void callTheDemo(DemoSession& s, ProbeProcess& farEnd)
     s.account = users->getSIPConfig();
     ASSERT_TRUE(s.account);
     EXPECT_EQ(s.account->user, env("QUORVIX_SIP_DOMAIN")) << "the service hands out accounts on the local Kamailio";
+    // VoIP calling as the first sign-in leaves it: VoIP on, cellular off.
     injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);
+    injector.getDependency<ConfigsRepository>()->setDISACallConfig(false);
 
     s.manager = injector.getDependency<SipCallManager>();
     s.manager->setViewCallAction([&s](CallViewState v) { s.views << v; });

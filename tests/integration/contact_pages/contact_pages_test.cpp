@@ -250,7 +250,9 @@ TEST_F(ContactPagesTest, ANumbersHistoryShowsCallsAndMessages)
 TEST_F(ContactPagesTest, CallFromTheDetailPage)
 {
     Injector& injector = registry->injector();
+    // VoIP calling as the first sign-in leaves it: VoIP on, cellular off.
     injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);
+    injector.getDependency<ConfigsRepository>()->setDISACallConfig(false);
     auto calls = injector.getDependency<CallRepository>();
     QStringList asked;
     Subscription sub = calls->initCallStream().listen([&](const QString& n) { asked << n; });

@@ -124,9 +124,10 @@ std::vector<CallStartCase> cases()
          reads + QStringList{"ask permission", voip, "done"}},
         {"contacts voip", C, true, false, M::none, true, N::stored, false, id, reads + QStringList{voip, "count c-7", "done"}},
         {"detail voip", D, true, false, M::none, true, N::stored, false, id, reads + QStringList{voip, "count c-7", "done"}},
-        // Both switches on: VoIP wins; the cellular side is not consulted further.
+        // Both switches on (left by older settings): the calling mode every
+        // part of the application goes by is cellular, so no VoIP call.
         {"both on", R, true, true, M::unverified, true, N::stored, false, std::nullopt,
-         reads + QStringList{"ask permission", voip, "done"}},
+         reads + QStringList{"read mobile number", "verify 3055550100 as sheets", "ask permission"} + cellularOk},
         // Neither: only the notice.
         {"both off", R, false, false, M::verified, true, N::stored, false, id,
          reads + QStringList{"no call configuration notice", "done"}},

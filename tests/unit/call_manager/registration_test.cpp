@@ -427,6 +427,8 @@ TEST_F(CallManagerTest, FastPathsApplyTheGatesOfTheFullRegistration)
         std::function<void(CallManagerTest&)> change;
     } cases[] = {
         {"VoIP calling turned off", [](CallManagerTest& t) { t.configs->sipCall = false; }},
+        // Both switches on means cellular calling everywhere, so no registration.
+        {"cellular calling on beside VoIP", [](CallManagerTest& t) { t.configs->disaCall = true; }},
         {"permission withdrawn", [](CallManagerTest& t) { t.permissions->granted = false; }},
         {"roles withdrawn", [](CallManagerTest& t) { t.signIn({QStringLiteral("ROLE_DOMAIN_TEXTING")}); }},
         {"stored account gone", [](CallManagerTest& t) { t.users->sipConfig.reset(); }},

@@ -564,7 +564,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // VoIP: no permission asked, and the (empty) contact counted as the number's history does.
         CallCase{"voip", true, false, Mobile::verified, kReads + QStringList{"voip call +1 305-555-0142", "count ", "done"}},
-        CallCase{"voip_wins", true, true, Mobile::none, kReads + QStringList{"voip call +1 305-555-0142", "count ", "done"}},
+        // Both switches on (left by older settings): cellular, the calling mode every part goes by.
+        CallCase{"both_on_is_cellular", true, true, Mobile::none,
+                 kReads + QStringList{"read mobile number", "verify (empty) as sheets", "ask permission"} + kCellular},
         CallCase{"cellular_verified", false, true, Mobile::verified,
                  kReads + QStringList{"read mobile number", "ask permission"} + kCellular},
         CallCase{"cellular_unverified", false, true, Mobile::unverified,

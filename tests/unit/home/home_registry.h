@@ -19,6 +19,9 @@
 #include "unit/contact_pages/contact_pages_fakes.h"
 #include "unit/conversations/conversation_fakes.h"
 #include "ui/message/message_bloc.h"
+// The settings page of its slot.
+#include "ui/settings/do_not_disturb_switch.h"
+#include "ui/settings/settings_bloc.h"
 
 #include <memory>
 
@@ -92,6 +95,17 @@ struct HomeRegistry {
                 services.access, calls, std::make_shared<JournalDisaCallManager>(journal),
                 std::make_shared<JournalConfigsRepository>(journal), std::make_shared<GlobalStatus>(),
                 std::make_shared<JournalPermissions>(journal));
+        });
+        // The settings page of its slot, over the shell's fakes.
+        i.registerFactory<SettingsBloC>([this](Injector&) {
+            auto manager = callManager;
+            const DoNotDisturbSwitch::SipLookup sip = [manager]() -> std::shared_ptr<SipCallManager> {
+                return manager;
+            };
+            return std::make_shared<SettingsBloC>(
+                services.users, services.calls, services.logger, services.access, services.configs, services.billing,
+                services.permissions, std::make_shared<HeldContactRepository>(),
+                std::make_shared<DoNotDisturbSwitch>(services.configs, services.globalStatus, sip), sip);
         });
         HomePage::setTimerFactory([this] { return std::make_unique<ManualOneShotTimer>(clock); });
         DesktopSoftphone::instance().load();

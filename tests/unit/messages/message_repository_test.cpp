@@ -859,7 +859,7 @@ TEST_F(MessageRepositoryTest, TheFavouriteNumberGoesOutWithTheStoredProfile)
     EXPECT_EQ(body[QStringLiteral("email")].toString(), QStringLiteral("dana@acme.test"));
     EXPECT_EQ(body[QStringLiteral("name")].toString(), QStringLiteral("Dana"));
     EXPECT_EQ(body[QStringLiteral("lastname")].toString(), QStringLiteral("Demo"));
-    EXPECT_TRUE(body[QStringLiteral("phoneNumber")].isNull());
+    EXPECT_FALSE(body.contains(QStringLiteral("phoneNumber"))) << "not stored: left as the service has it";
     EXPECT_EQ(body[QStringLiteral("timezone")].toString(), QStringLiteral("America/New_York"));
     EXPECT_EQ(body[QStringLiteral("userExtensions")].toArray(),
               QJsonArray{jsonObject(R"({"extension": {"extensionUuid": "e-1"}})")});
@@ -868,6 +868,17 @@ TEST_F(MessageRepositoryTest, TheFavouriteNumberGoesOutWithTheStoredProfile)
     EXPECT_EQ(destinations[0][QStringLiteral("isFavorite")], QJsonValue(false));
     EXPECT_EQ(destinations[1][QStringLiteral("isFavorite")], QJsonValue(true));
     EXPECT_EQ(destinations[1][QStringLiteral("destination")].toObject(), CallConverter::destinationToJson(service));
+
+    // Without an own extension the extension list is left out: an empty one
+    // would unassign the user's extensions.
+    const Result<bool> again = await<bool>([&](auto done) {
+        repo->changeFavoriteNumber(main, {main, service}, {std::nullopt}, done);
+        ASSERT_TRUE(requested(api->profiles, 2));
+        api->profiles[1].ok({});
+    });
+    ASSERT_TRUE(again.isSuccess());
+    EXPECT_FALSE(api->profiles[1].body.contains(QStringLiteral("userExtensions")));
+    EXPECT_EQ(api->profiles[1].body[QStringLiteral("usersDestinations")].toArray().size(), 2);
 }
 
 } // namespace

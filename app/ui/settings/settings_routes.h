@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// The settings pages that live in other features, opened from the settings
+// page's entries. Each function opens its page over `from` (the settings
+// page, a SettingsPage) with SettingsRoutes::push, so that the settings page
+// learns when the sheet closes and reloads what the entry shows (calling
+// mode, forwarding summary, balance). The call-forwarding page takes the
+// voice destinations of SettingsPage::voiceDestinations(). An entry whose
+// function is empty is not shown.
+class SettingsRoutes {
+public:
+    using Open = std::function<void(QWidget* from)>;
+
+    Open callingMode;
+    Open callForwarding;
+    Open audioDevices;
+    Open billing;
+    Open callReports;
+    Open security;
+
+    // The routes the settings page uses; a test may replace them.
+    static SettingsRoutes& current();
+
+    // Opens `page` as a sheet over `from`; when it closes, its result goes to
+    // the settings page `from` (if it is still there).
+    static void push(QWidget* from, QWidget* page);
+};

@@ -1,0 +1,307 @@
+// The settings page as a user meets it, against the local test service and
+// Kamailio: the account with two domains signs in through the sign-in page,
+// opens Settings in the home shell and works the page. Each test is a fresh
+// computer: keyring items of its own on the test peers' Secret Service and
+// its own preferences.
+#include "sipp_process.h"
+
+#include "app.h"
+#include "data/secure/keychain_secure_store_backend.h"
+#include "data/secure/secure_store.h"
+#include "di/injector.h"
+#include "domain/repository/call_repository.h"
+#include "domain/repository/user_repository.h"
+#include "platform/core/platform_services.h"
+#include "platform/core/settings_preferences.h"
+#include "res/strings/language_controller.h"
+#include "res/strings/toolkit_localizations.h"
+#include "res/theme/animated_app_theme.h"
+#include "res/theme/theme_controller.h"
+#include "sip/sip_call_manager.h"
+#include "support/current_strings.h"
+#include "support/fakes/call_manager_fakes.h"
+#include "support/wait.h"
+#include "ui/base/notices/app_toast.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/home/desktop_side_nav.h"
+#include "ui/home/home_page.h"
+#include "ui/home/home_tab.h"
+#include "ui/home/side_nav_item.h"
+#include "ui/login/login_field.h"
+#include "ui/login/login_page.h"
+#include "ui/login/login_submit_button.h"
+#include "ui/settings/settings_choice_sheet.h"
+#include "ui/settings/settings_domain_card.h"
+#include "ui/settings/settings_entry_row.h"
+#include "ui/settings/settings_entry_state.h"
+#include "ui/settings/settings_page.h"
+#include "ui/settings/settings_switch.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kMultiEmail = QStringLiteral("multi@quorvix.test");
+const QString kMultiPassword = QStringLiteral("Multi-Passw0rd");
+const QString kMultiCode = QStringLiteral("135790");
+const QString kAcme = QStringLiteral("7d0b1f3e-0c55-4c1e-9a43-2b7a1f0f5a01");
+const QString kAcmeWest = QStringLiteral("a3c2e0d4-4b9a-4f5e-8f1d-6c3b2a1e0f02");
+const QString kExtension = QStringLiteral("1004");
+constexpr int kNetworkMs = 20000;
+constexpr int kSettingsSlot = static_cast<int>(HomeTab::settings);
+
+QString kamailioLog()
+{
+    QFile f(qEnvironmentVariable("QUORVIX_KAMAILIO_LOG"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class SettingsPageService : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* v : {"QUORVIX_TEST_SERVICE_URL", "QUORVIX_CONFIG", "QUORVIX_KAMAILIO_LOG",
+                              "QUORVIX_KAMAILIO_UDP_PORT"}) {
+            if (qEnvironmentVariableIsEmpty(v))
+                GTEST_FAIL() << v << " is not set: run through tests/peers/with-peers";
+        }
+        ASSERT_TRUE(home.isValid());
+        keyringService = QStringLiteral("QuorvixSettingsTest-") + QUuid::createUuid().toString(QUuid::Id128);
+        prefs = std::make_shared<SettingsPreferences>(home.filePath(QStringLiteral("Quorvix.conf")));
+        store = std::make_shared<SecureStore>(std::make_shared<KeychainSecureStoreBackend>(keyringService));
+        ThemeController::instance().resetForTesting();
+        LanguageController::instance().resetForTesting();
+    }
+
+    void TearDown() override
+    {
+        if (root) {
+            delete root;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        Injector::setInstanceForTesting(nullptr);
+        AppToast::dismiss();
+        ThemeController::instance().resetForTesting();
+        LanguageController::instance().resetForTesting();
+        AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
+        CustomLocalizationsDelegate().load(AppLocale::english());
+        ToolkitLocalizations::load(AppLocale::english());
+        SecureStore::setInstanceForTesting(nullptr);
+        PlatformServices::install({});
+    }
+
+    void start()
+    {
+        PlatformServices services;
+        services.preferences = prefs;
+        PlatformServices::install(services);
+        SecureStore::setInstanceForTesting(store);
+        store->init();
+        Injector::setInstanceForTesting(nullptr);
+        Injector::initProd();
+        Injector& injector = *Injector::instance();
+        if (!injector.isRegistered<CallRepository>())
+            injector.registerSingleton<CallRepository>([](Injector&) { return std::make_shared<FakeCallRepository>(); });
+        ThemeController::instance().load();
+        LanguageController::instance().load();
+        root = new QuorvixApp();
+        root->resize(1200, 900);
+        root->show();
+    }
+
+    AppNavigator* nav() const { return root->navigator(); }
+
+    template <class Page>
+    Page* waitForPage()
+    {
+        Page* page = nullptr;
+        waitUntil([&] { return (page = qobject_cast<Page*>(nav()->top())) != nullptr; }, kNetworkMs);
+        return page;
+    }
+
+    static void type(LoginField* field, const QString& text)
+    {
+        field->lineEdit()->clear();
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+
+    // Signs in through the sign-in page (with the account's code) and opens
+    // Settings in the home shell.
+    SettingsPage* signInAndOpenSettings()
+    {
+        start();
+        LoginPage* login = waitForPage<LoginPage>();
+        if (!login) return nullptr;
+        type(login->emailField(), kMultiEmail);
+        type(login->passwordField(), kMultiPassword);
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        if (!waitUntil([&] { return login->showsSecondFactor(); }, kNetworkMs)) return nullptr;
+        type(login->codeField(), kMultiCode);
+        QTest::mouseClick(login->sendCodeButton(), Qt::LeftButton);
+        homePage = waitForPage<HomePage>();
+        if (!homePage) return nullptr;
+        QTest::mouseClick(homePage->sideNav()->item(kSettingsSlot), Qt::LeftButton);
+        return settings();
+    }
+
+    // The settings page the shell shows now (a domain change builds a new one).
+    SettingsPage* settings()
+    {
+        SettingsPage* page = nullptr;
+        waitUntil(
+            [&] {
+                page = homePage ? qobject_cast<SettingsPage*>(homePage->pageAt(kSettingsSlot)) : nullptr;
+                return page && page->domainCard() && page->entryRow(SettingsPage::Entry::logout);
+            },
+            kNetworkMs);
+        return page;
+    }
+
+    bool registered()
+    {
+        const auto calls = Injector::instance()->getDependency<SipCallManager>();
+        bool up = false;
+        return waitUntil(
+            [&] {
+                calls->isRegistered([&](bool answer) { up = answer; });
+                return up;
+            },
+            kNetworkMs);
+    }
+
+    QTemporaryDir home;
+    QString keyringService;
+    std::shared_ptr<SettingsPreferences> prefs;
+    std::shared_ptr<SecureStore> store;
+    QPointer<QuorvixApp> root;
+    QPointer<HomePage> homePage;
+};
+
+// Do-not-disturb from the page: Kamailio sees the REGISTER's "X-DND" turn 1
+// and back to 0, and while it is on an incoming test call is refused busy.
+TEST_F(SettingsPageService, DoNotDisturbReachesTheRegistrationAndRefusesCalls)
+{
+    SettingsPage* page = signInAndOpenSettings();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(registered()) << "the extension of the first domain registers";
+    ASSERT_NE(page->dndSwitch(), nullptr) << "the first domain has the call role";
+    EXPECT_FALSE(page->dndSwitch()->isChecked());
+
+    const QRegularExpression on(QStringLiteral("REGISTER user=%1 expires=\\d+ .* x-dnd=1").arg(kExtension));
+    const QRegularExpression off(QStringLiteral("REGISTER user=%1 expires=\\d+ .* x-dnd=0").arg(kExtension));
+    const qsizetype before = kamailioLog().size();
+    QTest::mouseClick(page->dndSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(page->dndSwitch()->isChecked());
+    EXPECT_EQ(AppToast::current() ? AppToast::current()->message() : QString(), s().dndToastMsgOn());
+    ASSERT_TRUE(waitUntil([&] { return kamailioLog().mid(before).contains(on); }, kNetworkMs))
+        << kamailioLog().mid(before).toStdString();
+    EXPECT_EQ(page->entryRow(SettingsPage::Entry::notificationSettings), nullptr);
+
+    // sipp calls the extension and expects 486 Busy Here.
+    SippProcess caller;
+    ASSERT_TRUE(caller.start(QStringLiteral("uac_call_rejected"),
+                             {QStringLiteral("-s"), kExtension, QStringLiteral("-key"), QStringLiteral("caller"),
+                              QStringLiteral("ann")},
+                             QStringLiteral("127.0.0.1:") + qEnvironmentVariable("QUORVIX_KAMAILIO_UDP_PORT")));
+    EXPECT_EQ(caller.waitForExit(), 0) << caller.output().toStdString();
+
+    const qsizetype middle = kamailioLog().size();
+    QTest::mouseClick(page->dndSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(page->dndSwitch()->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return kamailioLog().mid(middle).contains(off); }, kNetworkMs))
+        << kamailioLog().mid(middle).toStdString();
+    EXPECT_EQ(prefs->value(QStringLiteral("no_disturb"))->toBool(), false);
+    EXPECT_EQ(prefs->value(QStringLiteral("real_dnd"))->toBool(), false);
+}
+
+// The domain menu: to the second domain (its roles: no calls, billing) and
+// back, each time on a fresh page that shows the domain as current.
+TEST_F(SettingsPageService, ChangesDomainAndBack)
+{
+    SettingsPage* page = signInAndOpenSettings();
+    ASSERT_NE(page, nullptr);
+    const QStringList names = page->domainCard()->menuTexts();
+    ASSERT_EQ(names.size(), 2);
+    const auto users = Injector::instance()->getDependency<UserRepository>();
+    const QList<Domain> domains = users->currentUser().value().domainsUsers;
+    const auto domainOf = [&](const QString& uuid) {
+        for (const Domain& d : domains)
+            if (d.domainUuid == uuid) return d;
+        return Domain();
+    };
+    const auto domainNameOf = [&](const QString& uuid) { return domainOf(uuid).domainName; };
+    const QString west = domainNameOf(kAcmeWest);
+    ASSERT_FALSE(west.isEmpty());
+
+    QPointer<SettingsPage> first = page;
+    page->chooseDomain(west);
+    ASSERT_TRUE(waitUntil([&] { return users->getCurrentDomain().value() == kAcmeWest && !first; }, kNetworkMs))
+        << "the shell builds its pages anew after the change";
+    page = settings();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->domainCard()->label(),
+              SettingsEntryState::domainLabel(domainOf(kAcmeWest), SettingsEntryState::kCardLabelLimit));
+    EXPECT_EQ(page->entryRow(SettingsPage::Entry::doNotDisturb)->trailing(), SettingsEntryRow::Trailing::lock)
+        << "the second domain has no call role";
+
+    QPointer<SettingsPage> second = page;
+    page->chooseDomain(domainNameOf(kAcme));
+    ASSERT_TRUE(waitUntil([&] { return users->getCurrentDomain().value() == kAcme && !second; }, kNetworkMs));
+    page = settings();
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->dndSwitch(), nullptr);
+    EXPECT_TRUE(registered()) << "back in the first domain the extension registers again";
+}
+
+// Appearance and language from the page: the sheets apply and store them.
+TEST_F(SettingsPageService, SwitchesThemeAndLanguage)
+{
+    SettingsPage* page = signInAndOpenSettings();
+    ASSERT_NE(page, nullptr);
+    page->entryRow(SettingsPage::Entry::appearance)->click();
+    SettingsChoiceSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = root->findChild<SettingsChoiceSheet*>()) != nullptr; }));
+    sheet->choose(1);
+    EXPECT_EQ(ThemeController::instance().current(), ThemeMode::dark);
+    EXPECT_EQ(prefs->value(QStringLiteral("theme_mode"))->toString(), QStringLiteral("dark"));
+    EXPECT_EQ(page->entryRow(SettingsPage::Entry::appearance)->subtitle(), s().themeDark());
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SettingsChoiceSheet*>() == nullptr; }));
+
+    page->entryRow(SettingsPage::Entry::language)->click();
+    ASSERT_TRUE(waitUntil([&] { return (sheet = root->findChild<SettingsChoiceSheet*>()) != nullptr; }));
+    sheet->choose(1);
+    EXPECT_EQ(LanguageController::instance().languageCode(), QStringLiteral("es"));
+    EXPECT_EQ(prefs->value(QStringLiteral("app_language"))->toString(), QStringLiteral("es"));
+    ASSERT_TRUE(waitUntil([&] {
+        SettingsEntryRow* row = page->entryRow(SettingsPage::Entry::language);
+        return row && row->title() == QStringLiteral("Idioma") && row->subtitle() == QStringLiteral(u"Español");
+    })) << "the page shows Spanish at once";
+}
+
+// Sign-out from the page: the sign-in page alone on the stack, and the
+// account's secrets gone from the keyring (read back by a new store).
+TEST_F(SettingsPageService, SignsOutToTheSignInPageWithTheSecretsGone)
+{
+    SettingsPage* page = signInAndOpenSettings();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(store->read(SecureStore::kToken).has_value());
+    page->entryRow(SettingsPage::Entry::logout)->click();
+    ASSERT_NE(waitForPage<LoginPage>(), nullptr);
+    EXPECT_EQ(nav()->depth(), 1);
+    SecureStore reread(std::make_shared<KeychainSecureStoreBackend>(keyringService));
+    for (const QString& key : {SecureStore::kToken, SecureStore::kSipConfig, SecureStore::kSipCachedPassword,
+                               SecureStore::kRealTimeConfiguration})
+        EXPECT_FALSE(reread.read(key).has_value()) << key.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+#include "settings_fakes.h"
+
+#include "res/strings/language_controller.h"
+#include "res/theme/theme_controller.h"
+#include "support/current_strings.h"
+#include "support/registry_scope.h"
+#include "support/wait.h"
+#include "ui/base/notices/app_toast.h"
+#include "ui/base/notices/snack_bar_view.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/login/login_bloc.h"
+#include "ui/settings/change_sms_config_number_bloc.h"
+#include "ui/settings/change_sms_config_page.h"
+#include "ui/settings/contact_us_page.h"
+#include "ui/settings/destination_picker_view.h"
+#include "ui/settings/external_links.h"
+#include "ui/settings/notification_settings_bloc.h"
+#include "ui/settings/notification_settings_page.h"
+#include "ui/settings/settings_bloc.h"
+#include "ui/settings/settings_choice_sheet.h"
+#include "ui/settings/settings_domain_card.h"
+#include "ui/settings/settings_entry_row.h"
+#include "ui/settings/settings_page.h"
+#include "ui/settings/settings_routes.h"
+#include "ui/settings/settings_switch.h"
+
+#include <QApplication>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Entry = SettingsPage::Entry;
+
+class SettingsPageTest : public ::testing::Test {
+protected:
+    RegistryScope scope;
+    SettingsNeighbours n;
+    AppNavigator* navigator = nullptr;
+    SettingsRoutes builtRoutes;
+    SettingsPage* page = nullptr;
+    QList<QUrl> opened;
+    bool openerAnswer = true;
+
+    void SetUp() override
+    {
+        Injector& i = scope.injector();
+        i.registerSingleton<Logger>([this](Injector&) { return n.logger; });
+        auto sip = n.sip;
+        const DoNotDisturbSwitch::SipLookup lookup = [sip]() -> std::shared_ptr<SipCallManager> { return sip; };
+        i.registerFactory<SettingsBloC>([this, lookup](Injector&) {
+            return std::make_shared<SettingsBloC>(n.users, n.calls, n.logger, n.roles, n.configs, n.billing,
+                                                  n.permissions, n.contacts, n.dndSwitch(), lookup);
+        });
+        i.registerFactory<NotificationSettingsBloC>([this](Injector&) {
+            return std::make_shared<NotificationSettingsBloC>(n.users, n.configs, n.logger, n.dndSwitch());
+        });
+        i.registerFactory<LoginBloC>([this](Injector&) {
+            return std::make_shared<LoginBloC>(n.users, n.logger, n.configs, n.roles);
+        });
+        i.registerFactory<ChangeSMSConfigNumberBloC>([this](Injector&) {
+            return std::make_shared<ChangeSMSConfigNumberBloC>(n.calls, n.messages, n.logger);
+        });
+        User user;
+        user.name = QStringLiteral("Dana");
+        user.lastName = QStringLiteral("Demo");
+        user.email = QStringLiteral("dana@acme.test");
+        Domain acme;
+        acme.domainUuid = QStringLiteral("u-1");
+        acme.domainName = QStringLiteral("acme.pbx.example");
+        acme.domainDescription = QStringLiteral("Acme Corporation Headquarters Miami");
+        user.domainsUsers = {acme};
+        n.users->user = Result<User>::success(user);
+        n.users->domain = Result<std::optional<QString>>::success(QStringLiteral("u-1"));
+        ExternalLinks::setOpener([this](const QUrl& url) {
+            opened << url;
+            return openerAnswer;
+        });
+        builtRoutes = SettingsRoutes::current();
+        SettingsRoutes::current() = SettingsRoutes();
+    }
+    void TearDown() override
+    {
+        delete navigator;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ExternalLinks::setOpener({});
+        SettingsRoutes::current() = builtRoutes;
+        AppToast::dismiss();
+    }
+
+    void open()
+    {
+        navigator = new AppNavigator();
+        navigator->resize(900, 1400);
+        navigator->show();
+        page = new SettingsPage();
+        navigator->push(page);
+        spinFor(50);
+    }
+    QString toast() const { return AppToast::current() ? AppToast::current()->message() : QString(); }
+};
+
+TEST_F(SettingsPageTest, APlainUserSeesLocksAndNoRoleValues)
+{
+    open();
+    EXPECT_EQ(page->entryRow(Entry::doNotDisturb)->trailing(), SettingsEntryRow::Trailing::lock);
+    EXPECT_EQ(page->dndSwitch(), nullptr);
+    SettingsEntryRow* sms = page->entryRow(Entry::smsSettings);
+    ASSERT_NE(sms, nullptr);
+    EXPECT_EQ(sms->trailing(), SettingsEntryRow::Trailing::lock);
+    EXPECT_FALSE(sms->acts());
+    // The sub-pages of other features are not there yet: their entries stay hidden.
+    for (Entry e : {Entry::callingMode, Entry::audioDevices, Entry::callForwarding, Entry::callSummary, Entry::billing,
+                    Entry::security, Entry::backgroundCalls})
+        EXPECT_EQ(page->entryRow(e), nullptr) << static_cast<int>(e);
+    EXPECT_TRUE(n.journal->isEmpty()) << n.journal->join(QStringLiteral(", ")).toStdString();
+    ASSERT_NE(page->domainCard(), nullptr) << "one domain still shows the switcher";
+    EXPECT_EQ(page->domainCard()->label(), QStringLiteral("Acme Corporation Headquarters ..."));
+    EXPECT_FALSE(page->showsBanner());
+    EXPECT_TRUE(page->footerVersionText().startsWith(s().version() + QStringLiteral(": ")));
+}
+
+TEST_F(SettingsPageTest, AnAdminSeesTheEntriesOnceTheirRoutesExist)
+{
+    n.roles->call = n.roles->texting = n.roles->admin = true;
+    n.billing->balance = 12.5;
+    int billingOpened = 0;
+    SettingsRoutes::current().billing = [&](QWidget*) { ++billingOpened; };
+    SettingsRoutes::current().callingMode = [](QWidget*) {};
+    n.calls->favourite = Result<std::optional<Destination>>::success(Destination{"d-1", "+13055550100"});
+    open();
+    ASSERT_NE(page->entryRow(Entry::billing), nullptr);
+    EXPECT_EQ(page->entryRow(Entry::billing)->subtitle(), QStringLiteral("$12.50"));
+    EXPECT_EQ(page->entryRow(Entry::callingMode)->subtitle(), QStringLiteral("VoIP"));
+    EXPECT_EQ(page->entryRow(Entry::smsSettings)->subtitle(), QStringLiteral("(305) 555-0100"));
+    EXPECT_NE(page->dndSwitch(), nullptr);
+    page->entryRow(Entry::billing)->click();
+    EXPECT_EQ(billingOpened, 1);
+    // Closing the billing sheet reads the balance again.
+    n.journal->clear();
+    page->subPageClosed(QVariant());
+    EXPECT_EQ(*n.journal, QStringList{QStringLiteral("balance")});
+}
+
+// The first value shows no toast; a toggle shows its toast and hides the
+// notification entry at once.
+TEST_F(SettingsPageTest, DoNotDisturbSwitchToastsAndHidesNotifications)
+{
+    n.roles->call = true;
+    n.configs->realDnd = true;
+    open();
+    EXPECT_TRUE(page->dndSwitch()->isChecked());
+    EXPECT_TRUE(toast().isEmpty()) << "the first value, even when on, shows no toast";
+    EXPECT_EQ(page->entryRow(Entry::notificationSettings), nullptr);
+
+    page->dndSwitch()->click();
+    EXPECT_FALSE(page->dndSwitch()->isChecked());
+    EXPECT_EQ(toast(), s().dndOnToastMsgOff());
+    EXPECT_NE(page->entryRow(Entry::notificationSettings), nullptr);
+    EXPECT_TRUE(n.journal->contains(QStringLiteral("X-DND 0")));
+    page->dndSwitch()->click();
+    EXPECT_EQ(toast(), s().dndToastMsgOn());
+    EXPECT_EQ(page->entryRow(Entry::notificationSettings), nullptr);
+}
+
+TEST_F(SettingsPageTest, ThemeAndLanguageSheetsApplyTheChoice)
+{
+    ThemeController::instance().resetForTesting();
+    LanguageController::instance().resetForTesting();
+    CustomLocalizationsDelegate().load(AppLocale::english());
+    open();
+    EXPECT_EQ(page->entryRow(Entry::appearance)->subtitle(), s().themeLight());
+    page->entryRow(Entry::appearance)->click();
+    spinFor(50);
+    auto* sheet = navigator->findChild<SettingsChoiceSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->choices().size(), 3);
+    EXPECT_TRUE(sheet->choices()[0].current);
+    sheet->choose(1);
+    spinFor(50);
+    EXPECT_EQ(ThemeController::instance().current(), ThemeMode::dark);
+    EXPECT_EQ(page->entryRow(Entry::appearance)->subtitle(), s().themeDark());
+
+    page->entryRow(Entry::language)->click();
+    spinFor(50);
+    QList<SettingsChoiceSheet*> sheets = navigator->findChildren<SettingsChoiceSheet*>();
+    SettingsChoiceSheet* languages = nullptr;
+    for (SettingsChoiceSheet* candidate : sheets)
+        if (candidate->choices().size() == 2) languages = candidate;
+    ASSERT_NE(languages, nullptr);
+    languages->choose(1);
+    QCoreApplication::processEvents();
+    spinFor(50);
+    EXPECT_EQ(LanguageController::instance().languageCode(), QStringLiteral("es"));
+    // The application view re-texts every page on a language change.
+    QEvent retext(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page, &retext);
+    ASSERT_NE(page->entryRow(Entry::language), nullptr);
+    EXPECT_EQ(page->entryRow(Entry::language)->subtitle(), QStringLiteral(u"Español"));
+
+    ThemeController::instance().resetForTesting();
+    LanguageController::instance().setLanguage(QStringLiteral("en"));
+    LanguageController::instance().resetForTesting();
+    CustomLocalizationsDelegate().load(AppLocale::english());
+}
+
+TEST_F(SettingsPageTest, WebEntriesOpenTheirAddressesAndARefusalIsOnlyLogged)
+{
+    open();
+    page->entryRow(Entry::faqs)->click();
+    page->entryRow(Entry::privacy)->click();
+    openerAnswer = false;
+    page->entryRow(Entry::legalTerms)->click();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0].path(), QStringLiteral("/help-center"));
+    EXPECT_EQ(opened[1].path(), QStringLiteral("/privacy"));
+    EXPECT_EQ(opened[2].path(), QStringLiteral("/terms"));
+    EXPECT_TRUE(n.logger->errors.contains(QStringLiteral("Could not launch ") + opened[2].toString()));
+}
+
+TEST_F(SettingsPageTest, SignOutLeadsToTheSignInPage)
+{
+    open();
+    page->entryRow(Entry::logout)->click();
+    spinFor(50);
+    EXPECT_TRUE(n.journal->contains(QStringLiteral("sign out")));
+    ASSERT_NE(navigator->top(), nullptr);
+    EXPECT_EQ(QString::fromLatin1(navigator->top()->metaObject()->className()), QStringLiteral("LoginPage"));
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
+TEST_F(SettingsPageTest, TheSmsPickerStaysOpenUntilTheServiceAccepts)
+{
+    n.roles->texting = true;
+    n.calls->messageNumbers =
+        Result<QList<Destination>>::success({Destination{"d-1", "+13055550100"}, Destination{"d-2", "+13055550200"}});
+    open();
+    page->entryRow(Entry::smsSettings)->click();
+    spinFor(50);
+    auto* picker = qobject_cast<ChangeSMSConfigPage*>(navigator->top());
+    ASSERT_NE(picker, nullptr);
+    n.messages->answer = Result<bool>::error(QStringLiteral("HTTP 500"));
+    picker->picker()->pick(1);
+    spinFor(50);
+    EXPECT_EQ(navigator->top(), picker) << "a refusal keeps the page";
+    EXPECT_NE(SnackBarView::shownIn(navigator), nullptr);
+    if (SnackBarView* shown = SnackBarView::shownIn(navigator)) shown->dismiss();
+    n.messages->answer = Result<bool>::success(true);
+    n.journal->clear();
+    picker->picker()->pick(1);
+    spinFor(300);
+    EXPECT_EQ(navigator->top(), page) << "accepted: the page closes";
+    EXPECT_TRUE(n.journal->contains(QStringLiteral("message numbers"))) << "and the settings page reloads the numbers";
+}
+
+TEST_F(SettingsPageTest, ContactUsRowsOpenTheirLinksAndARefusalShowsTheError)
+{
+    open();
+    page->entryRow(Entry::contactUs)->click();
+    spinFor(50);
+    auto* contact = qobject_cast<ContactUsPage*>(navigator->top());
+    ASSERT_NE(contact, nullptr);
+    contact->openLink(ContactUsPage::telephoneAddress());
+    EXPECT_EQ(SnackBarView::shownIn(navigator), nullptr);
+    openerAnswer = false;
+    contact->openLink(ContactUsPage::mailAddress());
+    ASSERT_NE(SnackBarView::shownIn(navigator), nullptr);
+    EXPECT_EQ(SnackBarView::shownIn(navigator)->message(), s().internalServerError());
+    EXPECT_EQ(navigator->top(), contact) << "the page stays";
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("tel"));
+    EXPECT_EQ(opened[1].scheme(), QStringLiteral("mailto"));
+}
+
+TEST_F(SettingsPageTest, NotificationSwitchesMoveOnlyWithTheStoredValue)
+{
+    open();
+    page->entryRow(Entry::notificationSettings)->click();
+    spinFor(50);
+    auto* notifications = qobject_cast<NotificationSettingsPage*>(navigator->top());
+    ASSERT_NE(notifications, nullptr);
+    EXPECT_TRUE(notifications->incomingCallSwitch()->isChecked());
+    EXPECT_TRUE(notifications->incomingMessagesSwitch()->isChecked());
+    n.configs->refuseNoDisturb = true;
+    notifications->incomingCallSwitch()->click();
+    EXPECT_TRUE(notifications->incomingCallSwitch()->isChecked()) << "refused: stays where the store is";
+    n.configs->refuseNoDisturb = false;
+    notifications->incomingCallSwitch()->click();
+    EXPECT_FALSE(notifications->incomingCallSwitch()->isChecked());
+    EXPECT_TRUE(n.configs->noDisturb);
+    EXPECT_TRUE(n.configs->realDnd);
+}
+
+} // namespace
