@@ -9,4 +9,5 @@ set(QUORVIX_TURN_SERVERS "turn:turn.quorvix.example:3478?transport=udp;turns:tur
 set(QUORVIX_TURN_USERNAME "" CACHE STRING "TURN relay user name")
 set(QUORVIX_TURN_CREDENTIAL "" CACHE STRING "TURN relay credential")
 set(QUORVIX_CONNECTIVITY_CHECK_URLS "https://check1.quorvix.example/generate_204;https://check2.quorvix.example/generate_204" CACHE STRING "Connectivity-check addresses answering 204, ';'-separated")
+set(QUORVIX_MAPS_BASE_URL "https://www.google.com" CACHE STRING "Map search service base address (a street address in a message opens its search page)")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

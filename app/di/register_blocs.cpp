@@ -45,6 +45,7 @@
 #include "ui/contacts/update_quorvix_contact_bloc.h"
 // Conversations
 #include "ui/message/message_bloc.h"
+#include "ui/message/message_template/message_template_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -158,5 +159,8 @@ void Injector::registerBloCs()
             i.getDependency<AccessManager>(), i.getDependency<CallRepository>(),
             i.getOptionalDependency<DisaCallManager>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<GlobalStatus>(), i.getDependency<DevicePermissionManager>());
+    });
+    registerFactory<MessageTemplateBloc>([](Injector& i) {
+        return std::make_shared<MessageTemplateBloc>(i.getDependency<MessageRepository>(), i.getLogger());
     });
 }
