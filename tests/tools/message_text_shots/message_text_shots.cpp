@@ -91,8 +91,8 @@ public:
                            "www.northwind.example.com and asked for a call back."),
             QStringLiteral("Sure. Their number is (305) 555-0142, and the invoice went to "
                            "accounts.payable@example.org yesterday."),
-            QStringLiteral("They moved to 1200 Brickell Bay Drive Miami, FL 33131 \xE2\x80\x94 details on "
-                           "https://status.example.io/incidents/2024-10-01?ref=chat#top"),
+            QString::fromUtf8("They moved to 1200 Brickell Bay Drive Miami, FL 33131 \xE2\x80\x94 details on "
+                              "https://status.example.io/incidents/2024-10-01?ref=chat#top"),
             QStringLiteral("Dotted numbers like 786.555.0199 stay plain; +1 786 555 0199 does not."),
         };
         for (const QString& t : texts) {

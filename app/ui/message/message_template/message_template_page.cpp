@@ -2,6 +2,7 @@
 
 #include "res/strings/custom_localizations_delegate.h"
 #include "ui/base/desktop/desktop_page_bar.h"
+#include "ui/base/kit_font.h"
 #include "ui/base/list/loading_full_page_widget.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/base/notices/show_snack_bar.h"
@@ -11,10 +12,14 @@
 #include "ui/message/message_template/message_template_card.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariant>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,10 +39,12 @@ MessageTemplatePage::MessageTemplatePage(QWidget* parent)
     outer->setSpacing(0);
     auto* bar = new DesktopPageBar(this);
     TXText::Style titleStyle;
-    titleStyle.size = 18;
+    titleStyle.size = kTitleSize;
     titleStyle.weight = 600;
     titleStyle.alignment = Qt::AlignCenter;
+    titleStyle.maxLines = 1;
     title_ = new TXText(templateStrings().selectMessageTemplatePageTitle(), titleStyle, bar);
+    title_->installEventFilter(this);
     SheetTitle::place(bar, title_);
     outer->addWidget(bar);
 
@@ -106,9 +113,32 @@ void MessageTemplatePage::choose(const MessageTemplateModel& model)
     NavigationUtils::pop(this, QVariant::fromValue(model));
 }
 
+void MessageTemplatePage::fitTitle()
+{
+    // 18 px, or smaller (down to 14) where a language's title is wider than
+    // the bar leaves it.
+    TXText::Style style = title_->style();
+    qreal size = kTitleSize;
+    const QFont font = KitFont::font(title_->font(), kTitleSize, TXText::effectiveWeight(style.weight, style.bold));
+    const int advance = QFontMetrics(font).horizontalAdvance(title_->text());
+    if (advance > title_->width() && title_->width() > 0)
+        size = std::max<qreal>(kMinTitleSize, std::floor(kTitleSize * title_->width() / advance));
+    if (size == style.size) return;
+    style.size = size;
+    title_->setStyle(style);
+}
+
+bool MessageTemplatePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == title_ && event->type() == QEvent::Resize) fitTitle();
+    return QWidget::eventFilter(watched, event);
+}
+
 void MessageTemplatePage::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         title_->setText(templateStrings().selectMessageTemplatePageTitle());
+        fitTitle();
+    }
     QWidget::changeEvent(event);
 }

@@ -21,6 +21,9 @@ class TXText;
 class MessageTemplatePage : public QWidget, public StateWithBloC<MessageTemplateBloc> {
     Q_OBJECT
 public:
+    static constexpr qreal kTitleSize = 18;
+    static constexpr qreal kMinTitleSize = 14;
+
     explicit MessageTemplatePage(QWidget* parent = nullptr);
     ~MessageTemplatePage() override;
 
@@ -33,8 +36,10 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitTitle();
     void showTemplates(const QList<MessageTemplateModel>& templates);
 
     TXText* title_ = nullptr;
