@@ -14,4 +14,5 @@ set(QUORVIX_WEB_HOST "www.quorvix.example" CACHE STRING "Host of the company's w
 set(QUORVIX_SUPPORT_EMAIL "support@quorvix.example" CACHE STRING "Customer support e-mail address")
 set(QUORVIX_SUPPORT_PHONE "+18005550100" CACHE STRING "Customer support telephone number, dialable (+ and digits)")
 set(QUORVIX_SUPPORT_PHONE_DISPLAY "(800) 555-0100" CACHE STRING "Customer support telephone number as shown")
+set(QUORVIX_MAPS_BASE_URL "https://www.google.com" CACHE STRING "Map search service base address (a street address in a message opens its search page)")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

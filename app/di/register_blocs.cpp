@@ -45,6 +45,7 @@
 #include "ui/contacts/update_quorvix_contact_bloc.h"
 // Conversations
 #include "ui/message/message_bloc.h"
+#include "ui/message/message_template/message_template_bloc.h"
 // Settings: call reports and security
 #include "local_biometrics_auth/local_biometrics_auth.h"
 #include "ui/settings/call_report/call_report_bloc.h"
@@ -210,5 +211,8 @@ void Injector::registerBloCs()
     registerFactory<ChangeSMSConfigNumberBloC>([](Injector& i) {
         return std::make_shared<ChangeSMSConfigNumberBloC>(i.getDependency<CallRepository>(),
                                                            i.getDependency<MessageRepository>(), i.getLogger());
+    });
+    registerFactory<MessageTemplateBloc>([](Injector& i) {
+        return std::make_shared<MessageTemplateBloc>(i.getDependency<MessageRepository>(), i.getLogger());
     });
 }

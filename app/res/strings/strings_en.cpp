@@ -245,6 +245,10 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::useTemplateAction, u"Use template"},
     {StringKey::viewOnMapAction, u"View on map"},
     {StringKey::yesDeleteIt, u"Yes, delete it!"},
+    {StringKey::linkNotOpened, u"This link can't be opened: only web addresses (http or https) are opened"},
+    {StringKey::openAction, u"Open"},
+    {StringKey::openLinkQuestion, u"Open this link?"},
+    {StringKey::selectAllAction, u"Select all"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Fax configuration"},
     {StringKey::faxAddFile, u"Add file"},

@@ -245,6 +245,10 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::useTemplateAction, u"Usar plantilla de mensaje"},
     {StringKey::viewOnMapAction, u"Ver en el mapa"},
     {StringKey::yesDeleteIt, u"Si, eliminala!"},
+    {StringKey::linkNotOpened, u"Este enlace no se puede abrir: solo se abren direcciones web (http o https)"},
+    {StringKey::openAction, u"Abrir"},
+    {StringKey::openLinkQuestion, u"¿Abrir este enlace?"},
+    {StringKey::selectAllAction, u"Seleccionar todo"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Configuración de fax"},
     {StringKey::faxAddFile, u"Agregar archivo"},

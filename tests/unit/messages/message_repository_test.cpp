@@ -832,6 +832,22 @@ TEST_F(MessageRepositoryTest, TemplatesAreMarkedWhetherTheyFitTheLengthLimit)
     EXPECT_EQ(api->templates.size(), 1u);
 }
 
+TEST_F(MessageRepositoryTest, TemplatesFollowTheStoredLengthLimit)
+{
+    tokens->msgLength = 160;
+    auto templ = [](int length) { return MessageTemplateModel{QStringLiteral("t"), QString(length, QLatin1Char('a')), true}; };
+    const Result<QList<MessageTemplateModel>> r = await<QList<MessageTemplateModel>>([&](auto done) {
+        repo->getMessageTemplates(done);
+        ASSERT_TRUE(requested(api->templates, 1));
+        api->templates[0].ok({templ(160), templ(161), templ(200)});
+    });
+    ASSERT_TRUE(r.isSuccess());
+    ASSERT_EQ(r.value().size(), 3);
+    EXPECT_TRUE(r.value()[0].fits);
+    EXPECT_FALSE(r.value()[1].fits);
+    EXPECT_FALSE(r.value()[2].fits);
+}
+
 TEST_F(MessageRepositoryTest, TheFavouriteNumberGoesOutWithTheStoredProfile)
 {
     const Destination main{QStringLiteral("d-1"), QStringLiteral("+13055550100")};
