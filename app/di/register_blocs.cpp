@@ -45,6 +45,9 @@
 #include "ui/contacts/update_quorvix_contact_bloc.h"
 // Conversations
 #include "ui/message/message_bloc.h"
+#include "ui/media_manager/media_bloc.h"
+#include "ui/media_manager/media_manager.h"
+#include "ui/media_manager/photo_view_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -88,6 +91,10 @@ void Injector::registerBloCs()
     registerFactory<AudioDownloadBloC>([](Injector& i) {
         return std::make_shared<AudioDownloadBloC>(i.getDependency<CallRepository>(), i.getLogger());
     });
+
+    // Attachment tiles and the photo viewer.
+    registerFactory<MediaBloC>([](Injector& i) { return std::make_shared<MediaBloC>(i.getDependency<MediaManager>()); });
+    registerFactory<PhotoViewBloc>([](Injector&) { return std::make_shared<PhotoViewBloc>(); });
 
     // Call views: the call-screen controller (softphone panel) and the
     // registration indicator behind the status chips.

@@ -64,6 +64,7 @@
     X(filterUnread) X(maxAttachments) X(noMessages) X(noMessagesInfo) X(noTemplateAvailable) X(noTextToCopy) \
     X(openLinkAction) X(scheduled) X(selectChannel) X(selectMessageTemplatePageTitle) X(selectTextAction) \
     X(sendEmailAction) X(shareAction) X(textMessage) X(useTemplateAction) X(viewOnMapAction) X(yesDeleteIt) \
+    X(copySaved) X(mediaAddressRefused) X(mediaTimedOut) X(saveCopyAction) X(showInFolderAction) \
     /* Fax */ \
     X(editFaxConfigTitle) X(faxAddFile) X(faxConfigTab) X(faxEmail) X(faxInboxTab) X(faxName) X(faxNotes) \
     X(faxNumber) X(faxOutBoxTab) X(faxRecipientNameInfo) X(faxRecipientNameLabel) X(faxRecipientNumberInfo) \

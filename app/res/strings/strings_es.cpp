@@ -245,6 +245,12 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::useTemplateAction, u"Usar plantilla de mensaje"},
     {StringKey::viewOnMapAction, u"Ver en el mapa"},
     {StringKey::yesDeleteIt, u"Si, eliminala!"},
+    // Attachments: the file menu and why a download stopped
+    {StringKey::copySaved, u"Copia guardada"},
+    {StringKey::mediaAddressRefused, u"La dirección de este archivo no es una dirección web segura, por eso no se descargó"},
+    {StringKey::mediaTimedOut, u"La descarga tardó demasiado y se detuvo. Inténtelo de nuevo más tarde"},
+    {StringKey::saveCopyAction, u"Guardar una copia como…"},
+    {StringKey::showInFolderAction, u"Mostrar en la carpeta"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Configuración de fax"},
     {StringKey::faxAddFile, u"Agregar archivo"},
