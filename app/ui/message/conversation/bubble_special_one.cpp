@@ -70,6 +70,19 @@ QSize BubbleSpecialOne::contentSize(int width) const
     if (!intrinsicWidth_ && (child_->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag))
         contentWidth = std::min(limit, child_->maximumWidth());
     contentWidth = std::max(contentWidth, std::min(limit, child_->minimumWidth()));
+    if (intrinsicWidth_ && child_->hasHeightForWidth() && limit > 0) {
+        // Wrapping content (a text): as narrow as it can be without taking
+        // more lines than it needs at the full limit.
+        const int lines = child_->heightForWidth(limit);
+        int narrow = 1;
+        int wide = limit;
+        while (narrow < wide) {
+            const int middle = (narrow + wide) / 2;
+            if (child_->heightForWidth(middle) <= lines) wide = middle;
+            else narrow = middle + 1;
+        }
+        contentWidth = std::max(wide, std::min(limit, child_->minimumWidth()));
+    }
     const int height = child_->hasHeightForWidth() ? child_->heightForWidth(contentWidth) : hint.height();
     return {contentWidth, std::max(0, height)};
 }

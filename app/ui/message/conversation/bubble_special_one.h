@@ -16,7 +16,9 @@
 // The content is at most `maxWidth` wide when given, else 78 % of the row's
 // width (the window's width when the row has none yet), and takes its own
 // preferred width within that (intrinsicWidth), or the whole limit when it
-// expands horizontally and intrinsicWidth is false. Its height follows its
+// expands horizontally and intrinsicWidth is false; wrapping content (with a
+// height for its width) is then as narrow as it gets without more lines than
+// at the full limit. Its height follows its
 // width (heightForWidth) when it has one. The bubble adds 7 px of margin on
 // every side but the tail side, which has 17; 10 px (6 px unless
 // `isFirstInGroup`) above, 2 px below. Painted by SpecialChatBubbleOne.
