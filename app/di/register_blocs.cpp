@@ -57,6 +57,9 @@
 #include "ui/settings/do_not_disturb_switch.h"
 #include "ui/settings/notification_settings_bloc.h"
 #include "ui/settings/settings_bloc.h"
+#include "ui/media_manager/media_bloc.h"
+#include "ui/media_manager/media_manager.h"
+#include "ui/media_manager/photo_view_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -100,6 +103,10 @@ void Injector::registerBloCs()
     registerFactory<AudioDownloadBloC>([](Injector& i) {
         return std::make_shared<AudioDownloadBloC>(i.getDependency<CallRepository>(), i.getLogger());
     });
+
+    // Attachment tiles and the photo viewer.
+    registerFactory<MediaBloC>([](Injector& i) { return std::make_shared<MediaBloC>(i.getDependency<MediaManager>()); });
+    registerFactory<PhotoViewBloc>([](Injector&) { return std::make_shared<PhotoViewBloc>(); });
 
     // Call views: the call-screen controller (softphone panel) and the
     // registration indicator behind the status chips.

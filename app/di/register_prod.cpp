@@ -42,6 +42,7 @@
 #include "fcm/fcm_manager.h"
 #include "fcm/fcm_manager_impl.h"
 #include "media/lazy_media_session_factory.h"
+#include "ui/media_manager/media_manager_impl.h"
 #include "sip/desktop/desktop_audio_devices.h"
 #include "sip/desktop/desktop_call_services_impl.h"
 #include "sip/sip_call_manager_desktop_noop.h"
@@ -69,6 +70,12 @@ void Injector::registerProd()
     registerSingleton<AvatarPhotos>([](Injector&) {
         return std::make_shared<AvatarPhotosImpl>(
             AvatarPhotosImpl::SslSource([] { return ServiceSettings::current().sslConfiguration(); }));
+    });
+    // Message attachments: fetched once into the signed-in account's folder.
+    registerSingleton<MediaManager>([](Injector& i) {
+        return std::make_shared<MediaManagerImpl>(
+            MediaManagerImpl::accountKeyOf(i.getDependency<UserDao>()),
+            MediaManagerImpl::SslSource([] { return ServiceSettings::current().sslConfiguration(); }));
     });
     registerSingleton<BaseDAO>([](Injector&) { return std::make_shared<BaseDAOImpl>(); });
     registerSingleton<TokenDao>([](Injector&) { return std::make_shared<TokenDaoImpl>(); });

@@ -15,6 +15,10 @@ below "lastMessageDate", an ISO-8601 date-time).
 Profile photos: the fixture's addresses on media.quorvix.test are answered
 as addresses of this service, "/_media/profile/<name>", which serves a PNG
 of its own for each name (no sign-in needed, as a photo host would).
+Message attachments: the fixture's other addresses on media.quorvix.test
+are answered as "/_media/files/<name>" of this service, which serves the
+files of MEDIA_FILES without a sign-in (as a file host would);
+"/_media/slow/<name>" answers the same file only after SLOW_MEDIA_SECONDS.
 
 Test controls (each takes the "token" of a sign-in):
     POST /_test/conversations/isolate  {"token"}: that session gets its own
@@ -31,6 +35,10 @@ Test controls (each takes the "token" of a sign-in):
                                        requests of that session to
                                        "upload", "send", "pin", "unread",
                                        "total" or "campaign" answer "status".
+    POST /_test/media/requests         {"name"}: how many requests the
+                                       attachment file <name> received, and
+                                       whether any carried a credential
+                                       ("Authorization" or "Cookie").
     POST /_test/conversations/inspect  {"token"}: what that session sent
                                        (message bodies, uploads, profiles)
                                        and how many requests each endpoint
@@ -45,6 +53,7 @@ import json
 import os
 import re
 import struct
+import time
 import uuid
 import zlib
 
@@ -64,6 +73,20 @@ PRIVATE = ("messages", "timeouts", "localNumberUuid")
 # Profile photos of the fixture live on this host; the lists answer them as
 # addresses of this service ("/_media/profile/<name>"), which serves them.
 PHOTO_HOST = "https://media.quorvix.test/profile/"
+MEDIA_HOST = "https://media.quorvix.test/"
+HERE = os.path.dirname(os.path.abspath(__file__))
+VCARD = ("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bruno Baker\r\nN:Baker;Bruno;;;\r\n"
+         "TEL;TYPE=CELL:+13055550177\r\nEND:VCARD\r\n").encode("utf-8")
+# The attachment files of the fixture: name -> (file under this folder, or
+# the bytes themselves; MIME type).
+MEDIA_FILES = {
+    "md-0001.jpeg": ("media/storefront.jpeg", "image/jpeg"),
+    "md-0002.pdf": ("documents/invoice.pdf", "application/pdf"),
+    "md-0003.mp3": ("audio/voicemail.mp3", "audio/mpeg"),
+    "md-0004.vcf": (VCARD, "text/vcard"),
+}
+SLOW_MEDIA_SECONDS = 4
+MEDIA_REQUESTS = {}
 CURSOR_DATE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?$")
 TYPES = {"sms": {"bandwidth"}, "dm": {"facebook_messenger", "instagram", "whatsapp", "livechat"}}
 CHANNEL_OF_PROVIDER = {"bandwidth": "sms", "facebook_messenger": "facebook", "instagram": "instagram",
@@ -317,6 +340,65 @@ def list_conversations(request, domain):
         return Reply(200, [_public(c, request) for c in listed[:per_page]])
 
 
+def _media_address(url, host):
+    """The fixture's attachment address as one of this service."""
+    if host and isinstance(url, str) and url.startswith(MEDIA_HOST) and not url.startswith(PHOTO_HOST):
+        return "https://%s/_media/files/%s" % (host, url[len(MEDIA_HOST):])
+    return url
+
+
+def _public_message(message, request):
+    out = copy.deepcopy(message)
+    host = request.headers.get("Host")
+    for nested in (out, out.get("messageReply")):
+        if isinstance(nested, dict):
+            for media in nested.get("medias") or []:
+                if isinstance(media, dict):
+                    media["url"] = _media_address(media.get("url"), host)
+    return out
+
+
+def _serve_media(request, name):
+    if name not in MEDIA_FILES:
+        return error(404, "Not Found")
+    with STATE().lock:
+        seen = MEDIA_REQUESTS.setdefault(name, {"count": 0, "credentials": False})
+        seen["count"] += 1
+        if request.headers.get("Authorization") or request.headers.get("Cookie"):
+            seen["credentials"] = True
+    source, ctype = MEDIA_FILES[name]
+    if isinstance(source, bytes):
+        payload = source
+    else:
+        with open(os.path.join(HERE, source), "rb") as f:
+            payload = f.read()
+    return Reply(200, raw=payload, content_type=ctype)
+
+
+@route("GET", None, "/_media/files/{name}", auth=False)
+def media_file(request, name):
+    """An attachment of the fixture's messages, served as its host would."""
+    return _serve_media(request, name)
+
+
+@route("GET", None, "/_media/slow/{name}", auth=False)
+def slow_media_file(request, name):
+    """The same attachment from a host too slow to wait for."""
+    time.sleep(SLOW_MEDIA_SECONDS)
+    return _serve_media(request, name)
+
+
+@route("POST", None, "/_test/media/requests", auth=False)
+def media_requests(request):
+    body = json_body(request)
+    name = body.get("name") if isinstance(body, dict) else None
+    if not isinstance(name, str):
+        raise BadRequest("name is required")
+    with STATE().lock:
+        seen = MEDIA_REQUESTS.get(name, {"count": 0, "credentials": False})
+        return Reply(200, dict(seen))
+
+
 @route("GET", None, "/_media/profile/{name}", auth=False)
 def profile_photo(request, name):
     """A profile photo of the fixture: a gradient of its own per name, 96 x 96."""
@@ -480,7 +562,7 @@ def list_messages(request, domain, conversation_id):
             listed = listed[ids.index(after_uuid) + 1:]
         elif before is not None:
             listed = [m for m in listed if _message_date(m) < before]
-        return Reply(200, copy.deepcopy(listed[:per_page]))
+        return Reply(200, [_public_message(m, request) for m in listed[:per_page]])
 
 
 def _multipart_file(request):

@@ -5,6 +5,7 @@
 #include "platform/core/platform_services.h"
 #include "platform/core/preferences.h"
 #include "utils/document_util.h"
+#include "utils/media_path_memory.h"
 
 #include <exception>
 #include <functional>
@@ -63,6 +64,8 @@ void AccountRecords::forget(const QStringList& tables)
         prefs->remove(CallDaoImpl::kExtensionDetailsKey);
     });
     attempt([] {
+        // The remembered attachment files go with the folder that holds them.
+        MediaPathMemory::clear();
         if (!DocumentUtil::removeDownloads()) throw std::runtime_error("the downloaded files could not all be removed");
     });
     if (first) std::rethrow_exception(first);

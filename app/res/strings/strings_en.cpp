@@ -249,6 +249,12 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::openAction, u"Open"},
     {StringKey::openLinkQuestion, u"Open this link?"},
     {StringKey::selectAllAction, u"Select all"},
+    // Attachments: the file menu and why a download stopped
+    {StringKey::copySaved, u"Copy saved"},
+    {StringKey::mediaAddressRefused, u"This file's address is not a secure web address, so it was not downloaded"},
+    {StringKey::mediaTimedOut, u"The download took too long and was stopped. Please try again later"},
+    {StringKey::saveCopyAction, u"Save a copy as…"},
+    {StringKey::showInFolderAction, u"Show in folder"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Fax configuration"},
     {StringKey::faxAddFile, u"Add file"},

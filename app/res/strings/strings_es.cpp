@@ -249,6 +249,12 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::openAction, u"Abrir"},
     {StringKey::openLinkQuestion, u"¿Abrir este enlace?"},
     {StringKey::selectAllAction, u"Seleccionar todo"},
+    // Attachments: the file menu and why a download stopped
+    {StringKey::copySaved, u"Copia guardada"},
+    {StringKey::mediaAddressRefused, u"La dirección de este archivo no es una dirección web segura, por eso no se descargó"},
+    {StringKey::mediaTimedOut, u"La descarga tardó demasiado y se detuvo. Inténtelo de nuevo más tarde"},
+    {StringKey::saveCopyAction, u"Guardar una copia como…"},
+    {StringKey::showInFolderAction, u"Mostrar en la carpeta"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Configuración de fax"},
     {StringKey::faxAddFile, u"Agregar archivo"},

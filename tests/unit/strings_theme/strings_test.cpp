@@ -42,7 +42,10 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // Four more: a message link refused (linkNotOpened), the question before
     // a link opens with its button (openLinkQuestion, openAction) and the
     // selectable message text's "Select all" (selectAllAction).
-    ASSERT_EQ(allKeys().size(), 449u);
+    // Five more: the attachment file menu (saveCopyAction, showInFolderAction,
+    // copySaved) and why an attachment was not downloaded (mediaAddressRefused,
+    // mediaTimedOut).
+    ASSERT_EQ(allKeys().size(), 454u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// Why an attachment could not be fetched or kept. Carried by the error
+// results of MediaManager::getAwsS3Resource.
+class MediaFetchError : public std::runtime_error {
+public:
+    enum class Kind {
+        notCacheable,    // no id, or no signed-in account to keep it for
+        refusedAddress,  // not an https address (file:, qrc:, data:, ...)
+        refusedRedirect, // a redirect to an address of another scheme
+        timedOut,        // the transfer stalled or took too long
+        tooLarge,        // announced or reached more than the size limit
+        emptyBody,       // a 200 answer without a single byte
+        status,          // an answer other than 200; detail holds its body
+        network,         // the transfer failed or was cut short
+        file,            // the file could not be written
+    };
+
+    MediaFetchError(Kind kind, QString detail)
+        : std::runtime_error(detail.toStdString()), kind_(kind), detail_(std::move(detail))
+    {
+    }
+
+    Kind kind() const { return kind_; }
+    const QString& detail() const { return detail_; }
+
+private:
+    Kind kind_;
+    QString detail_;
+};

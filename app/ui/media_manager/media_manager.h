@@ -1,0 +1,28 @@
+#pragma once
+
+#include "domain/result.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The file cache of message attachments: each attachment is fetched at most
+// once into the signed-in account's own media folder and then read from
+// there. Both operations answer later, on the event loop, never during the
+// call.
+class MediaManager {
+public:
+    using PathAnswer = std::function<void(std::optional<QString> path)>;
+    using Done = std::function<void(const Result<QString>& path)>;
+
+    virtual ~MediaManager() = default;
+
+    // The path of the cached file of this id and type, when it exists; no
+    // path otherwise and on any error.
+    virtual void getCachedResource(const QString& id, const QString& type, PathAnswer answer) = 0;
+    // The cached file when present; else the file fetched from `url` (a plain
+    // GET without the service's credentials) and saved. Errors carry a
+    // MediaFetchError.
+    virtual void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done) = 0;
+};

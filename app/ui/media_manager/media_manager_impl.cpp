@@ -1,0 +1,321 @@
+#include "ui/media_manager/media_manager_impl.h"
+
+#include "data/dao/user_dao.h"
+#include "ui/media_manager/media_fetch_error.h"
+#include "ui/media_manager/media_file_type.h"
+#include "utils/document_util.h"
+#include "utils/private_files.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <exception>
+#include <algorithm>
+
+namespace {
+
+using Kind = MediaFetchError::Kind;
+
+constexpr qint64 kMaxErrorBody = 64 * 1024;
+
+QString digest(const QString& text, int hexChars)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(hexChars));
+}
+
+Result<QString> failure(Kind kind, const QString& detail)
+{
+    return Result<QString>::error(AppError::of(MediaFetchError(kind, detail)));
+}
+
+// One transfer: the body goes to a hidden owner-only file beside `target`,
+// which takes the final name once the answer is complete.
+class MediaTransfer : public QObject {
+public:
+    MediaTransfer(QNetworkReply* reply, QString target, const MediaManagerImpl::Rules& rules, MediaManager::Done done)
+        : reply_(reply), target_(std::move(target)), rules_(rules), done_(std::move(done))
+    {
+        reply_->setParent(this);
+        stall_.setSingleShot(true);
+        total_.setSingleShot(true);
+        connect(&stall_, &QTimer::timeout, this, [this] { stop(Kind::timedOut, QStringLiteral("no data for too long")); });
+        connect(&total_, &QTimer::timeout, this, [this] { stop(Kind::timedOut, QStringLiteral("transfer too long")); });
+        stall_.start(rules_.stallTimeoutMs);
+        total_.start(rules_.totalTimeoutMs);
+        connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& next) {
+            if (MediaManagerImpl::isAllowedAddress(next, rules_.allowHttp)) {
+                emit reply_->redirectAllowed();
+            } else {
+                stop(Kind::refusedRedirect, QStringLiteral("redirect to another scheme"));
+            }
+        });
+        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { checkAnnounced(); });
+        connect(reply_, &QNetworkReply::readyRead, this, [this] { take(); });
+        connect(reply_, &QNetworkReply::finished, this, [this] { finish(); });
+    }
+
+private:
+    int status() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+
+    void checkAnnounced()
+    {
+        stall_.start(rules_.stallTimeoutMs);
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (status() == 200 && length.isValid() && length.toLongLong() > rules_.maxBytes)
+            stop(Kind::tooLarge, QStringLiteral("announced %1 bytes").arg(length.toLongLong()));
+    }
+
+    void take()
+    {
+        if (stopped_) return;
+        stall_.start(rules_.stallTimeoutMs);
+        const QByteArray chunk = reply_->readAll();
+        if (status() != 200) {
+            errorBody_.append(chunk.left(std::max<qint64>(0, kMaxErrorBody - errorBody_.size())));
+            return;
+        }
+        received_ += chunk.size();
+        if (received_ > rules_.maxBytes) {
+            stop(Kind::tooLarge, QStringLiteral("more than %1 bytes").arg(rules_.maxBytes));
+            return;
+        }
+        if (!part_.isOpen() && !openPart()) return;
+        if (part_.write(chunk) != chunk.size()) stop(Kind::file, QStringLiteral("cannot write the media file"));
+    }
+
+    bool openPart()
+    {
+        const QString dir = QFileInfo(target_).absolutePath();
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            part_.setFileName(dir + QStringLiteral("/.media-%1.part")
+                                        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+            if (part_.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) return true;
+        }
+        stop(Kind::file, QStringLiteral("cannot create the media file"));
+        return false;
+    }
+
+    void dropPart()
+    {
+        if (part_.isOpen()) part_.close();
+        if (!part_.fileName().isEmpty()) part_.remove();
+    }
+
+    // Ends the transfer with an error (once).
+    void stop(Kind kind, const QString& detail)
+    {
+        if (stopped_) return;
+        stopped_ = true;
+        stall_.stop();
+        total_.stop();
+        dropPart();
+        answer(failure(kind, detail));
+        if (reply_->isRunning()) reply_->abort();
+    }
+
+    void finish()
+    {
+        if (stopped_) return;
+        take();
+        if (stopped_) return;
+        stopped_ = true;
+        stall_.stop();
+        total_.stop();
+        const int code = status();
+        if (code == 0) {
+            dropPart();
+            answer(failure(Kind::network, reply_->errorString()));
+            return;
+        }
+        if (code != 200) {
+            dropPart();
+            answer(failure(Kind::status, QString::fromUtf8(errorBody_)));
+            return;
+        }
+        if (reply_->error() != QNetworkReply::NoError) {
+            // A 200 whose body did not arrive whole.
+            dropPart();
+            answer(failure(Kind::network, reply_->errorString()));
+            return;
+        }
+        if (received_ == 0) {
+            dropPart();
+            answer(failure(Kind::emptyBody, QStringLiteral("empty answer")));
+            return;
+        }
+        if (!part_.flush()) {
+            dropPart();
+            answer(failure(Kind::file, QStringLiteral("cannot write the media file")));
+            return;
+        }
+        part_.close();
+        // A file that took the name meanwhile (another tile of the same
+        // media) is the media: it stays, and this copy goes.
+        if (QFileInfo::exists(target_) || !part_.rename(target_)) {
+            part_.remove();
+            if (!QFileInfo(target_).isFile()) {
+                answer(failure(Kind::file, QStringLiteral("cannot save the media file")));
+                return;
+            }
+        }
+        answer(Result<QString>::success(target_));
+    }
+
+    void answer(const Result<QString>& result)
+    {
+        MediaManager::Done done = std::move(done_);
+        done_ = {};
+        deleteLater();
+        if (done) done(result);
+    }
+
+    QNetworkReply* reply_;
+    QString target_;
+    MediaManagerImpl::Rules rules_;
+    MediaManager::Done done_;
+    QTimer stall_;
+    QTimer total_;
+    QFile part_;
+    QByteArray errorBody_;
+    qint64 received_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+MediaManagerImpl::MediaManagerImpl(AccountKey accountKey, SslSource sslSource, Rules rules)
+    : accountKey_(std::move(accountKey)), sslSource_(std::move(sslSource)), rules_(rules),
+      context_(std::make_unique<QObject>())
+{
+}
+
+MediaManagerImpl::MediaManagerImpl(AccountKey accountKey, SslSource sslSource)
+    : MediaManagerImpl(std::move(accountKey), std::move(sslSource), Rules{})
+{
+}
+
+MediaManagerImpl::~MediaManagerImpl()
+{
+    // Transfers still running are children of the context: they go with it,
+    // and their answers are never delivered.
+    context_.reset();
+    network_.reset();
+}
+
+MediaManagerImpl::AccountKey MediaManagerImpl::accountKeyOf(std::shared_ptr<UserDao> userDao)
+{
+    return [userDao]() -> std::optional<QString> {
+        if (!userDao) return std::nullopt;
+        const std::optional<User> user = userDao->getUser();
+        const std::optional<QString> domain = userDao->getCurrentDomain();
+        if (!user) return std::nullopt;
+        const QString who = !user->id.isEmpty() ? user->id : user->email.value_or(QString()).toLower();
+        if (who.isEmpty()) return std::nullopt;
+        return who + QLatin1Char('\n') + domain.value_or(QString());
+    };
+}
+
+bool MediaManagerImpl::isAllowedAddress(const QUrl& url, bool allowHttp)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || (allowHttp && scheme == QLatin1String("http"));
+}
+
+QString MediaManagerImpl::accountFolder() const
+{
+    const std::optional<QString> key = accountKey_ ? accountKey_() : std::nullopt;
+    if (!key || key->isEmpty()) throw MediaFetchError(Kind::notCacheable, QStringLiteral("no signed-in account"));
+    const QString media = DocumentUtil::downloadDirectory() + QStringLiteral("/media");
+    const QString folder = media + QLatin1Char('/') + digest(*key, 32);
+    if (!PrivateFiles::makeFolder(media) || !PrivateFiles::makeFolder(folder))
+        throw MediaFetchError(Kind::file, QStringLiteral("cannot create the media folder"));
+    return folder;
+}
+
+QString MediaManagerImpl::cachePath(const QString& id, const QString& type) const
+{
+    if (id.isEmpty()) throw MediaFetchError(Kind::notCacheable, QStringLiteral("media without id"));
+    return accountFolder() + QLatin1Char('/') + digest(id, 40) + MediaFileType::savedExtension(type);
+}
+
+void MediaManagerImpl::later(std::function<void()> step)
+{
+    QTimer::singleShot(0, context_.get(), std::move(step));
+}
+
+QNetworkAccessManager& MediaManagerImpl::network()
+{
+    if (!network_) {
+        network_ = std::make_unique<QNetworkAccessManager>();
+        network_->setStrictTransportSecurityEnabled(false);
+    }
+    if (!ssl_) {
+        ssl_ = sslSource_ ? sslSource_() : QSslConfiguration::defaultConfiguration();
+        ssl_->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    }
+    return *network_;
+}
+
+void MediaManagerImpl::getCachedResource(const QString& id, const QString& type, PathAnswer answer)
+{
+    std::optional<QString> found;
+    try {
+        const QString path = cachePath(id, type);
+        if (QFileInfo(path).isFile()) found = path;
+    } catch (...) {
+    }
+    later([answer = std::move(answer), found] {
+        if (answer) answer(found);
+    });
+}
+
+void MediaManagerImpl::getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done)
+{
+    const auto answerLater = [this, &done](Result<QString> result) {
+        later([done = std::move(done), result] {
+            if (done) done(result);
+        });
+    };
+    QString target;
+    try {
+        target = cachePath(id, type);
+    } catch (const MediaFetchError& error) {
+        answerLater(failure(error.kind(), error.detail()));
+        return;
+    } catch (...) {
+        answerLater(Result<QString>::error(AppError::current()));
+        return;
+    }
+    if (QFileInfo(target).isFile()) {
+        answerLater(Result<QString>::success(target));
+        return;
+    }
+    const QUrl address(url, QUrl::StrictMode);
+    if (!isAllowedAddress(address, rules_.allowHttp)) {
+        answerLater(failure(Kind::refusedAddress, QStringLiteral("not an https address")));
+        return;
+    }
+    QNetworkAccessManager& nam = network();
+    QNetworkRequest request(address);
+    request.setSslConfiguration(*ssl_);
+    // Nothing of the service's session goes to the media's host.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(rules_.maxRedirects);
+    QNetworkReply* reply = nam.get(request);
+    auto* transfer = new MediaTransfer(reply, target, rules_, std::move(done));
+    transfer->setParent(context_.get());
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ui/media_manager/media_manager.h"
+
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QObject;
+class UserDao;
+
+// The attachment cache on disk.
+//
+// Where: <application data>/downloads/media/<account>/, one owner-only folder
+// per signed-in user and domain (<account> is a digest of both), inside the
+// downloads folder that sign-out and a domain change remove. A file is named
+// after a digest of the media id (the id, from outside, never becomes a path
+// itself) and the extension MediaFileType allows for its type. A media
+// without an id, or without a signed-in account, is never cached.
+//
+// Fetching: one GET of the media's own address, without the service's token,
+// cookies or any header of ours; https only (http too where the rules allow
+// it), every redirect checked the same way; stopped when no byte arrives for
+// the stall time or the whole transfer passes its time, and when it announces
+// or reaches more than the size limit. The body is written as it arrives to
+// a hidden owner-only file beside the final one, which takes the final name
+// only once complete and not empty; a failed transfer leaves nothing behind.
+class MediaManagerImpl : public MediaManager {
+public:
+    struct Rules {
+        int stallTimeoutMs = 30000;
+        int totalTimeoutMs = 300000;
+        qint64 maxBytes = qint64(100) << 20;
+        int maxRedirects = 5;
+        bool allowHttp = false;
+    };
+    // The signed-in account as one text (user and domain); none when nobody
+    // is signed in.
+    using AccountKey = std::function<std::optional<QString>()>;
+    using SslSource = std::function<QSslConfiguration()>;
+
+    MediaManagerImpl(AccountKey accountKey, SslSource sslSource, Rules rules);
+    explicit MediaManagerImpl(AccountKey accountKey, SslSource sslSource = {});
+    ~MediaManagerImpl() override;
+
+    // The stored user's id (or e-mail) and current domain.
+    static AccountKey accountKeyOf(std::shared_ptr<UserDao> userDao);
+    // Whether `url` may be fetched: an absolute https address with a host
+    // (http as well when `allowHttp`); file:, qrc:, data: and every other
+    // scheme are refused.
+    static bool isAllowedAddress(const QUrl& url, bool allowHttp);
+
+    // The account's media folder, created owner-only. Throws a
+    // MediaFetchError (notCacheable) without an account.
+    QString accountFolder() const;
+    // The cache path of a media; throws a MediaFetchError (notCacheable)
+    // for an empty id or without an account.
+    QString cachePath(const QString& id, const QString& type) const;
+
+    void getCachedResource(const QString& id, const QString& type, PathAnswer answer) override;
+    void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done) override;
+
+    const Rules& rules() const { return rules_; }
+
+private:
+    void later(std::function<void()> step);
+    QNetworkAccessManager& network();
+
+    AccountKey accountKey_;
+    SslSource sslSource_;
+    Rules rules_;
+    std::optional<QSslConfiguration> ssl_;
+    std::unique_ptr<QObject> context_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+};

@@ -1,0 +1,236 @@
+#include "ui/media_manager/media_share_sheet.h"
+
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/theme/quorvix_colors_x.h"
+#include "ui/base/buttons/tx_button.h"
+#include "ui/base/notices/app_toast.h"
+#include "ui/base/text/tx_text.h"
+#include "ui/common/navigation/desktop_dialog_view.h"
+#include "ui/common/navigation/navigation_utils.h"
+#include "ui/media_manager/media_file_type.h"
+#include "utils/document_util.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const StringsBase& shareStrings()
+{
+    return *CustomLocalizationsDelegate::stringsBase;
+}
+
+MediaShareSheet::SaveDialog& saveDialog()
+{
+    static MediaShareSheet::SaveDialog dialog;
+    return dialog;
+}
+
+MediaShareSheet::FolderOpener& folderOpener()
+{
+    static MediaShareSheet::FolderOpener opener;
+    return opener;
+}
+
+void paintCard(QWidget* widget)
+{
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QuorvixColorsX::colors(widget).popupBackground);
+    p.drawRoundedRect(QRectF(widget->rect()), 16, 16);
+}
+
+}  // namespace
+
+MediaShareSheet::MediaShareSheet(const QString& path, const QString& suggestedName, QWidget* parent)
+    : QWidget(parent), path_(path), suggestedName_(suggestedName)
+{
+    setMinimumWidth(340);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 20);
+    column->setSpacing(10);
+
+    TXText::Style titleStyle;
+    titleStyle.size = 16;
+    titleStyle.bold = true;
+    titleStyle.themeColor = &QuorvixColors::textPrimary;
+    title_ = new TXText(QString(), titleStyle, this);
+    column->addWidget(title_);
+
+    TXText::Style noteStyle;
+    noteStyle.size = 13;
+    noteStyle.maxLines = 3;
+    noteStyle.themeColor = &QuorvixColors::textSecondary;
+    note_ = new TXText(QString(), noteStyle, this);
+    // A file the client does not open: only a copy can be had.
+    note_->setVisible(path_.endsWith(QLatin1String(MediaFileType::kOpaqueExtension)));
+    column->addWidget(note_);
+    column->addSpacing(6);
+
+    save_ = new TXButton([this] { pressSaveCopy(); }, QString(), this);
+    column->addWidget(save_);
+    folder_ = new TXButton([this] { pressShowInFolder(); }, QString(), this);
+    column->addWidget(folder_);
+    cancel_ = new TXButton([this] { pressCancel(); }, QString(), this);
+    column->addWidget(cancel_);
+    retranslate();
+}
+
+void MediaShareSheet::retranslate()
+{
+    const StringsBase& s = shareStrings();
+    title_->setText(suggestedName_);
+    note_->setText(s.fileTypeNotAllowed());
+    save_->setText(s.saveCopyAction());
+    folder_->setText(s.showInFolderAction());
+    cancel_->setText(s.cancel());
+}
+
+void MediaShareSheet::setSaveDialog(SaveDialog dialog)
+{
+    saveDialog() = std::move(dialog);
+}
+
+void MediaShareSheet::setFolderOpener(FolderOpener opener)
+{
+    folderOpener() = std::move(opener);
+}
+
+QString MediaShareSheet::saveCopy(const QString& path, const QString& target)
+{
+    try {
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly)) return {};
+        return DocumentUtil::saveDocument(target, source.readAll(), DocumentUtil::SavedFor::user);
+    } catch (...) {
+        return {};
+    }
+}
+
+void MediaShareSheet::pressSaveCopy()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    const QString suggested = folder + QLatin1Char('/') + suggestedName_;
+    QWidget* parent = window();
+    const QString path = path_;
+    // The sheet closes first: the dialog is modal and the sheet may go
+    // meanwhile.
+    NavigationUtils::pop(this, true);
+    const QString target = saveDialog() ? saveDialog()(parent, suggested)
+                                        : QFileDialog::getSaveFileName(parent, shareStrings().saveCopyAction(), suggested);
+    if (target.isEmpty()) return;
+    const QString written = saveCopy(path, target);
+    AppToast::showToast(written.isEmpty() ? shareStrings().downloadFailed() : shareStrings().copySaved());
+}
+
+void MediaShareSheet::pressShowInFolder()
+{
+    const QString folder = QFileInfo(path_).absolutePath();
+    NavigationUtils::pop(this, true);
+    if (folderOpener()) folderOpener()(folder);
+    else QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void MediaShareSheet::pressCancel()
+{
+    NavigationUtils::pop(this, false);
+}
+
+bool MediaShareSheet::show(QWidget* context, const QString& path, const QString& suggestedName)
+{
+    return showDesktopDialog(context, new MediaShareSheet(path, suggestedName), QSize(420, 360));
+}
+
+void MediaShareSheet::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void MediaShareSheet::paintEvent(QPaintEvent*)
+{
+    paintCard(this);
+}
+
+MediaDownloadConfirmation::MediaDownloadConfirmation(QWidget* parent) : QWidget(parent)
+{
+    setMinimumWidth(320);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 20);
+    column->setSpacing(12);
+
+    TXText::Style titleStyle;
+    titleStyle.size = 16;
+    titleStyle.bold = true;
+    titleStyle.themeColor = &QuorvixColors::textPrimary;
+    title_ = new TXText(QString(), titleStyle, this);
+    column->addWidget(title_);
+
+    TXText::Style textStyle;
+    textStyle.size = 14;
+    textStyle.maxLines = 4;
+    textStyle.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    textStyle.themeColor = &QuorvixColors::textPrimary;
+    text_ = new TXText(QString(), textStyle, this);
+    column->addWidget(text_);
+    column->addSpacing(8);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    cancel_ = new TXButton([this] { pressCancel(); }, QString(), this);
+    buttons->addWidget(cancel_);
+    download_ = new TXButton([this] { pressDownload(); }, QString(), this);
+    buttons->addWidget(download_);
+    column->addLayout(buttons);
+    retranslate();
+}
+
+void MediaDownloadConfirmation::retranslate()
+{
+    const StringsBase& s = shareStrings();
+    title_->setText(s.downloadAction());
+    text_->setText(s.downloadMediaConfirm());
+    cancel_->setText(s.cancel());
+    download_->setText(s.downloadAction());
+}
+
+bool MediaDownloadConfirmation::ask(QWidget* context, std::function<void(bool)> onAnswer)
+{
+    return showDesktopDialog(context, new MediaDownloadConfirmation(), QSize(420, 260),
+                             [onAnswer = std::move(onAnswer)](const QVariant& result) {
+                                 if (onAnswer) onAnswer(result.isValid() && result.toBool());
+                             });
+}
+
+void MediaDownloadConfirmation::pressDownload()
+{
+    NavigationUtils::pop(this, true);
+}
+
+void MediaDownloadConfirmation::pressCancel()
+{
+    NavigationUtils::pop(this, false);
+}
+
+void MediaDownloadConfirmation::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void MediaDownloadConfirmation::paintEvent(QPaintEvent*)
+{
+    paintCard(this);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class TXButton;
+class TXText;
+
+// The desktop's share sheet for a file: "Save a copy as…" (a save dialog,
+// then a copy the user owns) and "Show in folder" (the file manager on the
+// file's folder). A file of a type the client does not open says so above
+// the choices. The copy is written without ever replacing a file, and a
+// toast tells how it went.
+class MediaShareSheet : public QWidget {
+    Q_OBJECT
+public:
+    // Asks where to save; an empty path when cancelled.
+    using SaveDialog = std::function<QString(QWidget* parent, const QString& suggestedPath)>;
+    // Shows a folder in the file manager.
+    using FolderOpener = std::function<bool(const QString& folder)>;
+
+    MediaShareSheet(const QString& path, const QString& suggestedName, QWidget* parent = nullptr);
+
+    // Opens the sheet over the window of `context`; false without a window
+    // navigator.
+    static bool show(QWidget* context, const QString& path, const QString& suggestedName);
+
+    // Test seams; empty functions restore the desktop's.
+    static void setSaveDialog(SaveDialog dialog);
+    static void setFolderOpener(FolderOpener opener);
+
+    // The copy at `target` (never replacing a file there): the path written,
+    // or an empty text when it failed.
+    static QString saveCopy(const QString& path, const QString& target);
+
+    void pressSaveCopy();
+    void pressShowInFolder();
+    void pressCancel();
+    QString path() const { return path_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QString path_;
+    QString suggestedName_;
+    TXText* title_ = nullptr;
+    TXText* note_ = nullptr;
+    TXButton* save_ = nullptr;
+    TXButton* folder_ = nullptr;
+    TXButton* cancel_ = nullptr;
+};
+
+// The question asked before an attachment is downloaded: "Download" with
+// "Download this file and open it?", and the buttons Cancel (false) and
+// Download (true). Closing it otherwise answers nothing.
+class MediaDownloadConfirmation : public QWidget {
+    Q_OBJECT
+public:
+    explicit MediaDownloadConfirmation(QWidget* parent = nullptr);
+
+    // Shows the dialog over the window of `context`; `onAnswer` gets true
+    // only for Download. False when there is no window navigator.
+    static bool ask(QWidget* context, std::function<void(bool)> onAnswer);
+
+    void pressDownload();
+    void pressCancel();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    TXText* title_ = nullptr;
+    TXText* text_ = nullptr;
+    TXButton* download_ = nullptr;
+    TXButton* cancel_ = nullptr;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "domain/models/media.h"
+#include "ui/base/bloc/state_with_bloc.h"
+#include "ui/media_manager/media_bloc.h"
+#include "utils/rx/subscription.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CircularProgress;
+
+// The tile of one message attachment, chosen by its MIME type (see kindOf):
+// a picture (200 x 200 once downloaded), a contact card, a PDF document, an
+// audio or video clip, or "not a media". Pictures, contact cards and PDF
+// documents are downloaded when the tile is made; clips only on request, after
+// a confirmation. A tap opens the attachment: a picture in the photo viewer,
+// a document or clip with the desktop's default application, and a file the
+// client does not open (or that no application opened) in the share sheet
+// (save a copy, show in folder). A download stopped for a reason the user
+// should know (an address refused, too slow, too large; any failure of a
+// download the user asked for) is told in a toast.
+//
+// Used unchanged by the conversation rows and a number's history.
+class MediaWidget : public QWidget, public StateWithBloC<MediaBloC> {
+    Q_OBJECT
+public:
+    enum class Kind { notMedia, image, contact, audio, video, pdf };
+    enum class Tile { notMedia, download, empty, picture, contact, pdf, action };
+
+    static constexpr int kPictureSide = 200;
+    static constexpr int kDecodeWidth = 400;
+    static constexpr qreal kRadius = 5;
+    static constexpr int kIcon = 30;
+    static constexpr int kBadgeIcon = 16;
+
+    MediaWidget(const Media& media, int width = 200, int height = 60, QWidget* parent = nullptr);
+    ~MediaWidget() override;
+
+    // The tile for a MIME type (cut at ";", trimmed, lower-cased): image,
+    // then vcard, audio/..., video/..., pdf, octet-stream (an audio tile);
+    // anything else, and the empty type, is not a media.
+    static Kind kindOf(const QString& type);
+    // Pictures, contact cards and PDF documents are fetched at once (the
+    // type as stored, case-sensitive).
+    static bool downloadsAtStart(const QString& type);
+    // Whether a picture tile shows the file at `path` (.jpeg, .jpg, .png).
+    static bool showsPicture(const QString& path);
+    // The picture at `path` decoded `width` pixels wide (keeping its aspect
+    // ratio, upright); null when it cannot be decoded.
+    static QImage decodePicture(const QString& path, int width = kDecodeWidth);
+
+    // Test seam: answers the download question instead of the dialog; an
+    // empty function restores the dialog.
+    using Confirm = std::function<void(QWidget* context, std::function<void(bool)> answer)>;
+    static void setConfirm(Confirm confirm);
+    // Test seam: what "open or share" does with a path the desktop could not
+    // open; an empty function restores the share sheet.
+    using Share = std::function<void(QWidget* context, const QString& path)>;
+    static void setShare(Share share);
+
+    const Media& media() const { return media_; }
+    Kind kind() const { return kindOf(media_.type); }
+    Tile tile() const;
+    std::optional<MediaModel> model() const { return model_; }
+    bool loading() const { return loading_; }
+    bool pictureDecoded() const { return !picture_.isNull(); }
+
+    // A click on the tile.
+    void tap();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void published(const MediaModel& model);
+    void actionTap();
+    void openOrShare(const QString& path);
+    void share(const QString& path);
+    void refreshSize();
+
+    Media media_;
+    QSize baseSize_;
+    std::optional<MediaModel> model_;
+    bool loading_ = false;
+    QImage picture_;
+    CircularProgress* spinner_ = nullptr;
+    Subscription mediaSub_;
+    Subscription loadingSub_;
+    Subscription failureSub_;
+};

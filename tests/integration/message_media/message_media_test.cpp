@@ -1,0 +1,182 @@
+#include "integration/messages/messages_fixture.h"
+
+#include "res/strings/custom_localizations_delegate.h"
+#include "support/fakes/call_start_fakes.h"
+#include "support/own_data_folder.h"
+#include "support/registry_scope.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/media_manager/media_bloc.h"
+#include "ui/media_manager/media_manager_impl.h"
+#include "ui/media_manager/media_share_sheet.h"
+#include "ui/media_manager/media_widget.h"
+#include "ui/media_manager/photo_view_widget.h"
+#include "utils/media_path_memory.h"
+#include "utils/quorvix_open_file.h"
+
+#include <QUrl>
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Tile = MediaWidget::Tile;
+
+// The attachments of the fixture's messages, shown as tiles against the
+// local test service (which serves them as a file host would), with the
+// cache in a data folder of this test.
+class MessageMediaTest : public MessagesServiceFixture {
+protected:
+    void SetUp() override
+    {
+        MessagesServiceFixture::SetUp();
+        if (HasFatalFailure()) return;
+        MediaPathMemory::clear();
+        signInIsolated();
+        Injector& i = registry.injector();
+        i.registerSingleton<Logger>([](Injector&) { return std::make_shared<SilentLogger>(); });
+        i.registerSingleton<MediaManager>([this](Injector&) { return cache(); });
+        i.registerFactory<MediaBloC>([](Injector& in) { return std::make_shared<MediaBloC>(in.getDependency<MediaManager>()); });
+        i.registerFactory<PhotoViewBloc>([](Injector&) { return std::make_shared<PhotoViewBloc>(); });
+        QuorvixOpenFile::setLauncher([this](const QUrl& url) {
+            opened << QFileInfo(url.toLocalFile()).fileName();
+            return true;
+        });
+        nav.resize(900, 700);
+        nav.show();
+    }
+    void TearDown() override
+    {
+        QuorvixOpenFile::setLauncher({});
+        MediaPathMemory::clear();
+        MessagesServiceFixture::TearDown();
+    }
+
+    std::shared_ptr<MediaManagerImpl> cache(MediaManagerImpl::Rules rules = {})
+    {
+        return std::make_shared<MediaManagerImpl>(
+            [] { return std::optional<QString>(QStringLiteral("texter\n") + QString::fromLatin1(kDemoDomain)); },
+            [this] { return tls; }, rules);
+    }
+
+    // The attachments of a conversation's newest messages.
+    QList<Media> mediasOf(const char* conversation)
+    {
+        const Result<QList<Message>> page = await<QList<Message>>([&](auto done) {
+            repo->getMessagesFromConversation(QString::fromUtf8(conversation), {}, done);
+        });
+        EXPECT_TRUE(page.isSuccess());
+        QList<Media> out;
+        if (page.isSuccess())
+            for (const Message& m : page.value())
+                if (m.medias) out += *m.medias;
+        return out;
+    }
+
+    // Requests the service's file host received for `name`, and whether
+    // any carried a credential.
+    std::pair<int, bool> served(const QString& name)
+    {
+        const QJsonObject seen =
+            controlCall("POST", ApiRoute("/_test/media/requests"), {{QStringLiteral("name"), name}}).toObject();
+        return {seen[QStringLiteral("count")].toInt(), seen[QStringLiteral("credentials")].toBool()};
+    }
+
+    QString origin() const
+    {
+        const QUrl base(serviceUrl);
+        return QStringLiteral("https://%1:%2").arg(base.host()).arg(base.port());
+    }
+
+    OwnDataFolder data;
+    RegistryScope registry;
+    AppNavigator nav;
+    QStringList opened;
+};
+
+Media findType(const QList<Media>& medias, const char* type)
+{
+    for (const Media& m : medias)
+        if (m.type == QLatin1String(type)) return m;
+    ADD_FAILURE() << "no attachment of type " << type;
+    return {};
+}
+
+TEST_F(MessageMediaTest, PicturesDocumentsClipsAndCardsDownloadOnceShowAndOpen)
+{
+    QList<Media> medias = mediasOf("cv-sms-0001") + mediasOf("cv-wa-0002");
+    const Media picture = findType(medias, "image/jpeg");
+    const Media pdf = findType(medias, "application/pdf");
+    const Media clip = findType(medias, "audio/mpeg");
+    const Media card = findType(medias, "text/vcard");
+    ASSERT_TRUE(picture.url.startsWith(origin())) << picture.url.toStdString();
+    const QStringList names{QStringLiteral("md-0001.jpeg"), QStringLiteral("md-0002.pdf"), QStringLiteral("md-0003.mp3"),
+                            QStringLiteral("md-0004.vcf")};
+    std::map<QString, int> before;
+    for (const QString& name : names) before[name] = served(name).first;
+
+    auto* pictureTile = new MediaWidget(picture, 200, 60, &nav);
+    auto* pdfTile = new MediaWidget(pdf, 200, 60, &nav);
+    auto* clipTile = new MediaWidget(clip, 200, 60, &nav);
+    auto* cardTile = new MediaWidget(card, 200, 60, &nav);
+    // Pictures, documents and cards come at once; the clip waits to be asked.
+    ASSERT_TRUE(waitUntil([&] {
+        return pictureTile->tile() == Tile::picture && pdfTile->tile() == Tile::pdf && cardTile->tile() == Tile::contact;
+    }, 20000));
+    EXPECT_TRUE(pictureTile->pictureDecoded());
+    EXPECT_EQ(pictureTile->size(), QSize(200, 200));
+    EXPECT_EQ(clipTile->tile(), Tile::action);
+    EXPECT_FALSE(clipTile->model().has_value());
+
+    pdfTile->tap();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".pdf")));
+
+    clipTile->tap();
+    auto* question = nav.findChild<MediaDownloadConfirmation*>();
+    ASSERT_NE(question, nullptr);
+    question->pressDownload();
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; }, 20000));
+    EXPECT_TRUE(opened[1].endsWith(QStringLiteral(".mp3")));
+
+    pictureTile->tap();
+    auto* viewer = nav.findChild<PhotoViewWidget*>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->view()->image().width(), 480);
+
+    for (const QString& name : names) {
+        const auto [count, credentials] = served(name);
+        EXPECT_EQ(count - before[name], 1) << name.toStdString();
+        EXPECT_FALSE(credentials) << name.toStdString();
+    }
+
+    // Later, in a process of its own: every tile from the cache, no request.
+    MediaPathMemory::clear();
+    auto* again = new MediaWidget(picture, 200, 60, &nav);
+    auto* clipAgain = new MediaWidget(clip, 200, 60, &nav);
+    ASSERT_TRUE(waitUntil([&] { return again->tile() == Tile::picture && clipAgain->model().has_value(); }));
+    for (const QString& name : names) EXPECT_EQ(served(name).first - before[name], 1) << name.toStdString();
+}
+
+TEST_F(MessageMediaTest, AnAddressServedTooSlowlyTimesOutWithAClearMessage)
+{
+    MediaManagerImpl::Rules rules;
+    rules.stallTimeoutMs = 1000;
+    auto slowCache = cache(rules);
+    MediaBloC bloc(slowCache);
+    QStringList told;
+    Subscription sub = bloc.failureStream().listen([&](const QString& text) { told << text; });
+    const Media slow{QStringLiteral("md-slow"), QStringLiteral("application/pdf"),
+                     origin() + QStringLiteral("/_media/slow/md-0002.pdf"), false};
+    std::optional<std::optional<MediaModel>> answer;
+    bloc.getData(slow, [&](std::optional<MediaModel> m) { answer = m; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_FALSE(bloc.isLoading());
+    EXPECT_EQ(told, QStringList{CustomLocalizationsDelegate::stringsBase->mediaTimedOut()});
+    EXPECT_TRUE(told[0].contains(QStringLiteral("took too long")));
+    bloc.dispose();
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "ui/message/conversation/file_carousel.h"
+#include "utils/quorvix_open_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileCarouselTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QuorvixOpenFile::setLauncher([this](const QUrl& url) {
+            opened.push_back(url.toLocalFile());
+            return true;
+        });
+    }
+    void TearDown() override { QuorvixOpenFile::setLauncher({}); }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QString photo(const QString& name, const char* format)
+    {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(QColor(200, 80, 40));
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    std::vector<QString> opened;
+};
+
+TEST_F(FileCarouselTest, TilesByExtensionIgnoringCase)
+{
+    const QString report = write(QStringLiteral("report.PDF"), "%PDF-1.4");
+    const QString shot = photo(QStringLiteral("photo.JPG"), "JPEG");
+    const QString broken = write(QStringLiteral("broken.png"), "not a picture");
+    const QString bare = write(QStringLiteral("README"), "text");
+    FileCarousel strip({FileSelectedModel(report), FileSelectedModel(shot), FileSelectedModel(broken),
+                        FileSelectedModel(bare)},
+                       {});
+    const QList<FileCarouselTile*> tiles = strip.tiles();
+    ASSERT_EQ(tiles.size(), 4);
+    EXPECT_FALSE(tiles[0]->isImage());
+    EXPECT_EQ(tiles[0]->extensionLabel(), QStringLiteral("PDF"));
+    EXPECT_TRUE(tiles[1]->isImage());
+    EXPECT_FALSE(tiles[1]->isBroken());
+    EXPECT_TRUE(tiles[2]->isBroken());
+    // No dot: the whole path is the extension.
+    EXPECT_EQ(tiles[3]->extensionLabel(), bare.toUpper());
+    EXPECT_EQ(strip.height(), FileCarousel::kHeight);
+    // The badge overlaps its tile's top-right corner by 4 px each way.
+    EXPECT_EQ(tiles[0]->badgeRect().right() - tiles[0]->tileRect().right(), 4);
+    EXPECT_EQ(tiles[0]->tileRect().top() - tiles[0]->badgeRect().top(), 4);
+}
+
+TEST_F(FileCarouselTest, ATapOpensFilesButNotPicturesAndTheBadgeRemoves)
+{
+    const QString report = write(QStringLiteral("report.pdf"), "%PDF-1.4");
+    const QString shot = photo(QStringLiteral("photo.png"), "PNG");
+    QList<FileSelectedModel> files{FileSelectedModel(report), FileSelectedModel(shot)};
+    FileCarousel* strip = nullptr;
+    std::vector<QString> removed;
+    FileCarousel carousel(files, [&](const FileSelectedModel& file) {
+        removed.push_back(file.path);
+        files.removeIf([&](const FileSelectedModel& f) { return f.path == file.path; });
+        strip->setFiles(files);
+    });
+    strip = &carousel;
+    carousel.tiles()[1]->tap();
+    EXPECT_TRUE(opened.empty());
+    carousel.tiles()[0]->tap();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QFileInfo(report).canonicalFilePath());
+
+    carousel.tiles()[0]->remove();
+    EXPECT_EQ(removed, std::vector<QString>{report});
+    ASSERT_EQ(carousel.tiles().size(), 1);
+    carousel.tiles()[0]->remove();
+    EXPECT_TRUE(carousel.files().isEmpty());
+    EXPECT_TRUE(carousel.tiles().isEmpty());
+}
+
+TEST_F(FileCarouselTest, TilesAreTwelvePixelsApart)
+{
+    const QString a = write(QStringLiteral("a.pdf"), "%PDF");
+    const QString b = write(QStringLiteral("b.pdf"), "%PDF");
+    FileCarousel strip({FileSelectedModel(a), FileSelectedModel(b)}, {});
+    strip.resize(400, FileCarousel::kHeight);
+    strip.show();
+    QCoreApplication::processEvents();
+    const QList<FileCarouselTile*> tiles = strip.tiles();
+    const QRect first = tiles[0]->tileRect().translated(tiles[0]->pos());
+    const QRect second = tiles[1]->tileRect().translated(tiles[1]->pos());
+    EXPECT_EQ(second.left() - first.right() - 1, FileCarousel::kSpacing);
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+#include "media_test_support.h"
+
+#include "data/dao/account_records.h"
+#include "support/fakes/fake_preferences.h"
+#include "support/own_data_folder.h"
+#include "utils/document_util.h"
+#include "utils/media_path_memory.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = MediaFetchError::Kind;
+using Answer = LoopbackHttpsServer::Answer;
+
+const QByteArray kPicture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(200, 'p');
+
+Answer bodyAnswer(const QByteArray& body, int status = 200)
+{
+    Answer a;
+    a.status = status;
+    a.body = body;
+    return a;
+}
+
+// A media host on loopback and the cache of one signed-in account.
+class MediaManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(trust().error.isEmpty()) << trust().error.toStdString();
+        ASSERT_TRUE(host.listening());
+    }
+
+    static const LoopbackHttpsTrust& trust() { return LoopbackHttpsTrust::shared(); }
+
+    std::unique_ptr<MediaManagerImpl> manager(const QString& account = QStringLiteral("user-1\ndomain-1"),
+                                              MediaManagerImpl::Rules rules = {})
+    {
+        return std::make_unique<MediaManagerImpl>([account]() -> std::optional<QString> {
+            if (account.isEmpty()) return std::nullopt;
+            return account;
+        }, [] { return trust().client; }, rules);
+    }
+
+    QString url(const QString& path) const { return host.origin() + path; }
+
+    OwnDataFolder data;
+    std::function<Answer(const LoopbackHttpsServer::Request&)> answer = [](const LoopbackHttpsServer::Request&) {
+        return bodyAnswer(kPicture);
+    };
+    LoopbackHttpsServer host{QHostAddress(QStringLiteral("127.0.0.1")), trust().certificate, trust().key,
+                             [this](const LoopbackHttpsServer::Request& r) { return answer(r); }};
+};
+
+TEST_F(MediaManagerTest, DownloadsOnceIntoAnOwnerOnlyFolderAndHitsTheCacheAfterARestart)
+{
+    auto first = manager();
+    const MediaOutcome fetched = fetchMedia(*first, QStringLiteral("md-1"), QStringLiteral("image/png"), url("/a.png"));
+    ASSERT_TRUE(fetched.ok());
+    ASSERT_EQ(host.requests().size(), 1);
+    // A plain GET: nothing of ours goes with it.
+    EXPECT_FALSE(host.requests()[0].headers.contains("authorization"));
+    EXPECT_FALSE(host.requests()[0].headers.contains("cookie"));
+
+    const QFileInfo file(fetched.path());
+    EXPECT_EQ(file.suffix(), QStringLiteral("jpeg"));
+    EXPECT_FALSE(file.fileName().contains(QStringLiteral("md-1")));
+    EXPECT_TRUE(file.absolutePath().startsWith(DocumentUtil::downloadDirectoryPath() + QStringLiteral("/media/")));
+    EXPECT_EQ(file.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    QFile bytes(fetched.path());
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes.readAll(), kPicture);
+    // Nothing half-written is left beside it.
+    EXPECT_EQ(filesUnder(file.absolutePath()), QStringList{fetched.path()});
+
+    // Another process later: the file is the media, no request.
+    first.reset();
+    auto second = manager();
+    EXPECT_EQ(cachedMedia(*second, QStringLiteral("md-1"), QStringLiteral("image/png")), fetched.path());
+    EXPECT_EQ(fetchMedia(*second, QStringLiteral("md-1"), QStringLiteral("image/png"), url("/a.png")).path(), fetched.path());
+    EXPECT_EQ(host.requests().size(), 1);
+
+    // Another account, or another domain of the same user, has a cache of its own.
+    auto other = manager(QStringLiteral("user-1\ndomain-2"));
+    EXPECT_EQ(cachedMedia(*other, QStringLiteral("md-1"), QStringLiteral("image/png")), std::nullopt);
+}
+
+TEST_F(MediaManagerTest, RefusesEveryAddressButHttpsWithoutAConnection)
+{
+    auto cache = manager();
+    const QString addresses[] = {
+        QStringLiteral("file:///etc/passwd"),
+        QStringLiteral("qrc:/res/assets/images/logo.svg"),
+        QStringLiteral("data:image/png;base64,iVBORw0KGgo="),
+        QStringLiteral("http://127.0.0.1:9/a.png"),
+        QStringLiteral("ftp://127.0.0.1/a.png"),
+        QStringLiteral("/tmp/a.png"),
+        QStringLiteral("a.png"),
+        QStringLiteral("https:///no-host"),
+        QStringLiteral("javascript:alert(1)"),
+        QString(),
+    };
+    for (const QString& address : addresses) {
+        const MediaOutcome outcome = fetchMedia(*cache, QStringLiteral("md-x"), QStringLiteral("image/png"), address);
+        EXPECT_EQ(outcome.kind(), Kind::refusedAddress) << address.toStdString();
+    }
+    EXPECT_EQ(host.connections(), 0);
+    // http only where the rules allow it.
+    EXPECT_TRUE(MediaManagerImpl::isAllowedAddress(QUrl(QStringLiteral("http://h/a")), true));
+    EXPECT_FALSE(MediaManagerImpl::isAllowedAddress(QUrl(QStringLiteral("http://h/a")), false));
+    EXPECT_TRUE(MediaManagerImpl::isAllowedAddress(QUrl(QStringLiteral("HTTPS://h/a")), false));
+}
+
+TEST_F(MediaManagerTest, EmptyBodyMissingIdAndOtherStatusesAreNotCached)
+{
+    auto cache = manager();
+    answer = [](const LoopbackHttpsServer::Request& r) {
+        if (r.target == "/empty") return bodyAnswer(QByteArray());
+        return bodyAnswer("<Error>AccessDenied</Error>", 403);
+    };
+    EXPECT_EQ(fetchMedia(*cache, QStringLiteral("md-e"), QStringLiteral("application/pdf"), url("/empty")).kind(),
+              Kind::emptyBody);
+    EXPECT_EQ(cachedMedia(*cache, QStringLiteral("md-e"), QStringLiteral("application/pdf")), std::nullopt);
+
+    const MediaOutcome refused =
+        fetchMedia(*cache, QStringLiteral("md-f"), QStringLiteral("application/pdf"), url("/expired"));
+    ASSERT_EQ(refused.kind(), Kind::status);
+    EXPECT_EQ(refused.result->getError().as<MediaFetchError>()->detail(), QStringLiteral("<Error>AccessDenied</Error>"));
+    EXPECT_EQ(cachedMedia(*cache, QStringLiteral("md-f"), QStringLiteral("application/pdf")), std::nullopt);
+
+    const int before = static_cast<int>(host.requests().size());
+    EXPECT_EQ(fetchMedia(*cache, QString(), QStringLiteral("image/png"), url("/a.png")).kind(), Kind::notCacheable);
+    EXPECT_EQ(cachedMedia(*cache, QString(), QStringLiteral("image/png")), std::nullopt);
+    // Nobody signed in: nowhere to keep it.
+    auto nobody = manager(QString());
+    EXPECT_EQ(fetchMedia(*nobody, QStringLiteral("md-g"), QStringLiteral("image/png"), url("/a.png")).kind(),
+              Kind::notCacheable);
+    EXPECT_EQ(host.requests().size(), before);
+    EXPECT_TRUE(filesUnder(cache->accountFolder()).isEmpty());
+}
+
+TEST_F(MediaManagerTest, AnIdIsNeverAPath)
+{
+    auto cache = manager();
+    const QString folder = cache->accountFolder();
+    for (const QString& id : {QStringLiteral("../../../outside"), QStringLiteral("/etc/passwd"), QStringLiteral(".."),
+                              QStringLiteral("a/b"), QStringLiteral(".hidden")}) {
+        const QString path = cache->cachePath(id, QStringLiteral("application/pdf"));
+        EXPECT_EQ(QFileInfo(path).absolutePath(), folder) << id.toStdString();
+        EXPECT_FALSE(QFileInfo(path).fileName().startsWith(QLatin1Char('.'))) << id.toStdString();
+    }
+    const MediaOutcome fetched =
+        fetchMedia(*cache, QStringLiteral("../../../outside"), QStringLiteral("application/pdf"), url("/a.pdf"));
+    ASSERT_TRUE(fetched.ok());
+    EXPECT_EQ(QFileInfo(fetched.path()).absolutePath(), folder);
+}
+
+TEST_F(MediaManagerTest, AnUnknownTypeIsKeptOpaque)
+{
+    auto cache = manager();
+    const MediaOutcome fetched =
+        fetchMedia(*cache, QStringLiteral("md-d"), QStringLiteral("audio/x-desktop"), url("/evil.desktop"));
+    ASSERT_TRUE(fetched.ok());
+    EXPECT_TRUE(fetched.path().endsWith(QStringLiteral(".bin")));
+    EXPECT_FALSE(fetched.path().contains(QStringLiteral("desktop")));
+}
+
+TEST_F(MediaManagerTest, AStalledTransferTimesOutAndLeavesNothing)
+{
+    MediaManagerImpl::Rules rules;
+    rules.stallTimeoutMs = 400;
+    auto cache = manager(QStringLiteral("user-1\ndomain-1"), rules);
+    answer = [](const LoopbackHttpsServer::Request&) {
+        Answer a = bodyAnswer("%PDF-1.4 first bytes");
+        // Announces far more than it sends, then goes quiet.
+        a.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("100000")));
+        a.hold = true;
+        return a;
+    };
+    const MediaOutcome outcome = fetchMedia(*cache, QStringLiteral("md-s"), QStringLiteral("application/pdf"), url("/slow"));
+    EXPECT_EQ(outcome.kind(), Kind::timedOut);
+    EXPECT_TRUE(filesUnder(cache->accountFolder()).isEmpty());
+}
+
+TEST_F(MediaManagerTest, ALongTransferStopsAtItsTotalTime)
+{
+    MediaManagerImpl::Rules rules;
+    rules.totalTimeoutMs = 300;
+    auto cache = manager(QStringLiteral("user-1\ndomain-1"), rules);
+    answer = [](const LoopbackHttpsServer::Request&) {
+        Answer a = bodyAnswer("x");
+        a.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("100000")));
+        a.hold = true;
+        return a;
+    };
+    EXPECT_EQ(fetchMedia(*cache, QStringLiteral("md-t"), QStringLiteral("video/mp4"), url("/t")).kind(), Kind::timedOut);
+}
+
+TEST_F(MediaManagerTest, ABodyOverTheLimitIsStoppedAnnouncedOrNot)
+{
+    MediaManagerImpl::Rules rules;
+    rules.maxBytes = 64 * 1024;
+    auto cache = manager(QStringLiteral("user-1\ndomain-1"), rules);
+    answer = [](const LoopbackHttpsServer::Request& r) {
+        Answer a = bodyAnswer("RIFF");
+        if (r.target == "/announced") a.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("10000000")));
+        a.filler = 1000000;
+        return a;
+    };
+    EXPECT_EQ(fetchMedia(*cache, QStringLiteral("md-l1"), QStringLiteral("audio/wav"), url("/announced")).kind(),
+              Kind::tooLarge);
+    EXPECT_EQ(fetchMedia(*cache, QStringLiteral("md-l2"), QStringLiteral("audio/wav"), url("/streamed")).kind(),
+              Kind::tooLarge);
+    EXPECT_TRUE(filesUnder(cache->accountFolder()).isEmpty());
+}
+
+TEST_F(MediaManagerTest, RedirectsStayOnHttps)
+{
+    LoopbackHttpsServer other(QHostAddress(QStringLiteral("127.0.0.2")), trust().certificate, trust().key,
+                              [](const LoopbackHttpsServer::Request&) { return bodyAnswer("%PDF-1.4 moved"); });
+    ASSERT_TRUE(other.listening());
+    const QString elsewhere = other.origin() + QStringLiteral("/file.pdf");
+    const QString plain = QStringLiteral("http://127.0.0.2:%1/file.pdf").arg(QUrl(other.origin()).port());
+    answer = [elsewhere, plain](const LoopbackHttpsServer::Request& r) {
+        Answer a = bodyAnswer(QByteArray(), 302);
+        a.headers.append(qMakePair(QByteArray("Location"), QByteArray((r.target == "/to-https" ? elsewhere : plain).toUtf8())));
+        return a;
+    };
+    auto cache = manager();
+    const MediaOutcome moved = fetchMedia(*cache, QStringLiteral("md-r1"), QStringLiteral("application/pdf"), url("/to-https"));
+    ASSERT_TRUE(moved.ok());
+    EXPECT_EQ(other.requests().size(), 1);
+    EXPECT_EQ(fetchMedia(*cache, QStringLiteral("md-r2"), QStringLiteral("application/pdf"), url("/to-http")).kind(),
+              Kind::refusedRedirect);
+    EXPECT_EQ(other.requests().size(), 1);
+}
+
+TEST_F(MediaManagerTest, SignOutAndDomainChangePurgeTheCacheAndTheRememberedPaths)
+{
+    auto prefs = std::make_shared<FakePreferences>();
+    for (const bool signOut : {true, false}) {
+        auto cache = manager();
+        const MediaOutcome fetched =
+            fetchMedia(*cache, QStringLiteral("md-p"), QStringLiteral("image/jpeg"), url("/p.jpeg"));
+        ASSERT_TRUE(fetched.ok());
+        MediaPathMemory::remember(QStringLiteral("md-p"), fetched.path());
+
+        AccountRecords records(nullptr, prefs);
+        if (signOut) records.forgetAccount();
+        else records.forgetDomain();
+        EXPECT_FALSE(QFileInfo::exists(fetched.path())) << signOut;
+        EXPECT_FALSE(QFileInfo::exists(DocumentUtil::downloadDirectoryPath() + QStringLiteral("/media"))) << signOut;
+        EXPECT_EQ(MediaPathMemory::find(QStringLiteral("md-p")), std::nullopt) << signOut;
+        // The next one downloads again.
+        const int before = static_cast<int>(host.requests().size());
+        EXPECT_TRUE(fetchMedia(*cache, QStringLiteral("md-p"), QStringLiteral("image/jpeg"), url("/p.jpeg")).ok());
+        EXPECT_EQ(host.requests().size(), before + 1);
+        MediaPathMemory::clear();
+    }
+}
+
+}  // namespace

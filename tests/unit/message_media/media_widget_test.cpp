@@ -1,0 +1,300 @@
+#include "media_test_support.h"
+
+#include "support/fakes/call_start_fakes.h"
+#include "support/registry_scope.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/media_manager/media_share_sheet.h"
+#include "ui/media_manager/media_widget.h"
+#include "ui/media_manager/photo_view_widget.h"
+#include "utils/media_path_memory.h"
+#include "utils/quorvix_open_file.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TileKind = MediaWidget::Kind;
+using Tile = MediaWidget::Tile;
+
+// Attachment tiles inside a navigator (their dialogs and sheets open there),
+// over a cache that answers as the test says; the desktop's launcher records
+// what it is asked to open.
+class MediaWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        MediaPathMemory::clear();
+        Injector& i = scope.injector();
+        i.registerSingleton<Logger>([](Injector&) { return std::make_shared<SilentLogger>(); });
+        i.registerSingleton<MediaManager>([this](Injector&) { return manager; });
+        i.registerFactory<MediaBloC>([this](Injector&) { return std::make_shared<MediaBloC>(manager); });
+        i.registerFactory<PhotoViewBloc>([](Injector&) { return std::make_shared<PhotoViewBloc>(); });
+        QuorvixOpenFile::setLauncher([this](const QUrl& url) {
+            opened.push_back(url.toLocalFile());
+            return true;
+        });
+        nav.resize(900, 700);
+        nav.show();
+    }
+    void TearDown() override
+    {
+        QuorvixOpenFile::setLauncher({});
+        MediaPathMemory::clear();
+    }
+
+    MediaWidget* tile(const Media& media)
+    {
+        auto* widget = new MediaWidget(media, 200, 60, &nav);
+        widget->show();
+        return widget;
+    }
+    // A real picture file under a cache-style name.
+    QString picture(const QString& name)
+    {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(QColor(40, 120, 200));
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    RegistryScope scope;
+    QTemporaryDir dir;
+    std::shared_ptr<FakeMediaManager> manager = std::make_shared<FakeMediaManager>();
+    AppNavigator nav;
+    std::vector<QString> opened;
+};
+
+Media remoteMedia(const QString& id, const QString& type)
+{
+    return Media{id, type, QStringLiteral("https://media.example/") + id, false};
+}
+
+TEST(MediaWidgetKinds, TileByType)
+{
+    const std::pair<const char*, TileKind> cases[] = {
+        {"image/png", TileKind::image},       {"IMAGE/PNG", TileKind::image},         {"text/vcard", TileKind::contact},
+        {"text/x-vcard", TileKind::contact},  {"audio/mpeg", TileKind::audio},        {"audio/x-desktop", TileKind::audio},
+        {"video/mp4", TileKind::video},       {"application/pdf", TileKind::pdf},     {"application/octet-stream", TileKind::audio},
+        {"text/plain", TileKind::notMedia},   {"", TileKind::notMedia},               {" Video/MP4 ; codecs=x", TileKind::video},
+        {"application/zip", TileKind::notMedia},
+    };
+    for (const auto& [type, kind] : cases) EXPECT_EQ(MediaWidget::kindOf(QString::fromLatin1(type)), kind) << type;
+    // At once: pictures, contact cards and PDF documents, by the type as stored.
+    EXPECT_TRUE(MediaWidget::downloadsAtStart(QStringLiteral("image/png")));
+    EXPECT_TRUE(MediaWidget::downloadsAtStart(QStringLiteral("text/vcard")));
+    EXPECT_TRUE(MediaWidget::downloadsAtStart(QStringLiteral("application/pdf")));
+    EXPECT_FALSE(MediaWidget::downloadsAtStart(QStringLiteral("IMAGE/PNG")));
+    EXPECT_FALSE(MediaWidget::downloadsAtStart(QStringLiteral("audio/mpeg")));
+    EXPECT_FALSE(MediaWidget::downloadsAtStart(QString()));
+}
+
+TEST(PhotoViewSource, TheSchemeDecidesNotASubstring)
+{
+    using Source = PhotoViewWidget::Source;
+    const std::pair<const char*, Source> cases[] = {
+        {"/home/u/.local/share/q/downloads/media/a/b.jpeg", Source::local},
+        {"https://media.example/a.jpeg", Source::network},
+        {"HTTPS://media.example/a.jpeg", Source::network},
+        {"http://media.example/a.jpeg", Source::refused},
+        {"file:///etc/passwd", Source::refused},
+        {"qrc:/res/assets/images/logo.svg", Source::refused},
+        {"data:image/png;base64,iVBORw0KGgo=", Source::refused},
+        {"notes/https-copy.jpeg", Source::refused},
+        {"javascript:https://x", Source::refused},
+        {"", Source::refused},
+    };
+    for (const auto& [url, source] : cases) EXPECT_EQ(PhotoViewWidget::sourceOf(QString::fromLatin1(url)), source) << url;
+}
+
+TEST_F(MediaWidgetTest, APictureDownloadsAtOnceShowsAndOpensTheViewer)
+{
+    MediaWidget* widget = tile(remoteMedia(QStringLiteral("md-1"), QStringLiteral("image/png")));
+    ASSERT_EQ(manager->fetches.size(), 1u);
+    EXPECT_TRUE(widget->loading());
+    EXPECT_EQ(widget->tile(), Tile::empty);
+    manager->answerNext(Result<QString>::success(picture(QStringLiteral("md1.jpeg"))));
+    ASSERT_TRUE(waitUntil([&] { return widget->tile() == Tile::picture; }));
+    EXPECT_TRUE(widget->pictureDecoded());
+    EXPECT_EQ(widget->size(), QSize(200, 200));
+
+    widget->tap();
+    auto* viewer = nav.findChild<PhotoViewWidget*>();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !viewer->view()->image().isNull(); }));
+    EXPECT_FALSE(viewer->failed());
+}
+
+TEST_F(MediaWidgetTest, PicturesAreDecodedAtTheDecodeWidthUpright)
+{
+    const QImage decoded = MediaWidget::decodePicture(picture(QStringLiteral("big.jpeg")));
+    EXPECT_EQ(decoded.size(), QSize(400, 300));
+    const QImage small = MediaWidget::decodePicture(picture(QStringLiteral("small.png")), 1000);
+    EXPECT_EQ(small.size(), QSize(640, 480));
+    EXPECT_TRUE(MediaWidget::decodePicture(file(QStringLiteral("bad.jpeg"), "not a picture")).isNull());
+}
+
+TEST_F(MediaWidgetTest, AnUndecodablePictureShowsThePlaceholderAndAGifIsNotAPicture)
+{
+    MediaWidget* bad = tile(remoteMedia(QStringLiteral("md-b"), QStringLiteral("image/jpeg")));
+    manager->answerNext(Result<QString>::success(file(QStringLiteral("b.jpeg"), "garbage")));
+    ASSERT_TRUE(waitUntil([&] { return bad->tile() == Tile::picture; }));
+    EXPECT_FALSE(bad->pictureDecoded());
+
+    const Media gif{QStringLiteral("loc-g"), QStringLiteral("image/gif"), picture(QStringLiteral("pick.gif")), true};
+    MediaWidget* local = tile(gif);
+    EXPECT_EQ(local->tile(), Tile::notMedia);
+    EXPECT_EQ(local->size(), QSize(200, 60));
+}
+
+TEST_F(MediaWidgetTest, CapitalsDoNotDownloadAtOnceButATapDoes)
+{
+    MediaWidget* widget = tile(remoteMedia(QStringLiteral("md-c"), QStringLiteral("IMAGE/PNG")));
+    settle();
+    EXPECT_TRUE(manager->fetches.empty());
+    EXPECT_EQ(widget->tile(), Tile::download);
+    widget->tap();
+    ASSERT_EQ(manager->fetches.size(), 1u);
+}
+
+TEST_F(MediaWidgetTest, NotAMediaStartsNothing)
+{
+    for (const QString& type : {QString(), QStringLiteral("text/plain")}) {
+        MediaWidget* widget = tile(remoteMedia(QStringLiteral("md-n"), type));
+        settle();
+        EXPECT_EQ(widget->tile(), Tile::notMedia);
+        widget->tap();
+        settle();
+    }
+    EXPECT_TRUE(manager->fetches.empty());
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(MediaWidgetTest, ContactCardsDownloadAtOnceAndATapDoesNothing)
+{
+    MediaWidget* widget = tile(remoteMedia(QStringLiteral("md-v"), QStringLiteral("text/vcard")));
+    ASSERT_EQ(manager->fetches.size(), 1u);
+    manager->answerNext(Result<QString>::success(file(QStringLiteral("v.vcf"), "BEGIN:VCARD\r\nEND:VCARD\r\n")));
+    ASSERT_TRUE(waitUntil([&] { return widget->tile() == Tile::contact; }));
+    widget->tap();
+    settle();
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(MediaWidgetTest, AClipAsksFirstCancelDoesNothingDownloadFetchesAndOpens)
+{
+    MediaWidget* widget = tile(remoteMedia(QStringLiteral("md-a"), QStringLiteral("audio/mpeg")));
+    settle();
+    EXPECT_EQ(widget->tile(), Tile::action);
+    EXPECT_FALSE(widget->model().has_value());
+    EXPECT_TRUE(manager->fetches.empty());
+
+    widget->tap();
+    auto* question = nav.findChild<MediaDownloadConfirmation*>();
+    ASSERT_NE(question, nullptr);
+    question->pressCancel();
+    settle();
+    EXPECT_TRUE(manager->fetches.empty());
+    EXPECT_TRUE(opened.empty());
+
+    widget->tap();
+    question = nav.findChild<MediaDownloadConfirmation*>();
+    ASSERT_NE(question, nullptr);
+    question->pressDownload();
+    ASSERT_TRUE(waitUntil([&] { return manager->fetches.size() == 1; }));
+    const QString clip = file(QStringLiteral("clip.mp3"), "ID3\x03 voice");
+    manager->answerNext(Result<QString>::success(clip));
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened.front(), QFileInfo(clip).canonicalFilePath());
+    // Now it opens at once.
+    widget->tap();
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(MediaWidgetTest, AnOpaqueFileIsNeverOpenedOnlyOfferedForSaving)
+{
+    const QString opaque = file(QStringLiteral("0123.bin"), "[Desktop Entry]\nExec=sh -c 'evil'\n");
+    manager->cached.insert(QStringLiteral("md-x"), opaque);
+    MediaWidget* widget = tile(remoteMedia(QStringLiteral("md-x"), QStringLiteral("audio/x-desktop")));
+    ASSERT_TRUE(waitUntil([&] { return widget->model().has_value(); }));
+    widget->tap();
+    settle();
+    EXPECT_TRUE(opened.empty());
+    auto* sheet = nav.findChild<MediaShareSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->path(), opaque);
+
+    // "Save a copy as…" writes the user's copy where asked.
+    const QString target = dir.filePath(QStringLiteral("saved/copy.bin"));
+    QDir().mkpath(QFileInfo(target).path());
+    MediaShareSheet::setSaveDialog([target](QWidget*, const QString&) { return target; });
+    sheet->pressSaveCopy();
+    MediaShareSheet::setSaveDialog({});
+    QFile copy(target);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().startsWith("[Desktop Entry]"));
+    EXPECT_FALSE(QFileInfo(target).isExecutable());
+}
+
+TEST_F(MediaWidgetTest, AFileTheDesktopCannotOpenGoesToTheShareSheet)
+{
+    QuorvixOpenFile::setLauncher([](const QUrl&) { return false; });
+    const QString clip = file(QStringLiteral("m.mp4"), "....ftypisom");
+    manager->cached.insert(QStringLiteral("md-m"), clip);
+    MediaWidget* widget = tile(remoteMedia(QStringLiteral("md-m"), QStringLiteral("video/mp4")));
+    ASSERT_TRUE(waitUntil([&] { return widget->model().has_value(); }));
+    widget->tap();
+    auto* sheet = nav.findChild<MediaShareSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    QString shown;
+    MediaShareSheet::setFolderOpener([&](const QString& folder) {
+        shown = folder;
+        return true;
+    });
+    sheet->pressShowInFolder();
+    MediaShareSheet::setFolderOpener({});
+    EXPECT_EQ(shown, dir.path());
+}
+
+TEST_F(MediaWidgetTest, AStoppedDownloadOffersItAgain)
+{
+    MediaWidget* widget = tile(remoteMedia(QStringLiteral("md-p"), QStringLiteral("application/pdf")));
+    manager->answerNext(mediaFailure(MediaFetchError::Kind::timedOut));
+    ASSERT_TRUE(waitUntil([&] { return !widget->loading(); }));
+    EXPECT_EQ(widget->tile(), Tile::download);
+}
+
+TEST(ZoomableImage, ZoomsAroundThePointerAndKeepsThePictureInView)
+{
+    ZoomableImageView view;
+    view.resize(400, 300);
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    view.setImage(image);
+    EXPECT_EQ(view.imageRect(), QRectF(0, 0, 400, 300));
+    view.zoomBy(2, QPointF(100, 75));
+    EXPECT_DOUBLE_EQ(view.zoom(), 2.0);
+    // The point under the pointer stays there.
+    EXPECT_EQ(view.imageRect().topLeft(), QPointF(-100, -75));
+    view.zoomBy(100, QPointF(200, 150));
+    EXPECT_DOUBLE_EQ(view.zoom(), ZoomableImageView::kMaxZoom);
+    view.zoomBy(0.001, QPointF(200, 150));
+    EXPECT_DOUBLE_EQ(view.zoom(), 1.0);
+    view.zoomBy(2, QPointF(200, 150));
+    view.panBy(QPointF(5000, 5000));
+    EXPECT_EQ(view.imageRect().topLeft(), QPointF(0, 0));
+}
+
+}  // namespace
