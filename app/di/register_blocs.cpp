@@ -44,6 +44,7 @@
 #include "utils/contact_utils.h"
 #include "ui/contacts/update_quorvix_contact_bloc.h"
 // Conversations
+#include "ui/message/conversation/conversation_bloc.h"
 #include "ui/message/message_bloc.h"
 
 void Injector::registerBloCs()
@@ -158,5 +159,13 @@ void Injector::registerBloCs()
             i.getDependency<AccessManager>(), i.getDependency<CallRepository>(),
             i.getOptionalDependency<DisaCallManager>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<GlobalStatus>(), i.getDependency<DevicePermissionManager>());
+    });
+    // One open conversation.
+    registerFactory<ConversationBloC>([](Injector& i) {
+        return std::make_shared<ConversationBloC>(
+            i.getDependency<MessageRepository>(), i.getLogger(), i.getDependency<CallRepository>(),
+            i.getDependency<MercureRTManager>(), i.getDependency<ConfigsRepository>(),
+            i.getOptionalDependency<DisaCallManager>(), i.getDependency<AccessManager>(),
+            i.getDependency<ContactUtils>(), i.getDependency<DevicePermissionManager>());
     });
 }

@@ -21,6 +21,7 @@
 #include "ui/message/message_delete_confirmation.h"
 #include "ui/message/message_detail_placeholder.h"
 #include "ui/message/message_filter_bar.h"
+#include "ui/message/conversation/conversation_bloc.h"
 #include "ui/message/message_page.h"
 #include "ui/message/message_thread_row_delegate.h"
 
@@ -62,6 +63,14 @@ protected:
                                                  std::make_shared<FakeMercureRTManager>(), roles, calls,
                                                  std::make_shared<JournalDisaCallManager>(journal), configs, status,
                                                  std::make_shared<JournalPermissions>(journal));
+        });
+        // The conversation of the detail pane, over a repository that
+        // answers nothing.
+        i.registerFactory<ConversationBloC>([this](Injector&) {
+            return std::make_shared<ConversationBloC>(
+                std::make_shared<HeldMessageRepository>(), std::make_shared<SilentLogger>(), calls,
+                std::make_shared<FakeMercureRTManager>(), configs, std::make_shared<JournalDisaCallManager>(journal),
+                roles, nullptr, std::make_shared<JournalPermissions>(journal));
         });
     }
 

@@ -18,6 +18,7 @@
 #include "ui/call_history/voice_mail_bloc.h"
 #include "unit/contact_pages/contact_pages_fakes.h"
 #include "unit/conversations/conversation_fakes.h"
+#include "ui/message/conversation/conversation_bloc.h"
 #include "ui/message/message_bloc.h"
 
 #include <memory>
@@ -91,6 +92,15 @@ struct HomeRegistry {
                 std::make_shared<HeldMessageRepository>(), services.logger, std::make_shared<FakeMercureRTManager>(),
                 services.access, calls, std::make_shared<JournalDisaCallManager>(journal),
                 std::make_shared<JournalConfigsRepository>(journal), std::make_shared<GlobalStatus>(),
+                std::make_shared<JournalPermissions>(journal));
+        });
+        // A conversation screen (from a notification, a contact screen or the
+        // list's detail pane), over a repository that answers nothing.
+        i.registerFactory<ConversationBloC>([this](Injector&) {
+            return std::make_shared<ConversationBloC>(
+                std::make_shared<HeldMessageRepository>(), services.logger, calls,
+                std::make_shared<FakeMercureRTManager>(), std::make_shared<JournalConfigsRepository>(journal),
+                std::make_shared<JournalDisaCallManager>(journal), services.access, nullptr,
                 std::make_shared<JournalPermissions>(journal));
         });
         HomePage::setTimerFactory([this] { return std::make_unique<ManualOneShotTimer>(clock); });

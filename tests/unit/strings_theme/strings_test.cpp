@@ -39,7 +39,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // cannot play) and the four titles of history rows without a name.
     // Ten more: why a call ended (eight) and which device a call misses (two).
     // One more: an answer cut short.
-    ASSERT_EQ(allKeys().size(), 445u);
+    // One more (noMessageNumber): a message not sent while the domain has no
+    // default message number.
+    ASSERT_EQ(allKeys().size(), 446u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
