@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kNetworkMs = 20000;
+constexpr int kConversationMs = 20000;
 const char* kDemoReply = "Thanks, got it! I will get back to you shortly.";
 
 class ConversationAgainstServiceTest : public ServiceFixture {
@@ -37,7 +37,7 @@ protected:
     {
         ServiceFixture::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(app.signIn(kDemoEmail, kDemoPassword, kNetworkMs));
+        ASSERT_TRUE(app.signIn(kDemoEmail, kDemoPassword, kConversationMs));
         const auto token = app.injector().getDependency<TokenDao>()->getSavedToken();
         ASSERT_TRUE(token);
         accessToken = token->token;
@@ -53,12 +53,12 @@ protected:
         home = new HomePage();
         navigator.push(home);
         navigator.show();
-        ASSERT_TRUE(waitUntil([&] { return home->isWired(); }, kNetworkMs));
+        ASSERT_TRUE(waitUntil([&] { return home->isWired(); }, kConversationMs));
         home->onPageSelected(static_cast<int>(HomeTab::messages));
         list = qobject_cast<MessagePage*>(home->pageAt(static_cast<int>(HomeTab::messages)));
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(waitUntil([&] { return list->model().rowCount() == 30 && !list->controller().isLoading(); },
-                              kNetworkMs));
+                              kConversationMs));
     }
     int rowOf(const char* id) const
     {
@@ -80,12 +80,12 @@ protected:
     }
     ::testing::AssertionResult shows(const ConversationPage* page, const QString& text) const
     {
-        if (waitUntil([&] { return texts(page).contains(text); }, kNetworkMs)) return ::testing::AssertionSuccess();
+        if (waitUntil([&] { return texts(page).contains(text); }, kConversationMs)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "shown: " << texts(page).join(QStringLiteral(" | ")).toStdString();
     }
     ::testing::AssertionResult sent(const ConversationPage* page, const QString& text) const
     {
-        if (waitUntil([&] { return statusOf(page, text) != QLatin1String("local_sending"); }, kNetworkMs)
+        if (waitUntil([&] { return statusOf(page, text) != QLatin1String("local_sending"); }, kConversationMs)
             && statusOf(page, text) == QLatin1String("sent"))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "status " << statusOf(page, text).toStdString();
@@ -129,7 +129,7 @@ TEST_F(ConversationAgainstServiceTest, FromTheListTextAndAPictureGoOutTheDemoAns
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->arguments().embedded);
     EXPECT_EQ(page->closeButton(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 3; }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 3; }, kConversationMs));
     EXPECT_EQ(page->channelKey(), QStringLiteral("sms"));
 
     // Text on SMS: shown at once, then sent; the demo conversation answers
@@ -162,9 +162,12 @@ TEST_F(ConversationAgainstServiceTest, FromTheListTextAndAPictureGoOutTheDemoAns
                     return true;
             return false;
         },
-        kNetworkMs));
+        kConversationMs));
 
-    // A press held on the answer, "Delete Message", then the confirmation.
+    // The second message is answered too.
+    ASSERT_TRUE(waitUntil([&] { return texts(page).count(QString::fromUtf8(kDemoReply)) == 2; }, kConversationMs));
+
+    // A press held on an answer, "Delete Message", then the confirmation.
     MessageItem reply;
     for (const MessageItem& item : page->list()->items())
         if (item.message.messageText == QString::fromUtf8(kDemoReply)) reply = item;
@@ -174,7 +177,8 @@ TEST_F(ConversationAgainstServiceTest, FromTheListTextAndAPictureGoOutTheDemoAns
     ASSERT_TRUE(page->selectionOverlay()->actions().contains(A::deleteMessage));
     page->selectionOverlay()->run(A::deleteMessage);
     page->selectionOverlay()->run(A::confirmDelete);
-    ASSERT_TRUE(waitUntil([&] { return !texts(page).contains(QString::fromUtf8(kDemoReply)); }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return texts(page).count(QString::fromUtf8(kDemoReply)) == 1; }, kConversationMs));
+    for (const MessageItem& item : page->list()->items()) EXPECT_NE(item.message.id, reply.message.id);
     EXPECT_FALSE(page->controller().fullScreenLoadingStream().value());
 }
 
@@ -186,11 +190,11 @@ TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOld
                  {QStringLiteral("count"), 120}});
     openHome();
     navigator.resize(600, 800);  // narrow: the row opens a sheet
-    ASSERT_TRUE(waitUntil([&] { return !list->isWide(); }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return !list->isWide(); }, kConversationMs));
     list->openRow(rowOf("cv-wa-0002"));
     auto* page = dynamic_cast<ConversationPage*>(navigator.top());
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 50; }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 50; }, kConversationMs));
     EXPECT_EQ(page->channelKey(), QStringLiteral("whatsapp"));
     EXPECT_EQ(page->channelOptions().size(), 2);
 
@@ -204,7 +208,7 @@ TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOld
     for (int pages = 0; pages < 6 && page->list()->items().size() < 121; ++pages) {
         const qsizetype before = page->list()->items().size();
         page->list()->setOffsetFromNewest(page->list()->maximumOffset());
-        waitUntil([&] { return page->list()->items().size() > before; }, kNetworkMs);
+        waitUntil([&] { return page->list()->items().size() > before; }, kConversationMs);
     }
     ASSERT_EQ(page->list()->items().size(), 121);
     EXPECT_EQ(page->list()->items().last().message.messageText, QStringLiteral("Older message 120"));
@@ -217,11 +221,11 @@ TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOld
                  {QStringLiteral("provider"), QStringLiteral("whatsapp")},
                  {QStringLiteral("isTimeOutReached"), false},
                  {QStringLiteral("isOPTStoped"), false}});
-    ASSERT_TRUE(waitUntil([&] { return navigator.top() == home; }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return navigator.top() == home; }, kConversationMs));
     list->openRow(rowOf("cv-wa-0002"));
     page = dynamic_cast<ConversationPage*>(navigator.top());
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 50; }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 50; }, kConversationMs));
     page->controller().attachFile(picture());
     send(page, QStringLiteral("Your order shipped"));
     ASSERT_TRUE(sent(page, QStringLiteral("Your order shipped")));
@@ -232,7 +236,7 @@ TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOld
     EXPECT_EQ(bodies[0][QStringLiteral("medias")].toArray().size(), 1);
     // Closed after a send: the list is told it changed.
     page->closeScreen();
-    ASSERT_TRUE(waitUntil([&] { return navigator.top() == home; }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return navigator.top() == home; }, kConversationMs));
 }
 
 TEST_F(ConversationAgainstServiceTest, FromANumbersHistoryAndFromANotification)
@@ -248,11 +252,11 @@ TEST_F(ConversationAgainstServiceTest, FromANumbersHistoryAndFromANotification)
     auto* fromHistory = dynamic_cast<ConversationPage*>(navigator.top());
     ASSERT_NE(fromHistory, nullptr);
     EXPECT_TRUE(fromHistory->arguments().startNew);
-    ASSERT_TRUE(waitUntil([&] { return fromHistory->list()->items().size() == 3; }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return fromHistory->list()->items().size() == 3; }, kConversationMs));
     EXPECT_EQ(fromHistory->controller().conversationUuid(), QStringLiteral("cv-sms-0001"));
     EXPECT_EQ(fromHistory->channelOptions().size(), 1);
     fromHistory->closeScreen();
-    ASSERT_TRUE(waitUntil([&] { return navigator.top() == history; }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return navigator.top() == history; }, kConversationMs));
     NavigationUtils::pop(history);
 
     // A click on a desktop notification of a thread: a full page, closed
@@ -271,10 +275,10 @@ TEST_F(ConversationAgainstServiceTest, FromANumbersHistoryAndFromANotification)
     auto* fromNotice = dynamic_cast<ConversationPage*>(navigator.top());
     ASSERT_NE(fromNotice, nullptr);
     EXPECT_TRUE(fromNotice->arguments().openedGlobally);
-    ASSERT_TRUE(waitUntil([&] { return fromNotice->list()->items().size() == 2; }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return fromNotice->list()->items().size() == 2; }, kConversationMs));
     EXPECT_EQ(fromNotice->channelKey(), QStringLiteral("facebook"));
     fromNotice->closeScreen();
-    ASSERT_TRUE(waitUntil([&] { return results == 1; }, kNetworkMs));
+    ASSERT_TRUE(waitUntil([&] { return results == 1; }, kConversationMs));
     EXPECT_FALSE(result->isValid());
 }
 

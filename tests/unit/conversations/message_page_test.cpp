@@ -106,12 +106,12 @@ protected:
     }
 };
 
-TEST_F(MessagePageTest, TheBodySplitsIntoListAndPlaceholderFrom680)
+TEST_F(MessagePageTest, TheBodySplitsIntoListAndConversationFrom680)
 {
     open(679);
     answer(many(30));
     EXPECT_FALSE(page->isWide());
-    EXPECT_TRUE(page->detailPane()->isHidden());
+    EXPECT_FALSE(page->detailPane()->isVisible());
     EXPECT_EQ(page->listPane()->width(), 679);
     // Narrow: no row gets selected by itself.
     QCoreApplication::processEvents();
@@ -119,13 +119,18 @@ TEST_F(MessagePageTest, TheBodySplitsIntoListAndPlaceholderFrom680)
 
     setBodyWidth(680);
     EXPECT_TRUE(page->isWide());
-    EXPECT_TRUE(page->detailPane()->isVisible());
     EXPECT_EQ(page->listPane()->width(), MessagePage::kListPaneWidth);
     EXPECT_EQ(page->detailPane()->titleText(), CustomLocalizationsDelegate::stringsBase->messages());
-    // The first thread is selected once the wide list is drawn.
+    // The first thread is selected once the wide list is drawn, and its
+    // conversation takes the placeholder's place.
     ASSERT_TRUE(waitUntil([&] { return page->selectedItem().has_value(); }));
     EXPECT_EQ(page->selectedItem()->thread.id, QStringLiteral("t1"));
     EXPECT_EQ(page->rowDelegate()->selectedId(), QStringLiteral("t1"));
+    ASSERT_TRUE(page->conversationPane());
+    EXPECT_TRUE(page->conversationPane()->isVisible());
+    EXPECT_TRUE(page->conversationPane()->arguments().embedded);
+    EXPECT_EQ(page->conversationPane()->arguments().conversationUuid, QStringLiteral("t1"));
+    EXPECT_TRUE(page->detailPane()->isHidden());
 
     // The selection stays while narrow, without its background, and shows again.
     setBodyWidth(679);
@@ -133,6 +138,12 @@ TEST_F(MessagePageTest, TheBodySplitsIntoListAndPlaceholderFrom680)
     EXPECT_TRUE(page->selectedItem());
     setBodyWidth(680);
     EXPECT_EQ(page->rowDelegate()->selectedId(), QStringLiteral("t1"));
+    // Another thread: a conversation screen of its own.
+    const QPointer<ConversationPage> first = page->conversationPane();
+    page->openRow(1);
+    ASSERT_TRUE(page->conversationPane());
+    EXPECT_NE(page->conversationPane(), first.data());
+    EXPECT_EQ(page->conversationPane()->arguments().conversationUuid, QStringLiteral("t2"));
 }
 
 TEST_F(MessagePageTest, LoadingThenEmptyThenRowsFromTheStreams)

@@ -56,6 +56,7 @@ TEST(ContactScreensSendMessage, TheConversationOpensOverTheScreen)
         // presses its Send message.
         std::function<void(ContactsDesktopPage*)> press;
         int sheetsBelow;
+        QString number;
     };
     const QuorvixContact contact = threePhoneContact();
     const Case cases[] = {
@@ -67,7 +68,7 @@ TEST(ContactScreensSendMessage, TheConversationOpensOverTheScreen)
              ASSERT_TRUE(detail->messageButtons()[1]->isEnabled());
              detail->messageButtons()[1]->click();
          },
-         1},
+         1, contact.phones.at(1).phoneNumber},
         {"number history page",
          [&](ContactsDesktopPage* contacts) {
              NumberInfoPage::Arguments args;
@@ -78,10 +79,10 @@ TEST(ContactScreensSendMessage, TheConversationOpensOverTheScreen)
              ASSERT_TRUE(history->actions().contains(NumberInfoPage::Action::message));
              history->runAction(NumberInfoPage::Action::message);
          },
-         1},
+         1, contact.phones.first().phoneNumber},
         {"business contact row",
          [&](ContactsDesktopPage* contacts) { contacts->body()->openConversation(contact, contact.phones.first().phoneNumber); },
-         0},
+         0, contact.phones.first().phoneNumber},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +104,7 @@ TEST(ContactScreensSendMessage, TheConversationOpensOverTheScreen)
         ASSERT_NE(conversation, nullptr);
         EXPECT_EQ(nav.depth(), 2 + c.sheetsBelow);
         EXPECT_TRUE(conversation->arguments().startNew);
-        EXPECT_EQ(conversation->arguments().phoneNumber, contact.phones.first().phoneNumber);
+        EXPECT_EQ(conversation->arguments().phoneNumber, c.number);
         EXPECT_EQ(conversation->arguments().name, BaseContact(contact).displayName());
         EXPECT_EQ(conversation->arguments().id, contact.contactUuid);
         EXPECT_TRUE(conversation->arguments().conversationUuid.isEmpty());

@@ -22,7 +22,12 @@ ConversationChoiceDialog::ConversationChoiceDialog(const QString& title, QList<R
 {
     setObjectName(QStringLiteral("ConversationChoiceDialog"));
     setMouseTracking(true);
-    setFixedSize(kWidth, kTitleHeight + int(rows_.size()) * kRowHeight + 12);
+    setFixedSize(sizeHint());
+}
+
+QSize ConversationChoiceDialog::sizeHint() const
+{
+    return QSize(kWidth, kTitleHeight + int(rows_.size()) * kRowHeight + 12);
 }
 
 QRect ConversationChoiceDialog::rowRect(int index) const

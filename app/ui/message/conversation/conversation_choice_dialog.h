@@ -33,6 +33,7 @@ public:
     const QList<Row>& rows() const { return rows_; }
     // Chooses the row `id` as a click would.
     void choose(const QString& id);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -77,7 +77,7 @@ ComposerTextField::ComposerTextField(QWidget* parent) : QPlainTextEdit(parent)
     setStyleSheet(QStringLiteral("#ComposerTextField { background: transparent; border: none; }"));
     viewport()->setAutoFillBackground(false);
     // Room for the attach control inside the right end.
-    setViewportMargins(10, 0, kAttachInset + 6, 0);
+    setViewportMargins(4, 0, kAttachInset + 6, 0);
     document()->setDocumentMargin(8);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { fitHeight(); });
     fitHeight();
@@ -95,13 +95,15 @@ int ComposerTextField::wantedHeight() const
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    const int h = int(std::ceil(lines * metrics.lineSpacing() + 2 * document()->documentMargin())) + 4;
+    const int h = int(std::ceil(lines * metrics.lineSpacing() + 2 * document()->documentMargin())) + 8;
     return std::clamp(h, kMinHeight, kMaxHeight);
 }
 
 void ComposerTextField::fitHeight()
 {
     const int h = wantedHeight();
+    // Below its greatest height the field shows every line: no scroll bar.
+    setVerticalScrollBarPolicy(h >= kMaxHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (height() != h) setFixedHeight(h);
 }
 

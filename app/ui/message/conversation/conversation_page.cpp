@@ -521,7 +521,8 @@ void ConversationPage::showHeader()
     if (title.isEmpty()) title = formatted;
     title_->setText(title);
     number_->setText(formatted);
-    number_->setVisible(true);
+    // A title that is the number itself is not repeated below it.
+    number_->setVisible(title != formatted);
     const QString photo = args_.thread ? args_.thread->profilePhoto.value_or(QString()) : QString();
     QString initials;
     if (!external.isEmpty() && !AppUtils::isPossiblePhoneNumber(external)) initials = MessageThreadRows::initials(external);

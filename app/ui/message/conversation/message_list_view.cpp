@@ -178,8 +178,12 @@ void MessageListView::paintBackground(QPainter& p)
         patternTint_ = c.chatPatternTint;
     }
     // The pattern moves with the list, as if drawn behind the rows.
-    if (!pattern_.isNull())
+    if (!pattern_.isNull()) {
+        p.save();
+        p.setOpacity(0.6);
         p.drawTiledPixmap(viewport()->rect(), pattern_, QPoint(0, verticalScrollBar()->value() % pattern_.height()));
+        p.restore();
+    }
 }
 
 void MessageListView::paintEvent(QPaintEvent* event)
