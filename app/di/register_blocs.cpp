@@ -44,6 +44,7 @@
 #include "utils/contact_utils.h"
 #include "ui/contacts/update_quorvix_contact_bloc.h"
 // Conversations
+#include "ui/message/conversation/conversation_bloc.h"
 #include "ui/message/message_bloc.h"
 #include "ui/message/message_template/message_template_bloc.h"
 // Settings: call reports and security
@@ -221,5 +222,13 @@ void Injector::registerBloCs()
     });
     registerFactory<MessageTemplateBloc>([](Injector& i) {
         return std::make_shared<MessageTemplateBloc>(i.getDependency<MessageRepository>(), i.getLogger());
+    });
+    // One open conversation.
+    registerFactory<ConversationBloC>([](Injector& i) {
+        return std::make_shared<ConversationBloC>(
+            i.getDependency<MessageRepository>(), i.getLogger(), i.getDependency<CallRepository>(),
+            i.getDependency<MercureRTManager>(), i.getDependency<ConfigsRepository>(),
+            i.getOptionalDependency<DisaCallManager>(), i.getDependency<AccessManager>(),
+            i.getDependency<ContactUtils>(), i.getDependency<DevicePermissionManager>());
     });
 }

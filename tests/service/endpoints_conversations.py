@@ -12,6 +12,11 @@ unread messages, "searchTerm" matches the external name (ignoring case) or,
 with digits, the external number, "lastMessageChannel" the channel.
 Messages: newest first; the next page starts after "lastMessageUuid" (or
 below "lastMessageDate", an ISO-8601 date-time).
+Demo conversation: a conversation marked "demoReply" in the fixture (the
+demo domain's Alice Archer) answers every message sent to it a second later,
+on the same channel; the hub publishes the answer as an inbound message. A
+session with its own copy (isolate) gets these answers only when it asked
+for them ("demoReply": true).
 Profile photos: the fixture's addresses on media.quorvix.test are answered
 as addresses of this service, "/_media/profile/<name>", which serves a PNG
 of its own for each name (no sign-in needed, as a photo host would).
@@ -21,15 +26,25 @@ files of MEDIA_FILES without a sign-in (as a file host would);
 "/_media/slow/<name>" answers the same file only after SLOW_MEDIA_SECONDS.
 
 Test controls (each takes the "token" of a sign-in):
-    POST /_test/conversations/isolate  {"token"}: that session gets its own
-                                       copy of its domain's data as seeded,
-                                       so tests running side by side do not
-                                       see each other's changes.
+    POST /_test/conversations/isolate  {"token", "demoReply"?}: that
+                                       session gets its own copy of its
+                                       domain's data as seeded, so tests
+                                       running side by side do not see each
+                                       other's changes; the demo conversation
+                                       answers only with "demoReply": true.
     POST /_test/conversations/inbound  {"token", "conversation", "text"}:
                                        a message arrives from the customer;
                                        the hub then publishes
                                        {"eventData": <conversation>} on the
                                        domain's message topic.
+    POST /_test/conversations/history  {"token", "conversation", "count"}:
+                                       `count` older messages ("Older
+                                       message <n>", alternating sides, an
+                                       hour apart) join the conversation.
+    POST /_test/conversations/timeout  {"token", "conversation", "provider",
+                                       "isTimeOutReached", "isOPTStoped"}:
+                                       what that provider's time-out check
+                                       of the conversation answers.
     POST /_test/conversations/fault    {"token", "endpoint", "status",
                                        "times"?}: the next "times" (1)
                                        requests of that session to
@@ -54,6 +69,7 @@ import os
 import re
 import struct
 import time
+import threading
 import uuid
 import zlib
 
@@ -69,7 +85,7 @@ STATE = lambda: service.STATE  # noqa: E731
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixture_conversations.json")
 KEY = "conversations"
 # Keys of a stored conversation that are the service's own.
-PRIVATE = ("messages", "timeouts", "localNumberUuid")
+PRIVATE = ("messages", "timeouts", "localNumberUuid", "demoReply")
 # Profile photos of the fixture live on this host; the lists answer them as
 # addresses of this service ("/_media/profile/<name>"), which serves them.
 PHOTO_HOST = "https://media.quorvix.test/profile/"
@@ -94,6 +110,10 @@ CHANNEL_OF_PROVIDER = {"bandwidth": "sms", "facebook_messenger": "facebook", "in
 FILTER_OF_CHANNEL = {"facebook": "facebook_messenger"}
 MAX_UPLOAD_BYTES = 5 * 1024 * 1024
 MAX_TEXT = 500
+# A conversation with "demoReply" in the fixture answers each message sent to
+# it this many seconds later, through the hub, as a customer would.
+DEMO_REPLY_SECONDS = 1.0
+DEMO_REPLY_TEXT = "Thanks, got it! I will get back to you shortly."
 
 
 # --------------------------------------------------------------------------
@@ -118,7 +138,7 @@ def _generated(gen):
             "lastMessagesUuid": None, "profilePhoto": None, "reviewRating": None, "localName": "Main line",
             "localPhoneNumber": "+13055550100", "externalName": "%s %03d" % (gen["name"], n),
             "externalPhoneNumber": number, "availableProviders": ["bandwidth"], "channels": ["sms"],
-            "lastMessageChannel": "sms", "localNumberUuid": "ln-1",
+            "lastMessageChannel": "sms", "localNumberUuid": "d1000000-0000-4000-8000-000000000001",
             "messages": [{"id": "ms-gen-%04d" % n, "direction": "inbound", "provider": "bandwidth",
                           "status": "received", "messageText": "Message %d" % n, "username": None,
                           "clientDate": _iso(date), "cratedAt": _iso(date), "scheduled": False,
@@ -646,6 +666,9 @@ def send_message(request):
                              "lastMessagesStatus": "sent", "lastMessagesUuid": message["id"],
                              "lastMessageChannel": FILTER_OF_CHANNEL.get(message["channel"], message["channel"])})
         conversation.pop("_sortDate", None)
+        isolated = session.id in _data()["sessions"]
+        if conversation.get("demoReply") and (not isolated or session.id in _data().get("demo_sessions", set())):
+            _demo_reply_later(session, conversation["id"], provider, request.headers.get("Host"))
         return Reply(201, copy.deepcopy(message))
 
 
@@ -730,26 +753,31 @@ def _session_of_body(body):
 
 @route("POST", None, "/_test/conversations/isolate", auth=False)
 def test_isolate(request):
-    session = _session_of_body(json_body(request))
+    body = json_body(request)
+    session = _session_of_body(body)
     with STATE().lock:
         fixture = _data()["fixture"].get(session.domain)
         _data()["sessions"][session.id] = _seed(fixture) if fixture else _empty_domain()
+        if body.get("demoReply") is True:
+            _data().setdefault("demo_sessions", set()).add(session.id)
+        else:
+            _data().setdefault("demo_sessions", set()).discard(session.id)
     return Reply(200, {})
 
 
-@route("POST", None, "/_test/conversations/inbound", auth=False)
-def test_inbound(request):
-    body = json_body(request)
-    session = _session_of_body(body)
-    text = body.get("text")
-    if not isinstance(text, str):
-        raise BadRequest("\"text\" is required")
+def _arrive(session, conversation_id, text, host=None, provider=None):
+    """A message from the customer arrives in the conversation; the hub
+    publishes {"eventData": <conversation>, "messageUuid": <id>} on the
+    domain's message topic. Answers the reply of the test control."""
     with STATE().lock:
-        conversation = _find(_of(session), body.get("conversation"))
+        conversation = _find(_of(session), conversation_id)
         if conversation is None:
             return error(404, "Unknown conversation")
         now = _iso(_now())
-        provider = conversation.get("lastMessageProvider") or "bandwidth"
+        # An answer on the channel of the message it answers, else on the
+        # conversation's last one.
+        channel_changes = provider is not None
+        provider = provider or conversation.get("lastMessageProvider") or "bandwidth"
         message = {"id": str(uuid.uuid4()), "direction": "inbound", "provider": provider, "status": "received",
                    "messageText": text, "username": None, "clientDate": now, "cratedAt": now, "receivedAt": now,
                    "scheduled": False, "mPermalinkUrl": None, "medias": [],
@@ -759,14 +787,77 @@ def test_inbound(request):
                              "lastMessageDirection": "inbound", "lastMessageText": text, "lastMessageDate": now,
                              "lastMessageUserName": None, "lastMessagesStatus": "received",
                              "lastMessagesUuid": message["id"]})
+        if channel_changes:
+            conversation.update({"lastMessageProvider": provider, "lastMessageChannel": FILTER_OF_CHANNEL.get(
+                message["channel"], message["channel"])})
         conversation.pop("_sortDate", None)
-        event = {"eventData": _public(conversation, request)}
+        public = _public(conversation)
+        photo = public.get("profilePhoto")
+        if host and isinstance(photo, str) and photo.startswith(PHOTO_HOST):
+            public["profilePhoto"] = "https://%s/_media/profile/%s" % (host, photo[len(PHOTO_HOST):])
+        event = {"eventData": public, "messageUuid": message["id"]}
         topic = STATE().fixture["mercure"]["topics_prefix"] + session.domain
     hub = _hub()
     if hub is None:
         return error(500, "No real-time hub")
     event_id, delivered = hub.publish(topic, json.dumps(event), "message")
     return Reply(200, {"id": message["id"], "event": event_id, "delivered": delivered})
+
+
+def _demo_reply_later(session, conversation_id, provider, host):
+    timer = threading.Timer(DEMO_REPLY_SECONDS, _arrive, args=(session, conversation_id, DEMO_REPLY_TEXT, host, provider))
+    timer.daemon = True
+    timer.start()
+
+
+@route("POST", None, "/_test/conversations/inbound", auth=False)
+def test_inbound(request):
+    body = json_body(request)
+    session = _session_of_body(body)
+    text = body.get("text")
+    if not isinstance(text, str):
+        raise BadRequest("\"text\" is required")
+    return _arrive(session, body.get("conversation"), text, request.headers.get("Host"))
+
+
+@route("POST", None, "/_test/conversations/history", auth=False)
+def test_history(request):
+    body = json_body(request)
+    session = _session_of_body(body)
+    count = body.get("count")
+    if not isinstance(count, int) or not 0 < count <= 20000:
+        raise BadRequest("\"count\" must be a count")
+    with STATE().lock:
+        conversation = _find(_of(session), body.get("conversation"))
+        if conversation is None:
+            return error(404, "Unknown conversation")
+        messages = conversation.setdefault("messages", [])
+        oldest = min((_message_date(m) for m in messages), default=_now())
+        provider = conversation.get("lastMessageProvider") or "bandwidth"
+        for n in range(1, count + 1):
+            date = _iso(oldest - datetime.timedelta(hours=n))
+            messages.append({"id": "old-%s-%05d" % (conversation["id"], n),
+                             "direction": "inbound" if n % 2 else "outbound", "provider": provider,
+                             "status": "received" if n % 2 else "delivered", "messageText": "Older message %d" % n,
+                             "username": None, "clientDate": date, "cratedAt": date, "scheduled": False,
+                             "mPermalinkUrl": None, "medias": [], "channel": CHANNEL_OF_PROVIDER.get(provider, "sms")})
+    return Reply(200, {"count": len(messages)})
+
+
+@route("POST", None, "/_test/conversations/timeout", auth=False)
+def test_timeout(request):
+    body = json_body(request)
+    session = _session_of_body(body)
+    provider = body.get("provider")
+    flags = {k: body.get(k) for k in ("isTimeOutReached", "isOPTStoped")}
+    if not isinstance(provider, str) or not all(isinstance(v, bool) for v in flags.values()):
+        raise BadRequest("\"provider\" and the two flags are required")
+    with STATE().lock:
+        conversation = _find(_of(session), body.get("conversation"))
+        if conversation is None:
+            return error(404, "Unknown conversation")
+        conversation.setdefault("timeouts", {})[provider] = dict(flags, provider=provider)
+    return Reply(200, {})
 
 
 @route("POST", None, "/_test/conversations/fault", auth=False)

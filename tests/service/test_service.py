@@ -296,6 +296,43 @@ class CallReports(ServiceCase):
         status, _ = service.ask("GET", "/main/api/calls/reports/totals?fromDate=yesterday&toDate=2024-03-05%2000:00:00",
                                 token=token)
         self.assertEqual(status, 400)
+class DemoConversation(ServiceCase):
+    MAIN_LINE = "d1000000-0000-4000-8000-000000000001"
+
+    def send(self, service, token, text):
+        now = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime())
+        body = {"domainUuid": DOMAIN, "messageUuid": "local-1", "conversationUuid": "cv-sms-0001", "type": "sms",
+                "provider": "bandwidth", "messageText": text, "messageDate": now, "createdAt": now,
+                "scheduled": False, "medias": [], "localNumberUuid": self.MAIN_LINE}
+        status, _ = service.ask("POST", "/conversations/api/conversation-message", body, token=token)
+        self.assertEqual(status, 201)
+
+    def texts(self, service, token):
+        status, answer = service.ask("GET", "/conversations/api/conversation-message/%s/cv-sms-0001" % DOMAIN,
+                                     token=token)
+        self.assertEqual(status, 200)
+        return [m["messageText"] for m in answer]
+
+    def test_the_demo_conversation_answers_a_second_later(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        self.send(service, token, "Hello there")
+        self.assertEqual(self.texts(service, token)[0], "Hello there", "no answer at once")
+        for _ in range(100):
+            if self.texts(service, token)[0] != "Hello there":
+                break
+            time.sleep(0.05)
+        self.assertTrue(self.texts(service, token)[0].startswith("Thanks, got it!"))
+
+    def test_an_isolated_session_gets_the_answer_only_when_it_asks(self):
+        service = self.start()
+        for asks in (False, True):
+            token = self.sign_in(service)["token"]
+            status, _ = service.ask("POST", "/_test/conversations/isolate", {"token": token, "demoReply": asks})
+            self.assertEqual(status, 200)
+            self.send(service, token, "Hi")
+            time.sleep(1.6)
+            self.assertEqual(self.texts(service, token)[0] != "Hi", asks)
 
 
 if __name__ == "__main__":

@@ -61,7 +61,7 @@
     X(cannotSendMessages) X(copiedPhoneNumber) X(copiedToClipboard) X(copyAction) X(copyPhoneNumberAction) \
     X(copyText) X(deleteMessage) X(deleteMessageConfirmation) X(downloadMediaConfirm) \
     X(doYouWantToDeleteConversation) X(endOfConversation) X(fileSizeExceeds) X(filterAll) X(filterPinned) \
-    X(filterUnread) X(maxAttachments) X(noMessages) X(noMessagesInfo) X(noTemplateAvailable) X(noTextToCopy) \
+    X(filterUnread) X(maxAttachments) X(noMessageNumber) X(noMessages) X(noMessagesInfo) X(noTemplateAvailable) X(noTextToCopy) \
     X(openLinkAction) X(scheduled) X(selectChannel) X(selectMessageTemplatePageTitle) X(selectTextAction) \
     X(sendEmailAction) X(shareAction) X(textMessage) X(useTemplateAction) X(viewOnMapAction) X(yesDeleteIt) \
     X(linkNotOpened) X(openAction) X(openLinkQuestion) X(selectAllAction) \

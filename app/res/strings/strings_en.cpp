@@ -230,6 +230,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::filterPinned, u"PINNED"},
     {StringKey::filterUnread, u"UNREAD"},
     {StringKey::maxAttachments, u"Max number of attachments reached"},
+    {StringKey::noMessageNumber, u"No default message number is set. Choose one in My Message Numbers."},
     {StringKey::noMessages, u"No messages"},
     {StringKey::noMessagesInfo, u"Select one of your Contacts and start sending messages"},
     {StringKey::noTemplateAvailable, u"It is not available. Edit the template in the web dashboard"},

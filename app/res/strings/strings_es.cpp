@@ -230,6 +230,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::filterPinned, u"FIJADOS"},
     {StringKey::filterUnread, u"NO LEÍDOS"},
     {StringKey::maxAttachments, u"Se alcanzó el número máximo de adjuntos"},
+    {StringKey::noMessageNumber, u"No hay un número de mensajes predeterminado. Elija uno en Mis números de mensajes."},
     {StringKey::noMessages, u"Sin mensajes"},
     {StringKey::noMessagesInfo, u"Seleccione uno de sus Contactos y comience a enviar mensajes"},
     {StringKey::noTemplateAvailable, u"No está disponible. Edite la plantilla en el panel web."},

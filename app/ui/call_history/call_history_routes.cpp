@@ -1,14 +1,11 @@
 #include "ui/call_history/call_history_routes.h"
 
-#include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/contacts/new_quorvix_contact_page.h"
 #include "ui/contacts/number_info_page.h"
 #include "ui/contacts/update_quorvix_contact_page.h"
-#include "ui/home/home_page.h"
-#include "ui/home/home_tab.h"
+#include "ui/message/conversation/conversation_page.h"
 
-#include <QPointer>
 
 QWidget* CallHistoryRoutes::numberHistory(const NumberHistory& history)
 {
@@ -22,31 +19,19 @@ QWidget* CallHistoryRoutes::numberHistory(const NumberHistory& history)
     return new NumberInfoPage(std::move(args));
 }
 
-QWidget* CallHistoryRoutes::conversation(const Conversation&)
+QWidget* CallHistoryRoutes::conversation(const Conversation& conversation)
 {
-    return nullptr;
+    ConversationPage::Arguments args;
+    args.startNew = true;
+    args.name = conversation.name.value_or(QString());
+    args.id = conversation.contactUuid;
+    args.phoneNumber = conversation.number;
+    return new ConversationPage(std::move(args));
 }
 
-void CallHistoryRoutes::openConversation(QWidget* screen, const Conversation& conversation,
-                                         const QVariant& screenResult)
+void CallHistoryRoutes::openConversation(QWidget* screen, const Conversation& conversation)
 {
-    if (QWidget* page = CallHistoryRoutes::conversation(conversation)) {
-        NavigationUtils::push(screen, page);
-        return;
-    }
-    // The home shell is the full-window page on screen under the sheets.
-    AppNavigator* nav = AppNavigator::of(screen);
-    if (!nav) return;
-    QPointer<HomePage> home;
-    for (HomePage* candidate : nav->findChildren<HomePage*>(Qt::FindDirectChildrenOnly))
-        if (!candidate->isHidden()) home = candidate;
-    if (!home) return;
-    while (home && nav->top() != home && nav->topKind() != AppNavigator::RouteKind::Page) {
-        QWidget* top = nav->top();
-        const bool own = top && (top == screen || top->isAncestorOf(screen));
-        nav->pop(own ? screenResult : QVariant());
-    }
-    if (home) home->onPageSelected(static_cast<int>(HomeTab::messages));
+    NavigationUtils::push(screen, CallHistoryRoutes::conversation(conversation));
 }
 
 QWidget* CallHistoryRoutes::newContact(const QString& number)

@@ -11,7 +11,7 @@ class QWidget;
 
 // The pages the call and contact screens open that belong to other screens:
 // a number's history, a new conversation, the new and edit contact forms.
-// Each answers the page to push, or null while the build has no such page.
+// Each answers the page to push.
 class CallHistoryRoutes {
 public:
     struct NumberHistory {
@@ -30,13 +30,10 @@ public:
         std::optional<QString> name;
         std::optional<QString> contactUuid;
     };
+    // The conversation screen started from the number (`startNew`).
     static QWidget* conversation(const Conversation& conversation);
-    // Opens a new conversation from `screen`: the conversation screen as a
-    // sheet over it or, while the build has none, the home shell's Messages
-    // section. The sheets over the home shell close first: the one of
-    // `screen` with `screenResult`, any other without a result.
-    static void openConversation(QWidget* screen, const Conversation& conversation,
-                                 const QVariant& screenResult = {});
+    // Opens it as a sheet over `screen`.
+    static void openConversation(QWidget* screen, const Conversation& conversation);
 
     // Close with the saved contact.
     static QWidget* newContact(const QString& number);

@@ -253,8 +253,7 @@ void ContactDetailPage::callAction(const QString& number)
 
 void ContactDetailPage::messageAction(const QString& number)
 {
-    // Without a conversation screen the page closes as after Cancel.
-    CallHistoryRoutes::openConversation(this, {number, contact_.displayName(), contact_.id()}, edited_);
+    CallHistoryRoutes::openConversation(this, {number, contact_.displayName(), contact_.id()});
 }
 
 void ContactDetailPage::editAction()

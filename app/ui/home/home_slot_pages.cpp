@@ -5,6 +5,7 @@
 #include "ui/home/home_placeholder_page.h"
 #include "ui/call/softphone/softphone_panel.h"
 #include "ui/home/home_tab.h"
+#include "ui/message/conversation/conversation_page.h"
 #include "ui/message/message_page.h"
 #include "ui/settings/settings_page.h"
 
@@ -23,7 +24,14 @@ QWidget* HomeSlotPages::softphonePanel()
     return new SoftphonePanel();
 }
 
-QWidget* HomeSlotPages::conversationPage(const OpenedConversation&)
+QWidget* HomeSlotPages::conversationPage(const OpenedConversation& conversation)
 {
-    return nullptr;
+    ConversationPage::Arguments args;
+    args.name = conversation.name.value_or(QString());
+    args.id = QString();
+    args.phoneNumber = conversation.externalPhoneNumber;
+    args.conversationUuid = conversation.conversationUuid;
+    args.thread = conversation.thread;
+    args.openedGlobally = true;
+    return new ConversationPage(std::move(args));
 }

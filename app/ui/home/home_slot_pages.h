@@ -26,7 +26,6 @@ public:
         QString conversationUuid;
         std::optional<MessageThread> thread;
     };
-    // Its full page, or null while the build has no conversation screen
-    // (the shell then shows the conversations page).
+    // Its full page, closed without a result.
     static QWidget* conversationPage(const OpenedConversation& conversation);
 };

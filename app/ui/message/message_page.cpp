@@ -25,6 +25,7 @@
 #include "ui/message/avatar_photos.h"
 #include "ui/message/message_campaign_strip.h"
 #include "ui/message/message_delete_confirmation.h"
+#include "ui/message/conversation/conversation_page.h"
 #include "ui/message/message_detail_placeholder.h"
 #include "ui/message/message_filter_bar.h"
 #include "ui/message/message_thread_row_delegate.h"
@@ -98,8 +99,14 @@ MessagePage::MessagePage(QWidget* parent)
     panes->addWidget(listPane_, 1);
     divider_ = new DesktopPaneDivider(body_);
     panes->addWidget(divider_);
-    detail_ = new MessageDetailPlaceholder(body_);
-    panes->addWidget(detail_, 1);
+    detailHost_ = new QWidget(body_);
+    detailHost_->setObjectName(QStringLiteral("MessageDetailHost"));
+    auto* detailColumn = new QVBoxLayout(detailHost_);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->setSpacing(0);
+    detail_ = new MessageDetailPlaceholder(detailHost_);
+    detailColumn->addWidget(detail_);
+    panes->addWidget(detailHost_, 1);
     column->addWidget(new DesktopContentCard(body_, this), 1);
     body_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
@@ -260,7 +267,7 @@ void MessagePage::applyWidth(int bodyWidth)
         listPane_->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     divider_->setVisible(wide);
-    detail_->setVisible(wide);
+    detailHost_->setVisible(wide);
     // The selection stays while the body is narrow and shows again when it
     // is wide.
     delegate_->setSelectedId(wide && selected_ ? selected_->thread.id : std::nullopt);
@@ -273,6 +280,34 @@ void MessagePage::select(const std::optional<MessageThreadItem>& item)
     selected_ = item;
     delegate_->setSelectedId(wide_ && item ? item->thread.id : std::nullopt);
     list_->viewport()->update();
+    showDetail();
+}
+
+void MessagePage::showDetail()
+{
+    const std::optional<QString> id = selected_ ? selected_->thread.id : std::nullopt;
+    if (conversation_ && id && conversation_->arguments().thread && conversation_->arguments().thread->id == id) return;
+    if (conversation_) {
+        conversation_->hide();
+        conversation_->deleteLater();
+        conversation_ = nullptr;
+    }
+    if (!selected_) {
+        detail_->show();
+        return;
+    }
+    // A new conversation screen for each selected thread.
+    ConversationPage::Arguments args;
+    args.phoneNumber = numberOf(selected_->thread);
+    args.conversationUuid = id.value_or(QString());
+    args.id = QString();
+    args.thread = selected_->thread;
+    args.embedded = true;
+    conversation_ = new ConversationPage(std::move(args), detailHost_);
+    conversation_->setObjectName(QStringLiteral("conv_") + id.value_or(QString()));
+    detail_->hide();
+    detailHost_->layout()->addWidget(conversation_);
+    conversation_->show();
 }
 
 void MessagePage::scheduleAfterLayout()
@@ -316,14 +351,12 @@ void MessagePage::openRow(int row)
         bloc->refreshUnreadCount();
         return;
     }
-    CallHistoryRoutes::Conversation conversation;
-    conversation.number = numberOf(item.thread);
-    QWidget* page = CallHistoryRoutes::conversation(conversation);
-    if (!page) {
-        bloc->refreshUnreadCount();
-        return;
-    }
-    pushConversation(page);
+    ConversationPage::Arguments args;
+    args.phoneNumber = numberOf(item.thread);
+    args.conversationUuid = item.thread.id.value_or(QString());
+    args.id = QString();
+    args.thread = item.thread;
+    pushConversation(new ConversationPage(std::move(args)));
 }
 
 void MessagePage::newMessage()
@@ -341,18 +374,12 @@ void MessagePage::newMessage()
 void MessagePage::showConversation(const QString& number, const std::optional<QString>& name,
                                    const std::optional<QString>& contactId)
 {
-    CallHistoryRoutes::Conversation conversation;
-    conversation.number = number;
-    conversation.name = name;
-    conversation.contactUuid = contactId;
-    QWidget* page = CallHistoryRoutes::conversation(conversation);
-    if (!page) {
-        // Without a conversation screen the detail pane keeps its placeholder.
-        select(std::nullopt);
-        bloc->refreshUnreadCount();
-        return;
-    }
-    pushConversation(page);
+    // A picked recipient: the conversation is found or created on its first load.
+    ConversationPage::Arguments args;
+    args.phoneNumber = number;
+    args.name = name.value_or(QString());
+    args.id = contactId.value_or(QString());
+    pushConversation(new ConversationPage(std::move(args)));
 }
 
 void MessagePage::pushConversation(QWidget* page)

@@ -2,10 +2,12 @@
 
 #include "ui/base/bloc/state_with_bloc.h"
 #include "ui/base/list_view/list_rows_model.h"
+#include "ui/message/conversation/conversation_page.h"
 #include "ui/message/message_bloc.h"
 #include "ui/message/message_thread_rows.h"
 #include "utils/rx/subscription.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -58,6 +60,8 @@ public:
     const std::optional<MessageThreadItem>& selectedItem() const { return selected_; }
     QWidget* body() const { return body_; }
     MessageDetailPlaceholder* detailPane() const { return detail_; }
+    // The selected conversation in the detail pane; null while none is shown.
+    ConversationPage* conversationPane() const { return conversation_; }
     QWidget* listPane() const { return listPane_; }
     RowListView* list() const { return list_; }
     const ListRowsModel<MessageThreadItem>& model() const { return *model_; }
@@ -91,6 +95,9 @@ private:
     void scheduleAfterLayout();
     void showConversation(const QString& number, const std::optional<QString>& name,
                           const std::optional<QString>& contactId);
+    // The detail pane shows the selected conversation (a new screen for
+    // another thread), or the placeholder without one.
+    void showDetail();
     // Opens a conversation page; when it closes the list reloads if it
     // changed, and the unread count is asked again.
     void pushConversation(QWidget* page);
@@ -102,6 +109,9 @@ private:
     QWidget* listPane_ = nullptr;
     DesktopPaneDivider* divider_ = nullptr;
     MessageDetailPlaceholder* detail_ = nullptr;
+    // Holds the placeholder or the selected conversation.
+    QWidget* detailHost_ = nullptr;
+    QPointer<ConversationPage> conversation_;
     MessageCampaignStrip* campaign_ = nullptr;
     TextEditingController* terms_ = nullptr;
     FilterWidget* search_ = nullptr;

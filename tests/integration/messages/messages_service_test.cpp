@@ -11,6 +11,10 @@
 
 namespace {
 
+// The demo domain's main message number: its local number id is its
+// destination uuid (the favourite texting number).
+const QString kMainLine = QStringLiteral("d1000000-0000-4000-8000-000000000001");
+
 const MessageThread* find(const QList<MessageThread>& list, const char* id)
 {
     for (const MessageThread& t : list)
@@ -43,7 +47,7 @@ protected:
         const Result<Message> local = repo->sendMessageSmsLocal(QString::fromUtf8(channel), files, text);
         EXPECT_TRUE(local.isSuccess());
         return await<std::optional<QString>>([&](auto done) {
-            repo->sendMessageSms(QString::fromUtf8(channel), QString::fromUtf8(conversation), QStringLiteral("ln-1"),
+            repo->sendMessageSms(QString::fromUtf8(channel), QString::fromUtf8(conversation), kMainLine,
                                  files, local.value().id.value_or(QString()), text, done);
         });
     }

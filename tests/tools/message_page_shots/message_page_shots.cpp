@@ -18,6 +18,8 @@
 #include "ui/message/avatar_photos_impl.h"
 #include "ui/message/message_page.h"
 #include "ui/message/message_thread_row_delegate.h"
+#include "tools/conversation_shots/sample_conversation.h"
+#include "ui/message/conversation/conversation_bloc.h"
 #include "unit/conversations/conversation_fakes.h"
 
 #include <QApplication>
@@ -139,6 +141,15 @@ int main(int argc, char** argv)
             messages, std::make_shared<SilentLogger>(), std::make_shared<FakeMercureRTManager>(), roles,
             std::make_shared<JournalCallRepository>(journal), std::make_shared<JournalDisaCallManager>(journal),
             std::make_shared<JournalConfigsRepository>(journal), std::make_shared<GlobalStatus>(),
+            std::make_shared<JournalPermissions>(journal));
+    });
+
+    // The selected conversation of the wide page.
+    i.registerFactory<ConversationBloC>([&](Injector&) {
+        return std::make_shared<ConversationBloC>(
+            std::make_shared<SampleConversation>(), std::make_shared<SilentLogger>(), std::make_shared<SampleCalls>(),
+            nullptr, std::make_shared<JournalConfigsRepository>(journal),
+            std::make_shared<JournalDisaCallManager>(journal), roles, nullptr,
             std::make_shared<JournalPermissions>(journal));
     });
 

@@ -64,6 +64,12 @@ public:
         reply(deleteAnswer, std::move(answer));
     }
     void checkCampaignApprovalStatus(Answer<QJsonObject> answer) override { answer(campaign); }
+    // An open conversation (the detail pane) finds no messages.
+    void getMessagesFromConversation(const QString&, MessagePageQuery, Answer<Messages> answer) override
+    {
+        answer(Result<Messages>::success({}));
+    }
+    void checkProviderAuthStatus(Answer<Objects> answer) override { answer(Result<Objects>::success({})); }
 
     // Answers the list request at `position` (0: the oldest waiting).
     void answer(size_t position, const Result<Threads>& result)

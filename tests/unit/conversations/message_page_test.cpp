@@ -21,6 +21,7 @@
 #include "ui/message/message_delete_confirmation.h"
 #include "ui/message/message_detail_placeholder.h"
 #include "ui/message/message_filter_bar.h"
+#include "ui/message/conversation/conversation_bloc.h"
 #include "ui/message/message_page.h"
 #include "ui/message/message_thread_row_delegate.h"
 
@@ -63,6 +64,14 @@ protected:
                                                  std::make_shared<JournalDisaCallManager>(journal), configs, status,
                                                  std::make_shared<JournalPermissions>(journal));
         });
+        // The conversation of the detail pane, over a repository that
+        // answers nothing.
+        i.registerFactory<ConversationBloC>([this](Injector&) {
+            return std::make_shared<ConversationBloC>(
+                std::make_shared<HeldMessageRepository>(), std::make_shared<SilentLogger>(), calls,
+                std::make_shared<FakeMercureRTManager>(), configs, std::make_shared<JournalDisaCallManager>(journal),
+                roles, nullptr, std::make_shared<JournalPermissions>(journal));
+        });
     }
 
     // The page built and shown with a body `bodyWidth` wide.
@@ -97,12 +106,12 @@ protected:
     }
 };
 
-TEST_F(MessagePageTest, TheBodySplitsIntoListAndPlaceholderFrom680)
+TEST_F(MessagePageTest, TheBodySplitsIntoListAndConversationFrom680)
 {
     open(679);
     answer(many(30));
     EXPECT_FALSE(page->isWide());
-    EXPECT_TRUE(page->detailPane()->isHidden());
+    EXPECT_FALSE(page->detailPane()->isVisible());
     EXPECT_EQ(page->listPane()->width(), 679);
     // Narrow: no row gets selected by itself.
     QCoreApplication::processEvents();
@@ -110,13 +119,18 @@ TEST_F(MessagePageTest, TheBodySplitsIntoListAndPlaceholderFrom680)
 
     setBodyWidth(680);
     EXPECT_TRUE(page->isWide());
-    EXPECT_TRUE(page->detailPane()->isVisible());
     EXPECT_EQ(page->listPane()->width(), MessagePage::kListPaneWidth);
     EXPECT_EQ(page->detailPane()->titleText(), CustomLocalizationsDelegate::stringsBase->messages());
-    // The first thread is selected once the wide list is drawn.
+    // The first thread is selected once the wide list is drawn, and its
+    // conversation takes the placeholder's place.
     ASSERT_TRUE(waitUntil([&] { return page->selectedItem().has_value(); }));
     EXPECT_EQ(page->selectedItem()->thread.id, QStringLiteral("t1"));
     EXPECT_EQ(page->rowDelegate()->selectedId(), QStringLiteral("t1"));
+    ASSERT_TRUE(page->conversationPane());
+    EXPECT_TRUE(page->conversationPane()->isVisible());
+    EXPECT_TRUE(page->conversationPane()->arguments().embedded);
+    EXPECT_EQ(page->conversationPane()->arguments().conversationUuid, QStringLiteral("t1"));
+    EXPECT_TRUE(page->detailPane()->isHidden());
 
     // The selection stays while narrow, without its background, and shows again.
     setBodyWidth(679);
@@ -124,6 +138,12 @@ TEST_F(MessagePageTest, TheBodySplitsIntoListAndPlaceholderFrom680)
     EXPECT_TRUE(page->selectedItem());
     setBodyWidth(680);
     EXPECT_EQ(page->rowDelegate()->selectedId(), QStringLiteral("t1"));
+    // Another thread: a conversation screen of its own.
+    const QPointer<ConversationPage> first = page->conversationPane();
+    page->openRow(1);
+    ASSERT_TRUE(page->conversationPane());
+    EXPECT_NE(page->conversationPane(), first.data());
+    EXPECT_EQ(page->conversationPane()->arguments().conversationUuid, QStringLiteral("t2"));
 }
 
 TEST_F(MessagePageTest, LoadingThenEmptyThenRowsFromTheStreams)

@@ -1,6 +1,4 @@
-// "Send message" on the contact screens while the build has no conversation
-// screen: the sheets over the home shell close and the shell shows its
-// Messages section, as a click on its Conversations entry would.
+// "Send message" on the contact screens opens the conversation screen.
 #include "home_registry.h"
 #include "support/wait.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -12,6 +10,7 @@
 #include "ui/home/desktop_side_nav.h"
 #include "ui/home/home_tab.h"
 #include "ui/home/side_nav_item.h"
+#include "ui/message/conversation/conversation_page.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -46,45 +45,44 @@ struct ContactSheetsRegistry : HomeRegistry {
 }  // namespace
 
 // From the detail page, the number history page and a business row of the
-// Contacts page: the user lands on Messages with no sheet left over the
-// shell; a sheet that closes hands its opener the result it closes with.
-TEST(ContactScreensSendMessage, WithoutAConversationScreenTheShellShowsMessages)
+// Contacts page: the conversation screen opens as a sheet over the screen,
+// started from the number with the contact's name and id; closing it leaves
+// that screen as it was.
+TEST(ContactScreensSendMessage, TheConversationOpensOverTheScreen)
 {
     struct Case {
         const char* name;
         // Opens the screen from the Contacts page (a sheet, or none) and
         // presses its Send message.
-        std::function<void(ContactsDesktopPage*, std::optional<QVariant>& result)> press;
-        bool closesASheet;
-        QVariant result;
+        std::function<void(ContactsDesktopPage*)> press;
+        int sheetsBelow;
+        QString number;
     };
     const QuorvixContact contact = threePhoneContact();
     const Case cases[] = {
         {"contact detail page",
-         [&](ContactsDesktopPage* contacts, std::optional<QVariant>& result) {
+         [&](ContactsDesktopPage* contacts) {
              auto* detail = new ContactDetailPage(BaseContact(contact));
-             NavigationUtils::push(contacts, detail, [&result](const QVariant& r) { result = r; });
+             NavigationUtils::push(contacts, detail);
              ASSERT_TRUE(detail->messageButtons().value(1));
              ASSERT_TRUE(detail->messageButtons()[1]->isEnabled());
              detail->messageButtons()[1]->click();
          },
-         true, QVariant(false)},
+         1, contact.phones.at(1).phoneNumber},
         {"number history page",
-         [&](ContactsDesktopPage* contacts, std::optional<QVariant>& result) {
+         [&](ContactsDesktopPage* contacts) {
              NumberInfoPage::Arguments args;
              args.phoneNumber = contact.phones.first().phoneNumber;
              args.contact = BaseContact(contact);
              auto* history = new NumberInfoPage(args);
-             NavigationUtils::push(contacts, history, [&result](const QVariant& r) { result = r; });
+             NavigationUtils::push(contacts, history);
              ASSERT_TRUE(history->actions().contains(NumberInfoPage::Action::message));
              history->runAction(NumberInfoPage::Action::message);
          },
-         true, QVariant()},
+         1, contact.phones.first().phoneNumber},
         {"business contact row",
-         [&](ContactsDesktopPage* contacts, std::optional<QVariant>&) {
-             contacts->body()->openConversation(contact, contact.phones.first().phoneNumber);
-         },
-         false, QVariant()},
+         [&](ContactsDesktopPage* contacts) { contacts->body()->openConversation(contact, contact.phones.first().phoneNumber); },
+         0, contact.phones.first().phoneNumber},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,19 +97,21 @@ TEST(ContactScreensSendMessage, WithoutAConversationScreenTheShellShowsMessages)
         auto* contacts = qobject_cast<ContactsDesktopPage*>(home->pageAt(kContacts));
         ASSERT_NE(contacts, nullptr);
 
-        std::optional<QVariant> result;
-        c.press(contacts, result);
+        c.press(contacts);
         if (HasFatalFailure()) return;
 
-        EXPECT_EQ(nav.depth(), 1) << "no sheet is left over the shell";
-        EXPECT_EQ(nav.top(), home);
-        EXPECT_EQ(home->currentIndex(), kMessages);
-        EXPECT_NE(home->pageAt(kMessages), nullptr);
-        EXPECT_TRUE(home->sideNav()->item(kMessages)->isSelected());
-        EXPECT_EQ(result.has_value(), c.closesASheet);
-        if (result) {
-            EXPECT_EQ(*result, c.result);
-        }
+        auto* conversation = dynamic_cast<ConversationPage*>(nav.top());
+        ASSERT_NE(conversation, nullptr);
+        EXPECT_EQ(nav.depth(), 2 + c.sheetsBelow);
+        EXPECT_TRUE(conversation->arguments().startNew);
+        EXPECT_EQ(conversation->arguments().phoneNumber, c.number);
+        EXPECT_EQ(conversation->arguments().name, BaseContact(contact).displayName());
+        EXPECT_EQ(conversation->arguments().id, contact.contactUuid);
+        EXPECT_TRUE(conversation->arguments().conversationUuid.isEmpty());
+        EXPECT_EQ(home->currentIndex(), kContacts);
+
+        conversation->closeScreen();
+        EXPECT_EQ(nav.depth(), 1 + c.sheetsBelow);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

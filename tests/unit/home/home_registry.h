@@ -18,6 +18,7 @@
 #include "ui/call_history/voice_mail_bloc.h"
 #include "unit/contact_pages/contact_pages_fakes.h"
 #include "unit/conversations/conversation_fakes.h"
+#include "ui/message/conversation/conversation_bloc.h"
 #include "ui/message/message_bloc.h"
 // The settings page of its slot.
 #include "ui/settings/do_not_disturb_switch.h"
@@ -106,6 +107,15 @@ struct HomeRegistry {
                 services.users, services.calls, services.logger, services.access, services.configs, services.billing,
                 services.permissions, std::make_shared<HeldContactRepository>(),
                 std::make_shared<DoNotDisturbSwitch>(services.configs, services.globalStatus, sip), sip);
+        });
+        // A conversation screen (from a notification, a contact screen or the
+        // list's detail pane), over a repository that answers nothing.
+        i.registerFactory<ConversationBloC>([this](Injector&) {
+            return std::make_shared<ConversationBloC>(
+                std::make_shared<HeldMessageRepository>(), services.logger, calls,
+                std::make_shared<FakeMercureRTManager>(), std::make_shared<JournalConfigsRepository>(journal),
+                std::make_shared<JournalDisaCallManager>(journal), services.access, nullptr,
+                std::make_shared<JournalPermissions>(journal));
         });
         HomePage::setTimerFactory([this] { return std::make_unique<ManualOneShotTimer>(clock); });
         DesktopSoftphone::instance().load();

@@ -45,7 +45,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // Five more: the attachment file menu (saveCopyAction, showInFolderAction,
     // copySaved) and why an attachment was not downloaded (mediaAddressRefused,
     // mediaTimedOut).
-    ASSERT_EQ(allKeys().size(), 454u);
+    // One more (noMessageNumber): a message not sent while the domain has no
+    // default message number.
+    ASSERT_EQ(allKeys().size(), 455u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

@@ -1,0 +1,640 @@
+#include "ui/message/conversation/conversation_bloc.h"
+
+#include "access/access_manager.h"
+#include "data/mercure_rt/mercure_rt_manager.h"
+#include "domain/repository/call_repository.h"
+#include "domain/repository/configs_repository.h"
+#include "domain/repository/message_repository.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "utils/app_utils.h"
+#include "utils/contact_utils.h"
+#include "utils/image_util.h"
+#include "utils/logger.h"
+#include "utils/q_file_picker.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+namespace {
+
+const StringsBase& strings()
+{
+    return *CustomLocalizationsDelegate::stringsBase;
+}
+
+void copyToSystemClipboard(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+}
+
+// The provider whose checks a channel's send passes.
+QString providerOfChannel(const QString& channelKey)
+{
+    if (channelKey == QLatin1String("facebook")) return QStringLiteral("facebook_messenger");
+    if (channelKey == QLatin1String("instagram")) return QStringLiteral("instagram");
+    if (channelKey == QLatin1String("whatsapp")) return QStringLiteral("whatsapp");
+    return QStringLiteral("none");
+}
+
+bool isTrue(const QJsonValue& value)
+{
+    return value.isBool() && value.toBool();
+}
+
+bool isImagePath(const QString& path)
+{
+    const QString lower = path.toLower();
+    return lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"))
+        || lower.endsWith(QLatin1String(".png"));
+}
+
+}  // namespace
+
+ConversationBloC::ConversationBloC(std::shared_ptr<MessageRepository> messageRepository, std::shared_ptr<Logger> logger,
+                                   std::shared_ptr<CallRepository> callRepository,
+                                   std::shared_ptr<MercureRTManager> mercure,
+                                   std::shared_ptr<ConfigsRepository> configsRepository,
+                                   std::shared_ptr<DisaCallManager> disaCallManager,
+                                   std::shared_ptr<AccessManager> accessManager,
+                                   std::shared_ptr<ContactUtils> contactUtils,
+                                   std::shared_ptr<DevicePermissionManager> permissionManager,
+                                   CallStarter::TimerFactory timers, Clipboard clipboard, Clock clock)
+    : messages_repo_(std::move(messageRepository)),
+      logger_(logger),
+      calls_(callRepository),
+      mercure_(std::move(mercure)),
+      configs_(configsRepository),
+      access_(std::move(accessManager)),
+      contactUtils_(std::move(contactUtils)),
+      clipboard_(clipboard ? std::move(clipboard) : Clipboard(copyToSystemClipboard)),
+      clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
+      starter_(CallStartRules::conversations(), configsRepository, callRepository, std::move(disaCallManager),
+               std::move(permissionManager), logger, *this, std::move(timers))
+{
+}
+
+void ConversationBloC::unexpected(const QString& where)
+{
+    logger_->log(QStringLiteral("ConversationBloC ") + where + QStringLiteral(": ") + AppError::current().describe());
+    onError(strings().internalServerError());
+}
+
+// ---- what the screen sets --------------------------------------------------------
+
+void ConversationBloC::setConversationUuid(const QString& uuid)
+{
+    conversationUuid_ = uuid.isEmpty() ? std::nullopt : std::optional<QString>(uuid);
+}
+
+void ConversationBloC::setExternalPhoneNumber(const QString& number)
+{
+    externalPhoneNumber_ = AppUtils::completeUsPhoneNumber(number);
+}
+
+// ---- opening -------------------------------------------------------------------
+
+void ConversationBloC::loadDefaultDestination(std::function<void(std::optional<Destination>)> done)
+{
+    std::weak_ptr<char> alive = alive_;
+    const auto finish = [done](std::optional<Destination> destination) {
+        if (done) done(std::move(destination));
+    };
+    try {
+        calls_->getFavoriteDestination([this, alive, finish](Result<std::optional<Destination>> answer) {
+            if (!alive.lock()) return;
+            if (answer.isError()) {
+                finish(std::nullopt);
+                return;
+            }
+            const std::optional<Destination>& destination = answer.value();
+            if (destination && !destination->destinationUuid.isEmpty())
+                favoriteDestination_ = destination->destinationUuid;
+            finish(destination);
+        });
+    } catch (...) {
+        unexpected(QStringLiteral("loadDefaultDestination"));
+        finish(std::nullopt);
+    }
+}
+
+void ConversationBloC::checkCampaignApprovalStatus()
+{
+    std::weak_ptr<char> alive = alive_;
+    try {
+        messages_repo_->checkCampaignApprovalStatus([this, alive](Result<QJsonObject> answer) {
+            if (!alive.lock()) return;
+            if (answer.isError()) {
+                logger_->log(QStringLiteral("checkCampaignApprovalStatus: ") + answer.getError().describe());
+                return;
+            }
+            const QJsonValue can = answer.value().value(QStringLiteral("can_send_messages"));
+            canSendMessages_ = can.isUndefined() || can.isNull() || can.toBool(true);
+        });
+    } catch (...) {
+        logger_->log(QStringLiteral("checkCampaignApprovalStatus: ") + AppError::current().describe());
+    }
+}
+
+void ConversationBloC::checkProviderAuthStatus()
+{
+    std::weak_ptr<char> alive = alive_;
+    try {
+        messages_repo_->checkProviderAuthStatus([this, alive](Result<QList<QJsonObject>> answer) {
+            if (!alive.lock()) return;
+            if (answer.isError()) {
+                logger_->log(QStringLiteral("checkProviderAuthStatus: ") + answer.getError().describe());
+                return;
+            }
+            providerAuthStatuses_ = answer.value();
+        });
+    } catch (...) {
+        logger_->log(QStringLiteral("checkProviderAuthStatus: ") + AppError::current().describe());
+    }
+}
+
+void ConversationBloC::checkProviderTimeOut(const QStringList& providers)
+{
+    QStringList names = providers;
+    names.removeAll(QStringLiteral("bandwidth"));
+    if (!conversationUuid_ || conversationUuid_->isEmpty() || names.isEmpty()) return;
+    std::weak_ptr<char> alive = alive_;
+    try {
+        messages_repo_->checkProviderTimeOut(*conversationUuid_, names, [this, alive](Result<QList<QJsonObject>> answer) {
+            if (!alive.lock()) return;
+            if (answer.isError()) {
+                logger_->log(QStringLiteral("checkProviderTimeOut: ") + answer.getError().describe());
+                return;
+            }
+            providerTimeouts_ = answer.value();
+        });
+    } catch (...) {
+        logger_->log(QStringLiteral("checkProviderTimeOut: ") + AppError::current().describe());
+    }
+}
+
+void ConversationBloC::findQuorvixContact(const QString& number)
+{
+    if (contact_ && contact_->contact()) return;
+    if (!contactUtils_) return;
+    std::weak_ptr<char> alive = alive_;
+    try {
+        contactUtils_->existQuorvixContact(number, [this, alive](std::optional<BaseContact> found) {
+            if (alive.lock()) contact_ = std::move(found);
+        });
+    } catch (...) {
+        unexpected(QStringLiteral("findQuorvixContact"));
+    }
+}
+
+void ConversationBloC::initRTSubscriptions()
+{
+    if (!mercure_ || subscribed_) return;
+    subscribed_ = true;
+    std::weak_ptr<char> alive = alive_;
+    try {
+        mercure_->subscribeConversation([this, alive](const RealTimeEvent& event) {
+            if (!alive.lock()) return;
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(event.data.toUtf8(), &error);
+            if (error.error != QJsonParseError::NoError || !document.isObject()) {
+                logger_->log(QStringLiteral("conversation event not read: ") + error.errorString());
+                return;
+            }
+            const QJsonValue uuid = document.object().value(QStringLiteral("messageUuid"));
+            if (uuid.isUndefined() || uuid.isNull()) return;
+            if (uuid.isString() && uuid.toString() == QLatin1String("none")) return;
+            refreshConversation([this, alive] {
+                if (alive.lock()) changed_ = true;
+            });
+        });
+    } catch (...) {
+        logger_->log(QStringLiteral("initRTSubscriptions: ") + AppError::current().describe());
+    }
+}
+
+// ---- loading -------------------------------------------------------------------
+
+QList<MessageItem> ConversationBloC::getMessagesItems(const QList<Message>& messages) const
+{
+    return MessageItem::build(messages, clock_());
+}
+
+void ConversationBloC::publishItems()
+{
+    try {
+        sinkAdd(items_, getMessagesItems(messages_));
+    } catch (...) {
+        unexpected(QStringLiteral("getMessagesItems"));
+    }
+}
+
+void ConversationBloC::replaceMessages(const QList<Message>& received)
+{
+    std::set<QString> ids;
+    for (const Message& message : received)
+        if (message.id) ids.insert(*message.id);
+    QList<Message> kept;
+    for (const Message& message : messages_) {
+        if (!message.id || !localCopies_.contains(*message.id)) continue;
+        // The service holds it now: its copy takes the place of ours.
+        if (ids.contains(*message.id)) {
+            if (message.status != QLatin1String("local_sending")) localCopies_.erase(*message.id);
+            continue;
+        }
+        kept.append(message);
+    }
+    QList<Message> merged = received;
+    for (const Message& copy : kept) {
+        qsizetype at = 0;
+        while (at < merged.size() && merged.at(at).clientDate > copy.clientDate) ++at;
+        merged.insert(at, copy);
+    }
+    messages_ = std::move(merged);
+}
+
+void ConversationBloC::loadFromCache(std::function<void()> done)
+{
+    const auto finish = [done] {
+        if (done) done();
+    };
+    if (!conversationUuid_) {
+        finish();
+        return;
+    }
+    std::weak_ptr<char> alive = alive_;
+    try {
+        MessagePageQuery query;
+        query.fromCache = true;
+        messages_repo_->getMessagesFromConversation(
+            *conversationUuid_, query, [this, alive, finish](Result<QList<Message>> answer) {
+                if (alive.lock() && !answer.isError() && !answer.value().isEmpty()) {
+                    replaceMessages(answer.value());
+                    publishItems();
+                }
+                finish();
+            });
+    } catch (...) {
+        unexpected(QStringLiteral("loadFromCache"));
+        finish();
+    }
+}
+
+void ConversationBloC::createConversation(std::function<void(std::optional<QString>)> done)
+{
+    std::weak_ptr<char> alive = alive_;
+    const auto fail = [this, done](const QString& why) {
+        // The server load reports it.
+        logger_->log(QStringLiteral("createConversation: ") + why);
+        done(std::nullopt);
+    };
+    try {
+        calls_->getFavoriteDestination([this, alive, done, fail](Result<std::optional<Destination>> answer) {
+            if (!alive.lock()) return;
+            if (!answer.isError() && answer.value() && !answer.value()->destinationUuid.isEmpty())
+                favoriteDestination_ = answer.value()->destinationUuid;
+            if (!favoriteDestination_) {
+                fail(QStringLiteral("no favourite texting number"));
+                return;
+            }
+            try {
+                messages_repo_->createNewConversation(externalName_, externalPhoneNumber_, *favoriteDestination_,
+                                                      [alive, done](std::optional<QString> id) {
+                                                          if (alive.lock()) done(id);
+                                                      });
+            } catch (...) {
+                fail(AppError::current().describe());
+            }
+        });
+    } catch (...) {
+        fail(AppError::current().describe());
+    }
+}
+
+void ConversationBloC::getConversationMessages(std::function<void()> done)
+{
+    sinkAdd(paginationLoading_, true);
+    std::weak_ptr<char> alive = alive_;
+    const auto finish = [this, alive, done] {
+        if (alive.lock()) sinkAdd(paginationLoading_, false);
+        if (done) done();
+    };
+    const auto load = [this, alive, finish] {
+        const bool paging = loadedOnce_ && !messages_.isEmpty();
+        MessagePageQuery query;
+        if (paging) {
+            const Message& oldest = messages_.last();
+            query.lastMessageUuid = oldest.id;
+            query.lastMessageDate = oldest.createdAt;
+        }
+        try {
+            messages_repo_->getMessagesFromConversation(
+                *conversationUuid_, query, [this, alive, finish, paging](Result<QList<Message>> answer) {
+                    if (!alive.lock()) return;
+                    if (answer.isError()) {
+                        onError(answer.getError());
+                        finish();
+                        return;
+                    }
+                    loadedOnce_ = true;
+                    if (paging) {
+                        // Overlapping pages: what the list holds by now is
+                        // not added twice.
+                        std::set<QString> held;
+                        for (const Message& message : messages_)
+                            if (message.id) held.insert(*message.id);
+                        QList<Message> older;
+                        for (const Message& message : answer.value()) {
+                            if (message.id && held.contains(*message.id)) continue;
+                            if (message.id) held.insert(*message.id);
+                            older.append(message);
+                        }
+                        if (older.isEmpty()) {
+                            sinkAdd(endOfConversation_, true);
+                        } else {
+                            messages_.append(older);
+                            publishItems();
+                        }
+                    } else if (!answer.value().isEmpty()) {
+                        replaceMessages(answer.value());
+                        publishItems();
+                    }
+                    finish();
+                });
+        } catch (...) {
+            unexpected(QStringLiteral("getConversationMessages"));
+            finish();
+        }
+    };
+    if (conversationUuid_) {
+        load();
+        return;
+    }
+    createConversation([this, alive, load, finish](std::optional<QString> id) {
+        if (!alive.lock()) return;
+        if (!id || id->isEmpty()) {
+            onError(strings().internalServerError());
+            finish();
+            return;
+        }
+        conversationUuid_ = *id;
+        load();
+    });
+}
+
+void ConversationBloC::refreshConversation(std::function<void()> done)
+{
+    const auto finish = [done] {
+        if (done) done();
+    };
+    if (!conversationUuid_) {
+        finish();
+        return;
+    }
+    std::weak_ptr<char> alive = alive_;
+    try {
+        messages_repo_->getMessagesFromConversation(*conversationUuid_, MessagePageQuery(),
+                                                    [this, alive, finish](Result<QList<Message>> answer) {
+                                                        if (!alive.lock()) return;
+                                                        if (answer.isError()) onError(answer.getError());
+                                                        else if (!answer.value().isEmpty()) {
+                                                            replaceMessages(answer.value());
+                                                            publishItems();
+                                                        }
+                                                        finish();
+                                                    });
+    } catch (...) {
+        unexpected(QStringLiteral("refreshConversation"));
+        finish();
+    }
+}
+
+// ---- sending -------------------------------------------------------------------
+
+bool ConversationBloC::sendNewSms(const QString& channelKey, const std::optional<QString>& contactId,
+                                  const QString& text)
+{
+    if (!canSendMessages_ && channelKey == QLatin1String("sms")) {
+        onError(strings().cannotSendMessages());
+        return false;
+    }
+    const QString provider = providerOfChannel(channelKey);
+    if (channelKey != QLatin1String("sms")) {
+        for (const QJsonObject& status : providerAuthStatuses_) {
+            const QJsonValue authenticated = status.value(QStringLiteral("authenticated"));
+            if (status.value(QStringLiteral("provider")).toString() == provider && authenticated.isBool()
+                && !authenticated.toBool()) {
+                onError(strings().providerNotConfigured(provider));
+                return false;
+            }
+        }
+    }
+    for (const QJsonObject& timeout : providerTimeouts_) {
+        if (timeout.value(QStringLiteral("provider")).toString() != provider) continue;
+        if (isTrue(timeout.value(QStringLiteral("isTimeOutReached"))) || isTrue(timeout.value(QStringLiteral("isOPTStoped")))) {
+            onError(strings().providerTimeout(channelKey));
+            return false;
+        }
+    }
+    // Without a conversation (none could be started: the domain has no
+    // default message number) or without that number nothing can be sent.
+    if (!conversationUuid_ || !favoriteDestination_) {
+        if (!favoriteDestination_) onError(strings().noMessageNumber());
+        else onError(strings().internalServerError());
+        return false;
+    }
+    bool shown = false;
+    setIsLoading(true);
+    try {
+        QStringList files;
+        for (const FileSelectedModel& file : attachedFiles_.value()) files << file.path;
+        Result<Message> local = messages_repo_->sendMessageSmsLocal(channelKey, files, text);
+        if (local.isError()) {
+            onError(local.getError());
+        } else {
+            const Message message = local.value();
+            changed_ = true;
+            if (contactId && !contactId->isEmpty() && configs_) configs_->saveContactAction(*contactId);
+            const QString localId = message.id.value_or(QString());
+            if (!localId.isEmpty()) localCopies_.insert(localId);
+            setNewMessage(message);
+            shown = true;
+            serverSend(channelKey, text, *conversationUuid_, *favoriteDestination_, localId, files);
+            if (!files.isEmpty()) deleteAttach();
+        }
+    } catch (...) {
+        unexpected(QStringLiteral("sendNewSms"));
+    }
+    setIsLoading(false);
+    return shown;
+}
+
+void ConversationBloC::serverSend(const QString& channelKey, const QString& text, const QString& conversationUuid,
+                                  const QString& localNumberUuid, const QString& localId, const QStringList& files)
+{
+    std::weak_ptr<char> alive = alive_;
+    try {
+        messages_repo_->sendMessageSms(
+            channelKey, conversationUuid, localNumberUuid, files, localId, text,
+            [this, alive, localId](Result<std::optional<QString>> answer) {
+                if (!alive.lock()) return;
+                const bool sent = !answer.isError();
+                if (!sent) logger_->log(QStringLiteral("sendMessageSms: ") + answer.getError().describe());
+                for (Message& message : messages_) {
+                    if (message.id != localId) continue;
+                    // The service's own copy, loaded meanwhile, keeps its status.
+                    if (message.status == QLatin1String("local_sending"))
+                        message.status = sent ? QStringLiteral("sent") : QStringLiteral("failed");
+                    break;
+                }
+                // A sent copy is the service's now; a failed one stays shown.
+                if (sent) localCopies_.erase(localId);
+                publishItems();
+            });
+    } catch (...) {
+        unexpected(QStringLiteral("sendMessageSms"));
+    }
+}
+
+void ConversationBloC::setNewMessage(const Message& message)
+{
+    messages_.insert(0, message);
+    publishItems();
+    changed_ = true;
+}
+
+// ---- attachments ---------------------------------------------------------------
+
+void ConversationBloC::pickFile(QWidget* dialogParent)
+{
+    std::optional<QString> picked;
+    try {
+        picked = QFilePicker::pickFile(dialogParent);
+    } catch (...) {
+        unexpected(QStringLiteral("pickFile"));
+        return;
+    }
+    if (!picked || picked->isEmpty()) return;
+    attachFile(*picked);
+}
+
+void ConversationBloC::attachFile(const QString& path)
+{
+    if (path.isEmpty()) return;
+    try {
+        QList<FileSelectedModel> files = attachedFiles_.value();
+        if (files.size() >= kMaxAttachments) {
+            onError(strings().maxAttachments());
+            return;
+        }
+        QString chosen = path;
+        if (isImagePath(path)) {
+            chosen = ImageUtil::prepareImageToMMS(path);
+        } else if (QFileInfo(path).size() > kMaxAttachmentBytes) {
+            onError(strings().fileSizeExceeds());
+            return;
+        }
+        files.append(FileSelectedModel(chosen));
+        sinkAdd(attachedFiles_, files);
+    } catch (...) {
+        unexpected(QStringLiteral("pickFile"));
+    }
+}
+
+void ConversationBloC::removeAttach(const FileSelectedModel& file)
+{
+    QList<FileSelectedModel> files = attachedFiles_.value();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (files.at(i).path == file.path) {
+            files.removeAt(i);
+            break;
+        }
+    }
+    sinkAdd(attachedFiles_, files);
+}
+
+void ConversationBloC::deleteAttach()
+{
+    try {
+        sinkAdd(attachedFiles_, QList<FileSelectedModel>());
+    } catch (...) {
+        unexpected(QStringLiteral("deleteAttach"));
+    }
+}
+
+// ---- messages, the contact, the number -------------------------------------------
+
+void ConversationBloC::deleteMessage(const Message& message, std::function<void()> done)
+{
+    const auto finish = [done] {
+        if (done) done();
+    };
+    if (!message.id) {
+        finish();
+        return;
+    }
+    sinkAdd(fullScreenLoading_, true);
+    std::weak_ptr<char> alive = alive_;
+    const auto end = [this, alive, finish] {
+        if (alive.lock()) sinkAdd(fullScreenLoading_, false);
+        finish();
+    };
+    try {
+        messages_repo_->deleteMessage({*message.id}, [this, alive, end](Result<bool> answer) {
+            if (!alive.lock()) return;
+            if (answer.isError()) {
+                onError(answer.getError());
+                end();
+                return;
+            }
+            refreshConversation(end);
+        });
+    } catch (...) {
+        logger_->error(QStringLiteral("deleteMessage: ") + AppError::current().describe());
+        end();
+    }
+}
+
+void ConversationBloC::copyNumber(const QString& number)
+{
+    clipboard_(number);
+    sinkAdd(copied_, true);
+}
+
+void ConversationBloC::refreshContactName(const QString& name)
+{
+    sinkAdd(contactName_, name);
+}
+
+void ConversationBloC::callAction(CallStartPages& pages, const QString& number, const std::optional<QString>& contactId,
+                                  const QString& name, std::function<void()> done)
+{
+    starter_.callAction(pages, number, contactId, name, std::move(done));
+}
+
+// ---- lifecycle -------------------------------------------------------------------
+
+void ConversationBloC::dispose()
+{
+    if (disposed_) return;
+    disposed_ = true;
+    alive_.reset();
+    disposeLoadingBloC();
+    disposeErrorHandlerBloC();
+    items_.close();
+    paginationLoading_.close();
+    fullScreenLoading_.close();
+    attachedFiles_.close();
+    copied_.close();
+    contactName_.close();
+    endOfConversation_.close();
+    starter_.dispose();
+    if (subscribed_ && mercure_) {
+        try {
+            mercure_->unsubscribeConversation();
+        } catch (...) {
+        }
+    }
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+#include "domain/models/base_contact.h"
+#include "domain/models/destination.h"
+#include "domain/models/message.h"
+#include "ui/base/bloc/base_bloc.h"
+#include "ui/base/bloc/error_handler_bloc.h"
+#include "ui/base/bloc/loading_bloc.h"
+#include "ui/call_start/call_starter.h"
+#include "ui/message/conversation/message_item.h"
+#include "ui/ui_model/file_selected_model.h"
+#include "utils/rx/behavior_subject.h"
+#include "utils/rx/publish_subject.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+class AccessManager;
+class CallRepository;
+class CallStartPages;
+class ConfigsRepository;
+class ContactUtils;
+class DevicePermissionManager;
+class DisaCallManager;
+class Logger;
+class MercureRTManager;
+class MessageRepository;
+class QWidget;
+
+// The controller of one open conversation with one external number: its
+// messages (the cached copy, then the newest 50, then older pages of 50 with
+// duplicates dropped by id; the conversation is created on the service when
+// the screen opened without one), a reload of the newest 50 on each
+// real-time event that names a message, the rows (MessageItem), sending
+// (the channel's checks, a local copy shown at once, then the upload and the
+// post in the background, the copy marked "sent" or "failed"), the pending
+// attachments, deleting a message, the number's business contact, the number
+// copy and the call actions.
+//
+// Local copies of messages still being sent, and those whose send failed,
+// stay in the list when a reload replaces it (merged by id): the service's
+// copy of the same id takes their place once it has one.
+class ConversationBloC : public BaseBloC, public LoadingBloC, public ErrorHandlerBloC {
+public:
+    using Clipboard = std::function<void(const QString& text)>;
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr int kPageSize = 50;
+    static constexpr int kMaxAttachments = 5;
+    static constexpr qint64 kMaxAttachmentBytes = 2097152;
+
+    ConversationBloC(std::shared_ptr<MessageRepository> messageRepository, std::shared_ptr<Logger> logger,
+                     std::shared_ptr<CallRepository> callRepository, std::shared_ptr<MercureRTManager> mercure,
+                     std::shared_ptr<ConfigsRepository> configsRepository,
+                     std::shared_ptr<DisaCallManager> disaCallManager, std::shared_ptr<AccessManager> accessManager,
+                     std::shared_ptr<ContactUtils> contactUtils,
+                     std::shared_ptr<DevicePermissionManager> permissionManager,
+                     CallStarter::TimerFactory timers = nullptr, Clipboard clipboard = nullptr, Clock clock = nullptr);
+
+    // --- What the screen sets when it opens
+
+    // An empty text counts as none: the first server load creates it.
+    void setConversationUuid(const QString& uuid);
+    const std::optional<QString>& conversationUuid() const { return conversationUuid_; }
+    void setExternalName(const QString& name) { externalName_ = name; }
+    // Normalised to +1 and ten digits for a US number.
+    void setExternalPhoneNumber(const QString& number);
+    const QString& externalPhoneNumber() const { return externalPhoneNumber_; }
+
+    // --- Opening
+
+    // The domain's favourite texting number (none on an error answer, or
+    // when the service names none); its uuid is kept for sending.
+    void loadDefaultDestination(std::function<void(std::optional<Destination>)> done = nullptr);
+    void checkCampaignApprovalStatus();
+    void checkProviderAuthStatus();
+    // The time-out checks of the conversation's providers ("bandwidth" is
+    // never asked); only with a conversation.
+    void checkProviderTimeOut(const QStringList& providers);
+    void findQuorvixContact(const QString& number);
+    void initRTSubscriptions();
+
+    // --- Loading
+
+    // The cached copy of the newest messages; only with a conversation.
+    void loadFromCache(std::function<void()> done = nullptr);
+    // The newest 50 the first time (creating the conversation when there is
+    // none), then the next older page each time.
+    void getConversationMessages(std::function<void()> done = nullptr);
+    // The newest 50 again; older pages loaded before are dropped.
+    void refreshConversation(std::function<void()> done = nullptr);
+    // The rows of `messages` (newest first).
+    QList<MessageItem> getMessagesItems(const QList<Message>& messages) const;
+    const QList<Message>& messages() const { return messages_; }
+
+    // --- Sending
+
+    // Sends `text` with the pending attachments on `channelKey`. Answers
+    // whether the local copy was shown: the composer is cleared only then;
+    // a refused send publishes why and keeps nothing of its own.
+    bool sendNewSms(const QString& channelKey, const std::optional<QString>& contactId, const QString& text);
+    // Shows `message` at the newest end.
+    void setNewMessage(const Message& message);
+
+    // --- Attachments
+
+    // Asks for one file (over `dialogParent`) and adds it to the pending
+    // attachments: at most five, images prepared for MMS, other files at
+    // most 2 MiB.
+    void pickFile(QWidget* dialogParent = nullptr);
+    // Adds the file at `path` as pickFile() does after the dialog.
+    void attachFile(const QString& path);
+    void removeAttach(const FileSelectedModel& file);
+    void deleteAttach();
+    bool selectAttach() const { return !attachedFiles_.value().isEmpty(); }
+
+    // --- Messages, the contact, the number
+
+    void deleteMessage(const Message& message, std::function<void()> done = nullptr);
+    void copyNumber(const QString& number);
+    void refreshContactName(const QString& name);
+    const std::optional<BaseContact>& contact() const { return contact_; }
+
+    // --- Calls
+
+    bool getSIPConfig() { return starter_.getSIPConfig(); }
+    bool getCellularConfig() { return starter_.getCellularConfig(); }
+    bool requestCallPermission() { return starter_.requestCallPermission(); }
+    CallStarter::VerificationRequirement existPhoneNumberConfiguration()
+    {
+        return starter_.existPhoneNumberConfiguration();
+    }
+    // A given contact id (an empty one too) counts one use of it.
+    void initSipCall(const QString& number, const std::optional<QString>& contactId)
+    {
+        starter_.initSipCall(number, contactId);
+    }
+    // The connecting record carries `name` as its "contact".
+    void disaCall(const QString& number, const QString& name, std::function<void()> done = nullptr)
+    {
+        starter_.disaCall(number, name, std::move(done));
+    }
+    void callAction(CallStartPages& pages, const QString& number, const std::optional<QString>& contactId,
+                    const QString& name, std::function<void()> done = nullptr);
+    CallStarter& callStarter() { return starter_; }
+    const AccessManager& access() const { return *access_; }
+
+    // --- State and streams
+
+    // A message was sent or a real-time event reloaded the list.
+    bool changed() const { return changed_; }
+    bool canSendMessages() const { return canSendMessages_; }
+    const QList<QJsonObject>& providerAuthStatuses() const { return providerAuthStatuses_; }
+    const QList<QJsonObject>& providerTimeouts() const { return providerTimeouts_; }
+    const std::optional<QString>& favoriteDestinationNumberUuid() const { return favoriteDestination_; }
+
+    BehaviorSubject<QList<MessageItem>>& listMessageStream() { return items_; }
+    BehaviorSubject<bool>& paginationLoadingStream() { return paginationLoading_; }
+    BehaviorSubject<bool>& fullScreenLoadingStream() { return fullScreenLoading_; }
+    BehaviorSubject<QList<FileSelectedModel>>& attachedFilesStream() { return attachedFiles_; }
+    BehaviorSubject<CallStarter::ConnectionRecord>& connectionStream() { return starter_.connectionStream(); }
+    BehaviorSubject<bool>& copiedPhoneNumber() { return copied_; }
+    BehaviorSubject<QString>& newContactNameStream() { return contactName_; }
+    // Each older-page load that found nothing older: the screen says
+    // "End of conversation".
+    PublishSubject<bool>& endOfConversationStream() { return endOfConversation_; }
+
+    void dispose() override;
+
+private:
+    void createConversation(std::function<void(std::optional<QString>)> done);
+    void serverSend(const QString& channelKey, const QString& text, const QString& conversationUuid,
+                    const QString& localNumberUuid, const QString& localId, const QStringList& files);
+    // Replaces the list with `received` (the service's newest), keeping the
+    // local copies it does not hold yet.
+    void replaceMessages(const QList<Message>& received);
+    void publishItems();
+    void unexpected(const QString& where);
+
+    std::shared_ptr<MessageRepository> messages_repo_;
+    std::shared_ptr<Logger> logger_;
+    std::shared_ptr<CallRepository> calls_;
+    std::shared_ptr<MercureRTManager> mercure_;
+    std::shared_ptr<ConfigsRepository> configs_;
+    std::shared_ptr<AccessManager> access_;
+    std::shared_ptr<ContactUtils> contactUtils_;
+    Clipboard clipboard_;
+    Clock clock_;
+    CallStarter starter_;
+
+    QList<Message> messages_;
+    std::optional<QString> conversationUuid_;
+    QString externalName_;
+    QString externalPhoneNumber_;
+    std::optional<QString> favoriteDestination_;
+    bool loadedOnce_ = false;
+    bool changed_ = false;
+    bool canSendMessages_ = true;
+    QList<QJsonObject> providerAuthStatuses_;
+    QList<QJsonObject> providerTimeouts_;
+    std::optional<BaseContact> contact_;
+    // Ids of local copies shown and not yet on the service: still sending,
+    // or failed.
+    std::set<QString> localCopies_;
+    bool subscribed_ = false;
+    bool disposed_ = false;
+
+    BehaviorSubject<QList<MessageItem>> items_{QList<MessageItem>()};
+    BehaviorSubject<bool> paginationLoading_;
+    BehaviorSubject<bool> fullScreenLoading_;
+    BehaviorSubject<QList<FileSelectedModel>> attachedFiles_{QList<FileSelectedModel>()};
+    BehaviorSubject<bool> copied_;
+    BehaviorSubject<QString> contactName_;
+    PublishSubject<bool> endOfConversation_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+};

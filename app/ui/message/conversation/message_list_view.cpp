@@ -1,0 +1,272 @@
+#include "ui/message/conversation/message_list_view.h"
+
+#include "res/theme/quorvix_colors_x.h"
+
+#include <QContextMenuEvent>
+#include <QEasingCurve>
+#include <QHash>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+
+#include <algorithm>
+
+MessageListView::MessageListView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(QStringLiteral("MessageListView"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(false);
+    verticalScrollBar()->setSingleStep(40);
+    // A press in the list takes the focus from the composer.
+    setFocusPolicy(Qt::ClickFocus);
+    longPress_.setSingleShot(true);
+    longPress_.setInterval(kLongPressMs);
+    connect(&longPress_, &QTimer::timeout, this, [this] {
+        if (pressedRow_ < 0 || pressedRow_ >= items_.size()) return;
+        longPressed_ = true;
+        if (selectable_ && onSelect_) onSelect_(items_.at(pressedRow_));
+    });
+}
+
+MessageListView::~MessageListView() = default;
+
+int MessageListView::offsetFromNewest() const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    return bar->maximum() - bar->value();
+}
+
+void MessageListView::setOffsetFromNewest(int offset)
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum() - std::clamp(offset, 0, bar->maximum()));
+}
+
+int MessageListView::maximumOffset() const
+{
+    return verticalScrollBar()->maximum();
+}
+
+void MessageListView::jumpToNewest()
+{
+    if (jump_) jump_->stop();
+    auto* animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
+    animation->setDuration(1000);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setStartValue(verticalScrollBar()->value());
+    animation->setEndValue(verticalScrollBar()->maximum());
+    jump_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MessageListView::setItems(const QList<MessageItem>& items)
+{
+    // Rows that did not change keep their measures: a page of older rows
+    // measures only its own.
+    std::vector<MessageRowGeometry> old = std::move(geometries_);
+    QHash<QString, qsizetype> oldAt;
+    if (measuredWidth_ == viewport()->width()) {
+        for (qsizetype i = 0; i < items_.size() && i < qsizetype(old.size()); ++i)
+            if (items_.at(i).message.id) oldAt.insert(*items_.at(i).message.id, i);
+    }
+    geometries_.clear();
+    geometries_.reserve(size_t(items.size()));
+    for (const MessageItem& item : items) {
+        const auto it = item.message.id ? oldAt.constFind(*item.message.id) : oldAt.constEnd();
+        if (it != oldAt.constEnd() && items_.at(it.value()) == item) geometries_.push_back(old[size_t(it.value())]);
+        else geometries_.push_back(MessageRowPainter::measure(item, viewport()->width(), this));
+    }
+    measuredWidth_ = viewport()->width();
+    items_ = items;
+    relayout(true);
+}
+
+int MessageListView::rowTop(int index) const
+{
+    return content_ - fromBottom_[size_t(index)] - geometries_[size_t(index)].height;
+}
+
+void MessageListView::relayout(bool keepOffset)
+{
+    const int offset = offsetFromNewest();
+    const int width = viewport()->width();
+    // Rows measured at another width are measured again.
+    if (measuredWidth_ != width) geometries_.clear();
+    measuredWidth_ = width;
+    geometries_.reserve(size_t(items_.size()));
+    for (qsizetype i = qsizetype(geometries_.size()); i < items_.size(); ++i)
+        geometries_.push_back(MessageRowPainter::measure(items_.at(i), width, this));
+    fromBottom_.assign(size_t(items_.size()), 0);
+    int y = kNewestEndSpace;
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        fromBottom_[size_t(i)] = y;
+        y += geometries_[size_t(i)].height;
+    }
+    content_ = y + 8;
+    updateRange();
+    if (keepOffset) setOffsetFromNewest(offset);
+    viewport()->update();
+}
+
+void MessageListView::updateRange()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    const QSignalBlocker quiet(bar);
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, content_ - page));
+}
+
+void MessageListView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout(true);
+}
+
+void MessageListView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    const int offset = offsetFromNewest();
+    if (offset != lastReported_) {
+        lastReported_ = offset;
+        if (onScrolled_) onScrolled_(offset);
+    }
+    if (maximumOffset() > 0 && offset >= maximumOffset() && onOldestReached_) onOldestReached_();
+}
+
+QRect MessageListView::rowRect(int index) const
+{
+    if (index < 0 || index >= items_.size()) return {};
+    const int page = viewport()->height();
+    // A list shorter than its view stands at the bottom.
+    const int shift = std::max(0, page - content_);
+    const int top = rowTop(index) - verticalScrollBar()->value() + shift;
+    return QRect(0, top, viewport()->width(), geometries_[size_t(index)].height);
+}
+
+const MessageRowGeometry& MessageListView::geometryOf(int index) const
+{
+    return geometries_[size_t(index)];
+}
+
+int MessageListView::rowAt(const QPoint& pos) const
+{
+    for (int i = 0; i < items_.size(); ++i)
+        if (rowRect(i).contains(pos)) return i;
+    return -1;
+}
+
+void MessageListView::paintBackground(QPainter& p)
+{
+    const QuorvixColors& c = QuorvixColorsX::colors(this);
+    p.fillRect(viewport()->rect(), c.chatBackground);
+    if (pattern_.isNull() || patternTint_ != c.chatPatternTint) {
+        QImage image(QStringLiteral(":/assets/images/chat_background.png"));
+        if (!image.isNull()) {
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter tint(&image);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(image.rect(), c.chatPatternTint);
+            tint.end();
+            pattern_ = QPixmap::fromImage(image);
+        }
+        patternTint_ = c.chatPatternTint;
+    }
+    // The pattern moves with the list, as if drawn behind the rows.
+    if (!pattern_.isNull()) {
+        p.save();
+        p.setOpacity(0.6);
+        p.drawTiledPixmap(viewport()->rect(), pattern_, QPoint(0, verticalScrollBar()->value() % pattern_.height()));
+        p.restore();
+    }
+}
+
+void MessageListView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(viewport());
+    paintBackground(p);
+    if (items_.isEmpty()) return;
+    const QRect clip = event->rect();
+    const int page = viewport()->height();
+    const int shift = std::max(0, page - content_);
+    const int value = verticalScrollBar()->value();
+    // The first row from the newest end whose top is above the view's bottom
+    // edge (rows grow upwards): a binary search on the distances.
+    const int viewBottomFromContentBottom = content_ - (value - shift + page);
+    auto it = std::upper_bound(fromBottom_.begin(), fromBottom_.end(), viewBottomFromContentBottom);
+    qsizetype first = std::max<qsizetype>(0, (it - fromBottom_.begin()) - 1);
+    for (qsizetype i = first; i < items_.size(); ++i) {
+        const int top = rowTop(int(i)) - value + shift;
+        const int bottom = top + geometries_[size_t(i)].height;
+        if (bottom < clip.top()) break;
+        if (top > clip.bottom()) continue;
+        MessageRowPainter::paint(p, items_.at(i), geometries_[size_t(i)], top, this);
+    }
+}
+
+void MessageListView::mousePressEvent(QMouseEvent* event)
+{
+    longPressed_ = false;
+    pressedRow_ = -1;
+    if (event->button() == Qt::LeftButton) {
+        const int row = rowAt(event->position().toPoint());
+        if (row >= 0) {
+            const QRect r = rowRect(row);
+            const QRect bubble = geometries_[size_t(row)].bubble.translated(0, r.top());
+            if (bubble.contains(event->position().toPoint())) {
+                pressedRow_ = row;
+                pressPos_ = event->position().toPoint();
+                longPress_.start();
+            }
+        }
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void MessageListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (pressedRow_ >= 0 && (event->position().toPoint() - pressPos_).manhattanLength() > 8) longPress_.stop();
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void MessageListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    longPress_.stop();
+    const int row = pressedRow_;
+    pressedRow_ = -1;
+    if (!longPressed_ && row >= 0 && row < items_.size() && event->button() == Qt::LeftButton) {
+        const QRect r = rowRect(row);
+        const QRect link = geometries_[size_t(row)].link.translated(0, r.top());
+        const Message& m = items_.at(row).message;
+        if (!link.isNull() && link.contains(event->position().toPoint()) && m.mPermalinkUrl && onLink_)
+            onLink_(*m.mPermalinkUrl);
+    }
+    longPressed_ = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void MessageListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int row = rowAt(event->pos());
+    if (row < 0 || !selectable_ || !onSelect_) return;
+    const QRect bubble = geometries_[size_t(row)].bubble.translated(0, rowRect(row).top());
+    if (!bubble.contains(event->pos())) return;
+    event->accept();
+    onSelect_(items_.at(row));
+}
+
+void MessageListView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::StyleChange) {
+        geometries_.clear();
+        pattern_ = QPixmap();
+        relayout(true);
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ui/message/conversation/message_item.h"
+#include "ui/message/conversation/message_row_painter.h"
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+class QPropertyAnimation;
+
+// The messages of a conversation, newest at the bottom, on the chat
+// background. The scroll offset counts from the newest end: 0 shows the
+// newest message, and the offset grows towards older ones; rows added at
+// either end keep that offset. The list leaves 100 px free below the newest
+// row, where the composer stands.
+//
+// A press held on a bubble (or its context menu) selects that row; a click
+// on a link preview hands its address over. Rows are painted, only those in
+// view.
+class MessageListView : public QAbstractScrollArea {
+public:
+    static constexpr int kNewestEndSpace = 100;
+    static constexpr int kJumpThreshold = 150;
+    static constexpr int kLongPressMs = 500;
+
+    explicit MessageListView(QWidget* parent = nullptr);
+    ~MessageListView() override;
+
+    // Newest first.
+    void setItems(const QList<MessageItem>& items);
+    const QList<MessageItem>& items() const { return items_; }
+
+    // Distance from the newest end, in pixels.
+    int offsetFromNewest() const;
+    void setOffsetFromNewest(int offset);
+    // The greatest offset (the oldest end).
+    int maximumOffset() const;
+    // Scrolls to the newest end in one second, easing in and out.
+    void jumpToNewest();
+
+    // The offset reached the oldest end.
+    void setOnOldestReached(std::function<void()> action) { onOldestReached_ = std::move(action); }
+    // The offset moved; the page shows the jump button beyond kJumpThreshold.
+    void setOnScrolled(std::function<void(int offset)> action) { onScrolled_ = std::move(action); }
+    void setOnSelect(std::function<void(const MessageItem&)> action) { onSelect_ = std::move(action); }
+    void setOnLink(std::function<void(const QString&)> action) { onLink_ = std::move(action); }
+    // Rows that react to neither (the row shown in the selection overlay).
+    void setSelectable(bool selectable) { selectable_ = selectable; }
+
+    // The row under `pos` (viewport coordinates); -1 for none.
+    int rowAt(const QPoint& pos) const;
+    // Where row `index` (newest first) lies in the viewport.
+    QRect rowRect(int index) const;
+    const MessageRowGeometry& geometryOf(int index) const;
+    // The height all rows need at `width`.
+    int contentHeight() const { return content_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Row i (newest first) in content coordinates: the oldest row at the top.
+    int rowTop(int index) const;
+    void relayout(bool keepOffset);
+    void updateRange();
+    void paintBackground(QPainter& painter);
+
+    QList<MessageItem> items_;
+    // Measured rows, newest first, and their tops from the newest end up.
+    mutable std::vector<MessageRowGeometry> geometries_;
+    // bottoms_[i]: the distance from the content's bottom to the bottom of row i.
+    std::vector<int> fromBottom_;
+    int content_ = 0;
+    int measuredWidth_ = -1;
+    bool selectable_ = true;
+    std::function<void()> onOldestReached_;
+    std::function<void(int)> onScrolled_;
+    std::function<void(const MessageItem&)> onSelect_;
+    std::function<void(const QString&)> onLink_;
+    QTimer longPress_;
+    int pressedRow_ = -1;
+    QPoint pressPos_;
+    bool longPressed_ = false;
+    QPointer<QPropertyAnimation> jump_;
+    QPixmap pattern_;
+    QColor patternTint_;
+    int lastReported_ = -1;
+};

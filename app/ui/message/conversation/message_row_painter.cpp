@@ -1,0 +1,418 @@
+#include "ui/message/conversation/message_row_painter.h"
+
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/theme/quorvix_colors_x.h"
+#include "ui/base/desktop/desktop_format.h"
+#include "ui/base/kit_font.h"
+#include "ui/message/conversation/conversation_glyphs.h"
+#include "ui/message/message_channel_icon.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kPadH = 10;
+constexpr int kPadV = 7;
+constexpr int kSideIcon = 14;
+constexpr int kSideGap = 6;
+constexpr int kStatusIcon = 18;
+constexpr int kNoticeIcon = 14;
+constexpr int kRadius = 12;
+
+const StringsBase& strings()
+{
+    return *CustomLocalizationsDelegate::stringsBase;
+}
+
+QFont chipFont()
+{
+    return KitFont::font(14, 700);
+}
+QFont smallBold()
+{
+    return KitFont::font(12, 700);
+}
+QFont replyTextFont()
+{
+    return KitFont::font(13);
+}
+QFont timeFont()
+{
+    return KitFont::font(11);
+}
+QFont noticeFont()
+{
+    return KitFont::font(10);
+}
+
+// The lines of `text` in `width`; `cut` is set when lines were left out.
+QList<QTextLine> layoutLines(QTextLayout& layout, int width, int maxLines, bool& cut)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    QList<QTextLine> lines;
+    cut = false;
+    qreal y = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        if (maxLines > 0 && lines.size() == maxLines) {
+            cut = true;
+            break;
+        }
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        lines.append(line);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+bool hasText(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+// The status icon of an outbound message and its colour.
+bool statusIcon(const QString& status, DesktopGlyph& glyph, QColor& color, const QuorvixColors& c)
+{
+    if (status == QLatin1String("read")) {
+        glyph = ConversationGlyphs::doubleTick();
+        color = QColor(0x2196F3);
+    } else if (status == QLatin1String("delivered")) {
+        glyph = ConversationGlyphs::doubleTick();
+        color = c.textSecondary;
+    } else if (status == QLatin1String("sent") || status == QLatin1String("send")) {
+        glyph = ConversationGlyphs::tick();
+        color = c.textSecondary;
+    } else if (status == QLatin1String("failed") || status == QLatin1String("deleted")) {
+        glyph = ConversationGlyphs::errorMark();
+        color = QColor(0xE53935);
+    } else if (status == QLatin1String("edited")) {
+        glyph = ConversationGlyphs::pencil();
+        color = QColor(0xFB8C00);
+    } else if (status == QLatin1String("reply")) {
+        glyph = ConversationGlyphs::replyArrow();
+        color = QColor(0x43A047);
+    } else if (status == QLatin1String("local_sending")) {
+        glyph = ConversationGlyphs::upload();
+        color = QColor(0x43A047);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString mediaLabel(const Media& media)
+{
+    const QString name = QFileInfo(media.url).fileName();
+    return name.isEmpty() ? media.type : name;
+}
+
+}  // namespace
+
+QFont MessageRowPainter::textFont()
+{
+    return KitFont::font(14);
+}
+
+bool MessageRowPainter::isTextOnly(const Message& message)
+{
+    return (!message.medias || message.medias->isEmpty()) && !message.mPermalinkUrl && !message.messageReply;
+}
+
+QSize MessageRowPainter::textSize(const QString& text, const QFont& font, int width, int maxLines)
+{
+    if (text.isEmpty() || width <= 0) return {0, 0};
+    QTextLayout layout(text, font);
+    bool cut = false;
+    const QList<QTextLine> lines = layoutLines(layout, width, maxLines, cut);
+    qreal w = 0, h = 0;
+    for (const QTextLine& line : lines) {
+        w = std::max(w, line.naturalTextWidth());
+        h += line.height();
+    }
+    return {std::min(width, int(std::ceil(w))), int(std::ceil(h))};
+}
+
+void MessageRowPainter::drawText(QPainter& painter, const QString& text, const QFont& font, const QRect& box,
+                                 const QColor& color, int maxLines, Qt::Alignment alignment)
+{
+    if (text.isEmpty()) return;
+    QTextLayout layout(text, font);
+    bool cut = false;
+    const QList<QTextLine> lines = layoutLines(layout, box.width(), maxLines, cut);
+    painter.save();
+    painter.setPen(color);
+    painter.setFont(font);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QTextLine& line = lines.at(i);
+        const bool last = i == lines.size() - 1;
+        qreal x = box.left();
+        if (alignment & Qt::AlignRight) x = box.right() + 1 - line.naturalTextWidth();
+        if (last && cut) {
+            const QFontMetrics metrics(font);
+            const QString rest = text.mid(line.textStart());
+            const QString shown = metrics.elidedText(rest.simplified() + QStringLiteral("…"), Qt::ElideRight, box.width());
+            painter.drawText(QPointF(box.left(), box.top() + line.y() + line.ascent()), shown);
+        } else {
+            line.draw(&painter, QPointF(x, box.top()));
+        }
+    }
+    painter.restore();
+}
+
+MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width, const QWidget* context)
+{
+    Q_UNUSED(context);
+    const Message& m = item.message;
+    MessageRowGeometry g;
+    g.width = width;
+    int y = item.startsGroup ? 10 : 6;
+    if (item.showDateHeader) {
+        const QFontMetrics metrics(chipFont());
+        const int chipW = metrics.horizontalAdvance(item.dateLabel) + 20;
+        const int chipH = metrics.height() + 8;
+        y = 15;
+        g.chip = QRect((width - chipW) / 2, y, chipW, chipH);
+        y += chipH + 15;
+    }
+
+    const int available = std::max(80, width - 2 * kSideMargin - kSideIcon - kSideGap);
+    const bool textOnly = isTextOnly(m);
+    const int maxBubble = textOnly ? int(available * 0.78) : std::min(available, kMediaWidth);
+    const int inner = std::max(20, maxBubble - 2 * kPadH);
+
+    // The parts, from the bubble's inner top-left.
+    int cy = 0;
+    int contentW = 0;
+    if (m.messageReply) {
+        const Message& r = *m.messageReply;
+        int h = 8;
+        if (r.medias && !r.medias->isEmpty()) h += kMediaHeight + 4;
+        if (hasText(r.username)) h += QFontMetrics(smallBold()).height() + 2;
+        if (hasText(r.messageText)) h += textSize(*r.messageText, replyTextFont(), inner - 14, 2).height();
+        h += 8;
+        g.reply = QRect(0, cy, inner, h);
+        cy += h + 6;
+        contentW = inner;
+    }
+    if (m.mPermalinkUrl && !m.mPermalinkUrl->isEmpty()) {
+        const int h = std::max(16, textSize(*m.mPermalinkUrl, replyTextFont(), inner - 14 - 22, 2).height()) + 16;
+        g.link = QRect(0, cy, inner, h);
+        cy += h + 6;
+        contentW = inner;
+    }
+    if (m.medias && !m.medias->isEmpty()) {
+        if (m.medias->size() == 1) {
+            g.medias.append(QRect(0, cy, inner, kMediaHeight));
+            cy += kMediaHeight + 6;
+        } else {
+            const int cell = (inner - 8) / 2;
+            for (qsizetype i = 0; i < m.medias->size(); ++i) {
+                const int row = int(i / 2), col = int(i % 2);
+                g.medias.append(QRect(col * (cell + 8), cy + row * (cell + 8), cell, cell));
+            }
+            const int rows = int((m.medias->size() + 1) / 2);
+            cy += rows * cell + (rows - 1) * 8 + 6;
+        }
+        contentW = inner;
+    }
+    const QString text = m.messageText.value_or(QString());
+    const QSize textBox = textSize(text, textFont(), inner);
+    g.text = QRect(0, cy, textBox.width(), textBox.height());
+    cy += textBox.height();
+    contentW = std::max(contentW, textBox.width());
+    cy += 10;
+    if (hasText(m.username)) {
+        const QFontMetrics metrics(smallBold());
+        const int w = std::min(inner, metrics.horizontalAdvance(*m.username));
+        g.username = QRect(0, cy, w, metrics.height());
+        cy += metrics.height() + 2;
+        contentW = std::max(contentW, w);
+    }
+    // The time, with the status icon of an outbound message beside it.
+    const QFontMetrics timeMetrics(timeFont());
+    const QString time = desktopMessageTime(context, m.clientDate);
+    int footerW = timeMetrics.horizontalAdvance(time);
+    if (item.isSender()) footerW += 4 + kStatusIcon;
+    const int footerH = std::max(timeMetrics.height(), item.isSender() ? kStatusIcon : 0);
+    g.footer = QRect(0, cy, footerW, footerH);
+    cy += footerH;
+    contentW = std::max(contentW, footerW);
+    const bool notDelivered = m.status == QLatin1String("3");
+    if (notDelivered || m.scheduled) {
+        const QFontMetrics metrics(noticeFont());
+        const QString label = notDelivered ? strings().notDelivery() : strings().scheduled();
+        const int w = kNoticeIcon + 4 + metrics.horizontalAdvance(label);
+        g.notice = QRect(0, cy + 2, w, std::max(kNoticeIcon, metrics.height()));
+        cy += g.notice.height() + 2;
+        contentW = std::max(contentW, w);
+    }
+    contentW = std::min(std::max(contentW, 24), inner);
+    const int bubbleW = contentW + 2 * kPadH;
+    const int bubbleH = cy + 2 * kPadV;
+    const int bubbleX = item.isSender() ? width - kSideMargin - kSideIcon - kSideGap - bubbleW
+                                        : kSideMargin + kSideIcon + kSideGap;
+    g.bubble = QRect(bubbleX, y, bubbleW, bubbleH);
+    const QPoint origin(bubbleX + kPadH, y + kPadV);
+    const auto place = [&](QRect& r) {
+        if (!r.isNull()) r.translate(origin);
+    };
+    place(g.reply);
+    place(g.link);
+    for (QRect& r : g.medias) r.translate(origin);
+    g.text.translate(origin);
+    // Right-aligned parts.
+    const int right = bubbleX + bubbleW - kPadH;
+    if (!g.username.isNull()) g.username = QRect(right - g.username.width(), origin.y() + g.username.y(), g.username.width(), g.username.height());
+    g.footer = QRect(right - g.footer.width(), origin.y() + g.footer.y(), g.footer.width(), g.footer.height());
+    if (!g.notice.isNull()) g.notice = QRect(right - g.notice.width(), origin.y() + g.notice.y(), g.notice.width(), g.notice.height());
+    if (!g.reply.isNull()) g.reply.setWidth(contentW);
+    if (!g.link.isNull()) g.link.setWidth(contentW);
+    g.sideIcon = item.isSender() ? QRect(width - kSideMargin - kSideIcon, y + bubbleH - kSideIcon - 2, kSideIcon, kSideIcon)
+                                 : QRect(kSideMargin, y + bubbleH - kSideIcon - 2, kSideIcon, kSideIcon);
+    g.height = y + bubbleH;
+    return g;
+}
+
+void MessageRowPainter::paint(QPainter& p, const MessageItem& item, const MessageRowGeometry& g, int top,
+                              const QWidget* context)
+{
+    const QuorvixColors& c = QuorvixColorsX::colors(context);
+    const Message& m = item.message;
+    p.save();
+    p.translate(0, top);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    if (!g.chip.isNull()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.cardBackground);
+        p.drawRoundedRect(QRectF(g.chip), 6, 6);
+        p.setPen(c.textTertiary);
+        p.setFont(chipFont());
+        p.drawText(g.chip, Qt::AlignCenter, item.dateLabel);
+    }
+
+    // The bubble, with its tail corner when it starts a run.
+    const QColor fill = item.isSender() ? c.primarySoft : c.surfaceAlt;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(g.bubble), kRadius, kRadius);
+    if (item.startsGroup) {
+        QPainterPath corner;
+        const QRectF b(g.bubble);
+        if (item.isSender()) {
+            corner.addRect(QRectF(b.right() - kRadius, b.top(), kRadius, kRadius));
+            corner.moveTo(b.right() - 1, b.top());
+            corner.lineTo(b.right() + 6, b.top());
+            corner.lineTo(b.right() - 1, b.top() + 10);
+        } else {
+            corner.addRect(QRectF(b.left(), b.top(), kRadius, kRadius));
+            corner.moveTo(b.left() + 1, b.top());
+            corner.lineTo(b.left() - 6, b.top());
+            corner.lineTo(b.left() + 1, b.top() + 10);
+        }
+        path = path.united(corner);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(path);
+
+    // The channel of the message beside the bubble.
+    const QString provider = m.channel && !m.channel->isEmpty() ? *m.channel : m.provider.value_or(QString());
+    MessageChannelIcon::paint(p, QRectF(g.sideIcon), MessageChannelIcon::kindFor(provider), context);
+
+    const auto previewBox = [&](const QRect& r, const QColor& border) {
+        QPainterPath box;
+        box.addRoundedRect(QRectF(r), 8, 8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.fieldBackground);
+        p.drawPath(box);
+        p.save();
+        p.setClipPath(box);
+        p.fillRect(QRect(r.left(), r.top(), 3, r.height()), border);
+        p.restore();
+    };
+    const auto mediaTile = [&](const QRect& r, const Media& media) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.fieldBackground);
+        p.drawRoundedRect(QRectF(r), 8, 8);
+        const int icon = std::min(20, r.height() - 8);
+        ConversationGlyphs::file().paint(p, QRectF(r.left() + 8, r.center().y() - icon / 2.0, icon, icon), c.primary);
+        drawText(p, mediaLabel(media), KitFont::font(12), QRect(r.left() + 12 + icon, r.top() + 6, r.width() - 18 - icon, r.height() - 12),
+                 c.textSecondary, std::max(1, (r.height() - 12) / 16));
+    };
+
+    if (!g.reply.isNull() && m.messageReply) {
+        const Message& r = *m.messageReply;
+        previewBox(g.reply, c.primary);
+        int y = g.reply.top() + 8;
+        const int x = g.reply.left() + 10;
+        const int w = g.reply.width() - 14;
+        if (r.medias && !r.medias->isEmpty()) {
+            mediaTile(QRect(x, y, w, kMediaHeight), r.medias->first());
+            y += kMediaHeight + 4;
+        }
+        if (hasText(r.username)) {
+            const QFontMetrics metrics(smallBold());
+            p.setPen(c.primary);
+            p.setFont(smallBold());
+            p.drawText(QRect(x, y, w, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       metrics.elidedText(*r.username, Qt::ElideRight, w));
+            y += metrics.height() + 2;
+        }
+        if (hasText(r.messageText)) drawText(p, *r.messageText, replyTextFont(), QRect(x, y, w, g.reply.bottom() - y), c.textSecondary, 2);
+    }
+    if (!g.link.isNull() && m.mPermalinkUrl) {
+        previewBox(g.link, c.highlight);
+        ConversationGlyphs::link().paint(p, QRectF(g.link.left() + 10, g.link.top() + 8, 16, 16), c.highlight);
+        drawText(p, *m.mPermalinkUrl, replyTextFont(),
+                 QRect(g.link.left() + 32, g.link.top() + 8, g.link.width() - 36, g.link.height() - 16), c.highlight, 2);
+    }
+    if (m.medias) {
+        for (qsizetype i = 0; i < g.medias.size() && i < m.medias->size(); ++i) mediaTile(g.medias.at(i), m.medias->at(i));
+    }
+    drawText(p, m.messageText.value_or(QString()), textFont(), g.text.adjusted(0, 0, 1, 0), c.textPrimary);
+    if (!g.username.isNull()) {
+        const QFontMetrics metrics(smallBold());
+        p.setPen(c.primary);
+        p.setFont(smallBold());
+        p.drawText(g.username, Qt::AlignRight | Qt::AlignVCenter,
+                   metrics.elidedText(m.username.value_or(QString()), Qt::ElideRight, g.username.width()));
+    }
+    // Time and status.
+    {
+        QRect timeBox = g.footer;
+        if (item.isSender()) {
+            DesktopGlyph glyph;
+            QColor color;
+            if (statusIcon(m.status.value_or(QString()), glyph, color, c))
+                glyph.paint(p, QRectF(g.footer.right() + 1 - kStatusIcon, g.footer.top(), kStatusIcon, kStatusIcon), color);
+            timeBox.setRight(g.footer.right() - kStatusIcon - 4);
+        }
+        p.setPen(c.textTertiary);
+        p.setFont(timeFont());
+        p.drawText(timeBox, Qt::AlignRight | Qt::AlignVCenter, desktopMessageTime(context, m.clientDate));
+    }
+    if (!g.notice.isNull()) {
+        const bool notDelivered = m.status == QLatin1String("3");
+        const QColor color = notDelivered ? c.error : c.warning;
+        const DesktopGlyph glyph = notDelivered ? ConversationGlyphs::errorMark() : ConversationGlyphs::clock();
+        glyph.paint(p, QRectF(g.notice.left(), g.notice.center().y() - kNoticeIcon / 2.0, kNoticeIcon, kNoticeIcon), color);
+        p.setPen(color);
+        p.setFont(noticeFont());
+        p.drawText(g.notice.adjusted(kNoticeIcon + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   notDelivered ? strings().notDelivery() : strings().scheduled());
+    }
+    p.restore();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/message/conversation/message_item.h"
+
+#include <QFont>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// Where the parts of one conversation row lie, in the row's own
+// coordinates (x from the list's left edge, y from the row's top).
+struct MessageRowGeometry {
+    int width = -1;
+    int height = 0;
+    QRect chip;
+    QRect bubble;
+    QRect reply;
+    QRect link;
+    QList<QRect> medias;
+    QRect text;
+    QRect username;
+    QRect footer;
+    QRect notice;
+    QRect sideIcon;
+};
+
+// Measures and paints one MessageItem: the day chip, the bubble (outbound at
+// the right in the primary-soft colour, inbound at the left), its reply and
+// link previews, attachment tiles, the text (plain text), the sender name,
+// the time with the delivery status, and "Not Delivered" or "Scheduled".
+class MessageRowPainter {
+public:
+    static constexpr int kSideMargin = 12;
+    static constexpr int kMediaWidth = 200;
+    static constexpr int kMediaHeight = 60;
+
+    // A message without attachments, link or reply: its bubble fits its
+    // text, up to 78 % of the row.
+    static bool isTextOnly(const Message& message);
+    static MessageRowGeometry measure(const MessageItem& item, int width, const QWidget* context);
+    // Paints the row whose top is at `top`.
+    static void paint(QPainter& painter, const MessageItem& item, const MessageRowGeometry& geometry, int top,
+                      const QWidget* context);
+
+    // The text of a bubble: wrapped at word boundaries (or anywhere in a
+    // word too long for a line), cut with "…" after `maxLines` (0: no cut).
+    static QSize textSize(const QString& text, const QFont& font, int width, int maxLines = 0);
+    static void drawText(QPainter& painter, const QString& text, const QFont& font, const QRect& box,
+                         const QColor& color, int maxLines = 0, Qt::Alignment alignment = Qt::AlignLeft);
+
+    static QFont textFont();
+};

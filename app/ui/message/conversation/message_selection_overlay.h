@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/message/conversation/message_item.h"
+#include "ui/message/conversation/message_row_painter.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+// Over the conversation screen while a message is selected (a press held on
+// it, or its context menu): the message as the list draws it and a card of
+// actions, "Copy Text", "Select Text" (with text) and "Delete Message" (with
+// the right to remove messages), the last asking "Delete Confirmation"
+// first. A click beside them closes it.
+class MessageSelectionOverlay : public QWidget {
+public:
+    enum class Action { copyText, selectText, deleteMessage, confirmDelete };
+
+    struct Hooks {
+        // Puts text on the clipboard.
+        std::function<void(const QString&)> copy;
+        // "No text to copy".
+        std::function<void()> nothingToCopy;
+        std::function<void(const Message&)> remove;
+        std::function<void()> closed;
+    };
+
+    MessageSelectionOverlay(Hooks hooks, bool canRemove, QWidget* parent);
+
+    void setSelected(const MessageItem& item);
+    const std::optional<MessageItem>& selected() const { return selected_; }
+    bool deleteConfirm() const { return deleteConfirm_; }
+    bool selectTextMode() const { return selectTextMode_; }
+    // The card's actions as shown now.
+    QList<Action> actions() const;
+    void run(Action action);
+    void dismiss();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void relayout();
+    QRect cardRect() const;
+    QRect actionRect(int index) const;
+
+    Hooks hooks_;
+    bool canRemove_ = false;
+    std::optional<MessageItem> selected_;
+    bool deleteConfirm_ = false;
+    bool selectTextMode_ = false;
+    MessageRowGeometry geometry_;
+    int rowTop_ = 0;
+    QLabel* selectable_ = nullptr;
+};

@@ -1,0 +1,201 @@
+// A conversation of 5,000 messages (every 25th with a picture attached, 200
+// in all) opened as the conversation screen: the first frame after the
+// cached copy, then every older page of 50 loaded by scrolling to the
+// oldest end, painting each time, to the last message; the memory the
+// screen has grown by then. Goals: the first frame under 150 ms, the growth
+// under 60 MB. The repository answers from memory at once, so the figures
+// are the screen's own.
+
+#include "di/injector.h"
+#include "domain/repository/call_repository.h"
+#include "domain/repository/message_repository.h"
+#include "support/painted_list_bench.h"
+#include "ui/message/conversation/conversation_bloc.h"
+#include "ui/message/conversation/conversation_page.h"
+#include "ui/message/conversation/message_list_view.h"
+#include "utils/logger.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kMessages = 5000;
+constexpr int kPictureEvery = 25;
+
+class QuietLogger : public Logger {
+public:
+    void log(const QString&) override {}
+    void error(const QString&) override {}
+};
+
+// The 5,000 messages, newest first, paged by the cursor's id.
+class MemoryMessages : public MessageRepository {
+public:
+    MemoryMessages()
+    {
+        const QDateTime newest = QDateTime::currentDateTime();
+        all_.reserve(kMessages);
+        for (int n = 0; n < kMessages; ++n) {
+            Message m;
+            m.id = QStringLiteral("m%1-0000-4000-8000-000000000000").arg(n, 7, 10, QLatin1Char('0'));
+            m.direction = n % 3 == 0 ? QStringLiteral("outbound") : QStringLiteral("inbound");
+            m.status = n % 3 == 0 ? QStringLiteral("delivered") : QStringLiteral("received");
+            m.channel = QStringLiteral("sms");
+            m.clientDate = newest.addSecs(-1200LL * n);
+            m.createdAt = m.clientDate.toString(Qt::ISODateWithMs);
+            m.messageText = n % 4 == 0 ? QStringLiteral("Ok, see you then.")
+                                       : QStringLiteral("Message %1: the parts for order %2 arrived this morning; we "
+                                                        "can come by on Thursday between nine and eleven if that works.")
+                                             .arg(n)
+                                             .arg(40000 + n);
+            if (n % kPictureEvery == 0)
+                m.medias = QList<Media>{{QStringLiteral("md-%1").arg(n), QStringLiteral("image/jpeg"),
+                                         QStringLiteral("https://media.example.com/%1.jpeg").arg(n), false}};
+            all_.append(m);
+        }
+    }
+    void cleanCache() override {}
+    void getMessagesFromConversation(const QString&, MessagePageQuery query, Answer<Messages> answer) override
+    {
+        qsizetype from = 0;
+        if (query.lastMessageUuid) {
+            for (qsizetype i = 0; i < all_.size(); ++i)
+                if (all_.at(i).id == query.lastMessageUuid) from = i + 1;
+        }
+        answer(Result<Messages>::success(all_.mid(from, ConversationBloC::kPageSize)));
+    }
+    void checkCampaignApprovalStatus(Answer<QJsonObject> answer) override
+    {
+        answer(Result<QJsonObject>::success(QJsonObject()));
+    }
+    void checkProviderAuthStatus(Answer<Objects> answer) override { answer(Result<Objects>::success({})); }
+
+private:
+    Messages all_;
+};
+
+class FavouriteOnly : public CallRepository {
+public:
+    Result<std::optional<SimPhoneNumber>> getSimPhoneNumber() override
+    {
+        return Result<std::optional<SimPhoneNumber>>::success(std::nullopt);
+    }
+    void myExtension(std::function<void(const std::optional<Extension>&)> done) override { done(std::nullopt); }
+    void cleanCache() override {}
+    void getFavoriteDestination(Answer<std::optional<Destination>> answer) override
+    {
+        Destination d;
+        d.destinationUuid = QStringLiteral("dest-1");
+        answer(Result<std::optional<Destination>>::success(d));
+    }
+};
+
+struct Registry {
+    Registry()
+    {
+        Injector::setInstanceForTesting(std::make_unique<Injector>());
+        Injector& i = *Injector::instance();
+        i.registerSingleton<Logger>([](Injector&) { return std::make_shared<QuietLogger>(); });
+        i.registerFactory<ConversationBloC>([](Injector&) {
+            return std::make_shared<ConversationBloC>(std::make_shared<MemoryMessages>(), std::make_shared<QuietLogger>(),
+                                                      std::make_shared<FavouriteOnly>(), nullptr, nullptr, nullptr,
+                                                      std::make_shared<PaintedListBench::AllRoles>(), nullptr, nullptr);
+        });
+    }
+    ~Registry() { Injector::setInstanceForTesting(nullptr); }
+};
+
+ConversationPage::Arguments arguments()
+{
+    ConversationPage::Arguments args;
+    args.phoneNumber = QStringLiteral("+13055550177");
+    args.conversationUuid = QStringLiteral("cv-1");
+    args.name = QStringLiteral("Bruno Baker");
+    return args;
+}
+
+void paint(QWidget& page)
+{
+    QPixmap frame(page.size());
+    page.render(&frame);
+    benchmark::DoNotOptimize(frame);
+}
+
+// From the screen's creation to its first frame with the messages.
+void BM_FirstFrame(benchmark::State& state)
+{
+    Registry registry;
+    {
+        // Fonts, styles and glyphs warm.
+        ConversationPage warm(arguments());
+        warm.resize(900, 700);
+        paint(warm);
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        ConversationPage page(arguments());
+        page.resize(900, 700);
+        page.show();
+        QApplication::processEvents();
+        paint(page);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        page.hide();
+    }
+    PaintedListBench::frameCounters(state, "first_frame", times);
+}
+
+// Every older page, a scroll to the oldest end each, to the last message.
+void BM_PageToTheOldest(benchmark::State& state)
+{
+    Registry registry;
+    {
+        ConversationPage warm(arguments());
+        warm.resize(900, 700);
+        paint(warm);
+    }
+    std::vector<double> pages;
+    double grownMb = 0;
+    for (auto _ : state) {
+        const long before = PaintedListBench::residentKb();
+        auto* page = new ConversationPage(arguments());
+        page->resize(900, 700);
+        page->show();
+        QApplication::processEvents();
+        MessageListView* list = page->list();
+        while (list->items().size() < kMessages) {
+            QElapsedTimer timer;
+            timer.start();
+            list->setOffsetFromNewest(list->maximumOffset());
+            paint(*page);
+            pages.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        // The whole conversation once more, a screen at a time.
+        for (int offset = 0; offset < list->maximumOffset(); offset += 700) {
+            list->setOffsetFromNewest(offset);
+            paint(*page);
+        }
+        grownMb = static_cast<double>(PaintedListBench::residentKb() - before) / 1024.0;
+        delete page;
+    }
+    state.counters["pages"] = static_cast<double>(pages.size());
+    state.counters["grown_MB"] = grownMb;
+    PaintedListBench::frameCounters(state, "page", pages);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::RegisterBenchmark("BM_FirstFrame", BM_FirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PageToTheOldest", BM_PageToTheOldest)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,285 @@
+// The conversation screen as a user meets it, against the local test
+// service and its real-time hub: signed in with the demo account, the real
+// home shell, pages, controllers and repositories. A conversation opened
+// from the list, from a number's history and from a desktop notification;
+// text and a picture sent on SMS and on WhatsApp; the demo conversation's
+// answer arriving through the hub; paging back to the oldest message; a
+// message deleted.
+#include "integration/rest/signed_in_app.h"
+
+#include "data/dao/token_dao.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "ui/base/list_view/paged_list_frame.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/common/navigation/navigation_utils.h"
+#include "ui/contacts/number_info_page.h"
+#include "ui/home/home_page.h"
+#include "ui/home/home_slot_pages.h"
+#include "ui/home/home_tab.h"
+#include "ui/message/conversation/conversation_page.h"
+#include "ui/message/conversation/message_list_view.h"
+#include "ui/message/conversation/message_selection_overlay.h"
+#include "ui/message/message_page.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kConversationMs = 20000;
+const char* kDemoReply = "Thanks, got it! I will get back to you shortly.";
+
+class ConversationAgainstServiceTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(app.signIn(kDemoEmail, kDemoPassword, kConversationMs));
+        const auto token = app.injector().getDependency<TokenDao>()->getSavedToken();
+        ASSERT_TRUE(token);
+        accessToken = token->token;
+        // The session's own conversations; the demo conversation answers.
+        controlCall("POST", ApiRoute("/_test/conversations/isolate"),
+                    {{QStringLiteral("token"), accessToken}, {QStringLiteral("demoReply"), true}});
+        navigator.resize(1200, 800);
+    }
+    void TearDown() override { app.close(navigator); }
+
+    void openHome()
+    {
+        home = new HomePage();
+        navigator.push(home);
+        navigator.show();
+        ASSERT_TRUE(waitUntil([&] { return home->isWired(); }, kConversationMs));
+        home->onPageSelected(static_cast<int>(HomeTab::messages));
+        list = qobject_cast<MessagePage*>(home->pageAt(static_cast<int>(HomeTab::messages)));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return list->model().rowCount() == 30 && !list->controller().isLoading(); },
+                              kConversationMs));
+    }
+    int rowOf(const char* id) const
+    {
+        for (int r = 0; r < list->model().rowCount(); ++r)
+            if (list->model().rowAt(r).thread.id == QString::fromUtf8(id)) return r;
+        return -1;
+    }
+    static QStringList texts(const ConversationPage* page)
+    {
+        QStringList out;
+        for (const MessageItem& item : page->list()->items()) out << item.message.messageText.value_or(QString());
+        return out;
+    }
+    static QString statusOf(const ConversationPage* page, const QString& text)
+    {
+        for (const MessageItem& item : page->list()->items())
+            if (item.message.messageText == text) return item.message.status.value_or(QString());
+        return QStringLiteral("(absent)");
+    }
+    ::testing::AssertionResult shows(const ConversationPage* page, const QString& text) const
+    {
+        if (waitUntil([&] { return texts(page).contains(text); }, kConversationMs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "shown: " << texts(page).join(QStringLiteral(" | ")).toStdString();
+    }
+    ::testing::AssertionResult sent(const ConversationPage* page, const QString& text) const
+    {
+        if (waitUntil([&] { return statusOf(page, text) != QLatin1String("local_sending"); }, kConversationMs)
+            && statusOf(page, text) == QLatin1String("sent"))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "status " << statusOf(page, text).toStdString();
+    }
+    QJsonObject inspect()
+    {
+        return controlCall("POST", ApiRoute("/_test/conversations/inspect"), {{QStringLiteral("token"), accessToken}})
+            .toObject();
+    }
+    QString picture()
+    {
+        const QString path = dir.filePath(QStringLiteral("storefront.png"));
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(QColor(0x20, 0x80, 0xC0));
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    void send(ConversationPage* page, const QString& text)
+    {
+        page->setComposerText(text);
+        ASSERT_TRUE(page->sendEnabled());
+        page->send();
+    }
+
+    SignedInApp app;
+    QString accessToken;
+    AppNavigator navigator;
+    QTemporaryDir dir;
+    HomePage* home = nullptr;
+    MessagePage* list = nullptr;
+};
+
+TEST_F(ConversationAgainstServiceTest, FromTheListTextAndAPictureGoOutTheDemoAnswersAndAMessageIsDeleted)
+{
+    openHome();
+    ASSERT_TRUE(list->isWide());
+    const int row = rowOf("cv-sms-0001");
+    ASSERT_GE(row, 0);
+    list->openRow(row);
+    ConversationPage* page = list->conversationPane();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->arguments().embedded);
+    EXPECT_EQ(page->closeButton(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 3; }, kConversationMs));
+    EXPECT_EQ(page->channelKey(), QStringLiteral("sms"));
+
+    // Text on SMS: shown at once, then sent; the demo conversation answers
+    // a second later through the hub.
+    send(page, QStringLiteral("Is the shop open on Saturday?"));
+    EXPECT_EQ(page->composerText(), QString());
+    EXPECT_EQ(page->list()->items().first().message.messageText, QStringLiteral("Is the shop open on Saturday?"));
+    ASSERT_TRUE(sent(page, QStringLiteral("Is the shop open on Saturday?")));
+    ASSERT_TRUE(shows(page, QString::fromUtf8(kDemoReply)));
+    EXPECT_TRUE(page->controller().changed());
+
+    // A picture with a caption.
+    page->controller().attachFile(picture());
+    ASSERT_TRUE(page->sendEnabled());
+    send(page, QStringLiteral("Here is the storefront"));
+    ASSERT_TRUE(sent(page, QStringLiteral("Here is the storefront")));
+    const QJsonObject seen = inspect();
+    const QJsonArray bodies = seen[QStringLiteral("sent")].toArray();
+    ASSERT_EQ(bodies.size(), 2);
+    for (const QJsonValue& body : bodies) EXPECT_EQ(body[QStringLiteral("provider")].toString(), QStringLiteral("bandwidth"));
+    ASSERT_EQ(seen[QStringLiteral("uploads")].toArray().size(), 1);
+    EXPECT_EQ(bodies[1][QStringLiteral("medias")].toArray().size(), 1);
+    EXPECT_EQ(bodies[1][QStringLiteral("medias")][0], seen[QStringLiteral("uploads")][0][QStringLiteral("id")]);
+    // Once the service holds it, the reload shows its copy with the attachment.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const MessageItem& item : page->list()->items())
+                if (item.message.messageText == QLatin1String("Here is the storefront") && item.message.medias
+                    && item.message.medias->size() == 1 && !item.message.medias->first().isLocal)
+                    return true;
+            return false;
+        },
+        kConversationMs));
+
+    // The second message is answered too.
+    ASSERT_TRUE(waitUntil([&] { return texts(page).count(QString::fromUtf8(kDemoReply)) == 2; }, kConversationMs));
+
+    // A press held on an answer, "Delete Message", then the confirmation.
+    MessageItem reply;
+    for (const MessageItem& item : page->list()->items())
+        if (item.message.messageText == QString::fromUtf8(kDemoReply)) reply = item;
+    ASSERT_TRUE(reply.message.id);
+    page->select(reply);
+    using A = MessageSelectionOverlay::Action;
+    ASSERT_TRUE(page->selectionOverlay()->actions().contains(A::deleteMessage));
+    page->selectionOverlay()->run(A::deleteMessage);
+    page->selectionOverlay()->run(A::confirmDelete);
+    ASSERT_TRUE(waitUntil([&] { return texts(page).count(QString::fromUtf8(kDemoReply)) == 1; }, kConversationMs));
+    for (const MessageItem& item : page->list()->items()) EXPECT_NE(item.message.id, reply.message.id);
+    EXPECT_FALSE(page->controller().fullScreenLoadingStream().value());
+}
+
+TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOlderPagesLoadToTheOldest)
+{
+    // 120 older messages: three pages of 50 and the end.
+    controlCall("POST", ApiRoute("/_test/conversations/history"),
+                {{QStringLiteral("token"), accessToken}, {QStringLiteral("conversation"), QStringLiteral("cv-wa-0002")},
+                 {QStringLiteral("count"), 120}});
+    openHome();
+    navigator.resize(600, 800);  // narrow: the row opens a sheet
+    ASSERT_TRUE(waitUntil([&] { return !list->isWide(); }, kConversationMs));
+    list->openRow(rowOf("cv-wa-0002"));
+    auto* page = dynamic_cast<ConversationPage*>(navigator.top());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 50; }, kConversationMs));
+    EXPECT_EQ(page->channelKey(), QStringLiteral("whatsapp"));
+    EXPECT_EQ(page->channelOptions().size(), 2);
+
+    // The service says WhatsApp timed out for this conversation: refused,
+    // the text kept.
+    send(page, QStringLiteral("Your order shipped"));
+    EXPECT_EQ(page->composerText(), QStringLiteral("Your order shipped"));
+    EXPECT_TRUE(inspect()[QStringLiteral("sent")].toArray().isEmpty());
+
+    // Paging back to the oldest message.
+    for (int pages = 0; pages < 6 && page->list()->items().size() < 121; ++pages) {
+        const qsizetype before = page->list()->items().size();
+        page->list()->setOffsetFromNewest(page->list()->maximumOffset());
+        waitUntil([&] { return page->list()->items().size() > before; }, kConversationMs);
+    }
+    ASSERT_EQ(page->list()->items().size(), 121);
+    EXPECT_EQ(page->list()->items().last().message.messageText, QStringLiteral("Older message 120"));
+
+    // Its time-out over, a newly opened conversation sends on WhatsApp.
+    page->closeScreen();
+    controlCall("POST", ApiRoute("/_test/conversations/timeout"),
+                {{QStringLiteral("token"), accessToken},
+                 {QStringLiteral("conversation"), QStringLiteral("cv-wa-0002")},
+                 {QStringLiteral("provider"), QStringLiteral("whatsapp")},
+                 {QStringLiteral("isTimeOutReached"), false},
+                 {QStringLiteral("isOPTStoped"), false}});
+    ASSERT_TRUE(waitUntil([&] { return navigator.top() == home; }, kConversationMs));
+    list->openRow(rowOf("cv-wa-0002"));
+    page = dynamic_cast<ConversationPage*>(navigator.top());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 50; }, kConversationMs));
+    page->controller().attachFile(picture());
+    send(page, QStringLiteral("Your order shipped"));
+    ASSERT_TRUE(sent(page, QStringLiteral("Your order shipped")));
+    const QJsonArray bodies = inspect()[QStringLiteral("sent")].toArray();
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(bodies[0][QStringLiteral("provider")].toString(), QStringLiteral("whatsapp"));
+    EXPECT_EQ(bodies[0][QStringLiteral("type")].toString(), QStringLiteral("dm"));
+    EXPECT_EQ(bodies[0][QStringLiteral("medias")].toArray().size(), 1);
+    // Closed after a send: the list is told it changed.
+    page->closeScreen();
+    ASSERT_TRUE(waitUntil([&] { return navigator.top() == home; }, kConversationMs));
+}
+
+TEST_F(ConversationAgainstServiceTest, FromANumbersHistoryAndFromANotification)
+{
+    openHome();
+    // The number's history page, "Send message": the conversation of that
+    // number, found on the service, with its messages.
+    NumberInfoPage::Arguments args;
+    args.phoneNumber = QStringLiteral("+12125550142");
+    auto* history = new NumberInfoPage(args);
+    NavigationUtils::push(home, history);
+    history->runAction(NumberInfoPage::Action::message);
+    auto* fromHistory = dynamic_cast<ConversationPage*>(navigator.top());
+    ASSERT_NE(fromHistory, nullptr);
+    EXPECT_TRUE(fromHistory->arguments().startNew);
+    ASSERT_TRUE(waitUntil([&] { return fromHistory->list()->items().size() == 3; }, kConversationMs));
+    EXPECT_EQ(fromHistory->controller().conversationUuid(), QStringLiteral("cv-sms-0001"));
+    EXPECT_EQ(fromHistory->channelOptions().size(), 1);
+    fromHistory->closeScreen();
+    ASSERT_TRUE(waitUntil([&] { return navigator.top() == history; }, kConversationMs));
+    NavigationUtils::pop(history);
+
+    // A click on a desktop notification of a thread: a full page, closed
+    // without a result.
+    const int row = rowOf("cv-fb-0004");
+    ASSERT_GE(row, 0);
+    const MessageThread thread = list->model().rowAt(row).thread;
+    std::optional<QVariant> result;
+    int results = 0;
+    pushGlobal(HomeSlotPages::conversationPage({thread.externalName, thread.externalPhoneNumber.value_or(QString()),
+                                                thread.id.value_or(QString()), thread}),
+               [&](const QVariant& r) {
+                   result = r;
+                   ++results;
+               });
+    auto* fromNotice = dynamic_cast<ConversationPage*>(navigator.top());
+    ASSERT_NE(fromNotice, nullptr);
+    EXPECT_TRUE(fromNotice->arguments().openedGlobally);
+    ASSERT_TRUE(waitUntil([&] { return fromNotice->list()->items().size() == 2; }, kConversationMs));
+    EXPECT_EQ(fromNotice->channelKey(), QStringLiteral("facebook"));
+    fromNotice->closeScreen();
+    ASSERT_TRUE(waitUntil([&] { return results == 1; }, kConversationMs));
+    EXPECT_FALSE(result->isValid());
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Screenshots of the conversation screen over sample data.
+//
+//   quorvix_conversation_shots [--theme light|dark] [--lang en|es] --shots DIR
+#include "sample_conversation.h"
+
+#include "di/injector.h"
+#include "support/fakes/call_list_fakes.h"
+#include "support/fakes/call_start_fakes.h"
+#include "support/save_shot.h"
+#include "support/shot_look.h"
+#include "support/wait.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/common/navigation/navigation_utils.h"
+#include "ui/message/conversation/conversation_composer.h"
+#include "ui/message/conversation/conversation_page.h"
+#include "ui/message/conversation/message_list_view.h"
+#include "ui/message/conversation/message_selection_overlay.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+MessageThread thread(const char* id, const char* name, const QStringList& channels, const QStringList& providers,
+                     const char* lastChannel)
+{
+    MessageThread t;
+    t.id = QString::fromLatin1(id);
+    if (*name) t.externalName = QString::fromUtf8(name);
+    t.externalPhoneNumber = QStringLiteral("+13055550177");
+    t.channels = channels;
+    t.availableProviders = providers;
+    if (*lastChannel) t.lastMessageChannel = QString::fromLatin1(lastChannel);
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const ShotLook look = ShotLook::fromCommandLine(app, QStringLiteral("conversation-shots"));
+
+    CallStartJournal journal;
+    auto messages = std::make_shared<SampleConversation>();
+    auto roles = std::make_shared<RoleFlags>();
+    roles->removeTexting = true;
+    Injector::setInstanceForTesting(std::make_unique<Injector>());
+    Injector& i = *Injector::instance();
+    i.registerSingleton<Logger>([](Injector&) { return std::make_shared<SilentLogger>(); });
+    i.registerFactory<ConversationBloC>([&](Injector&) {
+        return std::make_shared<ConversationBloC>(messages, std::make_shared<SilentLogger>(),
+                                                  std::make_shared<SampleCalls>(), nullptr,
+                                                  std::make_shared<JournalConfigsRepository>(journal),
+                                                  std::make_shared<JournalDisaCallManager>(journal), roles, nullptr,
+                                                  std::make_shared<JournalPermissions>(journal));
+    });
+
+    const QDir dir(look.shotsDir);
+    QDir().mkpath(dir.path());
+    const QString suffix = look.suffix();
+    bool ok = true;
+    AppNavigator navigator;
+    navigator.show();
+    QWidget* base = new QWidget();
+    navigator.push(base);
+    const auto open = [&](const MessageThread& t, QSize size, bool embedded = false) {
+        navigator.resize(size);
+        ConversationPage::Arguments args;
+        args.thread = t;
+        args.phoneNumber = t.externalPhoneNumber.value_or(QString());
+        args.conversationUuid = t.id.value_or(QString());
+        args.embedded = embedded;
+        auto* page = new ConversationPage(std::move(args));
+        if (embedded) navigator.push(page);
+        else NavigationUtils::push(base, page);
+        spinFor(500);
+        return page;
+    };
+    const auto close = [&] {
+        navigator.pop();
+        spinFor(300);
+    };
+    const MessageThread bruno = thread("cv-1", "Bruno Baker", {"sms", "whatsapp"}, {"bandwidth", "whatsapp"}, "sms");
+
+    // The whole conversation, wide (embedded, as in the detail pane) and as a
+    // narrow sheet.
+    ConversationPage* page = open(bruno, QSize(900, 1000), true);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("wide") + suffix));
+    page->list()->setOffsetFromNewest(400);
+    spinFor(300);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("jump-button") + suffix));
+    close();
+    page = open(bruno, QSize(420, 760));
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("narrow") + suffix));
+
+    // The composer: text, several lines, attachments.
+    page->setComposerText(QStringLiteral("Thanks, see you Friday"));
+    spinFor(200);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("composer-text") + suffix));
+    page->setComposerText(QStringLiteral("Line one\nLine two\nLine three\nLine four\nLine five\nLine six\nLine seven"));
+    QTemporaryDir files;
+    for (const char* name : {"quote.pdf", "storefront-photo.jpg"}) {
+        QFile f(files.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(48000, 'x'));
+        f.close();
+        page->controller().attachFile(f.fileName());
+    }
+    spinFor(300);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("composer-attachments") + suffix));
+    page->composer()->setSending(true);
+    spinFor(200);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("composer-sending") + suffix));
+    page->composer()->setSending(false);
+
+    // The channel dialog and the actions dialog.
+    page->openChannelDialog();
+    spinFor(500);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("channel-dialog") + suffix));
+    navigator.pop();
+    page->openMoreDialog();
+    spinFor(500);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("more-dialog") + suffix));
+    navigator.pop();
+    spinFor(300);
+
+    // The selection of a message, its delete confirmation, its text selectable.
+    const QList<MessageItem> items = page->list()->items();
+    for (const MessageItem& item : items)
+        if (item.message.status == QLatin1String("3")) page->select(item);
+    spinFor(300);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("selected") + suffix));
+    page->selectionOverlay()->run(MessageSelectionOverlay::Action::deleteMessage);
+    spinFor(200);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("delete-confirm") + suffix));
+    page->selectionOverlay()->dismiss();
+    page->select(items.at(3));
+    page->selectionOverlay()->run(MessageSelectionOverlay::Action::selectText);
+    spinFor(200);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("select-text") + suffix));
+    page->selectionOverlay()->dismiss();
+    // The layer while a message is deleted.
+    page->controller().fullScreenLoadingStream().add(true);
+    spinFor(200);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("deleting") + suffix));
+    page->controller().fullScreenLoadingStream().add(false);
+    close();
+
+    // The header and composer of every channel.
+    struct Channel {
+        const char* file;
+        MessageThread thread;
+    };
+    const Channel channels[] = {
+        {"sms", thread("c-sms", "Alice Archer", {"sms"}, {"bandwidth"}, "sms")},
+        {"whatsapp", thread("c-wa", "Bruno Baker", {"sms", "whatsapp"}, {"bandwidth", "whatsapp"}, "whatsapp")},
+        {"facebook", thread("c-fb", "Dmitri Ivanov", {"facebook"}, {"facebook_messenger"}, "facebook_messenger")},
+        {"instagram", thread("c-ig", "carla.designs", {"instagram"}, {"instagram"}, "instagram")},
+        {"google", thread("c-gr", "Emma Lopez", {"google_review"}, {"google"}, "google_review")},
+        {"livechat", thread("c-lc", "", {}, {"livechat"}, "")},
+        {"unknown", thread("c-x", "Núñez & Sons #2 Supply International", {"telegram"}, {}, "telegram")},
+    };
+    for (const Channel& c : channels) {
+        open(c.thread, QSize(560, 420));
+        ok &= saveShot(&navigator, dir.filePath(QStringLiteral("channel-%1").arg(QString::fromLatin1(c.file)) + suffix));
+        close();
+    }
+
+    Injector::setInstanceForTesting(nullptr);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,538 @@
+#include "conversation_view_fakes.h"
+
+#include "res/strings/custom_localizations_delegate.h"
+#include "support/manual_timer.h"
+#include "ui/message/conversation/conversation_bloc.h"
+#include "utils/q_file_picker.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Messages = MessageRepository::Messages;
+
+const StringsBase& texts()
+{
+    return *CustomLocalizationsDelegate::stringsBase;
+}
+
+const QDateTime kNow(QDate(2024, 6, 3), QTime(14, 0));
+
+// One open conversation's controller over repositories that wait for the
+// test, at a fixed "now".
+class ConversationBloCTest : public ::testing::Test {
+protected:
+    CallStartJournal journal;
+    std::shared_ptr<ConversationRepository> repo = std::make_shared<ConversationRepository>();
+    std::shared_ptr<FavouriteCallRepository> calls = std::make_shared<FavouriteCallRepository>(journal);
+    std::shared_ptr<FakeMercureRTManager> mercure = std::make_shared<FakeMercureRTManager>();
+    std::shared_ptr<JournalConfigsRepository> configs = std::make_shared<JournalConfigsRepository>(journal);
+    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<FixedContactUtils> contacts = std::make_shared<FixedContactUtils>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QStringList clipboard;
+    std::shared_ptr<ConversationBloC> bloc = std::make_shared<ConversationBloC>(
+        repo, std::make_shared<SilentLogger>(), calls, mercure, configs,
+        std::make_shared<JournalDisaCallManager>(journal), roles, contacts,
+        std::make_shared<JournalPermissions>(journal), [this] { return std::make_unique<ManualOneShotTimer>(clock); },
+        [this](const QString& text) { clipboard << text; }, [] { return kNow; });
+
+    QStringList errors;
+    int ends = 0;
+    std::vector<bool> paging;
+    std::vector<Subscription> subscriptions;
+
+    ConversationBloCTest()
+    {
+        subscriptions.push_back(bloc->errorMessageStream().listen([this](const std::optional<QString>& text) {
+            if (text) errors << *text;
+        }));
+        subscriptions.push_back(bloc->endOfConversationStream().listen([this](const bool&) { ++ends; }));
+        subscriptions.push_back(bloc->paginationLoadingStream().listen([this](const bool& on) { paging.push_back(on); }));
+    }
+    ~ConversationBloCTest() override { bloc->dispose(); }
+
+    QStringList shown() const
+    {
+        QStringList out;
+        for (const MessageItem& item : bloc->listMessageStream().value())
+            out << item.message.id.value_or(QStringLiteral("?"));
+        return out;
+    }
+    QString statusOf(const QString& id) const
+    {
+        for (const MessageItem& item : bloc->listMessageStream().value())
+            if (item.message.id == id) return item.message.status.value_or(QString());
+        return QStringLiteral("(absent)");
+    }
+    // An open conversation "cv-1" whose newest page is `messages`, with the
+    // favourite number known.
+    void openWith(const Messages& messages)
+    {
+        bloc->setConversationUuid(QStringLiteral("cv-1"));
+        bloc->loadDefaultDestination();
+        bloc->getConversationMessages();
+        repo->answerLoad(messages);
+    }
+};
+
+// ---- the rows ------------------------------------------------------------------
+
+TEST(MessageItemTest, DayHeadersGroupStartsAndLabelsFromDatesAndDirections)
+{
+    const QDateTime today = kNow;
+    const QDateTime yesterday = kNow.addDays(-1);
+    const QDateTime lastYear(QDate(2023, 12, 31), QTime(23, 59));
+    struct Entry {
+        QDateTime date;
+        std::optional<QString> direction;
+    };
+    struct Row {
+        bool header;
+        bool starts;
+        QString label;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> oldestFirst;
+        std::vector<Row> expected;  // oldest first
+    };
+    const QString in = QStringLiteral("inbound"), out = QStringLiteral("outbound");
+    const QString todayLabel = texts().today();
+    const std::vector<Case> cases = {
+        {"only today: no header at all", {{today.addSecs(-60), in}, {today, in}},
+         {{false, true, todayLabel}, {false, false, todayLabel}}},
+        {"yesterday, then today",
+         {{yesterday, in}, {today.addSecs(-120), out}, {today, out}},
+         {{true, true, QStringLiteral("Jun 02, 2024")}, {true, true, todayLabel}, {false, false, todayLabel}}},
+        {"a change of side starts a run", {{today.addSecs(-120), in}, {today.addSecs(-60), out}, {today, in}},
+         {{false, true, todayLabel}, {false, true, todayLabel}, {false, true, todayLabel}}},
+        {"an older year", {{lastYear, out}}, {{true, true, QStringLiteral("Dec 31, 2023")}}},
+        {"without a direction: inbound", {{today.addSecs(-120), in}, {today.addSecs(-60), std::nullopt}, {today, out}},
+         {{false, true, todayLabel}, {false, false, todayLabel}, {false, true, todayLabel}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Messages newestFirst;
+        int n = 0;
+        for (const Entry& e : c.oldestFirst)
+            newestFirst.prepend(conversationMessage(QStringLiteral("m%1").arg(n++), e.date, e.direction));
+        const QList<MessageItem> items = MessageItem::build(newestFirst, kNow);
+        ASSERT_EQ(items.size(), qsizetype(c.expected.size()));
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            const MessageItem& item = items.at(qsizetype(c.expected.size() - 1 - i));
+            SCOPED_TRACE(i);
+            EXPECT_EQ(item.showDateHeader, c.expected[i].header);
+            EXPECT_EQ(item.startsGroup, c.expected[i].starts);
+            EXPECT_EQ(item.dateLabel, c.expected[i].label);
+        }
+    }
+    EXPECT_FALSE(MessageItem{conversationMessage("x", kNow, std::nullopt)}.isSender());
+    EXPECT_TRUE(MessageItem{conversationMessage("x", kNow, QStringLiteral("outbound"))}.isSender());
+}
+
+TEST_F(ConversationBloCTest, AMessageWithoutADirectionDoesNotBlankTheConversation)
+{
+    Messages messages = conversationMessages(QStringLiteral("m"), 3);
+    messages[1].direction.reset();
+    openWith(messages);
+    EXPECT_EQ(shown(), (QStringList{"m1", "m2", "m3"}));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// ---- loading and paging ----------------------------------------------------------
+
+TEST_F(ConversationBloCTest, OlderPagesUseTheOldestAsCursorAndAddNoMessageTwice)
+{
+    openWith(conversationMessages(QStringLiteral("m"), 3));
+    EXPECT_EQ(paging, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(repo->loads.empty());
+
+    // Two older pages asked at once: the second overlaps the first.
+    bloc->getConversationMessages();
+    bloc->getConversationMessages();
+    ASSERT_EQ(repo->loads.size(), 2u);
+    EXPECT_EQ(repo->loads[0].query.lastMessageUuid, QStringLiteral("m3"));
+    EXPECT_EQ(repo->loads[0].query.lastMessageDate, conversationMessages(QStringLiteral("m"), 3).last().createdAt);
+    EXPECT_FALSE(repo->loads[0].query.fromCache);
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 3, 3));  // m3 again, m4, m5
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 3, 4));  // m4, m5 again, m6
+    EXPECT_EQ(shown(), (QStringList{"m1", "m2", "m3", "m4", "m5", "m6"}));
+    EXPECT_EQ(ends, 0);
+
+    // Nothing older: "End of conversation", each time.
+    for (int i = 1; i <= 2; ++i) {
+        bloc->getConversationMessages();
+        EXPECT_EQ(repo->loads.front().query.lastMessageUuid, QStringLiteral("m6"));
+        repo->answerLoad(conversationMessages(QStringLiteral("m"), 2, 5));
+        EXPECT_EQ(ends, i);
+    }
+    EXPECT_EQ(shown().size(), 6);
+    EXPECT_EQ(paging.back(), false);
+}
+
+TEST_F(ConversationBloCTest, ARefreshKeepsTheNewestFiftyAndAnErrorKeepsTheList)
+{
+    openWith(conversationMessages(QStringLiteral("m"), 3));
+    bloc->getConversationMessages();
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 2, 4));
+    bloc->refreshConversation();
+    EXPECT_FALSE(repo->loads.front().query.lastMessageUuid);
+    repo->answerLoad(conversationMessages(QStringLiteral("n"), 2));
+    EXPECT_EQ(shown(), (QStringList{"n1", "n2"})) << "older pages are dropped";
+
+    bloc->refreshConversation();
+    repo->answerLoad(Result<Messages>::error(AppError(QStringLiteral("service down"))));
+    EXPECT_EQ(shown(), (QStringList{"n1", "n2"}));
+    EXPECT_EQ(errors, QStringList{"service down"});
+}
+
+TEST_F(ConversationBloCTest, AConversationIsCreatedOnTheFirstLoadAndNotWithoutADefaultNumber)
+{
+    bloc->setExternalName(QStringLiteral("Ann"));
+    bloc->setExternalPhoneNumber(QStringLiteral("(212) 555-0142"));
+    bloc->getConversationMessages();
+    EXPECT_EQ(repo->created, QStringList{"Ann|+12125550142|dest-1"});
+    ASSERT_EQ(repo->loads.size(), 1u);
+    EXPECT_EQ(repo->loads.front().conversationId, QStringLiteral("cv-new"));
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 1));
+    EXPECT_EQ(bloc->conversationUuid(), QStringLiteral("cv-new"));
+
+    // Without a default message number nothing is created or loaded.
+    auto other = std::make_shared<ConversationBloC>(repo, std::make_shared<SilentLogger>(), calls, mercure, configs,
+                                                    nullptr, roles, contacts, nullptr);
+    QStringList otherErrors;
+    Subscription s = other->errorMessageStream().listen([&](const std::optional<QString>& t) {
+        if (t) otherErrors << *t;
+    });
+    calls->favourite = Result<std::optional<Destination>>::success(std::nullopt);
+    other->getConversationMessages();
+    EXPECT_EQ(repo->created.size(), 1);
+    EXPECT_TRUE(repo->loads.empty());
+    EXPECT_EQ(otherErrors, QStringList{texts().internalServerError()});
+    EXPECT_EQ(other->paginationLoadingStream().value(), false);
+    other->dispose();
+}
+
+TEST_F(ConversationBloCTest, RealTimeEventsNamingAMessageReloadAndMarkTheConversationChanged)
+{
+    openWith(conversationMessages(QStringLiteral("m"), 2));
+    bloc->initRTSubscriptions();
+    ASSERT_EQ(mercure->conversation.size(), 1u);
+    for (const char* data : {"{}", "{\"messageUuid\":\"none\"}", "not json", "{\"messageUuid\":null}"}) {
+        mercure->deliver({QString(), QStringLiteral("message"), QString::fromLatin1(data), 0});
+        EXPECT_TRUE(repo->loads.empty()) << data;
+    }
+    EXPECT_FALSE(bloc->changed());
+    // Another conversation's message reloads this one too.
+    mercure->deliver({QString(), QStringLiteral("message"), QStringLiteral("{\"messageUuid\":\"x-9\"}"), 0});
+    ASSERT_EQ(repo->loads.size(), 1u);
+    EXPECT_FALSE(repo->loads.front().query.lastMessageUuid);
+    repo->answerLoad(conversationMessages(QStringLiteral("r"), 1));
+    EXPECT_TRUE(bloc->changed());
+    EXPECT_EQ(shown(), QStringList{"r1"});
+    bloc->dispose();
+    EXPECT_TRUE(mercure->conversation.empty());
+}
+
+// ---- sending ---------------------------------------------------------------------
+
+TEST_F(ConversationBloCTest, SendChecksOfCampaignProviderAndTimeOutByChannel)
+{
+    const auto status = [](const char* provider, bool authenticated) {
+        return QJsonObject{{"provider", provider}, {"authenticated", authenticated}};
+    };
+    const auto timeout = [](const char* provider, bool reached, bool stopped) {
+        return QJsonObject{{"provider", provider}, {"isTimeOutReached", reached}, {"isOPTStoped", stopped}};
+    };
+    struct Case {
+        const char* what;
+        bool canSend;
+        QList<QJsonObject> auth;
+        QList<QJsonObject> timeouts;
+        const char* channel;
+        QString refusal;  // empty: sent
+    };
+    const std::vector<Case> cases = {
+        {"campaign not approved, sms", false, {}, {}, "sms", texts().cannotSendMessages()},
+        {"campaign not approved, whatsapp", false, {}, {}, "whatsapp", {}},
+        {"whatsapp not signed in", true, {status("whatsapp", false)}, {}, "whatsapp",
+         texts().providerNotConfigured(QStringLiteral("whatsapp"))},
+        {"messenger not signed in", true, {status("facebook_messenger", false)}, {}, "facebook",
+         texts().providerNotConfigured(QStringLiteral("facebook_messenger"))},
+        {"sms never asks the sign-in", true, {status("none", false)}, {}, "sms", {}},
+        {"instagram signed in", true, {status("instagram", true)}, {}, "instagram", {}},
+        {"messenger timed out: named by the channel", true, {}, {timeout("facebook_messenger", true, false)},
+         "facebook", texts().providerTimeout(QStringLiteral("facebook"))},
+        {"whatsapp opted out", true, {}, {timeout("whatsapp", false, true)}, "whatsapp",
+         texts().providerTimeout(QStringLiteral("whatsapp"))},
+        {"another provider's time-out", true, {}, {timeout("instagram", true, true)}, "whatsapp", {}},
+        {"sms checks the provider none", true, {}, {timeout("none", true, false)}, "sms",
+         texts().providerTimeout(QStringLiteral("sms"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = std::make_shared<ConversationRepository>();
+        r->campaign = Result<QJsonObject>::success(QJsonObject{{"can_send_messages", c.canSend}});
+        r->auth = Result<QList<QJsonObject>>::success(c.auth);
+        r->timeouts = Result<QList<QJsonObject>>::success(c.timeouts);
+        ConversationBloC b(r, std::make_shared<SilentLogger>(), calls, mercure, configs, nullptr, roles, contacts,
+                           nullptr);
+        QStringList seen;
+        Subscription s = b.errorMessageStream().listen([&](const std::optional<QString>& t) {
+            if (t) seen << *t;
+        });
+        b.setConversationUuid(QStringLiteral("cv-1"));
+        b.loadDefaultDestination();
+        b.checkCampaignApprovalStatus();
+        b.checkProviderAuthStatus();
+        b.checkProviderTimeOut({QStringLiteral("bandwidth"), QStringLiteral("whatsapp")});
+        EXPECT_EQ(r->timeoutAsks, QList<QStringList>{QStringList{"whatsapp"}}) << "bandwidth is never asked";
+        const bool shownNow = b.sendNewSms(QString::fromLatin1(c.channel), QString(), QStringLiteral("Hi"));
+        EXPECT_EQ(shownNow, c.refusal.isEmpty());
+        EXPECT_EQ(r->sends.size(), c.refusal.isEmpty() ? 1u : 0u);
+        EXPECT_EQ(seen, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        b.dispose();
+    }
+}
+
+TEST_F(ConversationBloCTest, ASendShowsTheLocalCopyAtOnceThenMarksItSent)
+{
+    openWith(conversationMessages(QStringLiteral("m"), 2));
+    EXPECT_TRUE(bloc->sendNewSms(QStringLiteral("sms"), QStringLiteral("contact-7"), QStringLiteral("Hello")));
+    EXPECT_EQ(shown(), (QStringList{"local-1", "m1", "m2"}));
+    EXPECT_EQ(statusOf("local-1"), QStringLiteral("local_sending"));
+    EXPECT_TRUE(bloc->changed());
+    EXPECT_TRUE(journal.steps.contains(QStringLiteral("count contact-7")));
+    ASSERT_EQ(repo->sends.size(), 1u);
+    EXPECT_EQ(repo->sends.front().messageUuid, QStringLiteral("local-1"));
+    EXPECT_EQ(repo->sends.front().conversationUuid, QStringLiteral("cv-1"));
+    EXPECT_EQ(repo->sends.front().localNumberUuid, QStringLiteral("dest-1"));
+    EXPECT_EQ(bloc->isLoadingStream().value(), false);
+    repo->answerSend(Result<std::optional<QString>>::success(QStringLiteral("srv-1")));
+    EXPECT_EQ(statusOf("local-1"), QStringLiteral("sent"));
+    EXPECT_TRUE(errors.isEmpty());
+
+    // An empty contact id counts nothing.
+    bloc->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("Again"));
+    EXPECT_EQ(journal.steps.filter(QStringLiteral("count")).size(), 1);
+}
+
+TEST_F(ConversationBloCTest, WithoutAConversationOrADefaultNumberNothingIsSentAndTheUserIsTold)
+{
+    // No conversation: nothing to send to.
+    bloc->loadDefaultDestination();
+    EXPECT_FALSE(bloc->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("Hi")));
+    EXPECT_EQ(errors, QStringList{texts().internalServerError()});
+    // No default message number.
+    auto other = std::make_shared<ConversationBloC>(repo, std::make_shared<SilentLogger>(), calls, mercure, configs,
+                                                    nullptr, roles, contacts, nullptr);
+    QStringList seen;
+    Subscription s = other->errorMessageStream().listen([&](const std::optional<QString>& t) {
+        if (t) seen << *t;
+    });
+    other->setConversationUuid(QStringLiteral("cv-1"));
+    EXPECT_FALSE(other->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("Hi")));
+    EXPECT_EQ(seen, QStringList{texts().noMessageNumber()});
+    EXPECT_EQ(repo->localCopies, 0);
+    other->dispose();
+}
+
+TEST_F(ConversationBloCTest, AFailedUploadMarksTheCopyFailedAndKeepsIt)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("quote.pdf"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4");
+    f.close();
+    openWith(conversationMessages(QStringLiteral("m"), 1));
+    bloc->attachFile(pdf);
+    ASSERT_TRUE(bloc->selectAttach());
+    ASSERT_TRUE(bloc->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("Quote")));
+    EXPECT_FALSE(bloc->selectAttach()) << "the pending list is emptied";
+    ASSERT_EQ(repo->sends.front().files, QStringList{pdf});
+    // The repository answers the upload's failure: nothing was posted.
+    repo->answerSend(Result<std::optional<QString>>::error(AppError(QStringLiteral("upload failed"))));
+    EXPECT_EQ(statusOf("local-1"), QStringLiteral("failed"));
+    EXPECT_TRUE(errors.isEmpty()) << "the failed mark says it";
+    ASSERT_TRUE(bloc->messages().first().medias);
+    EXPECT_EQ(bloc->messages().first().medias->size(), 1);
+
+    // A reload that does not hold it keeps the failed copy where it was.
+    bloc->refreshConversation();
+    Messages fresh = conversationMessages(QStringLiteral("m"), 1);
+    fresh.prepend(conversationMessage(QStringLiteral("m0"), repo->localTime.addSecs(60)));
+    repo->answerLoad(fresh);
+    EXPECT_EQ(shown(), (QStringList{"m0", "local-1", "m1"}));
+    EXPECT_EQ(statusOf("local-1"), QStringLiteral("failed"));
+}
+
+TEST_F(ConversationBloCTest, APendingCopySurvivesAReloadUntilTheServiceHoldsIt)
+{
+    openWith(conversationMessages(QStringLiteral("m"), 2));
+    bloc->sendNewSms(QStringLiteral("whatsapp"), QString(), QStringLiteral("On its way"));
+    // A real-time reload arrives before the send's answer.
+    bloc->refreshConversation();
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 2));
+    EXPECT_EQ(shown(), (QStringList{"local-1", "m1", "m2"}));
+    EXPECT_EQ(statusOf("local-1"), QStringLiteral("local_sending"));
+    repo->answerSend(Result<std::optional<QString>>::success(QStringLiteral("srv")));
+    EXPECT_EQ(statusOf("local-1"), QStringLiteral("sent"));
+
+    // The service's copy (same id) takes its place.
+    Messages withIt = conversationMessages(QStringLiteral("m"), 2);
+    Message served = conversationMessage(QStringLiteral("local-1"), repo->localTime, QStringLiteral("outbound"));
+    served.status = QStringLiteral("delivered");
+    withIt.prepend(served);
+    bloc->refreshConversation();
+    repo->answerLoad(withIt);
+    EXPECT_EQ(shown(), (QStringList{"local-1", "m1", "m2"}));
+    EXPECT_EQ(statusOf("local-1"), QStringLiteral("delivered"));
+    // Once sent, a reload without it no longer keeps a copy.
+    bloc->refreshConversation();
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 2));
+    EXPECT_EQ(shown(), (QStringList{"m1", "m2"}));
+}
+
+TEST_F(ConversationBloCTest, ARefusedLocalCopyShowsItsErrorAndKeepsTheAttachments)
+{
+    openWith(conversationMessages(QStringLiteral("m"), 1));
+    repo->localFails = true;
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(QStringLiteral("a.doc"));
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("doc");
+    f.close();
+    bloc->attachFile(doc);
+    EXPECT_FALSE(bloc->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("x")));
+    EXPECT_EQ(errors, QStringList{"no texting role"});
+    EXPECT_TRUE(bloc->selectAttach());
+    EXPECT_TRUE(repo->sends.empty());
+    EXPECT_FALSE(bloc->changed());
+}
+
+// ---- attachments -------------------------------------------------------------------
+
+TEST_F(ConversationBloCTest, AttachmentsAreCheckedByKindSizeAndCount)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const char* name, qint64 bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(int(bytes), 'x'));
+        return path;
+    };
+    const auto photo = [&](const char* name) {
+        // A picture of about 3 MB once written without compression.
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QImage image(1000, 800, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 13) % 256, (x ^ y) % 256));
+        EXPECT_TRUE(image.save(path, "PNG", 0));
+        return path;
+    };
+    struct Case {
+        const char* what;
+        QString path;
+        int pendingBefore;
+        QString refusal;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"a small pdf", make("small.pdf", 1000), 0, {}},
+        {"a pdf of exactly 2 MiB", make("edge.pdf", 2097152), 0, {}},
+        {"a pdf over 2 MiB", make("big.pdf", 3000000), 0, texts().fileSizeExceeds()},
+        {"an mp3 over 2 MiB", make("song.MP3", 2097153), 0, texts().fileSizeExceeds()},
+        {"a large photo is prepared, not refused", photo("big.png"), 0, {}},
+        {"the sixth attachment", make("six.pdf", 10), 5, texts().maxAttachments()},
+        {"the fifth attachment", make("five.pdf", 10), 4, {}},
+    };
+    const QString filler = make("filler.doc", 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        bloc->deleteAttach();
+        for (int i = 0; i < c.pendingBefore; ++i) bloc->attachFile(filler);
+        ASSERT_EQ(bloc->attachedFilesStream().value().size(), c.pendingBefore);
+        QFilePicker::setDialog([&c](QWidget*, const QString&) { return c.path; });
+        bloc->pickFile();
+        EXPECT_EQ(errors, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(bloc->attachedFilesStream().value().size(), c.pendingBefore + (c.refusal.isEmpty() ? 1 : 0));
+    }
+    // A cancelled dialog adds nothing and says nothing.
+    errors.clear();
+    bloc->deleteAttach();
+    QFilePicker::setDialog([](QWidget*, const QString&) { return QString(); });
+    bloc->pickFile();
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(bloc->selectAttach());
+    QFilePicker::setDialog({});
+
+    // Removing one entry keeps the others in their order.
+    const QString a = make("a.pdf", 1), b = make("b.pdf", 1), c = make("c.pdf", 1);
+    for (const QString& p : {a, b, c}) bloc->attachFile(p);
+    bloc->removeAttach(FileSelectedModel(b));
+    QStringList left;
+    for (const FileSelectedModel& m : bloc->attachedFilesStream().value()) left << m.path;
+    EXPECT_EQ(left, (QStringList{a, c}));
+}
+
+// ---- deleting, the number, the contact -----------------------------------------------
+
+TEST_F(ConversationBloCTest, DeletingReloadsEvenWhenNothingWasDeleted)
+{
+    openWith(conversationMessages(QStringLiteral("m"), 2));
+    std::vector<bool> fullScreen;
+    Subscription s = bloc->fullScreenLoadingStream().listen([&](const bool& on) { fullScreen.push_back(on); });
+    bloc->deleteMessage(bloc->messages().first());
+    EXPECT_EQ(repo->deletes, QList<QStringList>{QStringList{"m1"}});
+    repo->deleteAnswers.front()(Result<bool>::success(false));
+    ASSERT_EQ(repo->loads.size(), 1u);
+    EXPECT_EQ(fullScreen, std::vector<bool>{true}) << "until the reload answers";
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 1, 2));
+    EXPECT_EQ(fullScreen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(shown(), QStringList{"m2"});
+
+    // A message without an id is not sent for deletion.
+    Message none;
+    bloc->deleteMessage(none);
+    EXPECT_EQ(repo->deletes.size(), 1);
+}
+
+TEST_F(ConversationBloCTest, TheNumberIsCopiedAndTheContactLookedUpOnce)
+{
+    bloc->copyNumber(QStringLiteral("+13055550177"));
+    EXPECT_EQ(clipboard, QStringList{"+13055550177"});
+    EXPECT_TRUE(bloc->copiedPhoneNumber().value());
+    QuorvixContact business;
+    business.contactUuid = QStringLiteral("c-1");
+    contacts->contact = BaseContact(business);
+    bloc->findQuorvixContact(QStringLiteral("3055550177"));
+    ASSERT_TRUE(bloc->contact());
+    contacts->contact.reset();
+    bloc->findQuorvixContact(QStringLiteral("3055550177"));
+    EXPECT_TRUE(bloc->contact()) << "a business contact held is kept";
+    bloc->refreshContactName(QStringLiteral("Ann Lee"));
+    EXPECT_EQ(bloc->newContactNameStream().value(), QStringLiteral("Ann Lee"));
+}
+
+TEST_F(ConversationBloCTest, NothingIsPublishedAfterDispose)
+{
+    bloc->setConversationUuid(QStringLiteral("cv-1"));
+    bloc->getConversationMessages();
+    bloc->dispose();
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 2));
+    EXPECT_TRUE(bloc->listMessageStream().value().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+#include "conversation_view_fakes.h"
+
+#include "support/registry_scope.h"
+#include "support/wait.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/common/navigation/navigation_utils.h"
+#include "ui/message/conversation/conversation_composer.h"
+#include "ui/message/conversation/conversation_page.h"
+#include "ui/message/conversation/message_list_view.h"
+#include "ui/message/conversation/message_selection_overlay.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Messages = MessageRepository::Messages;
+
+// The conversation screen as a sheet over a page of a navigator, its
+// controller on the waiting repositories.
+class ConversationPageTest : public ::testing::Test {
+protected:
+    RegistryScope scope;
+    CallStartJournal journal;
+    std::shared_ptr<ConversationRepository> repo = std::make_shared<ConversationRepository>();
+    std::shared_ptr<FavouriteCallRepository> calls = std::make_shared<FavouriteCallRepository>(journal);
+    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<FakeMercureRTManager> mercure = std::make_shared<FakeMercureRTManager>();
+    AppNavigator nav;
+    QWidget* base = new QWidget();
+    ConversationPage* page = nullptr;
+    std::optional<QVariant> result;
+    int results = 0;
+
+    void SetUp() override
+    {
+        Injector& i = scope.injector();
+        i.registerSingleton<Logger>([](Injector&) { return std::make_shared<SilentLogger>(); });
+        i.registerFactory<ConversationBloC>([this](Injector&) {
+            return std::make_shared<ConversationBloC>(
+                repo, std::make_shared<SilentLogger>(), calls, mercure,
+                std::make_shared<JournalConfigsRepository>(journal), std::make_shared<JournalDisaCallManager>(journal),
+                roles, std::make_shared<FixedContactUtils>(), std::make_shared<JournalPermissions>(journal));
+        });
+        nav.resize(900, 700);
+        nav.push(base);
+        nav.show();
+    }
+
+    MessageThread bruno() const
+    {
+        MessageThread t;
+        t.id = QStringLiteral("cv-1");
+        t.externalName = QStringLiteral("Bruno Baker");
+        t.externalPhoneNumber = QStringLiteral("+13055550177");
+        t.channels = {QStringLiteral("sms"), QStringLiteral("whatsapp")};
+        t.availableProviders = {QStringLiteral("bandwidth"), QStringLiteral("whatsapp")};
+        t.lastMessageChannel = QStringLiteral("whatsapp");
+        return t;
+    }
+    void open(ConversationPage::Arguments args)
+    {
+        page = new ConversationPage(std::move(args));
+        if (page->arguments().openedGlobally) {
+            pushGlobal(page, [this](const QVariant& r) {
+                result = r;
+                ++results;
+            });
+        } else {
+            NavigationUtils::push(base, page, [this](const QVariant& r) {
+                result = r;
+                ++results;
+            });
+        }
+        QCoreApplication::processEvents();
+    }
+    void openThread(const Messages& messages)
+    {
+        ConversationPage::Arguments args;
+        args.thread = bruno();
+        args.phoneNumber = QStringLiteral("+13055550177");
+        args.conversationUuid = QStringLiteral("cv-1");
+        open(std::move(args));
+        ASSERT_EQ(repo->loads.size(), 1u);
+        EXPECT_TRUE(repo->loads.front().query.fromCache);
+        repo->answerLoad(Messages());
+        repo->answerLoad(messages);
+        QCoreApplication::processEvents();
+    }
+    QString file(QTemporaryDir& dir, const char* name)
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("data");
+        return path;
+    }
+};
+
+TEST_F(ConversationPageTest, SendIsEnabledWhileTextOrAnAttachmentRemains)
+{
+    openThread(conversationMessages(QStringLiteral("m"), 3));
+    EXPECT_FALSE(page->sendEnabled());
+    page->setComposerText(QStringLiteral("Hi"));
+    EXPECT_TRUE(page->sendEnabled());
+    QTemporaryDir dir;
+    const QString pdf = file(dir, "a.pdf");
+    page->controller().attachFile(pdf);
+    EXPECT_TRUE(page->sendEnabled());
+    // The only attachment removed while text remains: still something to send.
+    page->controller().removeAttach(FileSelectedModel(pdf));
+    EXPECT_TRUE(page->sendEnabled());
+    page->setComposerText(QString());
+    EXPECT_FALSE(page->sendEnabled());
+    page->controller().attachFile(pdf);
+    EXPECT_TRUE(page->sendEnabled()) << "an attachment alone";
+
+    // Sent: the composer is cleared once the copy is shown.
+    page->setComposerText(QStringLiteral("Quote"));
+    page->send();
+    EXPECT_EQ(page->composerText(), QString());
+    EXPECT_FALSE(page->sendEnabled());
+    ASSERT_EQ(repo->sends.size(), 1u);
+    EXPECT_EQ(repo->sends.front().channel, QStringLiteral("whatsapp")) << "the thread's last channel";
+    EXPECT_EQ(repo->sends.front().files, QStringList{pdf});
+    EXPECT_EQ(page->list()->items().first().message.id, QStringLiteral("local-1"));
+}
+
+TEST_F(ConversationPageTest, ARefusedSendKeepsTheText)
+{
+    repo->campaign = Result<QJsonObject>::success(QJsonObject{{"can_send_messages", false}});
+    openThread(conversationMessages(QStringLiteral("m"), 1));
+    page->chooseChannel(QStringLiteral("sms"));
+    page->setComposerText(QStringLiteral("Keep me"));
+    page->send();
+    EXPECT_EQ(page->composerText(), QStringLiteral("Keep me"));
+    EXPECT_TRUE(repo->sends.empty());
+    // Another channel goes.
+    page->chooseChannel(QStringLiteral("whatsapp"));
+    page->send();
+    EXPECT_EQ(page->composerText(), QString());
+}
+
+TEST_F(ConversationPageTest, TheJumpButtonShowsBeyond150Pixels)
+{
+    openThread(conversationMessages(QStringLiteral("m"), 50));
+    ASSERT_GT(page->list()->maximumOffset(), 400);
+    EXPECT_EQ(page->list()->offsetFromNewest(), 0) << "opens at the newest message";
+    EXPECT_FALSE(page->showJumpButton());
+    page->list()->setOffsetFromNewest(151);
+    EXPECT_TRUE(page->showJumpButton());
+    EXPECT_FALSE(page->jumpButton()->isHidden());
+    page->list()->setOffsetFromNewest(150);
+    EXPECT_FALSE(page->showJumpButton());
+    EXPECT_TRUE(page->jumpButton()->isHidden());
+
+    // At the oldest end, the next older page is asked.
+    page->list()->setOffsetFromNewest(page->list()->maximumOffset());
+    ASSERT_EQ(repo->loads.size(), 1u);
+    EXPECT_EQ(repo->loads.front().query.lastMessageUuid, QStringLiteral("m50"));
+    const int offset = page->list()->offsetFromNewest();
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 10, 51));
+    EXPECT_EQ(page->list()->items().size(), 60);
+    EXPECT_EQ(page->list()->offsetFromNewest(), offset) << "older rows come in above what is shown";
+}
+
+TEST_F(ConversationPageTest, ClosingAnswersWhetherTheConversationChanged)
+{
+    struct Case {
+        const char* what;
+        bool global;
+        bool send;
+        QVariant expected;
+    };
+    const std::vector<Case> cases = {
+        {"from the list, nothing changed", false, false, QVariant(false)},
+        {"from the list, a message sent", false, true, QVariant(true)},
+        {"from a notification: no result", true, true, QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        result.reset();
+        results = 0;
+        repo->loads.clear();
+        ConversationPage::Arguments args;
+        args.thread = bruno();
+        args.phoneNumber = QStringLiteral("+13055550177");
+        args.conversationUuid = QStringLiteral("cv-1");
+        args.openedGlobally = c.global;
+        open(std::move(args));
+        repo->answerLoad(Messages());
+        repo->answerLoad(conversationMessages(QStringLiteral("m"), 1));
+        if (c.send) {
+            page->setComposerText(QStringLiteral("x"));
+            page->send();
+        }
+        ASSERT_TRUE(page->closeButton());
+        // The window's dismiss request runs the same close step.
+        EXPECT_FALSE(nav.maybePop());
+        ASSERT_TRUE(waitUntil([&] { return results == 1; }));
+        EXPECT_EQ(*result, c.expected);
+        EXPECT_EQ(nav.top(), base);
+        repo->sends.clear();
+    }
+}
+
+TEST_F(ConversationPageTest, EmbeddedThereIsNoCloseControlAndANewConversationOffersSmsOnly)
+{
+    ConversationPage::Arguments embedded;
+    embedded.thread = bruno();
+    embedded.phoneNumber = QStringLiteral("+13055550177");
+    embedded.conversationUuid = QStringLiteral("cv-1");
+    embedded.embedded = true;
+    auto* inPane = new ConversationPage(embedded, base);
+    EXPECT_EQ(inPane->closeButton(), nullptr);
+    EXPECT_EQ(inPane->channelOptions().size(), 2);
+    EXPECT_TRUE(inPane->composer()->channel()->offersChoice());
+    EXPECT_EQ(inPane->headerTitle(), QStringLiteral("Bruno Baker"));
+    delete inPane;
+
+    repo->loads.clear();
+    ConversationPage::Arguments fromNumber;
+    fromNumber.startNew = true;
+    fromNumber.name = QStringLiteral("Ann Lee");
+    fromNumber.phoneNumber = QStringLiteral("2125550142");
+    open(fromNumber);
+    EXPECT_EQ(page->channelKey(), QStringLiteral("sms"));
+    EXPECT_FALSE(page->composer()->channel()->offersChoice());
+    EXPECT_EQ(page->headerTitle(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(repo->created, QStringList{"Ann Lee|+12125550142|dest-1"});
+}
+
+TEST_F(ConversationPageTest, StartedFromANumberWithoutADefaultNumberNothingLoadsAndNothingIsSaid)
+{
+    calls->favourite = Result<std::optional<Destination>>::success(std::nullopt);
+    ConversationPage::Arguments fromNumber;
+    fromNumber.startNew = true;
+    fromNumber.phoneNumber = QStringLiteral("2125550142");
+    open(fromNumber);
+    EXPECT_TRUE(repo->loads.empty());
+    EXPECT_TRUE(repo->created.isEmpty());
+}
+
+TEST_F(ConversationPageTest, APressOnAMessageSelectsItAndOffersItsActions)
+{
+    roles->removeTexting = true;
+    Messages messages = conversationMessages(QStringLiteral("m"), 2);
+    messages[1].messageText = QString();
+    openThread(messages);
+    page->select(page->list()->items().first());
+    MessageSelectionOverlay* overlay = page->selectionOverlay();
+    ASSERT_FALSE(overlay->isHidden());
+    using A = MessageSelectionOverlay::Action;
+    EXPECT_EQ(overlay->actions(), (QList<A>{A::copyText, A::selectText, A::deleteMessage}));
+    overlay->run(A::deleteMessage);
+    EXPECT_EQ(overlay->actions(), QList<A>{A::confirmDelete});
+    overlay->run(A::confirmDelete);
+    EXPECT_TRUE(overlay->isHidden());
+    EXPECT_EQ(repo->deletes, QList<QStringList>{QStringList{"m1"}});
+
+    // A message without text: no "Select Text"; copying keeps the overlay.
+    page->select(page->list()->items().at(1));
+    EXPECT_EQ(overlay->actions(), (QList<A>{A::copyText, A::deleteMessage}));
+    overlay->run(A::copyText);
+    EXPECT_FALSE(overlay->isHidden());
+    overlay->dismiss();
+    roles->removeTexting = false;
+}
+
+}  // namespace

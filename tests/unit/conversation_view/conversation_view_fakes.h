@@ -1,0 +1,153 @@
+#pragma once
+
+#include "domain/repository/message_repository.h"
+#include "support/fakes/call_list_fakes.h"
+#include "support/fakes/call_start_fakes.h"
+#include "support/fakes/fake_mercure_rt_manager.h"
+#include "utils/contact_utils.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QStringList>
+#include <QUuid>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+// A message repository for one open conversation: message loads and sends
+// wait until the test answers them; the checks answer at once with what the
+// test set. Every request is kept.
+class ConversationRepository : public MessageRepository {
+public:
+    struct Load {
+        QString conversationId;
+        MessagePageQuery query;
+        Answer<Messages> answer;
+    };
+    struct Send {
+        QString channel, conversationUuid, localNumberUuid;
+        QStringList files;
+        QString messageUuid, text;
+        Answer<std::optional<QString>> answer;
+    };
+    std::deque<Load> loads;
+    std::deque<Send> sends;
+    QList<QStringList> deletes;
+    std::deque<Answer<bool>> deleteAnswers;
+    QStringList created;  // "name|number|local number"
+    std::optional<QString> createdId = QStringLiteral("cv-new");
+    Result<QJsonObject> campaign = Result<QJsonObject>::success(QJsonObject());
+    Result<Objects> auth = Result<Objects>::success({});
+    Result<Objects> timeouts = Result<Objects>::success({});
+    QList<QStringList> timeoutAsks;
+    int localCopies = 0;
+    bool localFails = false;
+    QDateTime localTime = QDateTime(QDate(2024, 6, 3), QTime(15, 0));
+
+    void cleanCache() override {}
+    void getMessagesFromConversation(const QString& id, MessagePageQuery query, Answer<Messages> answer) override
+    {
+        loads.push_back({id, query, std::move(answer)});
+    }
+    Result<Message> sendMessageSmsLocal(const QString& channel, const QStringList& files, const QString& text) override
+    {
+        if (localFails) return Result<Message>::error(AppError(QStringLiteral("no texting role")));
+        Message m;
+        m.id = QStringLiteral("local-%1").arg(++localCopies);
+        m.direction = QStringLiteral("outbound");
+        m.status = QStringLiteral("local_sending");
+        m.channel = channel;
+        m.messageText = text;
+        m.clientDate = localTime;
+        QList<Media> medias;
+        for (const QString& f : files) medias.append(Media{f, QString(), f, true});
+        m.medias = medias;
+        return Result<Message>::success(m);
+    }
+    void sendMessageSms(const QString& channel, const QString& conversationUuid, const QString& localNumberUuid,
+                        const QStringList& files, const QString& messageUuid, const QString& text,
+                        Answer<std::optional<QString>> answer) override
+    {
+        sends.push_back({channel, conversationUuid, localNumberUuid, files, messageUuid, text, std::move(answer)});
+    }
+    void deleteMessage(const QStringList& ids, Answer<bool> answer) override
+    {
+        deletes << ids;
+        deleteAnswers.push_back(std::move(answer));
+    }
+    void checkProviderTimeOut(const QString&, const QStringList& providers, Answer<Objects> answer) override
+    {
+        timeoutAsks << providers;
+        answer(timeouts);
+    }
+    void checkProviderAuthStatus(Answer<Objects> answer) override { answer(auth); }
+    void checkCampaignApprovalStatus(Answer<QJsonObject> answer) override { answer(campaign); }
+    void createNewConversation(const QString& name, const QString& number, const QString& localNumberUuid,
+                               std::function<void(std::optional<QString>)> done) override
+    {
+        created << name + QLatin1Char('|') + number + QLatin1Char('|') + localNumberUuid;
+        done(createdId);
+    }
+
+    void answerLoad(const Result<Messages>& result)
+    {
+        Load load = std::move(loads.front());
+        loads.pop_front();
+        load.answer(result);
+    }
+    void answerLoad(const Messages& messages) { answerLoad(Result<Messages>::success(messages)); }
+    void answerSend(const Result<std::optional<QString>>& result)
+    {
+        Send send = std::move(sends.front());
+        sends.pop_front();
+        send.answer(result);
+    }
+};
+
+// The favourite texting number as the test sets it.
+class FavouriteCallRepository : public JournalCallRepository {
+public:
+    using JournalCallRepository::JournalCallRepository;
+    Result<std::optional<Destination>> favourite = Result<std::optional<Destination>>::success(defaultNumber("+13055550100"));
+    int favouriteReads = 0;
+    void getFavoriteDestination(Answer<std::optional<Destination>> answer) override
+    {
+        ++favouriteReads;
+        answer(favourite);
+    }
+};
+
+// No business contact owns any number, unless the test says so.
+class FixedContactUtils : public ContactUtils {
+public:
+    std::optional<BaseContact> contact;
+    void existQuorvixContact(const QString&, Found found) override { found(contact); }
+    void existContactInPhone(const QString&, Found found) override { found(std::nullopt); }
+    void getPhoneContacts(std::function<void(QList<BaseContact>)> answer) override { answer({}); }
+};
+
+// A message "<id>" of `direction` at `date`; the cursor text is the date's.
+inline Message conversationMessage(const QString& id, const QDateTime& date,
+                                   std::optional<QString> direction = QStringLiteral("inbound"))
+{
+    Message m;
+    m.id = id;
+    m.direction = std::move(direction);
+    m.clientDate = date;
+    m.createdAt = date.toString(Qt::ISODateWithMs);
+    m.messageText = QStringLiteral("text ") + id;
+    m.status = QStringLiteral("received");
+    m.channel = QStringLiteral("sms");
+    return m;
+}
+
+// Messages "<prefix><n>" for n from `first`, newest first, a minute apart.
+inline QList<Message> conversationMessages(const QString& prefix, int count, int first = 1,
+                                           QDateTime newest = QDateTime(QDate(2024, 6, 3), QTime(12, 0)))
+{
+    QList<Message> out;
+    for (int n = first; n < first + count; ++n)
+        out.append(conversationMessage(prefix + QString::number(n), newest.addSecs(-60 * (n - 1))));
+    return out;
+}
