@@ -45,6 +45,11 @@
 #include "ui/contacts/update_quorvix_contact_bloc.h"
 // Conversations
 #include "ui/message/message_bloc.h"
+#include "ui/fax/edit_fax_configuration_bloc.h"
+#include "ui/fax/fax_bloc.h"
+#include "ui/fax/new_fax_bloc.h"
+#include "ui/fax/resend_fax_bloc.h"
+#include "domain/repository/fax_repository.h"
 
 void Injector::registerBloCs()
 {
@@ -158,5 +163,19 @@ void Injector::registerBloCs()
             i.getDependency<AccessManager>(), i.getDependency<CallRepository>(),
             i.getOptionalDependency<DisaCallManager>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<GlobalStatus>(), i.getDependency<DevicePermissionManager>());
+    });
+
+    // Fax: the fax page, its line edit form, New fax and Resend.
+    registerFactory<FaxBloC>([](Injector& i) {
+        return std::make_shared<FaxBloC>(i.getDependency<FaxRepository>(), i.getLogger());
+    });
+    registerFactory<EditFaxConfigurationBloC>([](Injector& i) {
+        return std::make_shared<EditFaxConfigurationBloC>(i.getLogger(), i.getDependency<FaxRepository>());
+    });
+    registerFactory<NewFaxBloC>([](Injector& i) {
+        return std::make_shared<NewFaxBloC>(i.getDependency<FaxRepository>(), i.getLogger());
+    });
+    registerFactory<ResendFaxBloC>([](Injector& i) {
+        return std::make_shared<ResendFaxBloC>(i.getDependency<FaxRepository>(), i.getLogger());
     });
 }

@@ -2,6 +2,7 @@
 
 #include "ui/call_history/call_page.h"
 #include "ui/contacts/contacts_desktop_page.h"
+#include "ui/fax/fax_page.h"
 #include "ui/home/home_placeholder_page.h"
 #include "ui/call/softphone/softphone_panel.h"
 #include "ui/home/home_tab.h"
@@ -12,7 +13,8 @@ QWidget* HomeSlotPages::build(int slot)
     if (slot == static_cast<int>(HomeTab::calls)) return new CallPage();
     if (slot == static_cast<int>(HomeTab::contacts)) return new ContactsDesktopPage();
     if (slot == static_cast<int>(HomeTab::messages)) return new MessagePage();
-    // Fax and settings: placeholders until their pages exist.
+    if (slot == static_cast<int>(HomeTab::fax)) return new FaxPage();
+    // Settings: a placeholder until its page exists.
     return new HomePlaceholderPage(slot);
 }
 

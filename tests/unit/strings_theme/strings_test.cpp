@@ -39,7 +39,10 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // cannot play) and the four titles of history rows without a name.
     // Ten more: why a call ended (eight) and which device a call misses (two).
     // One more: an answer cut short.
-    ASSERT_EQ(allKeys().size(), 445u);
+    // Three more: a fax attachment that is not a readable PDF or image, one
+    // too large, and a fax the service did not confirm (faxFileNotAccepted,
+    // faxFileTooLarge, faxNotAccepted).
+    ASSERT_EQ(allKeys().size(), 448u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
