@@ -9,7 +9,7 @@
 
 class TXText;
 
-// Pieces of the New fax and Resend forms.
+// Parts of the New fax and Resend forms.
 namespace FaxFormParts {
 
 // A section label ("From:", "To:"): bold, 15 pt.
