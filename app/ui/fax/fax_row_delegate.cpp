@@ -30,9 +30,7 @@ QFont titleFont()
 
 QFont secondaryFont()
 {
-    QFont font = DesktopUI::font(12);
-    font.setFeature(QFont::Tag("tnum"), 1);
-    return font;
+    return DesktopUI::font(12);
 }
 
 QString dateText(const FaxRow& row, const QWidget* view)

@@ -27,7 +27,7 @@ public:
     TXTextField* recipientField() const { return recipient_; }
     TextEditingController* recipientText() const { return recipientText_; }
     TXButton* sendButton() const { return send_; }
-    QWidget* viewPdfButton() const { return viewPdf_; }
+    TXButton* viewPdfButton() const { return viewPdf_; }
 
     void sendPressed();
     void viewPdf();

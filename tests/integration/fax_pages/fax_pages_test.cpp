@@ -117,7 +117,7 @@ protected:
     }
     QJsonArray uploads()
     {
-        return controlCall("POST", ApiRoute("/_test/fax/uploads"), {{QStringLiteral("token"), accessToken}}).array();
+        return controlCall("POST", ApiRoute("/_test/fax/uploads"), {{QStringLiteral("token"), accessToken}}).toArray();
     }
 
     OwnDataFolder data;

@@ -14,6 +14,7 @@
 #include "ui/fax/edit_fax_configuration_bloc.h"
 #include "ui/fax/edit_fax_configuration_page.h"
 #include "ui/fax/fax_bloc.h"
+#include "ui/fax/fax_config_tab_body.h"
 #include "ui/fax/fax_list_tab.h"
 #include "ui/fax/fax_page.h"
 #include "ui/fax/new_fax_bloc.h"

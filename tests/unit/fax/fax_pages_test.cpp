@@ -3,6 +3,7 @@
 #include "domain/exceptions/server_exception.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
+#include "ui/base/list/filter_widget.h"
 #include "ui/base/list_view/paged_list_frame.h"
 #include "ui/base/list_view/row_list_view.h"
 #include "ui/base/notices/snack_bar_view.h"
