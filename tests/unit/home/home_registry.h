@@ -19,6 +19,7 @@
 #include "unit/contact_pages/contact_pages_fakes.h"
 #include "unit/conversations/conversation_fakes.h"
 #include "ui/message/message_bloc.h"
+#include "unit/fax/fax_fakes.h"
 
 #include <memory>
 
@@ -92,6 +93,10 @@ struct HomeRegistry {
                 services.access, calls, std::make_shared<JournalDisaCallManager>(journal),
                 std::make_shared<JournalConfigsRepository>(journal), std::make_shared<GlobalStatus>(),
                 std::make_shared<JournalPermissions>(journal));
+        });
+        // The fax page of its slot, over lists that never answer.
+        i.registerFactory<FaxBloC>([this](Injector&) {
+            return std::make_shared<FaxBloC>(std::make_shared<HeldFaxRepository>(), services.logger);
         });
         HomePage::setTimerFactory([this] { return std::make_unique<ManualOneShotTimer>(clock); });
         DesktopSoftphone::instance().load();
