@@ -114,12 +114,12 @@ TEST_F(FaxBlocTest, OneFurtherPageAtATimeAndTheLatestFirstPageWins)
     bloc->getReceivedFaxList(true);
     EXPECT_EQ(repo->box(false).size(), 2u);
     EXPECT_TRUE(bloc->receivedFaxLoadingStream().value());
-    HeldFaxRepository::ListRequest* paging = repo->box(false).back();
+    const size_t paging = repo->lists.size() - 1;
 
     bloc->receivedTerms = QStringLiteral("ana");
     bloc->getReceivedFaxList(false, 1);
     answerLast(faxesNamed(QStringLiteral("s"), 1, 2));
-    paging->answer(R::success(faxesNamed(QStringLiteral("d"), 16, 30)));
+    repo->lists[paging].answer(R::success(faxesNamed(QStringLiteral("d"), 16, 30)));
     EXPECT_EQ(shown(), idsOf(faxesNamed(QStringLiteral("s"), 1, 2)));
     EXPECT_FALSE(bloc->receivedFaxLoadingStream().value());
     EXPECT_FALSE(bloc->receivedFaxFullLoadingStream().value());

@@ -13,12 +13,14 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
 // A fax repository that keeps every request with its answer callback: the
-// test answers when it wants (or never).
+// test answers when it wants (or never). Requests are kept in deques: an
+// answer may ask again while it runs, and its own entry must stay put.
 class HeldFaxRepository : public FaxRepository {
 public:
     struct ListRequest {
@@ -80,13 +82,13 @@ public:
         return out;
     }
 
-    std::vector<ListRequest> lists;
-    std::vector<std::pair<int, int>> lineLimits;
-    std::vector<Answer<QList<FaxConfiguration>>> lineAnswers;
-    std::vector<DocumentRequest> documents;
-    std::vector<SendRequest> sends;
-    std::vector<ResendRequest> resends;
-    std::vector<UpdateRequest> updates;
+    std::deque<ListRequest> lists;
+    std::deque<std::pair<int, int>> lineLimits;
+    std::deque<Answer<QList<FaxConfiguration>>> lineAnswers;
+    std::deque<DocumentRequest> documents;
+    std::deque<SendRequest> sends;
+    std::deque<ResendRequest> resends;
+    std::deque<UpdateRequest> updates;
 };
 
 // A registry with the fax controllers over a held repository.

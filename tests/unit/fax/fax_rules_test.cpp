@@ -53,7 +53,8 @@ TEST(FaxDestinationRule, PrefillOfAStoredNumber)
         {QStringLiteral("13055550101"), QStringLiteral("305-555-0101")},
         {QStringLiteral("3055550101"), QStringLiteral("305-555-0101")},
         {QStringLiteral("+13055550101"), QStringLiteral("305-555-0101")},
-        {QStringLiteral("4930123456"), QStringLiteral("4930123456")},
+        {QStringLiteral("4930123456"), QStringLiteral("493-012-3456")},
+        {QStringLiteral("004930123456"), QStringLiteral("004930123456")},
         {QStringLiteral("+4930123456789"), QStringLiteral("+4930123456789")},
         {QString(), QString()},
     };
@@ -83,10 +84,10 @@ TEST(FaxDocumentNameRule, DigitsOfTheNumberOrTheId)
         {QStringLiteral("Ünïcode"), QStringLiteral("--"), QStringLiteral("fax")},
     };
     const QDateTime now(QDate(2026, 12, 17), QTime(8, 49, 25));
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number.value_or(QStringLiteral("<none>")).toStdString());
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
         FaxModel fax;
         fax.faxCallerIdNumber = c.number;
         fax.faxFileUuid = c.id;
