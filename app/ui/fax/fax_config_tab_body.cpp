@@ -128,7 +128,10 @@ FaxConfigTabBody::FaxConfigTabBody(BehaviorSubject<QList<FaxConfiguration>>& con
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget();
-    content->setAutoFillBackground(false);
+    content->setObjectName(QStringLiteral("faxLinesContent"));
+    scroll_->viewport()->setObjectName(QStringLiteral("faxLinesViewport"));
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, #faxLinesViewport, #faxLinesContent"
+                                          " { background: transparent; border: none; }"));
     rowsLayout_ = new QVBoxLayout(content);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);

@@ -55,6 +55,24 @@ TXText* FaxFormParts::sectionLabel(const QString& text, QWidget* parent)
     return new TXText(text, style, parent);
 }
 
+QWidget* FaxFormParts::glyphView(const DesktopGlyph& glyph, int size, QWidget* parent)
+{
+    struct View : QWidget {
+        DesktopGlyph glyph;
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            glyph.paint(p, QRectF(rect()), QuorvixColorsX::colors(this).primary);
+        }
+    };
+    auto* view = new View(parent);
+    view->glyph = glyph;
+    view->setFixedSize(size, size);
+    return view;
+}
+
 TXText* FaxFormParts::note(const QString& text, QWidget* parent)
 {
     TXText::Style style;

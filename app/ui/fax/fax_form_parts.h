@@ -14,6 +14,8 @@ namespace FaxFormParts {
 
 // A section label ("From:", "To:"): bold, 15 pt.
 TXText* sectionLabel(const QString& text, QWidget* parent);
+// A glyph in the primary colour, `size` square.
+QWidget* glyphView(const DesktopGlyph& glyph, int size, QWidget* parent);
 // A small note under a field.
 TXText* note(const QString& text, QWidget* parent);
 // A read-only value with its icon and caption above it.

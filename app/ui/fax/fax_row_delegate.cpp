@@ -107,8 +107,9 @@ void FaxRowDelegate::paintRow(QPainter& p, const QRect& rect, const QModelIndex&
     case FaxRow::Leading::none: break;
     }
 
-    const QList<RowButton> laidOut = layoutButtons(row, rect);
-    int right = laidOut.isEmpty() ? rect.right() + 1 - kSidePadding : laidOut.first().rect.left() - kDateGap;
+    const int room = std::max(row.actionSlots, static_cast<int>(row.actions.size()));
+    int right = rect.right() + 1 - kSidePadding;
+    if (room > 0) right -= room * (kButtonSize + kActionGap) - kActionGap + kDateGap;
     const qreal middle = rect.top() + rect.height() / 2.0;
     const int width = dateWidth(row, view);
     if (width > 0) {

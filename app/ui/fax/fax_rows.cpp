@@ -46,6 +46,7 @@ FaxRow FaxRows::faxInboxListItem(const FaxModel& fax)
     row.subtitle = S().from() + QStringLiteral(": ") + number;
     row.date = fax.faxDate;
     row.actions = {FaxRow::Action::download};
+    row.actionSlots = 1;
     return row;
 }
 
@@ -68,6 +69,7 @@ FaxRow FaxRows::faxOutboxListItem(const FaxModel& fax, const QString& searchText
     row.date = fax.faxDate;
     if (!fax.status || fax.status->id != kInProgress) row.actions << FaxRow::Action::resend;
     row.actions << FaxRow::Action::download;
+    row.actionSlots = 2;
     return row;
 }
 

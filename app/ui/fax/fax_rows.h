@@ -29,6 +29,8 @@ struct FaxRow {
     std::optional<FaxStatus> pill;
     std::optional<QDateTime> date;
     QList<Action> actions;
+    // The room kept for actions, so that the dates of a list line up.
+    int actionSlots = 0;
 };
 
 // The row builders of the fax lists.

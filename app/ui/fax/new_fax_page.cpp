@@ -73,10 +73,10 @@ public:
     NoAttachmentCard(std::function<void()> onSend, QWidget* parent = nullptr) : QWidget(parent)
     {
         setObjectName(QStringLiteral("FaxNoAttachmentCard"));
-        setFixedSize(320, 400);
+        setMinimumWidth(320);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(14);
+        column->setContentsMargins(24, 20, 24, 20);
+        column->setSpacing(10);
         auto* picture = new QWidget(this);
         picture->setFixedSize(100, 100);
         picture->installEventFilter(this);
@@ -328,11 +328,7 @@ void NewFaxPage::sendPressed()
             if (self) self->sheet_ = card;
             return card;
         },
-        [self] {
-            QColor barrier = QuorvixColorsX::colors(self).divider;
-            barrier.setAlphaF(0.8);
-            return barrier;
-        });
+        [self] { return QuorvixColorsX::colors(self).popupBackground; });
 }
 
 void NewFaxPage::prepareAndSend()

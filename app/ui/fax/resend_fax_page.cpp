@@ -94,7 +94,9 @@ ResendFaxPage::ResendFaxPage(FaxModel fax, QWidget* parent)
 
     auto* pdfRow = new QHBoxLayout();
     pdfRow->setSpacing(8);
-    viewPdf_ = new TXButton([this] { viewPdf(); }, S().viewPdf(), std::nullopt, std::nullopt, body);
+    pdfRow->addWidget(FaxFormParts::glyphView(FaxGlyphs::pdf(), 22, body), 0, Qt::AlignVCenter);
+    viewPdf_ = new TXButton([this] { viewPdf(); }, S().viewPdf(), QuorvixColorsX::colors(this).primary,
+                            std::nullopt, body);
     viewPdf_->setObjectName(QStringLiteral("FaxViewPdf"));
     viewPdf_->setBackgroundSlot(&QuorvixColors::barBackground);
     pdfRow->addWidget(viewPdf_);

@@ -28,6 +28,8 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -235,7 +237,7 @@ int main(int argc, char** argv)
         shot("new-fax-invalid");
         form->recipientText()->setText(QStringLiteral("305-555-8812"));
         form->sendPressed();
-        spinFor(700);
+        spinFor(1500);
         shot("new-fax-no-attachment");
         navigator.pop();
         spinFor(500);
@@ -244,6 +246,9 @@ int main(int argc, char** argv)
         form->controller().addFile(samplePdf(files.path()));
         form->controller().addFile(samplePicture(files.path()));
         spinFor(500);
+        if (auto* scroll = form->findChild<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        spinFor(300);
         shot("new-fax-attached");
     }
     navigator.pop();
