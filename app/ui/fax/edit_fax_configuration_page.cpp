@@ -110,9 +110,11 @@ void EditFaxConfigurationPage::save()
     }
     // An edited copy: the line in the list changes only once the service
     // has it (the list is reloaded then).
+    // The update request carries the line's name as its caller-ID name.
     FaxConfiguration edited = configuration_;
     edited.faxEmail = email;
     edited.faxCallerIdName = name;
+    edited.faxName = name;
     bloc->updateFaxConfiguration(edited);
 }
 

@@ -284,7 +284,8 @@ TEST_F(FaxPageAgainstServiceTest, SearchesBothLists)
     for (const FaxModel& fax : sent->rows().rows()) EXPECT_EQ(fax.recipientName, QStringLiteral("Grace Hopper"));
     EXPECT_EQ(sent->rowAt(0).searchText, QStringLiteral("Grace"));
 
-    sent->searchBar()->searchField()->setText(QStringLiteral("nobody-at-all"));
+    sent->searchBar()->searchField()->clear();
+    QTest::keyClicks(sent->searchBar()->searchField(), QStringLiteral("nobody-at-all"));
     ASSERT_TRUE(settled(sent, 0));
     EXPECT_TRUE(sent->frame()->emptyStateShown());
     sent->searchBar()->clearAndSearch();

@@ -107,7 +107,10 @@ TEST_F(FaxPagesTest, EditFormUnchangedChangedAndFailed)
         if (c.sent == 1) {
             const FaxConfiguration sent = registry.faxes->updates[0].line;
             EXPECT_EQ(sent.faxUuid, QStringLiteral("line-1"));
-            EXPECT_EQ(sent.faxCallerIdName, c.typedName.isEmpty() ? c.startName : std::optional<QString>(c.typedName));
+            const QString name = c.typedName.isEmpty() ? c.startName.value_or(QString()) : c.typedName;
+            EXPECT_EQ(sent.faxCallerIdName, name);
+            // What the update request sends as the caller-ID name.
+            EXPECT_EQ(sent.faxName, name);
             EXPECT_EQ(sent.faxEmail, c.typedMail.isEmpty() ? QStringLiteral("fax@example.com") : c.typedMail);
             registry.faxes->updates[0].answer(*c.answer);
         }
