@@ -108,7 +108,7 @@ public:
             [self] {
                 if (self) NavigationUtils::pop(self);
             },
-            S().cancel(), std::nullopt, std::nullopt, this);
+            S().cancel(), QuorvixColorsX::colors(this).primary, std::nullopt, this);
         cancel_->setObjectName(QStringLiteral("FaxCancelWithoutAttachments"));
         cancel_->setBackgroundSlot(&QuorvixColors::barBackground);
         column->addWidget(cancel_);
