@@ -61,6 +61,11 @@
 #include "ui/media_manager/media_bloc.h"
 #include "ui/media_manager/media_manager.h"
 #include "ui/media_manager/photo_view_bloc.h"
+#include "ui/fax/edit_fax_configuration_bloc.h"
+#include "ui/fax/fax_bloc.h"
+#include "ui/fax/new_fax_bloc.h"
+#include "ui/fax/resend_fax_bloc.h"
+#include "domain/repository/fax_repository.h"
 
 void Injector::registerBloCs()
 {
@@ -230,5 +235,18 @@ void Injector::registerBloCs()
             i.getDependency<MercureRTManager>(), i.getDependency<ConfigsRepository>(),
             i.getOptionalDependency<DisaCallManager>(), i.getDependency<AccessManager>(),
             i.getDependency<ContactUtils>(), i.getDependency<DevicePermissionManager>());
+    });
+    // Fax: the fax page, its line edit form, New fax and Resend.
+    registerFactory<FaxBloC>([](Injector& i) {
+        return std::make_shared<FaxBloC>(i.getDependency<FaxRepository>(), i.getLogger());
+    });
+    registerFactory<EditFaxConfigurationBloC>([](Injector& i) {
+        return std::make_shared<EditFaxConfigurationBloC>(i.getLogger(), i.getDependency<FaxRepository>());
+    });
+    registerFactory<NewFaxBloC>([](Injector& i) {
+        return std::make_shared<NewFaxBloC>(i.getDependency<FaxRepository>(), i.getLogger());
+    });
+    registerFactory<ResendFaxBloC>([](Injector& i) {
+        return std::make_shared<ResendFaxBloC>(i.getDependency<FaxRepository>(), i.getLogger());
     });
 }

@@ -40,11 +40,14 @@ void QFilePicker::setDialog(Dialog newDialog)
     dialog() = std::move(newDialog);
 }
 
+QString QFilePicker::choose(QWidget* parent, const QString& filter)
+{
+    return dialog() ? dialog()(parent, filter) : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
 std::optional<QString> QFilePicker::pickFile(QWidget* parent)
 {
-    const QString filter = nameFilter();
-    const QString path = dialog() ? dialog()(parent, filter)
-                                  : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    const QString path = choose(parent, nameFilter());
     // A name typed into the dialog can get past its filter.
     if (path.isEmpty() || !isAccepted(path)) return std::nullopt;
     return path;

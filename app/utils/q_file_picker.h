@@ -20,6 +20,10 @@ public:
     // choice is not a file of an accepted kind.
     static std::optional<QString> pickFile(QWidget* parent = nullptr);
 
+    // Shows the dialog with `filter` (or the stand-in set by setDialog());
+    // the chosen path as it came, or an empty text when cancelled.
+    static QString choose(QWidget* parent, const QString& filter);
+
     // "jpg", "doc", "pdf", "jpeg", "png", "docx", "xls", "xlsx", "mp3".
     static const QStringList& allowedExtensions();
     // The dialog's name filter built from allowedExtensions().

@@ -30,6 +30,8 @@ IN_TRANSMISSION = 1
 FAX_NUMBER = re.compile(r"^\+?[0-9]{7,15}$")
 MAX_FILES = 10
 MAX_FILE_BYTES = 10 * 1024 * 1024
+# What a document may start with: a PDF, a JPEG or a PNG image.
+DOCUMENT_STARTS = (b"%PDF-", b"\xff\xd8\xff", b"\x89PNG\r\n\x1a\n")
 
 
 def _data():
@@ -202,8 +204,8 @@ def fax_send(request):
     for f in files:
         if f["field"] != "files[]":
             return error(400, "Invalid fax", detail="files: documents go in the field files[].")
-        if len(f["data"]) > MAX_FILE_BYTES or not f["data"].startswith(b"%PDF-"):
-            return error(400, "Invalid fax", detail="files: every document must be a PDF file.")
+        if len(f["data"]) > MAX_FILE_BYTES or not f["data"].startswith(DOCUMENT_STARTS):
+            return error(400, "Invalid fax", detail="files: every document must be a PDF file or an image.")
     fax = {
         "faxFileUuid": "0e5f9a10-%s-4000-9000-%s" % (secrets.token_hex(2), secrets.token_hex(6)),
         "faxMode": "tx", "faxDestination": destination, "faxFileType": "pdf",

@@ -73,7 +73,8 @@
     X(noAttachments) X(noAttachmentsWarning) X(noFaxConfiguration) X(noFaxConfigurationInfo) X(noFaxReceived) \
     X(noFaxReceivedInfo) X(noFaxSent) X(optional) X(pages) X(requiredConfigurationFieldInfo) X(resendFaxTitle) \
     X(sendFax) X(sendFaxSuccessInfo1) X(sendFaxSuccessInfo2) X(sendFaxWithoutAttachments) X(sendingNewFax) \
-    X(sendNewFaxTitle) X(to) X(unableFaxDocument) X(viewPdf) \
+    X(sendNewFaxTitle) X(to) X(unableFaxDocument) X(viewPdf) X(faxFileNotAccepted) X(faxFileTooLarge) \
+    X(faxNotAccepted) \
     /* Settings, calling mode, audio devices, security, call reports */ \
     X(advantages) X(allRight) X(appearance) X(audioDevices) X(audioDevicesHint) X(audioDevicesRefresh) \
     X(audioInput) X(audioNoDevices) X(audioOutput) X(audioSystemDefault) X(audioTestBusyInCall) \

@@ -2,6 +2,7 @@
 
 #include "ui/call_history/call_page.h"
 #include "ui/contacts/contacts_desktop_page.h"
+#include "ui/fax/fax_page.h"
 #include "ui/home/home_placeholder_page.h"
 #include "ui/call/softphone/softphone_panel.h"
 #include "ui/home/home_tab.h"
@@ -15,7 +16,7 @@ QWidget* HomeSlotPages::build(int slot)
     if (slot == static_cast<int>(HomeTab::contacts)) return new ContactsDesktopPage();
     if (slot == static_cast<int>(HomeTab::messages)) return new MessagePage();
     if (slot == static_cast<int>(HomeTab::settings)) return new SettingsPage();
-    // Fax: a placeholder until its page exists.
+    if (slot == static_cast<int>(HomeTab::fax)) return new FaxPage();
     return new HomePlaceholderPage(slot);
 }
 

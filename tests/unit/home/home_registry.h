@@ -23,6 +23,7 @@
 // The settings page of its slot.
 #include "ui/settings/do_not_disturb_switch.h"
 #include "ui/settings/settings_bloc.h"
+#include "unit/fax/fax_fakes.h"
 
 #include <memory>
 
@@ -116,6 +117,10 @@ struct HomeRegistry {
                 std::make_shared<FakeMercureRTManager>(), std::make_shared<JournalConfigsRepository>(journal),
                 std::make_shared<JournalDisaCallManager>(journal), services.access, nullptr,
                 std::make_shared<JournalPermissions>(journal));
+        });
+        // The fax page of its slot, over lists that never answer.
+        i.registerFactory<FaxBloC>([this](Injector&) {
+            return std::make_shared<FaxBloC>(std::make_shared<HeldFaxRepository>(), services.logger);
         });
         HomePage::setTimerFactory([this] { return std::make_unique<ManualOneShotTimer>(clock); });
         DesktopSoftphone::instance().load();

@@ -47,7 +47,10 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // mediaTimedOut).
     // One more (noMessageNumber): a message not sent while the domain has no
     // default message number.
-    ASSERT_EQ(allKeys().size(), 455u);
+    // Three more: a fax attachment that is not a readable PDF or image, one
+    // too large, and a fax the service did not confirm (faxFileNotAccepted,
+    // faxFileTooLarge, faxNotAccepted).
+    ASSERT_EQ(allKeys().size(), 458u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

@@ -1,0 +1,254 @@
+#include "ui/fax/fax_bloc.h"
+
+#include "domain/exceptions/app_error.h"
+#include "domain/models/document_model.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/strings/strings_base.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+FaxBloC::FaxBloC(std::shared_ptr<FaxRepository> repository, std::shared_ptr<Logger> logger)
+    : repository_(std::move(repository)), logger_(std::move(logger))
+{
+    received_.outbox = false;
+    received_.page = &receivedPage;
+    received_.terms = &receivedTerms;
+    sent_.outbox = true;
+    sent_.page = &sentPage;
+    sent_.terms = &sentTerms;
+}
+
+FaxBloC::~FaxBloC() = default;
+
+void FaxBloC::loadInitialData(std::function<void()> done)
+{
+    std::weak_ptr<char> alive = alive_;
+    load(received_, false, 1, [this, alive, done] {
+        if (alive.lock()) {
+            getSendFaxList(false, 1);
+            getFaxConfigurations();
+        }
+        if (done) done();
+    });
+}
+
+void FaxBloC::getReceivedFaxList(bool isPagination, std::optional<int> page)
+{
+    load(received_, isPagination, page, nullptr);
+}
+
+void FaxBloC::getSendFaxList(bool isPagination, std::optional<int> page)
+{
+    load(sent_, isPagination, page, nullptr);
+}
+
+void FaxBloC::refreshReceivedFaxList(std::function<void()> done)
+{
+    refresh(received_, std::move(done));
+}
+
+void FaxBloC::refreshSendFaxList(std::function<void()> done)
+{
+    refresh(sent_, std::move(done));
+}
+
+void FaxBloC::updatePaging(Box& box)
+{
+    sinkAdd(box.pageLoading, box.guard.pageLoading() || box.downloads > 0);
+}
+
+void FaxBloC::load(Box& box, bool isPagination, std::optional<int> page, std::function<void()> done)
+{
+    std::optional<PagingGuard::Ticket> ticket;
+    if (isPagination) {
+        // One further page at a time: the one loading will bring the rows.
+        ticket = box.guard.nextPage();
+        if (!ticket) {
+            if (done) done();
+            return;
+        }
+        updatePaging(box);
+    } else {
+        ticket = box.guard.restart();
+        ++box.fullLoads;
+        sinkAdd(box.fullLoading, true);
+    }
+    if (page) *box.page = *page;
+    const int asked = *box.page;
+    std::weak_ptr<char> alive = alive_;
+    Box* target = &box;
+    const auto settle = [this, target, ticket, isPagination, done] {
+        if (isPagination) {
+            target->guard.finished(*ticket);
+            updatePaging(*target);
+        } else if (target->fullLoads > 0 && --target->fullLoads == 0) {
+            sinkAdd(target->fullLoading, false);
+        }
+        if (done) done();
+    };
+    try {
+        repository_->getFaxes(box.outbox, asked, kPageSize, *box.terms,
+                              [this, alive, target, ticket, asked, settle, done](Result<QList<FaxModel>> answer) {
+                                  if (!alive.lock()) {
+                                      if (done) done();
+                                      return;
+                                  }
+                                  try {
+                                      if (target->guard.isCurrent(*ticket)) {
+                                          if (answer.isError()) onError(answer.getError());
+                                          else takeAnswer(*target, asked, answer.value());
+                                      }
+                                  } catch (...) {
+                                      internalError(AppError::current().describe());
+                                  }
+                                  settle();
+                              });
+    } catch (...) {
+        internalError(AppError::current().describe());
+        settle();
+    }
+}
+
+void FaxBloC::takeAnswer(Box& box, int askedPage, const QList<FaxModel>& faxes)
+{
+    const bool full = faxes.size() == kPageSize;
+    box.lastFull = full;
+    if (askedPage <= 1) {
+        // Page 1 replaces the list; an empty one (a search without hits)
+        // leaves no rows.
+        box.rows = faxes;
+        *box.page = full ? 2 : 1;
+        sinkAdd(box.list, box.rows);
+        return;
+    }
+    if (faxes.isEmpty()) return;
+    if (full) *box.page = askedPage + 1;
+    // The faxes already among the last rows came on the page before (the
+    // service's list moved) or on this page asked again: not twice.
+    QSet<QString> recent;
+    for (qsizetype i = std::max<qsizetype>(0, box.rows.size() - kDedupWindow); i < box.rows.size(); ++i)
+        if (box.rows[i].faxFileUuid) recent.insert(*box.rows[i].faxFileUuid);
+    for (const FaxModel& fax : faxes) {
+        if (fax.faxFileUuid && recent.contains(*fax.faxFileUuid)) continue;
+        box.rows.append(fax);
+    }
+    sinkAdd(box.list, box.rows);
+}
+
+void FaxBloC::refresh(Box& box, std::function<void()> done)
+{
+    const PagingGuard::Ticket ticket = box.guard.restart();
+    std::weak_ptr<char> alive = alive_;
+    Box* target = &box;
+    try {
+        repository_->getFaxes(box.outbox, 1, kPageSize, *box.terms,
+                              [this, alive, target, ticket, done](Result<QList<FaxModel>> answer) {
+                                  if (alive.lock() && target->guard.isCurrent(ticket)) {
+                                      try {
+                                          if (answer.isError()) {
+                                              onError(answer.getError());
+                                          } else {
+                                              const QList<FaxModel>& faxes = answer.value();
+                                              target->rows = faxes;
+                                              target->lastFull = faxes.size() == kPageSize;
+                                              *target->page = faxes.isEmpty() ? 1 : 2;
+                                              sinkAdd(target->list, target->rows);
+                                          }
+                                      } catch (...) {
+                                          internalError(AppError::current().describe());
+                                      }
+                                  }
+                                  if (done) done();
+                              });
+    } catch (...) {
+        internalError(AppError::current().describe());
+        if (done) done();
+    }
+}
+
+void FaxBloC::getFaxConfigurations()
+{
+    loadConfigurations(true, nullptr);
+}
+
+void FaxBloC::refreshFaxConfigurations(std::function<void()> done)
+{
+    loadConfigurations(false, std::move(done));
+}
+
+void FaxBloC::loadConfigurations(bool withFlag, std::function<void()> done)
+{
+    if (withFlag) sinkAdd(configurationLoading_, true);
+    std::weak_ptr<char> alive = alive_;
+    const auto settle = [this, alive, withFlag, done] {
+        if (withFlag && alive.lock()) sinkAdd(configurationLoading_, false);
+        if (done) done();
+    };
+    try {
+        repository_->getFaxConfigurations(1, kConfigurationLimit,
+                                          [this, alive, settle](Result<QList<FaxConfiguration>> answer) {
+                                              if (alive.lock()) {
+                                                  if (answer.isError()) onError(answer.getError());
+                                                  else sinkAdd(configurations_, answer.value());
+                                              }
+                                              settle();
+                                          });
+    } catch (...) {
+        internalError(AppError::current().describe());
+        settle();
+    }
+}
+
+void FaxBloC::getFaxDocument(const QString& faxFileUuid, const QString& fileName, bool fromReceivedList)
+{
+    Box& box = fromReceivedList ? received_ : sent_;
+    ++box.downloads;
+    updatePaging(box);
+    std::weak_ptr<char> alive = alive_;
+    Box* target = &box;
+    const auto settle = [this, alive, target] {
+        if (!alive.lock()) return;
+        --target->downloads;
+        updatePaging(*target);
+    };
+    try {
+        repository_->getFaxDocument(faxFileUuid, DocumentModel{fileName, QStringLiteral(".pdf")},
+                                    [this, alive, settle](Result<QString> answer) {
+                                        settle();
+                                        if (!alive.lock()) return;
+                                        if (answer.isSuccess()) {
+                                            sinkAdd(downloadFile_, answer.value());
+                                            return;
+                                        }
+                                        if (const auto text = FaxRepository::documentErrorText(answer.getError()))
+                                            sinkAdd(errorMessageStream(), std::optional<QString>(*text));
+                                        else
+                                            onError(answer.getError());
+                                    });
+    } catch (...) {
+        settle();
+        internalError(AppError::current().describe());
+    }
+}
+
+void FaxBloC::internalError(const QString& what)
+{
+    logger_->log(what);
+    sinkAdd(errorMessageStream(), std::optional<QString>(CustomLocalizationsDelegate::stringsBase->internalServerError()));
+}
+
+void FaxBloC::dispose()
+{
+    alive_.reset();
+    disposeErrorHandlerBloC();
+    for (Box* box : {&received_, &sent_}) {
+        box->list.close();
+        box->fullLoading.close();
+        box->pageLoading.close();
+    }
+    configurations_.close();
+    configurationLoading_.close();
+    downloadFile_.close();
+}

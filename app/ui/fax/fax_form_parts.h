@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/base/desktop/desktop_glyph.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class TXText;
+
+// Parts of the New fax and Resend forms.
+namespace FaxFormParts {
+
+// A section label ("From:", "To:"): bold, 15 pt.
+TXText* sectionLabel(const QString& text, QWidget* parent);
+// A glyph in the primary colour, `size` square.
+QWidget* glyphView(const DesktopGlyph& glyph, int size, QWidget* parent);
+// A small note under a field.
+TXText* note(const QString& text, QWidget* parent);
+// A read-only value with its icon and caption above it.
+QWidget* readOnly(const DesktopGlyph& glyph, const QString& caption, const QString& value, qreal valueSize,
+                  bool justified, QWidget* parent);
+
+// The add-file box: the hint text beside a coloured add button. Disabled,
+// it takes the bar colour and the button does nothing.
+class AddFileBox : public QWidget {
+    Q_OBJECT
+public:
+    AddFileBox(std::function<void()> onAdd, QWidget* parent = nullptr);
+    void setOpen(bool open);
+    bool isOpen() const { return open_; }
+    void setHint(const QString& hint);
+    QWidget* button() const { return button_; }
+    TXText* hint() const { return hint_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void()> onAdd_;
+    bool open_ = true;
+    TXText* hint_ = nullptr;
+    QWidget* button_ = nullptr;
+};
+
+}  // namespace FaxFormParts
