@@ -45,6 +45,10 @@
 #include "ui/contacts/update_quorvix_contact_bloc.h"
 // Conversations
 #include "ui/message/message_bloc.h"
+// Billing
+#include "ui/billing/billing_bloc.h"
+#include "ui/billing/new_payment/payment_bloc.h"
+#include "ui/billing/new_payment_method/new_payment_method_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -159,4 +163,14 @@ void Injector::registerBloCs()
             i.getOptionalDependency<DisaCallManager>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<GlobalStatus>(), i.getDependency<DevicePermissionManager>());
     });
+
+    // Billing: the billing page, paying an invoice, adding a card.
+    registerFactory<BillingBloC>([](Injector& i) {
+        return std::make_shared<BillingBloC>(i.getDependency<BillingRepository>(), i.getLogger());
+    });
+    registerFactory<PaymentBloC>([](Injector& i) {
+        return std::make_shared<PaymentBloC>(i.getLogger(), i.getDependency<BillingRepository>());
+    });
+    registerFactory<NewPaymentMethodBloC>(
+        [](Injector& i) { return std::make_shared<NewPaymentMethodBloC>(i.getDependency<BillingRepository>()); });
 }

@@ -39,7 +39,10 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // cannot play) and the four titles of history rows without a name.
     // Ten more: why a call ended (eight) and which device a call misses (two).
     // One more: an answer cut short.
-    ASSERT_EQ(allKeys().size(), 445u);
+    // Five more: the payment forms' checks of the expiry, the security code,
+    // the routing and account numbers, and the question before a stored
+    // payment method is deleted.
+    ASSERT_EQ(allKeys().size(), 450u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
