@@ -112,7 +112,6 @@ BillingPage::BillingPage(QWidget* parent) : QWidget(parent), StateWithBloC<Billi
 
     stack_ = new QStackedWidget(this);
     BillingBloC& b = *bloc;
-    QPointer<BillingPage> self(this);
     invoiceTab_ = new InvoiceTap({b.invoicesStream(), b.invoiceFullScreenLoadingStream(), b.invoiceLoadingStream()},
                                  {[this](const InvoiceModel& i) { downloadInvoice(i); },
                                   [this](const InvoiceModel& i) { payInvoice(i); },

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <limits>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace BillingViewParts {
 

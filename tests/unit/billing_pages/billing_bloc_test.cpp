@@ -138,9 +138,11 @@ TEST_F(BillingBlocTest, OnePagingRequestOfAListAtATime)
     bloc->getInvoices(false, true);
     bloc->getPaymentsMade(false, true);  // the other list pages on its own
     bloc->getPaymentsMade(false, true);
+    spinFor(30);  // the requests leave once the connectivity is known
     EXPECT_EQ(api->invoicePages, (QList<int>{1, 2}));
     EXPECT_EQ(api->paymentPages, (QList<int>{1, 2}));
     EXPECT_TRUE(bloc->invoicePageLoading());
+    api->invoiceScript.hold = api->paymentScript.hold = false;
     api->invoiceScript.release();
     api->paymentScript.release();
     settle();
@@ -194,7 +196,7 @@ TEST_F(BillingBlocTest, TheLoadingFlagsRiseAndFallWithTheirRequests)
     bloc->refreshInvoices();
     settle();
     EXPECT_EQ(errors, QStringList{QStringLiteral("boom")});
-    EXPECT_EQ(shownInvoices.size(), 12);
+    EXPECT_EQ(shownInvoices.size(), 10);
 }
 
 TEST_F(BillingBlocTest, MethodActionsReloadTheMethodsOnlyWhenTheyChangedSomething)

@@ -5,6 +5,7 @@
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/base/list_view/row_list_view.h"
+#include "ui/base/text/tx_text.h"
 #include "ui/billing/billing_page.h"
 #include "ui/billing/billing_tabs/billing_row_delegates.h"
 #include "ui/billing/billing_tabs/delete_method_confirmation.h"
@@ -39,15 +40,22 @@ protected:
     }
     void TearDown() override
     {
-        while (navigator.depth() > 0) navigator.pop();
-        spinFor(20);
+        for (int n = navigator.depth(); n > 0; --n) {
+            navigator.pop();
+            spinFor(20);
+        }
         QuorvixOpenFile::setLauncher(nullptr);
     }
     BillingPage* openPage()
     {
         auto* page = new BillingPage();
         navigator.push(page);
-        spinFor(80);
+        BillingBloC& b = page->controller();
+        EXPECT_TRUE(waitUntil([&] {
+            return b.invoicesStream().hasValue() && b.paymentsMadeStream().hasValue()
+                && b.paymentsMethodStream().hasValue();
+        }));
+        spinFor(50);
         return page;
     }
     template <class T>
@@ -65,6 +73,7 @@ TEST_F(BillingPageTest, TheTabsShowTheirListsAndTheBarTheBalance)
     for (int n = 1; n <= 4; ++n) api->invoices << invoice(QStringLiteral("i%1").arg(n), 12.25, n == 2 ? InvoiceStatus::PAID : InvoiceStatus::OPEN);
     api->payments << payment(QStringLiteral("p1"));
     BillingPage* page = openPage();
+    EXPECT_EQ(api->invoicePages, QList<int>{1});
     EXPECT_EQ(page->invoiceTab()->rows().rows().size(), 4);
     EXPECT_EQ(page->paymentsTab()->rows().rows().size(), 1);
     EXPECT_EQ(page->methodsTab()->rows().rows().size(), 2);
@@ -84,8 +93,9 @@ TEST_F(BillingPageTest, TheTabsShowTheirListsAndTheBarTheBalance)
 TEST_F(BillingPageTest, AShortListAsksForTheNextPageUntilItScrollsOrEnds)
 {
     for (int n = 1; n <= 25; ++n) api->invoices << invoice(QStringLiteral("i%1").arg(n));
+    navigator.resize(900, 1500);
     BillingPage* page = openPage();
-    // 800 high shows more than ten rows: the next pages come until the short one.
+    // 1500 high shows more than twenty rows: the next pages come until the short one.
     ASSERT_TRUE(waitUntil([&] { return page->invoiceTab()->rows().rows().size() == 25; }));
     spinFor(100);
     EXPECT_EQ(api->invoicePages, (QList<int>{1, 2, 3}));

@@ -141,7 +141,9 @@ TEST_F(PaymentBlocTest, TheSectionFollowsTheChoices)
         SCOPED_TRACE(step.what);
         const int before = published;
         step.act();
-        if (std::string(step.what) != "start") EXPECT_EQ(published, before + 1);
+        if (std::string(step.what) != "start") {
+            EXPECT_EQ(published, before + 1);
+        }
         EXPECT_EQ(bloc->model().status, step.status);
         EXPECT_EQ(bloc->model().selectedMethod.has_value(), step.selected);
         EXPECT_EQ(bloc->model().payment.type, step.kind);
