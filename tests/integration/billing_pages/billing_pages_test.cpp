@@ -11,6 +11,7 @@
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/billing/billing_page.h"
+#include "ui/billing/billing_view_parts.h"
 #include "ui/billing/billing_tabs/billing_row_delegates.h"
 #include "ui/billing/billing_tabs/delete_method_confirmation.h"
 #include "ui/billing/billing_tabs/invoice_tap.h"
@@ -22,11 +23,13 @@
 #include "ui/billing/new_payment/payment_page.h"
 #include "ui/billing/new_payment/stored_method_row.h"
 #include "ui/billing/new_payment_method/new_payment_method_page.h"
+#include "ui/call_history/tab_controller.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "utils/logger_impl.h"
 #include "utils/quorvix_open_file.h"
 
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QMutex>
 #include <QRegularExpression>
@@ -148,8 +151,12 @@ protected:
     }
     void confirmAndGoBack(BillingPage* page, PaymentPage* pay)
     {
+        std::optional<QString> error;
+        Subscription errors = pay->controller().errorMessageStream().listen(
+            [&](const std::optional<QString>& message) { error = message; });
         pay->pressConfirm();
-        ASSERT_TRUE(waitUntil([&] { return pay->controller().paid(); }, kNetworkMs));
+        ASSERT_TRUE(waitUntil([&] { return pay->controller().paid() || error; }, kNetworkMs));
+        ASSERT_TRUE(pay->controller().paid()) << error.value_or(QString()).toStdString();
         EXPECT_FALSE(pay->confirmButton()->isEnabled());
         spinFor(300);
         auto* back = nav->topView() ? nav->topView()->findChild<TXButton*>(QStringLiteral("backToInvoices")) : nullptr;
@@ -219,6 +226,14 @@ TEST_F(BillingPagesIntegrationTest, PayWithANewCardAndWithABankAccountLeavingNoS
     ASSERT_NE(cardForm, nullptr);
     typeCard(cardForm->form(), card, code, expiry);
     cardForm->persistRow()->click();
+    {
+        const CardFormValues typed = cardForm->values();
+        EXPECT_EQ(typed.cardNumber, card);
+        EXPECT_EQ(typed.cardCvv, code);
+        EXPECT_EQ(typed.cardExpiration, QStringLiteral("08/39"));
+        EXPECT_EQ(typed.cardFirstName, QStringLiteral("Dana"));
+        EXPECT_EQ(typed.cardZipCode, QStringLiteral("33101"));
+    }
     cardForm->pressNext();
     ASSERT_TRUE(waitUntil([&] { return nav->top() == pay; }));
     confirmAndGoBack(page, pay);
