@@ -199,3 +199,15 @@ void BillingCard::paintEvent(QPaintEvent*)
     p.setBrush(c.cardBackground);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
+
+BillingDivider::BillingDivider(QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void BillingDivider::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QuorvixColorsX::colors(this).divider);
+}

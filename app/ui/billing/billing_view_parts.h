@@ -63,6 +63,16 @@ private:
     std::function<QStringList()> lines_;
 };
 
+// A thin line in the divider colour.
+class BillingDivider : public QWidget {
+    Q_OBJECT
+public:
+    explicit BillingDivider(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A rounded card on the card-background colour, with a border.
 class BillingCard : public QWidget {
     Q_OBJECT

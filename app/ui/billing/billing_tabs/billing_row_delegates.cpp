@@ -290,7 +290,10 @@ void MethodRowDelegate::paintRow(QPainter& p, const QRect& rect, const QModelInd
     if (pill) {
         QColor fill = c.highlight;
         fill.setAlphaF(0.5);
-        paintPill(p, QRectF(left, top + 42, kPillWidth, kPillHeight), fill, BillingViewParts::renewGlyph(),
+        // 100 wide, wider when the word needs it.
+        const qreal pillWidth = std::max<qreal>(
+            kPillWidth, std::ceil(QFontMetricsF(DesktopUI::font(11.5, 700)).horizontalAdvance(strings().recurrent())) + 34);
+        paintPill(p, QRectF(left, top + 42, pillWidth, kPillHeight), fill, BillingViewParts::renewGlyph(),
                   strings().recurrent());
     }
 }

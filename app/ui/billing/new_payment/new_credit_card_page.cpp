@@ -35,10 +35,7 @@ NewCreditCardPage::NewCreditCardPage(std::optional<InvoicePaymentModel> payment,
 
     form_ = new CardFieldsForm(body);
     column->addWidget(form_);
-    auto* line = new QFrame(body);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    column->addWidget(line);
+    column->addWidget(new BillingDivider(body));
 
     persist_ = new BillingCheckRow([] { return QStringList{strings().savePaymentMethod()}; }, body);
     column->addWidget(persist_);

@@ -46,12 +46,9 @@ TXText* line(const QString& text, QWidget* parent)
     return new TXText(text, style, parent);
 }
 
-QFrame* divider(QWidget* parent)
+QWidget* divider(QWidget* parent)
 {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::HLine);
-    frame->setFixedHeight(1);
-    return frame;
+    return new BillingDivider(parent);
 }
 
 // The popup after a payment: a check mark, the thanks, the amount and the

@@ -36,10 +36,7 @@ NewPaymentMethodPage::NewPaymentMethodPage(QWidget* parent)
     column->addWidget(title_);
     form_ = new CardFieldsForm(body);
     column->addWidget(form_);
-    auto* line = new QFrame(body);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    column->addWidget(line);
+    column->addWidget(new BillingDivider(body));
     useAlways_ = new BillingCheckRow(
         [] { return QStringList{strings().useAutomaticallyLine1(), strings().useAutomaticallyLine2()}; }, body);
     column->addWidget(useAlways_);
