@@ -66,6 +66,10 @@
 #include "ui/fax/new_fax_bloc.h"
 #include "ui/fax/resend_fax_bloc.h"
 #include "domain/repository/fax_repository.h"
+// Billing
+#include "ui/billing/billing_bloc.h"
+#include "ui/billing/new_payment/payment_bloc.h"
+#include "ui/billing/new_payment_method/new_payment_method_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -249,4 +253,13 @@ void Injector::registerBloCs()
     registerFactory<ResendFaxBloC>([](Injector& i) {
         return std::make_shared<ResendFaxBloC>(i.getDependency<FaxRepository>(), i.getLogger());
     });
+    // Billing: the billing page, paying an invoice, adding a card.
+    registerFactory<BillingBloC>([](Injector& i) {
+        return std::make_shared<BillingBloC>(i.getDependency<BillingRepository>(), i.getLogger());
+    });
+    registerFactory<PaymentBloC>([](Injector& i) {
+        return std::make_shared<PaymentBloC>(i.getLogger(), i.getDependency<BillingRepository>());
+    });
+    registerFactory<NewPaymentMethodBloC>(
+        [](Injector& i) { return std::make_shared<NewPaymentMethodBloC>(i.getDependency<BillingRepository>()); });
 }

@@ -293,9 +293,13 @@ def _bank_account(body):
     account = body.get("achAccountNumber")
     if not isinstance(account, str) or not re.match(r"^[0-9]{4,17}$", account):
         raise Invalid("Account number is invalid")
-    _text(body, "achCompanyName", required=kind == "bussines")
-    return {"first_name": _text(body, "achFirstName"), "last_name": _text(body, "achLastName"),
-            "last_digits": account[-4:], "card_description": "ACH"}
+    company = _text(body, "achCompanyName", required=kind == "bussines")
+    # A business account is named by its company; the form hides the
+    # holder's names then, and sends them empty.
+    personal = kind == "personal"
+    first = _text(body, "achFirstName", required=personal) or company
+    last = _text(body, "achLastName", required=personal)
+    return {"first_name": first, "last_name": last, "last_digits": account[-4:], "card_description": "ACH"}
 
 
 def _store(billing, stored, always):

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -131,8 +132,15 @@ void BillingRepositoryImpl::paged(Paged<T>& list, bool refresh, bool isPaginate,
                     fetch(*domain, page,
                           [self, target, held, page, generation, answer](QList<T> fetched) {
                               // An answer for a list since refreshed or reset changes nothing.
-                              if (generation == self->generation_ && target->items == held && !fetched.isEmpty())
-                                  addPage(*target, page, fetched);
+                              if (generation == self->generation_ && target->items == held) {
+                                  if (!fetched.isEmpty()) addPage(*target, page, fetched);
+                                  // A first page the service answered sets the balance, also
+                                  // to nothing when it holds no open invoice (an empty list
+                                  // would otherwise keep the last balance).
+                                  if constexpr (std::is_same_v<T, InvoiceModel>) {
+                                      if (page == 1) self->balanceDue_ = openTotal(fetched);
+                                  }
+                              }
                               answer(target->items);
                           },
                           failed);

@@ -107,6 +107,8 @@
     X(stopRecurringBilling) X(successful) X(thankYouForPayment) X(totalLabel) X(totalPaymentAmount) \
     X(useAutomaticallyLine1) X(useAutomaticallyLine2) X(useBankAccountAch) X(useForRecurringBilling) \
     X(useNewCreditCard) X(zipCode) X(zipCodeLabel) \
+    X(deletePaymentMethodConfirm) X(invalidAccountNumber) X(invalidExpirationDate) X(invalidRoutingNumber) \
+    X(invalidSecurityCode) \
     /* Part of the table, shown by no screen of the desktop program */ \
     X(add) X(call) X(contactTableName) X(contactTablePhone) X(couldNotLaunchUrl) X(location) X(noPage) X(ok) \
     X(speaker)

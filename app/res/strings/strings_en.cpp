@@ -455,6 +455,11 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::useNewCreditCard, u"Use New Credit Card"},
     {StringKey::zipCode, u"ZipCode"},
     {StringKey::zipCodeLabel, u"ZipCode:"},
+    {StringKey::deletePaymentMethodConfirm, u"Delete this payment method? It can no longer be used for payments."},
+    {StringKey::invalidAccountNumber, u"Enter the account number: 4 to 17 digits"},
+    {StringKey::invalidExpirationDate, u"Enter the expiration date as MM/YY"},
+    {StringKey::invalidRoutingNumber, u"Enter the 9-digit routing number"},
+    {StringKey::invalidSecurityCode, u"Enter the 3- or 4-digit security code"},
     // Part of the table, shown by no screen of the desktop program
     {StringKey::add, u"Add"},
     {StringKey::call, u"Calls"},

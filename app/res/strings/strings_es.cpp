@@ -455,6 +455,11 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::useNewCreditCard, u"Usar nueva tarjeta"},
     {StringKey::zipCode, u"Código postal"},
     {StringKey::zipCodeLabel, u"Código postal:"},
+    {StringKey::deletePaymentMethodConfirm, u"¿Eliminar este método de pago? Ya no se podrá usar para pagar."},
+    {StringKey::invalidAccountNumber, u"Escriba el número de cuenta: de 4 a 17 dígitos"},
+    {StringKey::invalidExpirationDate, u"Escriba la fecha de vencimiento como MM/AA"},
+    {StringKey::invalidRoutingNumber, u"Escriba el número de ruta de 9 dígitos"},
+    {StringKey::invalidSecurityCode, u"Escriba el código de seguridad de 3 o 4 dígitos"},
     // Part of the table, shown by no screen of the desktop program
     {StringKey::add, u"Adicionar"},
     {StringKey::call, u"Llamadas"},

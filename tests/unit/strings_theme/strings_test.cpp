@@ -50,7 +50,10 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // Three more: a fax attachment that is not a readable PDF or image, one
     // too large, and a fax the service did not confirm (faxFileNotAccepted,
     // faxFileTooLarge, faxNotAccepted).
-    ASSERT_EQ(allKeys().size(), 458u);
+    // Five more: the payment forms' checks of the expiry, the security code,
+    // the routing and account numbers, and the question before a stored
+    // payment method is deleted.
+    ASSERT_EQ(allKeys().size(), 463u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

@@ -1,0 +1,239 @@
+#include "ui/billing/billing_bloc.h"
+
+#include "data/api/billing_api.h"
+#include "res/strings/custom_localizations_delegate.h"
+
+BillingBloC::BillingBloC(std::shared_ptr<BillingRepository> repository, std::shared_ptr<Logger> logger)
+    : repository_(std::move(repository)), logger_(std::move(logger))
+{
+}
+
+void BillingBloC::loadInitialData()
+{
+    getInvoices(true);
+    getPaymentsMade(true);
+    getPaymentsMethod();
+}
+
+void BillingBloC::getInvoices(bool forceLoad, bool isPagination)
+{
+    loadList(ListKind::invoices, forceLoad, isPagination, isPagination ? Flag::paging : Flag::fullScreen, nullptr);
+}
+
+void BillingBloC::getPaymentsMade(bool forceLoad, bool isPagination)
+{
+    loadList(ListKind::payments, forceLoad, isPagination, isPagination ? Flag::paging : Flag::fullScreen, nullptr);
+}
+
+void BillingBloC::refreshInvoices(std::function<void()> done)
+{
+    loadList(ListKind::invoices, true, false, Flag::none, std::move(done));
+}
+
+void BillingBloC::refreshPaymentsMade(std::function<void()> done)
+{
+    loadList(ListKind::payments, true, false, Flag::none, std::move(done));
+}
+
+void BillingBloC::loadList(ListKind kind, bool forceLoad, bool isPagination, Flag flag, std::function<void()> done)
+{
+    const bool invoices = kind == ListKind::invoices;
+    ListState& state = invoices ? invoiceList_ : paymentList_;
+    std::optional<PagingGuard::Ticket> ticket;
+    if (isPagination) {
+        // One further page of a list at a time: two answers for the same
+        // page would move the repository's page counter on twice.
+        ticket = state.guard.nextPage();
+        if (!ticket) {
+            if (done) done();
+            return;
+        }
+    } else {
+        ticket = state.guard.restart();
+    }
+    BehaviorSubject<bool>* flagSubject = nullptr;
+    if (flag == Flag::paging) flagSubject = invoices ? &invoiceLoading_ : &paymentsLoading_;
+    else if (flag == Flag::fullScreen) flagSubject = invoices ? &invoiceFullScreen_ : &paymentsFullScreen_;
+    if (flagSubject) setFlag(*flagSubject, true);
+
+    std::weak_ptr<char> alive = alive_;
+    // Runs once the request has answered, whatever the outcome.
+    auto settle = [this, alive, &state, ticket = *ticket, flagSubject, done] {
+        if (alive.lock()) {
+            state.guard.finished(ticket);
+            if (flagSubject) setFlag(*flagSubject, false);
+        }
+        if (done) done();
+    };
+    // Whether this answer may still set the list.
+    auto current = [this, alive, &state, ticket = *ticket] {
+        return alive.lock() && state.guard.isCurrent(ticket);
+    };
+    auto shown = [&state](qsizetype size) {
+        state.mayHaveMore = size > state.shown && size % BillingApi::kPageSize == 0;
+        state.shown = size;
+    };
+    try {
+        if (invoices) {
+            repository_->getInvoices(forceLoad, isPagination,
+                                     [this, settle, current, shown](Result<BillingRepository::InvoiceList> answer) {
+                                         if (current()) {
+                                             if (answer.isError()) {
+                                                 onError(answer.getError());
+                                             } else {
+                                                 const QList<InvoiceModel> list =
+                                                     answer.value() ? *answer.value() : QList<InvoiceModel>();
+                                                 shown(list.size());
+                                                 sinkAdd(invoices_, list);
+                                                 getBalanceDue();
+                                             }
+                                         }
+                                         settle();
+                                     });
+        } else {
+            repository_->getPaymentsMade(forceLoad, isPagination,
+                                         [this, settle, current, shown](Result<BillingRepository::PaymentList> answer) {
+                                             if (current()) {
+                                                 if (answer.isError()) {
+                                                     onError(answer.getError());
+                                                 } else {
+                                                     const QList<PaymentMadeModel> list =
+                                                         answer.value() ? *answer.value() : QList<PaymentMadeModel>();
+                                                     shown(list.size());
+                                                     sinkAdd(payments_, list);
+                                                 }
+                                             }
+                                             settle();
+                                         });
+        }
+    } catch (...) {
+        logger_->log(AppError::current().describe());
+        settle();
+    }
+}
+
+void BillingBloC::getBalanceDue()
+{
+    sinkAdd(balanceDue_, repository_->getBalanceDue());
+}
+
+void BillingBloC::getPaymentsMethod(std::function<void()> done)
+{
+    setFlag(methodsLoading_, true);
+    std::weak_ptr<char> alive = alive_;
+    auto settle = [this, alive, done] {
+        if (alive.lock()) setFlag(methodsLoading_, false);
+        if (done) done();
+    };
+    try {
+        repository_->getPaymentsMethod([this, alive, settle](Result<QList<PaymentMethodModel>> answer) {
+            if (alive.lock()) {
+                if (answer.isError()) onError(answer.getError());
+                else sinkAdd(methods_, answer.value());
+            }
+            settle();
+        });
+    } catch (...) {
+        logger_->log(AppError::current().describe());
+        settle();
+    }
+}
+
+void BillingBloC::actionFailed(const AppError& error)
+{
+    logger_->log(error.describe());
+    onError(CustomLocalizationsDelegate::stringsBase->internalServerError());
+}
+
+void BillingBloC::methodAction(void (BillingRepository::*action)(const QString&, BillingRepository::Answer<bool>),
+                               const QString& methodId)
+{
+    setFlag(methodsLoading_, true);
+    std::weak_ptr<char> alive = alive_;
+    try {
+        ((*repository_).*action)(methodId, [this, alive](Result<bool> answer) {
+            if (!alive.lock()) return;
+            if (answer.isError()) onError(answer.getError());
+            else if (answer.value()) getPaymentsMethod();
+            setFlag(methodsLoading_, false);
+        });
+    } catch (...) {
+        actionFailed(AppError::current());
+        setFlag(methodsLoading_, false);
+    }
+}
+
+void BillingBloC::stopRecurrentPaymentMethod(const QString& methodId)
+{
+    methodAction(&BillingRepository::stopRecurrent, methodId);
+}
+
+void BillingBloC::doRecurrentPaymentMethod(const QString& methodId)
+{
+    methodAction(&BillingRepository::doRecurrent, methodId);
+}
+
+void BillingBloC::deletePaymentMethod(const QString& methodId)
+{
+    methodAction(&BillingRepository::disablePaymentMethod, methodId);
+}
+
+void BillingBloC::getInvoiceDocument(const QString& invoiceId, const QString& fileName)
+{
+    download(true, invoiceId, fileName);
+}
+
+void BillingBloC::getPaymentDocument(const QString& paymentId, const QString& fileName)
+{
+    download(false, paymentId, fileName);
+}
+
+void BillingBloC::download(bool invoice, const QString& id, const QString& fileName)
+{
+    BehaviorSubject<bool>& flag = invoice ? invoiceLoading_ : paymentsLoading_;
+    BehaviorSubject<QString>& file = invoice ? invoiceFile_ : paymentFile_;
+    setFlag(flag, true);
+    const DocumentModel document{fileName, QStringLiteral(".pdf")};
+    std::weak_ptr<char> alive = alive_;
+    auto answered = [this, alive, &flag, &file](Result<QString> answer) {
+        if (!alive.lock()) return;
+        if (answer.isError()) onError(answer.getError());
+        else sinkAdd(file, answer.value());
+        setFlag(flag, false);
+    };
+    try {
+        if (invoice) repository_->getInvoiceDocument(id, document, answered);
+        else repository_->getPaymentDocument(id, document, answered);
+    } catch (...) {
+        actionFailed(AppError::current());
+        setFlag(flag, false);
+    }
+}
+
+QString BillingBloC::documentFileName(const QString& prefix, const QString& number, const QDateTime& now)
+{
+    QString safeNumber = number;
+    safeNumber.replace(QLatin1Char('/'), QLatin1Char('-'));
+    safeNumber.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    safeNumber.replace(QLatin1String(".."), QLatin1String("-"));
+    // QDateTime keeps milliseconds only: the microseconds are always zero.
+    return prefix + safeNumber + QLatin1Char('_') + now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+void BillingBloC::dispose()
+{
+    alive_.reset();
+    invoices_.close();
+    payments_.close();
+    methods_.close();
+    balanceDue_.close();
+    invoiceFullScreen_.close();
+    invoiceLoading_.close();
+    paymentsFullScreen_.close();
+    paymentsLoading_.close();
+    methodsLoading_.close();
+    invoiceFile_.close();
+    paymentFile_.close();
+    disposeLoadingBloC();
+    disposeErrorHandlerBloC();
+}

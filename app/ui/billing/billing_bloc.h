@@ -1,0 +1,109 @@
+#pragma once
+
+#include "domain/models/invoice_model.h"
+#include "domain/models/payment_made_model.h"
+#include "domain/models/payment_method_model.h"
+#include "domain/repository/billing_repository.h"
+#include "ui/base/bloc/base_bloc.h"
+#include "ui/base/bloc/error_handler_bloc.h"
+#include "ui/base/bloc/loading_bloc.h"
+#include "ui/base/list_view/paging_guard.h"
+#include "utils/logger.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The billing page's controller: the invoices and the payments made, loaded
+// ten at a time; the balance due; the stored payment methods and their
+// recurring-billing and delete actions; the invoice and payment PDFs.
+//
+// - A forced load or a refresh starts a list again from its first page; a
+//   further page is asked for only while none of that list is loading, and
+//   its answer is dropped when the list was started again meanwhile.
+// - The balance is published after every invoice load that succeeded.
+// - A failure leaves the lists as they were and shows its message.
+class BillingBloC : public BaseBloC, public LoadingBloC, public ErrorHandlerBloC {
+public:
+    BillingBloC(std::shared_ptr<BillingRepository> repository, std::shared_ptr<Logger> logger);
+
+    BehaviorSubject<QList<InvoiceModel>>& invoicesStream() { return invoices_; }
+    BehaviorSubject<QList<PaymentMadeModel>>& paymentsMadeStream() { return payments_; }
+    BehaviorSubject<QList<PaymentMethodModel>>& paymentsMethodStream() { return methods_; }
+    BehaviorSubject<double>& balanceDueStream() { return balanceDue_; }
+    BehaviorSubject<bool>& invoiceFullScreenLoadingStream() { return invoiceFullScreen_; }
+    BehaviorSubject<bool>& invoiceLoadingStream() { return invoiceLoading_; }
+    BehaviorSubject<bool>& paymentsFullScreenLoadingStream() { return paymentsFullScreen_; }
+    BehaviorSubject<bool>& paymentsLoadingStream() { return paymentsLoading_; }
+    BehaviorSubject<bool>& paymentsMethodLoadingStream() { return methodsLoading_; }
+    BehaviorSubject<QString>& downloadInvoiceFileStream() { return invoiceFile_; }
+    BehaviorSubject<QString>& downloadPaymentFileStream() { return paymentFile_; }
+
+    // The three first loads at once: invoices, payments, methods.
+    void loadInitialData();
+    void getInvoices(bool forceLoad = false, bool isPagination = false);
+    void getPaymentsMade(bool forceLoad = false, bool isPagination = false);
+    // Page 1 again without a loading flag; `done` runs once it answered.
+    void refreshInvoices(std::function<void()> done = nullptr);
+    void refreshPaymentsMade(std::function<void()> done = nullptr);
+    void getPaymentsMethod(std::function<void()> done = nullptr);
+    void stopRecurrentPaymentMethod(const QString& methodId);
+    void doRecurrentPaymentMethod(const QString& methodId);
+    void deletePaymentMethod(const QString& methodId);
+    // Downloads the PDF as `fileName` + ".pdf" into the download folder.
+    void getInvoiceDocument(const QString& invoiceId, const QString& fileName);
+    void getPaymentDocument(const QString& paymentId, const QString& fileName);
+    void getBalanceDue();
+
+    // Whether the last answer of the list brought a whole page, so a
+    // further page may hold more (a list too short to scroll asks for it).
+    bool invoicesMayHaveMore() const { return invoiceList_.mayHaveMore; }
+    bool paymentsMayHaveMore() const { return paymentList_.mayHaveMore; }
+    bool invoicePageLoading() const { return invoiceList_.guard.pageLoading(); }
+    bool paymentPageLoading() const { return paymentList_.guard.pageLoading(); }
+
+    // "invoice_" / "payment_", the number (path separators and parent steps
+    // replaced), "_" and the local time in ISO 8601 form without a zone,
+    // with milliseconds (and microseconds when not zero).
+    static QString documentFileName(const QString& prefix, const QString& number, const QDateTime& now);
+
+    void dispose() override;
+
+private:
+    // What the controller keeps of one paged list.
+    struct ListState {
+        PagingGuard guard;
+        qsizetype shown = 0;
+        bool mayHaveMore = false;
+    };
+    enum class ListKind { invoices, payments };
+    enum class Flag { none, fullScreen, paging };
+
+    void loadList(ListKind kind, bool forceLoad, bool isPagination, Flag flag, std::function<void()> done);
+    void methodAction(void (BillingRepository::*action)(const QString&, BillingRepository::Answer<bool>),
+                      const QString& methodId);
+    void download(bool invoice, const QString& id, const QString& fileName);
+    void setFlag(BehaviorSubject<bool>& flag, bool value) { sinkAdd(flag, value); }
+    void actionFailed(const AppError& error);
+
+    std::shared_ptr<BillingRepository> repository_;
+    std::shared_ptr<Logger> logger_;
+    ListState invoiceList_;
+    ListState paymentList_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+
+    BehaviorSubject<QList<InvoiceModel>> invoices_;
+    BehaviorSubject<QList<PaymentMadeModel>> payments_;
+    BehaviorSubject<QList<PaymentMethodModel>> methods_;
+    BehaviorSubject<double> balanceDue_;
+    BehaviorSubject<bool> invoiceFullScreen_;
+    BehaviorSubject<bool> invoiceLoading_;
+    BehaviorSubject<bool> paymentsFullScreen_;
+    BehaviorSubject<bool> paymentsLoading_;
+    BehaviorSubject<bool> methodsLoading_;
+    BehaviorSubject<QString> invoiceFile_;
+    BehaviorSubject<QString> paymentFile_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "domain/models/invoice_model.h"
+#include "ui/billing/billing_tabs/billing_list_tab.h"
+
+#include <QWidget>
+
+// The invoices tab: a row per invoice with its pay pill (open invoices)
+// and its download button. Asks for more rows at the end of the list, and
+// while its rows are too few to scroll.
+class InvoiceTap : public QWidget, public BillingListTab<InvoiceModel> {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(const InvoiceModel&)> download;
+        std::function<void(const InvoiceModel&)> pay;
+        // A further page, at the end of the list.
+        std::function<void()> more;
+        // Whether a further page may hold more (a short list asks for it).
+        std::function<bool()> mayHaveMore;
+    };
+
+    InvoiceTap(const Streams& streams, Actions actions, QWidget* parent = nullptr);
+
+    void pressButton(int row, int buttonId);
+
+protected:
+    void rowsChanged() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void askMoreIfShort();
+
+    Actions actions_;
+};

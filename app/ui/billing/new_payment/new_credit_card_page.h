@@ -1,0 +1,49 @@
+#pragma once
+
+#include "domain/models/invoice_payment_model.h"
+#include "ui/billing/new_payment/card_form_values.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class BillingCheckRow;
+class CardFieldsForm;
+class TXButton;
+class TXText;
+
+// The card form of the payment page: a new card, or the card being paid
+// with to edit. NEXT closes it with the entered values (CardFormValues) once
+// every field passes; Cancel closes it with the text "CANCEL"; closing the
+// sheet otherwise gives nothing. The fields are emptied when it goes.
+class NewCreditCardPage : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kCancel = QStringLiteral("CANCEL");
+
+    explicit NewCreditCardPage(std::optional<InvoicePaymentModel> payment = std::nullopt, QWidget* parent = nullptr);
+
+    CardFormValues values() const;
+    CardFieldsForm* form() const { return form_; }
+    BillingCheckRow* persistRow() const { return persist_; }
+    BillingCheckRow* useAlwaysRow() const { return useAlways_; }
+    TXButton* cancelButton() const { return cancel_; }
+    TXButton* nextButton() const { return next_; }
+
+    void pressNext();
+    void pressCancel();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void retext();
+
+    CardFieldsForm* form_ = nullptr;
+    TXText* title_ = nullptr;
+    BillingCheckRow* persist_ = nullptr;
+    BillingCheckRow* useAlways_ = nullptr;
+    TXButton* cancel_ = nullptr;
+    TXButton* next_ = nullptr;
+};
