@@ -45,6 +45,9 @@
 #include "ui/contacts/update_quorvix_contact_bloc.h"
 // Conversations
 #include "ui/message/message_bloc.h"
+// Settings: calling mode and call forwarding
+#include "ui/settings/call_forwarding/call_forwarding_bloc.h"
+#include "ui/settings/calling_mode/calling_mode_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -158,5 +161,15 @@ void Injector::registerBloCs()
             i.getDependency<AccessManager>(), i.getDependency<CallRepository>(),
             i.getOptionalDependency<DisaCallManager>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<GlobalStatus>(), i.getDependency<DevicePermissionManager>());
+    });
+
+    // Settings: calling mode and call forwarding.
+    registerFactory<CallingModeBloC>([](Injector& i) {
+        return std::make_shared<CallingModeBloC>(i.getDependency<ConfigsRepository>(), i.getLogger(),
+                                                 i.getDependency<CallRepository>(), i.getDependency<AccessManager>(),
+                                                 i.getDependency<SipCallManager>());
+    });
+    registerFactory<CallForwardingBloC>([](Injector& i) {
+        return std::make_shared<CallForwardingBloC>(i.getDependency<CallRepository>(), i.getLogger());
     });
 }

@@ -39,7 +39,10 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // cannot play) and the four titles of history rows without a name.
     // Ten more: why a call ended (eight) and which device a call misses (two).
     // One more: an answer cut short.
-    ASSERT_EQ(allKeys().size(), 445u);
+    // Five more: why a calling mode cannot be switched on (no extension, no
+    // mobile number, an unverified one), a forwarding change that was not
+    // saved, and a chosen audio device that is not connected.
+    ASSERT_EQ(allKeys().size(), 450u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
