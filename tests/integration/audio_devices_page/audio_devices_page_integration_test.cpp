@@ -10,6 +10,7 @@
 #include "sip/desktop/desktop_audio_devices.h"
 #include "sip/desktop/desktop_audio_test.h"
 #include "sip/desktop/desktop_ringtone.h"
+#include "sip/desktop/qt_sound_player.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/wait.h"
 #include "ui/base/text/tx_text.h"
@@ -77,7 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        DesktopRingtone::instance().stop();
+        ringtone.reset();
         DesktopAudioDevices::instance().selectInput(std::nullopt);
         DesktopAudioDevices::instance().selectOutput(std::nullopt);
         while (nav.depth() > 0 && nav.pop()) {
@@ -101,6 +102,10 @@ protected:
     AudioDevicesPage* page = nullptr;
     double highest = 0;
     Subscription levels;
+    // The application's ringtone on its Qt Multimedia player, made and
+    // destroyed by the test while the application object lives.
+    std::unique_ptr<DesktopRingtone> ringtone =
+        std::make_unique<DesktopRingtone>([] { return std::make_unique<QtSoundPlayer>(); });
 };
 
 TEST_F(AudioDevicesPageWithSound, TheMicrophoneLevelFollowsTheChosenDevice)
@@ -135,16 +140,16 @@ TEST_F(AudioDevicesPageWithSound, TheRingtonePlaysOnTheChosenOutput)
     ASSERT_TRUE(waitUntil([&] { return option(page->outputCard(), QStringLiteral("Quorvix-Headset")); }, 10000));
 
     option(page->outputCard(), QStringLiteral("Quorvix-Headset"))->tap();
-    DesktopRingtone::instance().start();
+    ringtone->start();
     EXPECT_TRUE(waitUntil([&] { return soundServer->sinksPlaying().contains(headset); }, 10000))
         << soundServer->pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).toStdString();
     EXPECT_FALSE(soundServer->sinksPlaying().contains(speakers));
-    DesktopRingtone::instance().stop();
+    ringtone->stop();
     EXPECT_TRUE(waitUntil([&] { return soundServer->sinksPlaying().isEmpty(); }, 10000));
 
     // Back to the system default: the speakers ring.
     page->outputCard()->options().first()->tap();
-    DesktopRingtone::instance().start();
+    ringtone->start();
     EXPECT_TRUE(waitUntil([&] { return soundServer->sinksPlaying().contains(speakers); }, 10000));
     EXPECT_FALSE(soundServer->sinksPlaying().contains(headset));
 }

@@ -4,6 +4,7 @@
 // a forwarding change reaches the service.
 #include "integration/rest/signed_in_app.h"
 
+#include "data/network/network_status_handler.h"
 #include "domain/repository/call_repository.h"
 #include "domain/repository/configs_repository.h"
 #include "sip/sip_call_manager.h"
@@ -117,11 +118,24 @@ TEST_F(SettingsPagesAgainstServiceTest, VoipSwitchUnregistersAtKamailioAndRegist
 // off again: each change is read back from the service.
 TEST_F(SettingsPagesAgainstServiceTest, AForwardingChangeReachesTheService)
 {
+    // The connection is looked at once, as the home shell does at start.
+    auto network = app.injector().getDependency<NetworkStatusHandler>();
+    bool looked = false;
+    network->initConnectivity([&] { looked = true; });
+    ASSERT_TRUE(waitUntil([&] { return looked; }, kNetworkMs));
+    ASSERT_NE(network->currentStatus(), NetworkStatus::none) << "the repository would answer from its cache";
     auto calls = app.injector().getDependency<CallRepository>();
     auto readNumbers = [&]() -> QList<Destination> {
         std::optional<Result<QList<Destination>>> answer;
         calls->getVoiceDestinations([&](Result<QList<Destination>> r) { answer = std::move(r); });
-        if (!waitUntil([&] { return answer.has_value(); }, kNetworkMs) || answer->isError()) return {};
+        if (!waitUntil([&] { return answer.has_value(); }, kNetworkMs)) {
+            ADD_FAILURE() << "no answer with the voice numbers";
+            return {};
+        }
+        if (answer->isError()) {
+            ADD_FAILURE() << "voice numbers: " << answer->getError().describe().toStdString();
+            return {};
+        }
         return answer->value();
     };
     auto records = std::make_shared<QList<Destination>>(readNumbers());

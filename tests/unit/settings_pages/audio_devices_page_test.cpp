@@ -1,5 +1,6 @@
 #include "settings_pages_registry.h"
 #include "support/current_strings.h"
+#include "support/wait.h"
 #include "support/fakes/fake_preferences.h"
 #include "sip/desktop/desktop_audio_devices.h"
 #include "sip/desktop/desktop_audio_test.h"
@@ -177,8 +178,7 @@ TEST_F(AudioDevicesPageTest, TestsFollowTheSingleRunningMode)
     page->microphoneTest()->button()->click();
     EXPECT_EQ(test.mode().value(), AudioTestMode::microphone);
     nav.maybePop();
-    QTest::qWait(10);
-    EXPECT_EQ(test.mode().value(), AudioTestMode::none);
+    EXPECT_TRUE(waitUntil([&] { return test.mode().value() == AudioTestMode::none; }, 3000));
     EXPECT_EQ(test.level().value(), 0.0);
 }
 

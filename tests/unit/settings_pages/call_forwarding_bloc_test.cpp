@@ -61,7 +61,9 @@ TEST_P(ForwardingSaveOutcomes, RowRecordFlagAndMessage)
     auto r = bloc->stream().listen([&](const CallForwardingBloC::Rows&) { ++publications; });
 
     const QString typed = QStringLiteral("786-555-0177");
-    if (c.on) (*bloc->stream().value())[0].setValue(typed);
+    if (c.on) {
+        (*bloc->stream().value())[0].setValue(typed);
+    }
     bloc->saveCallForwarding(0, c.on);
     if (c.outcome != Outcome::thrown) EXPECT_TRUE(bloc->isLoading());
     calls->release();

@@ -1,5 +1,6 @@
 #include "settings_pages_registry.h"
 #include "support/current_strings.h"
+#include "support/wait.h"
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/base/notices/app_toast.h"
@@ -96,8 +97,7 @@ TEST_F(CallForwardingPageTest, SwitchingOnAsksForTheNumberAndSaves)
     EXPECT_EQ((*records)[0].destinationForwardingStatus, QStringLiteral("true"));
 
     nav.maybePop();
-    QTest::qWait(10);
-    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 3000));
     EXPECT_TRUE(result->toBool());
 }
 
@@ -119,8 +119,7 @@ TEST_F(CallForwardingPageTest, AFailedSaveIsRevertedAndExplained)
     EXPECT_EQ(page->sheet()->field()->lineEdit()->text(), QStringLiteral("(305) 555-0188"));
     page->sheet()->closeButton()->tap();
     nav.maybePop();
-    QTest::qWait(10);
-    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 3000));
     EXPECT_FALSE(result->toBool());
 }
 
@@ -130,8 +129,7 @@ TEST_F(CallForwardingPageTest, NoNumbersShowAnEmptyPageThatReturnsFalse)
     open();
     EXPECT_TRUE(page->switches().isEmpty());
     nav.maybePop();
-    QTest::qWait(10);
-    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 3000));
     EXPECT_FALSE(result->toBool());
 }
 

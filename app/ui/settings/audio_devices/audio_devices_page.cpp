@@ -136,13 +136,13 @@ AudioDevicesPage::~AudioDevicesPage()
 
 void AudioDevicesPage::showInputs()
 {
-    inputCard_->show(devices_.inputs().value(), devices_.selectedInput().value(), devices_.savedInputLabel(),
+    inputCard_->showOptions(devices_.inputs().value(), devices_.selectedInput().value(), devices_.savedInputLabel(),
                      devices_.defaultInputName().value());
 }
 
 void AudioDevicesPage::showOutputs()
 {
-    outputCard_->show(devices_.outputs().value(), devices_.selectedOutput().value(), devices_.savedOutputLabel(),
+    outputCard_->showOptions(devices_.outputs().value(), devices_.selectedOutput().value(), devices_.savedOutputLabel(),
                       devices_.defaultOutputName().value());
 }
 

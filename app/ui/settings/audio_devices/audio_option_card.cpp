@@ -74,7 +74,7 @@ AudioOptionCard::AudioOptionCard(Select select, QWidget* parent) : QWidget(paren
     column_->setSpacing(0);
 }
 
-void AudioOptionCard::show(const QList<AudioDevice>& devices, const std::optional<QString>& saved,
+void AudioOptionCard::showOptions(const QList<AudioDevice>& devices, const std::optional<QString>& saved,
                            const std::optional<QString>& savedLabel, const std::optional<QString>& defaultName)
 {
     while (QLayoutItem* item = column_->takeAt(0)) {

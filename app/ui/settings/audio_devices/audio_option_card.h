@@ -24,7 +24,7 @@ public:
     explicit AudioOptionCard(Select select, QWidget* parent = nullptr);
 
     // Redraws the options.
-    void show(const QList<AudioDevice>& devices, const std::optional<QString>& saved,
+    void showOptions(const QList<AudioDevice>& devices, const std::optional<QString>& saved,
               const std::optional<QString>& savedLabel, const std::optional<QString>& defaultName);
 
     // The options in order ("System default" first, no unavailable row).

@@ -2,6 +2,7 @@
 
 #include "ui/base/bloc/state_with_bloc.h"
 #include "ui/settings/call_forwarding/call_forwarding_bloc.h"
+#include "ui/settings/call_forwarding/forwarding_number_sheet.h"
 #include "utils/rx/subscription.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 
 #include <memory>
 
-class ForwardingNumberSheet;
 class QVBoxLayout;
 class SettingsSwitch;
 class TextEditingController;
