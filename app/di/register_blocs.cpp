@@ -70,6 +70,9 @@
 #include "ui/billing/billing_bloc.h"
 #include "ui/billing/new_payment/payment_bloc.h"
 #include "ui/billing/new_payment_method/new_payment_method_bloc.h"
+// Settings: calling mode and call forwarding
+#include "ui/settings/call_forwarding/call_forwarding_bloc.h"
+#include "ui/settings/calling_mode/calling_mode_bloc.h"
 
 void Injector::registerBloCs()
 {
@@ -262,4 +265,14 @@ void Injector::registerBloCs()
     });
     registerFactory<NewPaymentMethodBloC>(
         [](Injector& i) { return std::make_shared<NewPaymentMethodBloC>(i.getDependency<BillingRepository>()); });
+}
+    // Settings: calling mode and call forwarding.
+    registerFactory<CallingModeBloC>([](Injector& i) {
+        return std::make_shared<CallingModeBloC>(i.getDependency<ConfigsRepository>(), i.getLogger(),
+                                                 i.getDependency<CallRepository>(), i.getDependency<AccessManager>(),
+                                                 i.getDependency<SipCallManager>());
+    });
+    registerFactory<CallForwardingBloC>([](Injector& i) {
+        return std::make_shared<CallForwardingBloC>(i.getDependency<CallRepository>(), i.getLogger());
+    });
 }

@@ -96,6 +96,8 @@
     X(themeSystemSubtitle) X(thisMonth) X(typeDestinationNumber) X(version) X(viewDetails) X(voipInternetCalls) \
     X(voipModeInfo1) X(voipModeInfo2) X(voipModeInfo3) X(voipModeInfo4) X(voipModeInfo5) X(voipModeTitle) \
     X(weAreOnline) X(yearToDate) \
+    X(noExtensionForUser) X(mobileNumberRequiredForCellular) X(mobileNumberNotVerifiedForCellular) \
+    X(callForwardingNotSaved) X(audioDeviceUnavailable) \
     /* Billing */ \
     X(accountNumber) X(accountNumberLabel) X(accountType) X(addNewCreditCard) X(backToInvoices) X(balanceDue) \
     X(bankAccountAchDetails) X(billing) X(canceled) X(cardDetails) X(cardNumber) X(cardNumberLabel) \

@@ -399,6 +399,11 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::voipModeTitle, u"VoIP Mode"},
     {StringKey::weAreOnline, u"If you require immediate assistance or have any questions or suggestions on how we can improve our services, please contact our Customer Support team at:"},
     {StringKey::yearToDate, u"Year to date"},
+    {StringKey::noExtensionForUser, u"No exist extension setup for your user"},
+    {StringKey::mobileNumberRequiredForCellular, u"Please enter your mobile number first, it's required to enable cellular mode."},
+    {StringKey::mobileNumberNotVerifiedForCellular, u"Please verify your mobile number first, it's required to enable cellular mode."},
+    {StringKey::callForwardingNotSaved, u"Call forwarding was not changed. Check your connection and try again."},
+    {StringKey::audioDeviceUnavailable, u"not connected"},
     // Billing
     {StringKey::accountNumber, u"Account Number"},
     {StringKey::accountNumberLabel, u"Account Number:"},

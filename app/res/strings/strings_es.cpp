@@ -399,6 +399,11 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::voipModeTitle, u"Modo VoIP"},
     {StringKey::weAreOnline, u"Si necesita asistencia inmediata o tiene alguna pregunta o sugerencia sobre cómo podemos mejorar nuestros servicios, comuníquese con nuestro equipo de Atención al Cliente en:"},
     {StringKey::yearToDate, u"Este año"},
+    {StringKey::noExtensionForUser, u"No existe una extensión configurada para su usuario"},
+    {StringKey::mobileNumberRequiredForCellular, u"Primero ingrese su número de móvil, es necesario para activar el modo celular."},
+    {StringKey::mobileNumberNotVerifiedForCellular, u"Primero verifique su número de móvil, es necesario para activar el modo celular."},
+    {StringKey::callForwardingNotSaved, u"El desvío de llamadas no se cambió. Compruebe su conexión e inténtelo de nuevo."},
+    {StringKey::audioDeviceUnavailable, u"no conectado"},
     // Billing
     {StringKey::accountNumber, u"Número de cuenta"},
     {StringKey::accountNumberLabel, u"Número de cuenta:"},

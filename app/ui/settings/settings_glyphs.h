@@ -2,7 +2,7 @@
 
 #include "ui/base/desktop/desktop_glyph.h"
 
-// The stroke icons of the settings pages (24 x 24 drawings).
+// The stroke icons of the settings pages and their sub-pages (24 x 24 drawings).
 namespace SettingsGlyphs {
 DesktopGlyph bellMinus();
 DesktopGlyph bellCog();
@@ -31,4 +31,15 @@ DesktopGlyph lock();
 DesktopGlyph domain();
 DesktopGlyph info();
 DesktopGlyph gear();
+DesktopGlyph forwarding();
+DesktopGlyph businessNumber();
+DesktopGlyph mobileNumber();
+DesktopGlyph chevron();
+DesktopGlyph alert();
+DesktopGlyph closeCircle();
+DesktopGlyph microphone();
+DesktopGlyph headphones();
+DesktopGlyph equaliser();
+DesktopGlyph ear();
+DesktopGlyph stop();
 } // namespace SettingsGlyphs

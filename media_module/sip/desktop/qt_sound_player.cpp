@@ -44,12 +44,20 @@ void QtSoundPlayer::play(const QString& asset, bool loop, Completed completed)
         auto earlier = std::exchange(pending_, {});
         earlier(false, QStringLiteral("replaced by a later request"));
     }
+    // A sound effect keeps the output it was loaded for: when the user chose
+    // another one since, the sound is loaded again for the new output.
+    const QAudioDevice output = chosenOutput();
+    if (effect_ && effect_->audioDevice() != output) {
+        effect_->stop();
+        delete effect_;
+        effect_ = nullptr;
+    }
     if (!effect_) {
         effect_ = new QSoundEffect(this);
         connect(effect_, &QSoundEffect::statusChanged, this, &QtSoundPlayer::settle);
+        effect_->setAudioDevice(output);
     }
     effect_->stop();
-    effect_->setAudioDevice(chosenOutput());
     effect_->setLoopCount(loop ? int(QSoundEffect::Infinite) : 1);
     pending_ = std::move(completed);
     const QUrl source(QStringLiteral("qrc:/assets/") + asset);

@@ -53,7 +53,10 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // Five more: the payment forms' checks of the expiry, the security code,
     // the routing and account numbers, and the question before a stored
     // payment method is deleted.
-    ASSERT_EQ(allKeys().size(), 463u);
+    // Five more: why a calling mode cannot be switched on (no extension, no
+    // mobile number, an unverified one), a forwarding change that was not
+    // saved, and a chosen audio device that is not connected.
+    ASSERT_EQ(allKeys().size(), 468u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

@@ -1,0 +1,17 @@
+#include "ui/settings/settings_card.h"
+
+#include "res/theme/quorvix_colors_x.h"
+
+#include <QPainter>
+
+SettingsCard::SettingsCard(QWidget* parent) : QWidget(parent) {}
+
+void SettingsCard::paintEvent(QPaintEvent*)
+{
+    const QuorvixColors& c = QuorvixColorsX::colors(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c.border, 1));
+    p.setBrush(c.cardBackground);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
