@@ -265,7 +265,6 @@ void Injector::registerBloCs()
     });
     registerFactory<NewPaymentMethodBloC>(
         [](Injector& i) { return std::make_shared<NewPaymentMethodBloC>(i.getDependency<BillingRepository>()); });
-}
     // Settings: calling mode and call forwarding.
     registerFactory<CallingModeBloC>([](Injector& i) {
         return std::make_shared<CallingModeBloC>(i.getDependency<ConfigsRepository>(), i.getLogger(),

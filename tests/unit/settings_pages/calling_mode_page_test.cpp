@@ -8,7 +8,7 @@
 #include "ui/settings/calling_mode/calling_details_voip_page.h"
 #include "ui/settings/calling_mode/calling_mode_page.h"
 #include "ui/settings/calling_mode/calling_mode_routes.h"
-#include "ui/settings/settings_switch.h"
+#include "ui/settings/stored_value_switch.h"
 #include "ui/settings/settings_tap_row.h"
 #include "ui/verification_number/verification_number_page.h"
 
