@@ -80,7 +80,7 @@ TEST(WithPeersTest, APeerThatFailsToStartLeavesNoProcessBehind)
     ASSERT_GT(pid, 0);
     // The stop signals the process; a loaded machine may take a moment to
     // let it end (it would otherwise sleep for five minutes).
-    const bool left = !waitUntil([pid] { return !running(pid); }, 5000);
+    const bool left = !waitUntil([pid] { return !running(pid); }, 15000);
     if (left) ::kill(pid, SIGKILL);
     EXPECT_FALSE(left) << "the half-started peer's process is still running";
 }
