@@ -23,12 +23,12 @@
 #include "ui/message/conversation/conversation_glyphs.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
+#include "ui/message/conversation/sms_parsed_text_widget.h"
 #include "ui/message/message_thread_rows.h"
 #include "utils/app_utils.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -332,6 +332,16 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
     });
     list_->setOnLink([self](const QString& address) {
         if (self) self->openLink(address);
+    });
+    entityActions_ = new SmsParsedTextWidget(
+        QString(),
+        [self](const QString& number) {
+            if (self) self->bloc->callAction(*self->pages_, number, std::nullopt, QString());
+        },
+        {}, args_.phoneNumber, false, this);
+    entityActions_->hide();
+    list_->setOnEntity([self](const ParsedTextSpan& span) {
+        if (self) self->entityActions_->showEntityActions(span.type, span.text);
     });
 
     new ConnectingWidget(bloc->connectionStream(), area_);
@@ -672,15 +682,8 @@ void ConversationPage::select(const MessageItem& item)
 
 void ConversationPage::openLink(const QString& address)
 {
-    const QUrl url(address.trimmed());
-    const QString scheme = url.scheme().toLower();
     // Only web addresses open, after the user has seen where they lead.
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return;
-    QList<ConversationChoiceDialog::Row> rows;
-    rows.append({QStringLiteral("open"), url.toDisplayString(), ConversationGlyphs::link(), std::nullopt, false});
-    ConversationChoiceDialog::open(this, strings().openLinkAction(), rows, [url](const QString&) {
-        QDesktopServices::openUrl(url);
-    });
+    entityActions_->openLink(address);
 }
 
 // ---- closing -----------------------------------------------------------------------
