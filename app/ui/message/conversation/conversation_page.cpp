@@ -24,6 +24,7 @@
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
 #include "ui/message/conversation/sms_parsed_text_widget.h"
+#include "ui/message/message_template/message_template_page.h"
 #include "ui/message/message_thread_rows.h"
 #include "utils/app_utils.h"
 
@@ -564,6 +565,7 @@ void ConversationPage::openMoreDialog()
     QList<ConversationChoiceDialog::Row> rows;
     rows.append({QStringLiteral("contact"), business ? strings().editContact() : strings().addContactsAction(),
                  business ? DesktopGlyph::edit() : ConversationGlyphs::personAdd(), std::nullopt, false});
+    rows.append({QStringLiteral("template"), strings().useTemplateAction(), ConversationGlyphs::file(), std::nullopt, false});
     rows.append({QStringLiteral("copy"), strings().copyPhoneNumberAction(), ConversationGlyphs::copy(), std::nullopt, false});
     QString title = args_.thread ? args_.thread->externalName.value_or(QString()) : QString();
     if (title.trimmed().isEmpty()) title = args_.name;
@@ -572,6 +574,7 @@ void ConversationPage::openMoreDialog()
     ConversationChoiceDialog::open(this, title, rows, [self](const QString& id) {
         if (!self) return;
         if (id == QLatin1String("contact")) self->openContactForm();
+        else if (id == QLatin1String("template")) self->openTemplates();
         else if (id == QLatin1String("copy")) self->bloc->copyNumber(self->args_.phoneNumber);
     });
 }
@@ -589,6 +592,16 @@ void ConversationPage::openContactForm()
         return;
     }
     NavigationUtils::push(this, CallHistoryRoutes::newContact(args_.phoneNumber), saved);
+}
+
+void ConversationPage::openTemplates()
+{
+    QPointer<ConversationPage> self(this);
+    // The picker gives only templates within the length limit.
+    NavigationUtils::push(this, new MessageTemplatePage(), [self](const QVariant& result) {
+        if (!self || !result.canConvert<MessageTemplateModel>()) return;
+        self->setComposerText(result.value<MessageTemplateModel>().messageText);
+    });
 }
 
 // ---- the channel -----------------------------------------------------------------

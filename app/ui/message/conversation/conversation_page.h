@@ -104,6 +104,7 @@ private:
     void placeOverlays();
     void callNumber();
     void openContactForm();
+    void openTemplates();
     void showFullScreenLoading(bool loading);
 
     Arguments args_;
