@@ -6,12 +6,14 @@
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/message/conversation/conversation_composer.h"
 #include "ui/message/conversation/conversation_page.h"
+#include "ui/message/conversation/entity_action_sheet.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,34 @@ TEST_F(ConversationPageTest, APressOnAMessageSelectsItAndOffersItsActions)
     EXPECT_FALSE(overlay->isHidden());
     overlay->dismiss();
     roles->removeTexting = false;
+}
+
+TEST_F(ConversationPageTest, AClickOnANumberInAMessageOpensItsActions)
+{
+    Messages messages = conversationMessages(QStringLiteral("m"), 1);
+    messages[0].messageText = QStringLiteral("Call me at +1 305 555 0199 today");
+    openThread(messages);
+    MessageListView* list = page->list();
+    const MessageRowGeometry& g = list->geometryOf(0);
+    ASSERT_TRUE(g.textLayout);
+    int number = -1;
+    for (int i = 0; i < g.textLayout->spans().size(); ++i)
+        if (g.textLayout->spans().at(i).style == ParsedTextSpan::Style::tappable) number = i;
+    ASSERT_GE(number, 0);
+    EXPECT_EQ(g.textLayout->spans().at(number).type, EntityType::phone);
+    const QPoint inText = g.textLayout->spanRects(number).first().center().toPoint();
+    const QPoint at = g.text.topLeft() + inText + QPoint(0, list->rowRect(0).top());
+
+    // Plain words open nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, g.text.topLeft() + QPoint(4, list->rowRect(0).top() + 4));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(qobject_cast<EntityActionSheet*>(nav.top()), nullptr);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    auto* sheet = qobject_cast<EntityActionSheet*>(nav.top());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->header(), QStringLiteral("+1 305 555 0199"));
 }
 
 }  // namespace

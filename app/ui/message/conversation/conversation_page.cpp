@@ -23,12 +23,13 @@
 #include "ui/message/conversation/conversation_glyphs.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
+#include "ui/message/conversation/sms_parsed_text_widget.h"
+#include "ui/message/message_template/message_template_page.h"
 #include "ui/message/message_thread_rows.h"
 #include "utils/app_utils.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -333,6 +334,16 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
     list_->setOnLink([self](const QString& address) {
         if (self) self->openLink(address);
     });
+    entityActions_ = new SmsParsedTextWidget(
+        QString(),
+        [self](const QString& number) {
+            if (self) self->bloc->callAction(*self->pages_, number, std::nullopt, QString());
+        },
+        {}, args_.phoneNumber, false, this);
+    entityActions_->hide();
+    list_->setOnEntity([self](const ParsedTextSpan& span) {
+        if (self) self->entityActions_->showEntityActions(span.type, span.text);
+    });
 
     new ConnectingWidget(bloc->connectionStream(), area_);
     overlay_ = new MessageSelectionOverlay(
@@ -554,6 +565,7 @@ void ConversationPage::openMoreDialog()
     QList<ConversationChoiceDialog::Row> rows;
     rows.append({QStringLiteral("contact"), business ? strings().editContact() : strings().addContactsAction(),
                  business ? DesktopGlyph::edit() : ConversationGlyphs::personAdd(), std::nullopt, false});
+    rows.append({QStringLiteral("template"), strings().useTemplateAction(), ConversationGlyphs::file(), std::nullopt, false});
     rows.append({QStringLiteral("copy"), strings().copyPhoneNumberAction(), ConversationGlyphs::copy(), std::nullopt, false});
     QString title = args_.thread ? args_.thread->externalName.value_or(QString()) : QString();
     if (title.trimmed().isEmpty()) title = args_.name;
@@ -562,6 +574,7 @@ void ConversationPage::openMoreDialog()
     ConversationChoiceDialog::open(this, title, rows, [self](const QString& id) {
         if (!self) return;
         if (id == QLatin1String("contact")) self->openContactForm();
+        else if (id == QLatin1String("template")) self->openTemplates();
         else if (id == QLatin1String("copy")) self->bloc->copyNumber(self->args_.phoneNumber);
     });
 }
@@ -579,6 +592,16 @@ void ConversationPage::openContactForm()
         return;
     }
     NavigationUtils::push(this, CallHistoryRoutes::newContact(args_.phoneNumber), saved);
+}
+
+void ConversationPage::openTemplates()
+{
+    QPointer<ConversationPage> self(this);
+    // The picker gives only templates within the length limit.
+    NavigationUtils::push(this, new MessageTemplatePage(), [self](const QVariant& result) {
+        if (!self || !result.canConvert<MessageTemplateModel>()) return;
+        self->setComposerText(result.value<MessageTemplateModel>().messageText);
+    });
 }
 
 // ---- the channel -----------------------------------------------------------------
@@ -672,15 +695,8 @@ void ConversationPage::select(const MessageItem& item)
 
 void ConversationPage::openLink(const QString& address)
 {
-    const QUrl url(address.trimmed());
-    const QString scheme = url.scheme().toLower();
     // Only web addresses open, after the user has seen where they lead.
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return;
-    QList<ConversationChoiceDialog::Row> rows;
-    rows.append({QStringLiteral("open"), url.toDisplayString(), ConversationGlyphs::link(), std::nullopt, false});
-    ConversationChoiceDialog::open(this, strings().openLinkAction(), rows, [url](const QString&) {
-        QDesktopServices::openUrl(url);
-    });
+    entityActions_->openLink(address);
 }
 
 // ---- closing -----------------------------------------------------------------------

@@ -20,6 +20,7 @@ class MessageSelectionOverlay;
 class QLabel;
 class QToolButton;
 class TXText;
+class SmsParsedTextWidget;
 
 // The chat screen of one external number: the header (photo or initials,
 // name, number, call, more actions, close), the messages newest at the
@@ -64,6 +65,8 @@ public:
     QString composerText() const;
     void setComposerText(const QString& text);
     MessageListView* list() const { return list_; }
+    // Not shown: opens the action sheets of the styled pieces of the texts.
+    SmsParsedTextWidget* entityActions() const { return entityActions_; }
     ConversationComposer* composer() const { return composer_; }
     QWidget* closeButton() const { return close_; }
     QWidget* jumpButton() const { return jump_; }
@@ -101,6 +104,7 @@ private:
     void placeOverlays();
     void callNumber();
     void openContactForm();
+    void openTemplates();
     void showFullScreenLoading(bool loading);
 
     Arguments args_;
@@ -110,6 +114,7 @@ private:
     TXText* title_ = nullptr;
     TXText* number_ = nullptr;
     QWidget* call_ = nullptr;
+    SmsParsedTextWidget* entityActions_ = nullptr;
     QWidget* more_ = nullptr;
     QWidget* close_ = nullptr;
     QWidget* area_ = nullptr;

@@ -243,8 +243,13 @@ void MessageListView::mouseReleaseEvent(QMouseEvent* event)
         const QRect r = rowRect(row);
         const QRect link = geometries_[size_t(row)].link.translated(0, r.top());
         const Message& m = items_.at(row).message;
-        if (!link.isNull() && link.contains(event->position().toPoint()) && m.mPermalinkUrl && onLink_)
+        const QPoint pos = event->position().toPoint();
+        ParsedTextSpan span;
+        if (!link.isNull() && link.contains(pos) && m.mPermalinkUrl && onLink_)
             onLink_(*m.mPermalinkUrl);
+        else if (onEntity_ && (pos - pressPos_).manhattanLength() <= 8
+                 && MessageRowPainter::tappableAt(geometries_[size_t(row)], pos - QPoint(0, r.top()), span))
+            onEntity_(span);
     }
     longPressed_ = false;
     QAbstractScrollArea::mouseReleaseEvent(event);

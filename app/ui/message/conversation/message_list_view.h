@@ -21,7 +21,8 @@ class QPropertyAnimation;
 // row, where the composer stands.
 //
 // A press held on a bubble (or its context menu) selects that row; a click
-// on a link preview hands its address over. Rows are painted, only those in
+// on a link preview hands its address over, one on a styled piece of the
+// text hands that piece over. Rows are painted, only those in
 // view.
 class MessageListView : public QAbstractScrollArea {
 public:
@@ -50,6 +51,8 @@ public:
     void setOnScrolled(std::function<void(int offset)> action) { onScrolled_ = std::move(action); }
     void setOnSelect(std::function<void(const MessageItem&)> action) { onSelect_ = std::move(action); }
     void setOnLink(std::function<void(const QString&)> action) { onLink_ = std::move(action); }
+    // A click on a styled piece of a message text (an address, a number).
+    void setOnEntity(std::function<void(const ParsedTextSpan&)> action) { onEntity_ = std::move(action); }
     // Rows that react to neither (the row shown in the selection overlay).
     void setSelectable(bool selectable) { selectable_ = selectable; }
 
@@ -90,6 +93,7 @@ private:
     std::function<void(int)> onScrolled_;
     std::function<void(const MessageItem&)> onSelect_;
     std::function<void(const QString&)> onLink_;
+    std::function<void(const ParsedTextSpan&)> onEntity_;
     QTimer longPress_;
     int pressedRow_ = -1;
     QPoint pressPos_;

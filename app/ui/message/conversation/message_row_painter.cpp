@@ -5,6 +5,8 @@
 #include "ui/base/desktop/desktop_format.h"
 #include "ui/base/kit_font.h"
 #include "ui/message/conversation/conversation_glyphs.h"
+#include "ui/message/conversation/sms_parsed_text_widget.h"
+#include "ui/message/conversation/special_chat_bubble_one.h"
 #include "ui/message/message_channel_icon.h"
 
 #include <QFileInfo>
@@ -23,7 +25,6 @@ constexpr int kSideIcon = 14;
 constexpr int kSideGap = 6;
 constexpr int kStatusIcon = 18;
 constexpr int kNoticeIcon = 14;
-constexpr int kRadius = 12;
 
 const StringsBase& strings()
 {
@@ -172,6 +173,15 @@ void MessageRowPainter::drawText(QPainter& painter, const QString& text, const Q
     painter.restore();
 }
 
+bool MessageRowPainter::tappableAt(const MessageRowGeometry& g, const QPoint& pos, ParsedTextSpan& span)
+{
+    if (!g.textLayout || !g.text.contains(pos)) return false;
+    const int index = g.textLayout->spanAt(QPointF(pos - g.text.topLeft()));
+    if (index < 0 || g.textLayout->spans().at(index).style != ParsedTextSpan::Style::tappable) return false;
+    span = g.textLayout->spans().at(index);
+    return true;
+}
+
 MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width, const QWidget* context)
 {
     Q_UNUSED(context);
@@ -229,7 +239,16 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
         contentW = inner;
     }
     const QString text = m.messageText.value_or(QString());
-    const QSize textBox = textSize(text, textFont(), inner);
+    QSize textBox(0, 0);
+    if (!text.isEmpty()) {
+        const QuorvixColors& c = QuorvixColorsX::colors(context);
+        g.textLayout = std::make_shared<ParsedTextLayout>();
+        g.textLayout->setSpans(ParsedTextSpan::fromEntities(text, SmsParsedTextWidget::detectEntities(text)));
+        g.textLayout->setColors({c.textPrimary, c.textHeading, c.primary});
+        g.textLayout->layoutAt(inner);
+        textBox = QSize(std::min(inner, int(std::ceil(g.textLayout->naturalWidth()))),
+                        int(std::ceil(g.textLayout->height())));
+    }
     g.text = QRect(0, cy, textBox.width(), textBox.height());
     cy += textBox.height();
     contentW = std::max(contentW, textBox.width());
@@ -304,29 +323,14 @@ void MessageRowPainter::paint(QPainter& p, const MessageItem& item, const Messag
         p.drawText(g.chip, Qt::AlignCenter, item.dateLabel);
     }
 
-    // The bubble, with its tail corner when it starts a run.
-    const QColor fill = item.isSender() ? c.primarySoft : c.surfaceAlt;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(g.bubble), kRadius, kRadius);
-    if (item.startsGroup) {
-        QPainterPath corner;
+    // The bubble, its square corner on its own side when it starts a run.
+    {
         const QRectF b(g.bubble);
-        if (item.isSender()) {
-            corner.addRect(QRectF(b.right() - kRadius, b.top(), kRadius, kRadius));
-            corner.moveTo(b.right() - 1, b.top());
-            corner.lineTo(b.right() + 6, b.top());
-            corner.lineTo(b.right() - 1, b.top() + 10);
-        } else {
-            corner.addRect(QRectF(b.left(), b.top(), kRadius, kRadius));
-            corner.moveTo(b.left() + 1, b.top());
-            corner.lineTo(b.left() - 6, b.top());
-            corner.lineTo(b.left() + 1, b.top() + 10);
-        }
-        path = path.united(corner);
+        const qreal tail = SpecialChatBubbleOne::kTailAllowance;
+        const QRectF area = item.isSender() ? b.adjusted(0, 0, tail, 0) : b.adjusted(-tail, 0, 0, 0);
+        SpecialChatBubbleOne(item.isSender() ? c.primarySoft : c.surfaceAlt, item.isSender(), item.startsGroup)
+            .paint(p, area);
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawPath(path);
 
     // The channel of the message beside the bubble.
     const QString provider = m.channel && !m.channel->isEmpty() ? *m.channel : m.provider.value_or(QString());
@@ -382,7 +386,8 @@ void MessageRowPainter::paint(QPainter& p, const MessageItem& item, const Messag
     if (m.medias) {
         for (qsizetype i = 0; i < g.medias.size() && i < m.medias->size(); ++i) mediaTile(g.medias.at(i), m.medias->at(i));
     }
-    drawText(p, m.messageText.value_or(QString()), textFont(), g.text.adjusted(0, 0, 1, 0), c.textPrimary);
+    // The overlay blanks the text while its own selectable copy stands there.
+    if (g.textLayout && hasText(m.messageText)) g.textLayout->draw(p, QPointF(g.text.topLeft()));
     if (!g.username.isNull()) {
         const QFontMetrics metrics(smallBold());
         p.setPen(c.primary);

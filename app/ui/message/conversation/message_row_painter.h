@@ -1,11 +1,14 @@
 #pragma once
 
 #include "ui/message/conversation/message_item.h"
+#include "ui/message/conversation/parsed_text_layout.h"
 
 #include <QFont>
 #include <QList>
 #include <QRect>
 #include <QString>
+
+#include <memory>
 
 class QPainter;
 class QWidget;
@@ -21,6 +24,9 @@ struct MessageRowGeometry {
     QRect link;
     QList<QRect> medias;
     QRect text;
+    // The styled text, laid out at the bubble's inner width (shared by the
+    // copies of a measure).
+    std::shared_ptr<ParsedTextLayout> textLayout;
     QRect username;
     QRect footer;
     QRect notice;
@@ -29,7 +35,8 @@ struct MessageRowGeometry {
 
 // Measures and paints one MessageItem: the day chip, the bubble (outbound at
 // the right in the primary-soft colour, inbound at the left), its reply and
-// link previews, attachment tiles, the text (plain text), the sender name,
+// link previews, attachment tiles, the text (its addresses, numbers and
+// mentions styled, see ParsedTextLayout), the sender name,
 // the time with the delivery status, and "Not Delivered" or "Scheduled".
 class MessageRowPainter {
 public:
@@ -44,6 +51,10 @@ public:
     // Paints the row whose top is at `top`.
     static void paint(QPainter& painter, const MessageItem& item, const MessageRowGeometry& geometry, int top,
                       const QWidget* context);
+
+    // The styled piece under `pos` (row coordinates) and its kind and text;
+    // false when the point is on no tappable piece.
+    static bool tappableAt(const MessageRowGeometry& geometry, const QPoint& pos, ParsedTextSpan& span);
 
     // The text of a bubble: wrapped at word boundaries (or anywhere in a
     // word too long for a line), cut with "…" after `maxLines` (0: no cut).
