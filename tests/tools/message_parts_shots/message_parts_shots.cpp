@@ -15,7 +15,7 @@
 #include "ui/media_manager/media_widget.h"
 #include "ui/media_manager/photo_view_bloc.h"
 #include "ui/media_manager/photo_view_widget.h"
-#include "ui/message/conversation/bubble_special_one.h"
+#include "ui/message/conversation/chat_bubble.h"
 #include "ui/message/conversation/file_carousel.h"
 #include "ui/message/message_channel_icon.h"
 #include "utils/media_path_memory.h"

@@ -1,5 +1,5 @@
-#include "ui/message/conversation/bubble_special_one.h"
-#include "ui/message/conversation/special_chat_bubble_one.h"
+#include "ui/message/conversation/chat_bubble.h"
+#include "ui/message/conversation/chat_bubble_shape.h"
 
 #include <QLabel>
 

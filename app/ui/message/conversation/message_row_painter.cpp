@@ -6,7 +6,7 @@
 #include "ui/base/kit_font.h"
 #include "ui/message/conversation/conversation_glyphs.h"
 #include "ui/message/conversation/sms_parsed_text_widget.h"
-#include "ui/message/conversation/special_chat_bubble_one.h"
+#include "ui/message/conversation/chat_bubble_shape.h"
 #include "ui/message/message_channel_icon.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ui/message/conversation/special_chat_bubble_one.h"
+#include "ui/message/conversation/chat_bubble_shape.h"
 
 #include <QPainter>
 
