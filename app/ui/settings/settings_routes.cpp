@@ -69,8 +69,3 @@ SettingsRoutes& SettingsRoutes::current()
     static SettingsRoutes routes = builtRoutes();
     return routes;
 }
-
-void SettingsRoutes::push(QWidget* from, QWidget* page)
-{
-    NavigationUtils::push(from, page, reportTo(from));
-}

@@ -6,9 +6,9 @@ class QWidget;
 
 // The settings pages that live in other features, opened from the settings
 // page's entries. Each function opens its page over `from` (the settings
-// page, a SettingsPage) with SettingsRoutes::push, so that the settings page
-// learns when the sheet closes and reloads what the entry shows (calling
-// mode, forwarding summary, balance). The call-forwarding page takes the
+// page, a SettingsPage) and reports its closing to
+// SettingsPage::subPageClosed, so that the settings page reloads what the
+// entry shows (calling mode, forwarding summary, balance). The call-forwarding page takes the
 // voice destinations of SettingsPage::voiceDestinations(). An entry whose
 // function is empty is not shown.
 class SettingsRoutes {
@@ -24,8 +24,4 @@ public:
 
     // The routes the settings page uses; a test may replace them.
     static SettingsRoutes& current();
-
-    // Opens `page` as a sheet over `from`; when it closes, its result goes to
-    // the settings page `from` (if it is still there).
-    static void push(QWidget* from, QWidget* page);
 };
