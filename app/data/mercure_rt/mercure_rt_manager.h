@@ -12,6 +12,8 @@
 class MercureRTManager {
 public:
     using EventCallback = std::function<void(const RealTimeEvent&)>;
+    // Names one screen listener, for ending just that one.
+    using ListenerId = quint64;
 
     virtual ~MercureRTManager() = default;
 
@@ -29,14 +31,16 @@ public:
     // latest event.
     virtual BehaviorSubject<RealTimeEvent>& eventGlobalStream() = 0;
 
-    // The open conversation: `callback` gets every event from now on, until
-    // unsubscribeConversation(). A second subscribe adds a second listener.
-    virtual void subscribeConversation(EventCallback callback) = 0;
-    virtual void unsubscribeConversation() = 0;
+    // An open conversation: `callback` gets every event from now on, until
+    // unsubscribeConversation() with the id returned here. Two conversations
+    // can be open at once (the list's pane and a notification's page): each
+    // subscribe adds a listener, and ending one leaves the others listening.
+    virtual ListenerId subscribeConversation(EventCallback callback) = 0;
+    virtual void unsubscribeConversation(ListenerId id) = 0;
 
     // The same for the conversation list.
-    virtual void subscribeMessage(EventCallback callback) = 0;
-    virtual void unsubscribeMessage() = 0;
+    virtual ListenerId subscribeMessage(EventCallback callback) = 0;
+    virtual void unsubscribeMessage(ListenerId id) = 0;
 
     // Sign-out: stops the rebuild, cancels the subscription, forgets the
     // configuration held and the latest event, and ends the conversation and

@@ -141,14 +141,15 @@ void MercureRTManagerImpl::fanOut(const RealTimeEvent& event)
     if (!messageList_.stream->isClosed()) messageList_.stream->add(event);
 }
 
-void MercureRTManagerImpl::subscribeScreen(Screen& screen, EventCallback callback)
+MercureRTManager::ListenerId MercureRTManagerImpl::subscribeScreen(Screen& screen, EventCallback callback)
 {
     if (screen.stream->isClosed()) {
         screen.listeners.clear();
         screen.stream = std::make_unique<ScreenStream>();
     }
     screen.stream->add(std::nullopt);
-    screen.listeners.push_back(screen.stream->listen([this, callback](const std::optional<RealTimeEvent>& event) {
+    const ListenerId id = nextListener_++;
+    screen.listeners.emplace(id, screen.stream->listen([this, callback](const std::optional<RealTimeEvent>& event) {
         if (!event) return;
         try {
             callback(*event);
@@ -156,6 +157,15 @@ void MercureRTManagerImpl::subscribeScreen(Screen& screen, EventCallback callbac
             logger_->log(QStringLiteral("[Mercure] listener failed: ") + AppError::current().describe());
         }
     }));
+    return id;
+}
+
+void MercureRTManagerImpl::endListener(Screen& screen, ListenerId id)
+{
+    // Ending the Subscription stops that listener; the stream closes with
+    // its last one.
+    screen.listeners.erase(id);
+    if (screen.listeners.empty()) closeScreen(screen);
 }
 
 void MercureRTManagerImpl::closeScreen(Screen& screen)
@@ -164,24 +174,24 @@ void MercureRTManagerImpl::closeScreen(Screen& screen)
     screen.listeners.clear();
 }
 
-void MercureRTManagerImpl::subscribeConversation(EventCallback callback)
+MercureRTManager::ListenerId MercureRTManagerImpl::subscribeConversation(EventCallback callback)
 {
-    subscribeScreen(conversation_, std::move(callback));
+    return subscribeScreen(conversation_, std::move(callback));
 }
 
-void MercureRTManagerImpl::unsubscribeConversation()
+void MercureRTManagerImpl::unsubscribeConversation(ListenerId id)
 {
-    closeScreen(conversation_);
+    endListener(conversation_, id);
 }
 
-void MercureRTManagerImpl::subscribeMessage(EventCallback callback)
+MercureRTManager::ListenerId MercureRTManagerImpl::subscribeMessage(EventCallback callback)
 {
-    subscribeScreen(messageList_, std::move(callback));
+    return subscribeScreen(messageList_, std::move(callback));
 }
 
-void MercureRTManagerImpl::unsubscribeMessage()
+void MercureRTManagerImpl::unsubscribeMessage(ListenerId id)
 {
-    closeScreen(messageList_);
+    endListener(messageList_, id);
 }
 
 void MercureRTManagerImpl::stop()

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,10 +31,10 @@ public:
     void subscribeTopics(std::function<void(bool)> done = {}) override;
     void changeDomain(std::function<void()> done = {}) override;
     BehaviorSubject<RealTimeEvent>& eventGlobalStream() override { return global_; }
-    void subscribeConversation(EventCallback callback) override;
-    void unsubscribeConversation() override;
-    void subscribeMessage(EventCallback callback) override;
-    void unsubscribeMessage() override;
+    ListenerId subscribeConversation(EventCallback callback) override;
+    void unsubscribeConversation(ListenerId id) override;
+    ListenerId subscribeMessage(EventCallback callback) override;
+    void unsubscribeMessage(ListenerId id) override;
     void stop() override;
 
     // The configuration held, with its topics narrowed; absent before the
@@ -47,7 +48,7 @@ private:
     using ScreenStream = BehaviorSubject<std::optional<RealTimeEvent>>;
     struct Screen {
         std::unique_ptr<ScreenStream> stream = std::make_unique<ScreenStream>();
-        std::vector<Subscription> listeners;
+        std::map<ListenerId, Subscription> listeners;
     };
 
     bool setUp();
@@ -56,7 +57,8 @@ private:
     void scheduleRebuild();
     void rebuild();
     void fanOut(const RealTimeEvent& event);
-    void subscribeScreen(Screen& screen, EventCallback callback);
+    ListenerId subscribeScreen(Screen& screen, EventCallback callback);
+    void endListener(Screen& screen, ListenerId id);
     void closeScreen(Screen& screen);
     void later(std::function<void()> action);
 
@@ -74,5 +76,6 @@ private:
     BehaviorSubject<RealTimeEvent> global_;
     Screen conversation_;
     Screen messageList_;
+    ListenerId nextListener_ = 1;
     QObject context_;
 };

@@ -327,7 +327,7 @@ void MessageBloC::initRTSubscriptions()
     subscribed_ = true;
     std::weak_ptr<char> alive = alive_;
     try {
-        mercure_->subscribeMessage([this, alive](const RealTimeEvent&) {
+        listener_ = mercure_->subscribeMessage([this, alive](const RealTimeEvent&) {
             if (!alive.lock()) return;
             Load how;
             how.refresh = true;
@@ -373,7 +373,7 @@ void MessageBloC::disposeOwn()
     marking_.clear();
     if (subscribed_ && mercure_) {
         try {
-            mercure_->unsubscribeMessage();
+            mercure_->unsubscribeMessage(listener_);
         } catch (...) {
         }
     }

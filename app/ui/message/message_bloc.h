@@ -185,5 +185,6 @@ private:
     BehaviorSubject<std::optional<QString>> campaign_;
     BehaviorSubject<bool> copied_;
     bool subscribed_ = false;
+    quint64 listener_ = 0;  // our real-time listener, while subscribed_
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

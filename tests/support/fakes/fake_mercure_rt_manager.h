@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <vector>
+#include <map>
 
 // A real-time manager that records its calls; deliver() hands an event to
 // the global stream and to the subscribed screens, as the hub would.
@@ -29,10 +29,18 @@ public:
         if (done) QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(done), Qt::QueuedConnection);
     }
     BehaviorSubject<RealTimeEvent>& eventGlobalStream() override { return global; }
-    void subscribeConversation(EventCallback callback) override { conversation.push_back(std::move(callback)); }
-    void unsubscribeConversation() override { conversation.clear(); }
-    void subscribeMessage(EventCallback callback) override { messageList.push_back(std::move(callback)); }
-    void unsubscribeMessage() override { messageList.clear(); }
+    ListenerId subscribeConversation(EventCallback callback) override
+    {
+        conversation.emplace(++lastListener, std::move(callback));
+        return lastListener;
+    }
+    void unsubscribeConversation(ListenerId id) override { conversation.erase(id); }
+    ListenerId subscribeMessage(EventCallback callback) override
+    {
+        messageList.emplace(++lastListener, std::move(callback));
+        return lastListener;
+    }
+    void unsubscribeMessage(ListenerId id) override { messageList.erase(id); }
     void stop() override
     {
         ++stopCalls;
@@ -46,11 +54,12 @@ public:
     {
         if (stopped) return;
         global.add(event);
-        for (const auto& c : std::vector<EventCallback>(conversation)) c(event);
-        for (const auto& c : std::vector<EventCallback>(messageList)) c(event);
+        for (const auto& [id, c] : std::map<ListenerId, EventCallback>(conversation)) c(event);
+        for (const auto& [id, c] : std::map<ListenerId, EventCallback>(messageList)) c(event);
     }
 
     BehaviorSubject<RealTimeEvent> global;
-    std::vector<EventCallback> conversation;
-    std::vector<EventCallback> messageList;
+    std::map<ListenerId, EventCallback> conversation;
+    std::map<ListenerId, EventCallback> messageList;
+    ListenerId lastListener = 0;
 };

@@ -193,10 +193,10 @@ public:
         if (done) done();
     }
     BehaviorSubject<RealTimeEvent>& eventGlobalStream() override { return events_; }
-    void subscribeConversation(EventCallback) override {}
-    void unsubscribeConversation() override {}
-    void subscribeMessage(EventCallback) override {}
-    void unsubscribeMessage() override {}
+    ListenerId subscribeConversation(EventCallback) override { return 1; }
+    void unsubscribeConversation(ListenerId) override {}
+    ListenerId subscribeMessage(EventCallback) override { return 1; }
+    void unsubscribeMessage(ListenerId) override {}
     void stop() override { *journal_ << QStringLiteral("rt.stop"); }
 
 private:

@@ -239,8 +239,11 @@ TEST_F(ConversationBloCTest, RealTimeEventsNamingAMessageReloadAndMarkTheConvers
     repo->answerLoad(conversationMessages(QStringLiteral("r"), 1));
     EXPECT_TRUE(bloc->changed());
     EXPECT_EQ(shown(), QStringList{"r1"});
+    // Another conversation open at the same time keeps listening after this one closes.
+    const auto otherOpen = mercure->subscribeConversation([](const RealTimeEvent&) {});
     bloc->dispose();
-    EXPECT_TRUE(mercure->conversation.empty());
+    ASSERT_EQ(mercure->conversation.size(), 1u);
+    EXPECT_EQ(mercure->conversation.begin()->first, otherOpen);
 }
 
 // ---- sending ---------------------------------------------------------------------

@@ -162,19 +162,22 @@ TEST_F(MercureRTManagerTest, ScreensComeAndGoWhileTheGlobalStreamGoesOn)
     subscribe();
     current().deliver(event("before"));
     QStringList conversation, list, global;
-    manager->subscribeConversation([&](const RealTimeEvent& e) { conversation << e.id; });
-    manager->subscribeConversation([&](const RealTimeEvent& e) { conversation << "second:" + e.id; });
+    const auto pane = manager->subscribeConversation([&](const RealTimeEvent& e) { conversation << e.id; });
+    const auto page = manager->subscribeConversation([&](const RealTimeEvent& e) { conversation << "second:" + e.id; });
     manager->subscribeMessage([&](const RealTimeEvent& e) { list << e.id; });
     current().deliver(event("1"));
-    manager->unsubscribeConversation();
+    // Closing one of two open conversations leaves the other one live.
+    manager->unsubscribeConversation(page);
     current().deliver(event("2"));
-    manager->subscribeConversation([&](const RealTimeEvent& e) { conversation << "reopened:" + e.id; });
+    manager->unsubscribeConversation(pane);
     current().deliver(event("3"));
+    manager->subscribeConversation([&](const RealTimeEvent& e) { conversation << "reopened:" + e.id; });
+    current().deliver(event("4"));
     Subscription late = manager->eventGlobalStream().listen([&](const RealTimeEvent& e) { global << e.id; });
 
-    EXPECT_EQ(conversation, (QStringList{"1", "second:1", "reopened:3"}));
-    EXPECT_EQ(list, (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(global, QStringList{"3"}) << "a late listener gets the latest event first";
+    EXPECT_EQ(conversation, (QStringList{"1", "second:1", "2", "reopened:4"}));
+    EXPECT_EQ(list, (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(global, QStringList{"4"}) << "a late listener gets the latest event first";
 }
 
 TEST_F(MercureRTManagerTest, TheSubscriptionIsRebuiltEvery120SecondsFromTheLastEventReceived)

@@ -195,7 +195,7 @@ void ConversationBloC::initRTSubscriptions()
     subscribed_ = true;
     std::weak_ptr<char> alive = alive_;
     try {
-        mercure_->subscribeConversation([this, alive](const RealTimeEvent& event) {
+        listener_ = mercure_->subscribeConversation([this, alive](const RealTimeEvent& event) {
             if (!alive.lock()) return;
             QJsonParseError error{};
             const QJsonDocument document = QJsonDocument::fromJson(event.data.toUtf8(), &error);
@@ -633,7 +633,7 @@ void ConversationBloC::dispose()
     starter_.dispose();
     if (subscribed_ && mercure_) {
         try {
-            mercure_->unsubscribeConversation();
+            mercure_->unsubscribeConversation(listener_);
         } catch (...) {
         }
     }

@@ -211,6 +211,7 @@ private:
     // or failed.
     std::set<QString> localCopies_;
     bool subscribed_ = false;
+    quint64 listener_ = 0;  // our real-time listener, while subscribed_
     bool disposed_ = false;
 
     BehaviorSubject<QList<MessageItem>> items_{QList<MessageItem>()};
