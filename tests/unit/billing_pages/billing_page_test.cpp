@@ -7,7 +7,7 @@
 #include "ui/base/list_view/row_list_view.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/billing/billing_page.h"
-#include "ui/billing/billing_tabs/billing_row_delegates.h"
+#include "ui/billing/billing_tabs/billing_rows.h"
 #include "ui/billing/billing_tabs/delete_method_confirmation.h"
 #include "ui/billing/billing_tabs/invoice_tap.h"
 #include "ui/billing/billing_tabs/payments_made_tab.h"

@@ -1,6 +1,7 @@
 #include "ui/billing/billing_tabs/payments_made_tab.h"
 
-#include "ui/billing/billing_tabs/billing_row_delegates.h"
+#include "ui/billing/billing_tabs/billing_rows.h"
+#include "ui/billing/billing_tabs/payment_row_delegate.h"
 
 #include <QPointer>
 #include <QTimer>

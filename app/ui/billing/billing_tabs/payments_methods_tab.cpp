@@ -3,7 +3,8 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/list_view/row_menu.h"
-#include "ui/billing/billing_tabs/billing_row_delegates.h"
+#include "ui/billing/billing_tabs/billing_rows.h"
+#include "ui/billing/billing_tabs/method_row_delegate.h"
 #include "ui/billing/billing_tabs/delete_method_confirmation.h"
 #include "ui/billing/billing_view_parts.h"
 
