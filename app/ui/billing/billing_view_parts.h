@@ -3,7 +3,6 @@
 #include "domain/models/payment_method_model.h"
 #include "ui/base/desktop/desktop_glyph.h"
 
-#include <QAbstractButton>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +10,8 @@
 
 class QPainter;
 
-// What the billing screens draw alike: their glyphs, amounts, the badge of
-// a payment method, the option rows with a check box and the cards.
+// What the billing screens draw alike: their glyphs, amounts and the badge
+// of a payment method.
 namespace BillingViewParts {
 
 DesktopGlyph documentGlyph();
@@ -43,42 +42,3 @@ void paintBadge(QPainter& painter, const QRectF& box, const PaymentMethodModel& 
 QString fullName(const QString& first, const QString& last);
 
 }  // namespace BillingViewParts
-
-// An option of a form: a square check box (ticked when on, in the primary
-// colour) and one or two lines of text, a thin line under the row. A click
-// flips it.
-class BillingCheckRow : public QAbstractButton {
-    Q_OBJECT
-public:
-    BillingCheckRow(std::function<QStringList()> lines, QWidget* parent = nullptr);
-
-    QStringList lines() const { return lines_(); }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    std::function<QStringList()> lines_;
-};
-
-// A thin line in the divider colour.
-class BillingDivider : public QWidget {
-    Q_OBJECT
-public:
-    explicit BillingDivider(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// A rounded card on the card-background colour, with a border.
-class BillingCard : public QWidget {
-    Q_OBJECT
-public:
-    explicit BillingCard(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};

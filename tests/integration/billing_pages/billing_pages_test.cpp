@@ -11,6 +11,7 @@
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/billing/billing_page.h"
+#include "ui/billing/billing_check_row.h"
 #include "ui/billing/billing_view_parts.h"
 #include "ui/billing/billing_tabs/billing_rows.h"
 #include "ui/billing/billing_tabs/delete_method_confirmation.h"

@@ -8,6 +8,7 @@
 #include "support/wait.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/billing/billing_page.h"
+#include "ui/billing/billing_check_row.h"
 #include "ui/billing/billing_view_parts.h"
 #include "ui/billing/billing_tabs/delete_method_confirmation.h"
 #include "ui/billing/billing_tabs/payments_methods_tab.h"

@@ -4,6 +4,7 @@
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
+#include "ui/billing/billing_check_row.h"
 #include "ui/billing/billing_view_parts.h"
 #include "ui/billing/new_payment/card_fields_form.h"
 #include "ui/billing/new_payment/new_ach_page.h"

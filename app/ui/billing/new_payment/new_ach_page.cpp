@@ -7,6 +7,7 @@
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/base/text/tx_text.h"
+#include "ui/billing/billing_check_row.h"
 #include "ui/billing/billing_view_parts.h"
 #include "ui/billing/new_payment/form_buttons.h"
 #include "ui/billing/new_payment/payment_fields.h"

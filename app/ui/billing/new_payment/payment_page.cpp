@@ -7,6 +7,8 @@
 #include "ui/base/list/loading_full_page_widget.h"
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/base/text/tx_text.h"
+#include "ui/billing/billing_card.h"
+#include "ui/billing/billing_divider.h"
 #include "ui/billing/billing_view_parts.h"
 #include "ui/billing/new_payment/new_ach_page.h"
 #include "ui/billing/new_payment/new_credit_card_page.h"
