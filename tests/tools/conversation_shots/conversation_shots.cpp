@@ -112,7 +112,7 @@ int main(int argc, char** argv)
         for (int row = 0; row < shown.size(); ++row) {
             if (shown.at(row).message.id == QLatin1String("s-2")) {
                 const QRect r = page->list()->rowRect(row);
-                page->list()->setOffsetFromNewest(page->list()->offsetFromNewest() + (page->list()->viewport()->height() - r.bottom() - 40));
+                page->list()->setOffsetFromNewest(page->list()->offsetFromNewest() + (page->list()->viewport()->height() - r.bottom() - 130));
             }
         }
         spinFor(400);
