@@ -3,7 +3,8 @@
 // cached copy, then every older page of 50 loaded by scrolling to the
 // oldest end, painting each time, to the last message, then the whole
 // conversation once more a screen at a time; the memory the screen has grown
-// by then. The pictures are live tiles over the rows near the view, each
+// by then; and a conversation of 200 messages, every one with a picture,
+// the same way. The pictures are live tiles over the rows near the view, each
 // decoded from a 1600 x 1200 JPEG in the cache folder (the attachment cache
 // answers from there, as it does once a file is fetched). Goals: the first
 // frame under 150 ms, the growth under 60 MB. The repository answers from
@@ -44,11 +45,11 @@ public:
 // The 5,000 messages, newest first, paged by the cursor's id.
 class MemoryMessages : public MessageRepository {
 public:
-    MemoryMessages()
+    MemoryMessages(int count, int pictureEvery)
     {
         const QDateTime newest = QDateTime::currentDateTime();
-        all_.reserve(kMessages);
-        for (int n = 0; n < kMessages; ++n) {
+        all_.reserve(count);
+        for (int n = 0; n < count; ++n) {
             Message m;
             m.id = QStringLiteral("m%1-0000-4000-8000-000000000000").arg(n, 7, 10, QLatin1Char('0'));
             m.direction = n % 3 == 0 ? QStringLiteral("outbound") : QStringLiteral("inbound");
@@ -61,7 +62,7 @@ public:
                                                         "can come by on Thursday between nine and eleven if that works.")
                                              .arg(n)
                                              .arg(40000 + n);
-            if (n % kPictureEvery == 0)
+            if (n % pictureEvery == 0)
                 m.medias = QList<Media>{{QStringLiteral("md-%1").arg(n), QStringLiteral("image/jpeg"),
                                          QStringLiteral("https://media.example.com/%1.jpeg").arg(n), false}};
             all_.append(m);
@@ -144,13 +145,13 @@ void settle()
 }
 
 struct Registry {
-    Registry()
+    explicit Registry(int count = kMessages, int pictureEvery = kPictureEvery)
     {
         Injector::setInstanceForTesting(std::make_unique<Injector>());
         Injector& i = *Injector::instance();
         i.registerSingleton<Logger>([](Injector&) { return std::make_shared<QuietLogger>(); });
-        i.registerFactory<ConversationBloC>([](Injector&) {
-            return std::make_shared<ConversationBloC>(std::make_shared<MemoryMessages>(), std::make_shared<QuietLogger>(),
+        i.registerFactory<ConversationBloC>([count, pictureEvery](Injector&) {
+            return std::make_shared<ConversationBloC>(std::make_shared<MemoryMessages>(count, pictureEvery), std::make_shared<QuietLogger>(),
                                                       std::make_shared<FavouriteOnly>(), nullptr, nullptr, nullptr,
                                                       std::make_shared<PaintedListBench::AllRoles>(), nullptr, nullptr);
         });
@@ -202,10 +203,11 @@ void BM_FirstFrame(benchmark::State& state)
     PaintedListBench::frameCounters(state, "first_frame", times);
 }
 
-// Every older page, a scroll to the oldest end each, to the last message.
-void BM_PageToTheOldest(benchmark::State& state)
+// Every older page, a scroll to the oldest end each, to the last message of
+// `count`; then the whole conversation a screen at a time.
+void pageToTheOldest(benchmark::State& state, int count, int pictureEvery)
 {
-    Registry registry;
+    Registry registry(count, pictureEvery);
     {
         ConversationPage warm(arguments());
         warm.resize(900, 700);
@@ -222,7 +224,7 @@ void BM_PageToTheOldest(benchmark::State& state)
         page->show();
         settle();
         MessageListView* list = page->list();
-        while (list->items().size() < kMessages) {
+        while (list->items().size() < count) {
             QElapsedTimer timer;
             timer.start();
             list->setOffsetFromNewest(list->maximumOffset());
@@ -256,6 +258,17 @@ void BM_PageToTheOldest(benchmark::State& state)
     PaintedListBench::frameCounters(state, "page", pages);
 }
 
+void BM_PageToTheOldest(benchmark::State& state)
+{
+    pageToTheOldest(state, kMessages, kPictureEvery);
+}
+
+// 200 messages, every one with a picture: the most tiles live at once.
+void BM_TwoHundredPictures(benchmark::State& state)
+{
+    pageToTheOldest(state, 200, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -264,6 +277,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("BM_FirstFrame", BM_FirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PageToTheOldest", BM_PageToTheOldest)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TwoHundredPictures", BM_TwoHundredPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
