@@ -106,9 +106,10 @@ protected:
         EXPECT_TRUE(image.save(path));
         return path;
     }
-    // The tile of the service's copy of the message `text` once it shows its
-    // picture; null when it does not in time.
-    static MediaWidget* pictureOf(const ConversationPage* page, const QString& text)
+    // The tile of the service's copy of the message `text` (or of the copy
+    // shown while sending, with `local`) once it shows its picture; null when
+    // it does not in time.
+    static MediaWidget* pictureOf(const ConversationPage* page, const QString& text, bool local = false)
     {
         MediaWidget* found = nullptr;
         waitUntil(
@@ -116,7 +117,8 @@ protected:
                 const QList<MessageItem>& items = page->list()->items();
                 for (int row = 0; row < items.size(); ++row) {
                     const Message& m = items.at(row).message;
-                    if (m.messageText != text || !m.medias || m.medias->size() != 1 || m.medias->first().isLocal) continue;
+                    if (m.messageText != text || !m.medias || m.medias->size() != 1 || m.medias->first().isLocal != local)
+                        continue;
                     const std::vector<MediaWidget*> tiles = page->list()->mediaTilesOf(row);
                     if (tiles.size() == 1 && tiles.front()->tile() == MediaWidget::Tile::picture
                         && tiles.front()->pictureDecoded())
@@ -275,12 +277,24 @@ TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOld
     EXPECT_EQ(bodies[0][QStringLiteral("provider")].toString(), QStringLiteral("whatsapp"));
     EXPECT_EQ(bodies[0][QStringLiteral("type")].toString(), QStringLiteral("dm"));
     EXPECT_EQ(bodies[0][QStringLiteral("medias")].toArray().size(), 1);
-    MediaWidget* shown = pictureOf(page, QStringLiteral("Your order shipped"));
+    // The sent copy shows the picture from the picked file.
+    MediaWidget* shown = pictureOf(page, QStringLiteral("Your order shipped"), true);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(served(shown->media().url), std::make_pair(1, false));
+    EXPECT_TRUE(shown->media().isLocal);
     // Closed after a send: the list is told it changed.
     page->closeScreen();
     ASSERT_TRUE(waitUntil([&] { return navigator.top() == home; }, kConversationMs));
+
+    // Opened again: the service's copy, its picture fetched from the
+    // service's file host once.
+    list->openRow(rowOf("cv-wa-0002"));
+    page = dynamic_cast<ConversationPage*>(navigator.top());
+    ASSERT_NE(page, nullptr);
+    shown = pictureOf(page, QStringLiteral("Your order shipped"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->media().isLocal);
+    EXPECT_EQ(served(shown->media().url), std::make_pair(1, false));
+    page->closeScreen();
 }
 
 TEST_F(ConversationAgainstServiceTest, FromANumbersHistoryAndFromANotification)
