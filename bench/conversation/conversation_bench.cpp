@@ -1,10 +1,14 @@
 // A conversation of 5,000 messages (every 25th with a picture attached, 200
 // in all) opened as the conversation screen: the first frame after the
 // cached copy, then every older page of 50 loaded by scrolling to the
-// oldest end, painting each time, to the last message; the memory the
-// screen has grown by then. Goals: the first frame under 150 ms, the growth
-// under 60 MB. The repository answers from memory at once, so the figures
-// are the screen's own.
+// oldest end, painting each time, to the last message, then the whole
+// conversation once more a screen at a time; the memory the screen has grown
+// by then; and a conversation of 200 messages, every one with a picture,
+// the same way. The pictures are live tiles over the rows near the view, each
+// decoded from a 1600 x 1200 JPEG in the cache folder (the attachment cache
+// answers from there, as it does once a file is fetched). Goals: the first
+// frame under 150 ms, the growth under 60 MB. The repository answers from
+// memory at once, so the figures are the screen's own.
 
 #include "di/injector.h"
 #include "domain/repository/call_repository.h"
@@ -12,12 +16,20 @@
 #include "support/painted_list_bench.h"
 #include "ui/message/conversation/conversation_bloc.h"
 #include "ui/message/conversation/conversation_page.h"
+#include "ui/media_manager/media_bloc.h"
+#include "ui/media_manager/media_manager.h"
+#include "ui/media_manager/media_widget.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "utils/logger.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -33,11 +45,11 @@ public:
 // The 5,000 messages, newest first, paged by the cursor's id.
 class MemoryMessages : public MessageRepository {
 public:
-    MemoryMessages()
+    MemoryMessages(int count, int pictureEvery)
     {
         const QDateTime newest = QDateTime::currentDateTime();
-        all_.reserve(kMessages);
-        for (int n = 0; n < kMessages; ++n) {
+        all_.reserve(count);
+        for (int n = 0; n < count; ++n) {
             Message m;
             m.id = QStringLiteral("m%1-0000-4000-8000-000000000000").arg(n, 7, 10, QLatin1Char('0'));
             m.direction = n % 3 == 0 ? QStringLiteral("outbound") : QStringLiteral("inbound");
@@ -50,7 +62,7 @@ public:
                                                         "can come by on Thursday between nine and eleven if that works.")
                                              .arg(n)
                                              .arg(40000 + n);
-            if (n % kPictureEvery == 0)
+            if (n % pictureEvery == 0)
                 m.medias = QList<Media>{{QStringLiteral("md-%1").arg(n), QStringLiteral("image/jpeg"),
                                          QStringLiteral("https://media.example.com/%1.jpeg").arg(n), false}};
             all_.append(m);
@@ -92,17 +104,60 @@ public:
     }
 };
 
+// The attachment cache once every picture is fetched: each answer is the
+// cached file, on the event loop.
+class CachedPictures : public MediaManager {
+public:
+    CachedPictures()
+    {
+        QImage photo(1600, 1200, QImage::Format_RGB32);
+        QPainter p(&photo);
+        QLinearGradient sky(0, 0, 0, photo.height());
+        sky.setColorAt(0, QColor(70, 130, 200));
+        sky.setColorAt(1, QColor(230, 240, 250));
+        p.fillRect(photo.rect(), sky);
+        p.setBrush(QColor(60, 140, 70));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRect(-300, 800, 2200, 1000));
+        p.end();
+        path_ = dir_.filePath(QStringLiteral("picture.jpeg"));
+        photo.save(path_, "JPEG", 85);
+    }
+    void getCachedResource(const QString&, const QString&, PathAnswer answer) override
+    {
+        QTimer::singleShot(0, [answer, path = path_] { answer(path); });
+    }
+    void getAwsS3Resource(const QString&, const QString&, const QString&, Done done) override
+    {
+        QTimer::singleShot(0, [done, path = path_] { done(Result<QString>::success(path)); });
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// Answers, tiles made and dropped.
+void settle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct Registry {
-    Registry()
+    explicit Registry(int count = kMessages, int pictureEvery = kPictureEvery)
     {
         Injector::setInstanceForTesting(std::make_unique<Injector>());
         Injector& i = *Injector::instance();
         i.registerSingleton<Logger>([](Injector&) { return std::make_shared<QuietLogger>(); });
-        i.registerFactory<ConversationBloC>([](Injector&) {
-            return std::make_shared<ConversationBloC>(std::make_shared<MemoryMessages>(), std::make_shared<QuietLogger>(),
+        i.registerFactory<ConversationBloC>([count, pictureEvery](Injector&) {
+            return std::make_shared<ConversationBloC>(std::make_shared<MemoryMessages>(count, pictureEvery), std::make_shared<QuietLogger>(),
                                                       std::make_shared<FavouriteOnly>(), nullptr, nullptr, nullptr,
                                                       std::make_shared<PaintedListBench::AllRoles>(), nullptr, nullptr);
         });
+        auto pictures = std::make_shared<CachedPictures>();
+        i.registerSingleton<MediaManager>([pictures](Injector&) { return pictures; });
+        i.registerFactory<MediaBloC>([pictures](Injector&) { return std::make_shared<MediaBloC>(pictures); });
     }
     ~Registry() { Injector::setInstanceForTesting(nullptr); }
 };
@@ -140,7 +195,7 @@ void BM_FirstFrame(benchmark::State& state)
         ConversationPage page(arguments());
         page.resize(900, 700);
         page.show();
-        QApplication::processEvents();
+        settle();
         paint(page);
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         page.hide();
@@ -148,10 +203,11 @@ void BM_FirstFrame(benchmark::State& state)
     PaintedListBench::frameCounters(state, "first_frame", times);
 }
 
-// Every older page, a scroll to the oldest end each, to the last message.
-void BM_PageToTheOldest(benchmark::State& state)
+// Every older page, a scroll to the oldest end each, to the last message of
+// `count`; then the whole conversation a screen at a time.
+void pageToTheOldest(benchmark::State& state, int count, int pictureEvery)
 {
-    Registry registry;
+    Registry registry(count, pictureEvery);
     {
         ConversationPage warm(arguments());
         warm.resize(900, 700);
@@ -159,31 +215,58 @@ void BM_PageToTheOldest(benchmark::State& state)
     }
     std::vector<double> pages;
     double grownMb = 0;
+    double tilesMade = 0, picturesShown = 0;
+    int mostTiles = 0;
     for (auto _ : state) {
         const long before = PaintedListBench::residentKb();
         auto* page = new ConversationPage(arguments());
         page->resize(900, 700);
         page->show();
-        QApplication::processEvents();
+        settle();
         MessageListView* list = page->list();
-        while (list->items().size() < kMessages) {
+        while (list->items().size() < count) {
             QElapsedTimer timer;
             timer.start();
             list->setOffsetFromNewest(list->maximumOffset());
+            settle();
             paint(*page);
             pages.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         }
-        // The whole conversation once more, a screen at a time.
+        // The whole conversation once more, a screen at a time, every
+        // picture in reach shown.
         for (int offset = 0; offset < list->maximumOffset(); offset += 700) {
             list->setOffsetFromNewest(offset);
+            settle();
             paint(*page);
+            for (const MediaWidget* tile : list->viewport()->findChildren<MediaWidget*>(Qt::FindDirectChildrenOnly)) {
+                ++tilesMade;
+                if (tile->pictureDecoded()) ++picturesShown;
+            }
+            mostTiles = std::max(mostTiles, list->mediaTileCount());
         }
         grownMb = static_cast<double>(PaintedListBench::residentKb() - before) / 1024.0;
         delete page;
+        settle();
     }
     state.counters["pages"] = static_cast<double>(pages.size());
     state.counters["grown_MB"] = grownMb;
+    // Tiles seen over the screens and how many of them showed their picture;
+    // the most tiles live at once.
+    state.counters["tiles_seen"] = tilesMade;
+    state.counters["pictures_shown"] = picturesShown;
+    state.counters["most_live_tiles"] = mostTiles;
     PaintedListBench::frameCounters(state, "page", pages);
+}
+
+void BM_PageToTheOldest(benchmark::State& state)
+{
+    pageToTheOldest(state, kMessages, kPictureEvery);
+}
+
+// 200 messages, every one with a picture: the most tiles live at once.
+void BM_TwoHundredPictures(benchmark::State& state)
+{
+    pageToTheOldest(state, 200, 1);
 }
 
 }  // namespace
@@ -194,6 +277,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("BM_FirstFrame", BM_FirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PageToTheOldest", BM_PageToTheOldest)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TwoHundredPictures", BM_TwoHundredPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

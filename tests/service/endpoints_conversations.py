@@ -24,6 +24,8 @@ Message attachments: the fixture's other addresses on media.quorvix.test
 are answered as "/_media/files/<name>" of this service, which serves the
 files of MEDIA_FILES without a sign-in (as a file host would);
 "/_media/slow/<name>" answers the same file only after SLOW_MEDIA_SECONDS.
+An uploaded file is served there too, under the name of its address
+("upload-<id>.<extension>"), once the upload is answered.
 
 Test controls (each takes the "token" of a sign-in):
     POST /_test/conversations/isolate  {"token", "demoReply"?}: that
@@ -103,6 +105,8 @@ MEDIA_FILES = {
 }
 SLOW_MEDIA_SECONDS = 4
 MEDIA_REQUESTS = {}
+# Uploaded files by the name of their address: name -> (bytes, MIME type).
+UPLOADED_FILES = {}
 CURSOR_DATE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?$")
 TYPES = {"sms": {"bandwidth"}, "dm": {"facebook_messenger", "instagram", "whatsapp", "livechat"}}
 CHANNEL_OF_PROVIDER = {"bandwidth": "sms", "facebook_messenger": "facebook", "instagram": "instagram",
@@ -379,14 +383,15 @@ def _public_message(message, request):
 
 
 def _serve_media(request, name):
-    if name not in MEDIA_FILES:
-        return error(404, "Not Found")
     with STATE().lock:
+        known = MEDIA_FILES.get(name) or UPLOADED_FILES.get(name)
+        if known is None:
+            return error(404, "Not Found")
         seen = MEDIA_REQUESTS.setdefault(name, {"count": 0, "credentials": False})
         seen["count"] += 1
         if request.headers.get("Authorization") or request.headers.get("Cookie"):
             seen["credentials"] = True
-    source, ctype = MEDIA_FILES[name]
+    source, ctype = known
     if isinstance(source, bytes):
         payload = source
     else:
@@ -608,10 +613,13 @@ def upload_file(request, domain):
         raise BadRequest("the file is empty")
     if len(payload) > MAX_UPLOAD_BYTES:
         return error(413, "File too large")
-    media = {"id": str(uuid.uuid4()), "filename": name, "type": ctype,
-             "url": "https://media.quorvix.test/%s/%s" % (domain, name), "size": len(payload)}
+    media_id = str(uuid.uuid4())
+    extension = os.path.splitext(name)[1].lower()
+    served = "upload-%s%s" % (media_id, extension if re.match(r"^\.[a-z0-9]{1,5}$", extension) else "")
+    media = {"id": media_id, "filename": name, "type": ctype, "url": MEDIA_HOST + served, "size": len(payload)}
     with STATE().lock:
         _journal(request.session)["uploads"].append(copy.deepcopy(media))
+        UPLOADED_FILES[served] = (bytes(payload), ctype)
     return Reply(201, media)
 
 

@@ -137,7 +137,7 @@ void MediaWidget::published(const MediaModel& model)
     model_ = model;
     picture_ = QImage();
     if (kind() == Kind::image && showsPicture(model.url)) {
-        picture_ = decodePicture(model.url);
+        picture_ = decodePicture(model.url, std::min(kDecodeWidth, 2 * baseSize_.width()));
     }
     refreshSize();
     update();
@@ -145,7 +145,7 @@ void MediaWidget::published(const MediaModel& model)
 
 void MediaWidget::refreshSize()
 {
-    const QSize size = tile() == Tile::picture ? QSize(kPictureSide, kPictureSide) : baseSize_;
+    const QSize size = tile() == Tile::picture ? QSize(pictureSide(), pictureSide()) : baseSize_;
     if (this->size() != size || minimumSize() != size) {
         setFixedSize(size);
         updateGeometry();
@@ -157,7 +157,7 @@ void MediaWidget::refreshSize()
 
 QSize MediaWidget::sizeHint() const
 {
-    return tile() == Tile::picture ? QSize(kPictureSide, kPictureSide) : baseSize_;
+    return tile() == Tile::picture ? QSize(pictureSide(), pictureSide()) : baseSize_;
 }
 
 void MediaWidget::tap()
@@ -223,9 +223,25 @@ void MediaWidget::share(const QString& path)
     MediaShareSheet::show(this, path, DocumentUtil::safeFileName(media_.id, extension));
 }
 
+void MediaWidget::mousePressEvent(QMouseEvent* event)
+{
+    // The press is the tile's: it does not reach a list around it (where a
+    // press held would select the message, a click beside it close a layer).
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void MediaWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+    if (event->button() == Qt::LeftButton) {
+        // Kept from the widgets around, like the press.
+        event->accept();
+        if (rect().contains(event->position().toPoint())) tap();
+        return;
+    }
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -257,7 +273,7 @@ void MediaWidget::paintEvent(QPaintEvent*)
         MediaGlyphs::download().paint(p, centred(box, kIcon), c.primary);
         break;
     case Tile::picture: {
-        const QRectF side(0, 0, kPictureSide, kPictureSide);
+        const QRectF side(0, 0, pictureSide(), pictureSide());
         QPainterPath clip;
         clip.addRoundedRect(side, 2, 2);
         p.setClipPath(clip);

@@ -14,7 +14,8 @@
 class CircularProgress;
 
 // The tile of one message attachment, chosen by its MIME type (see kindOf):
-// a picture (200 x 200 once downloaded), a contact card, a PDF document, an
+// a picture (square, as wide as the tile: 200 x 200 for the usual 200 x 60
+// tile, once downloaded), a contact card, a PDF document, an
 // audio or video clip, or "not a media". Pictures, contact cards and PDF
 // documents are downloaded when the tile is made; clips only on request, after
 // a confirmation. A tap opens the attachment: a picture in the photo viewer,
@@ -31,7 +32,6 @@ public:
     enum class Kind { notMedia, image, contact, audio, video, pdf };
     enum class Tile { notMedia, download, empty, picture, contact, pdf, action };
 
-    static constexpr int kPictureSide = 200;
     static constexpr int kDecodeWidth = 400;
     static constexpr qreal kRadius = 5;
     static constexpr int kIcon = 30;
@@ -68,6 +68,8 @@ public:
     std::optional<MediaModel> model() const { return model_; }
     bool loading() const { return loading_; }
     bool pictureDecoded() const { return !picture_.isNull(); }
+    // The side of the square a downloaded picture takes: the tile's width.
+    int pictureSide() const { return baseSize_.width(); }
 
     // A click on the tile.
     void tap();
@@ -76,6 +78,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

@@ -2,7 +2,8 @@
 // service and its real-time hub: signed in with the demo account, the real
 // home shell, pages, controllers and repositories. A conversation opened
 // from the list, from a number's history and from a desktop notification;
-// text and a picture sent on SMS and on WhatsApp; the demo conversation's
+// text and a picture sent on SMS and on WhatsApp, the sent picture shown in
+// its row as the service's file host serves it back; the demo conversation's
 // answer arriving through the hub; paging back to the oldest message; a
 // message deleted.
 #include "integration/rest/signed_in_app.h"
@@ -16,6 +17,7 @@
 #include "ui/home/home_page.h"
 #include "ui/home/home_slot_pages.h"
 #include "ui/home/home_tab.h"
+#include "ui/media_manager/media_widget.h"
 #include "ui/message/conversation/conversation_page.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
@@ -25,6 +27,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -103,6 +106,38 @@ protected:
         EXPECT_TRUE(image.save(path));
         return path;
     }
+    // The tile of the service's copy of the message `text` (or of the copy
+    // shown while sending, with `local`) once it shows its picture; null when
+    // it does not in time.
+    static MediaWidget* pictureOf(const ConversationPage* page, const QString& text, bool local = false)
+    {
+        MediaWidget* found = nullptr;
+        waitUntil(
+            [&] {
+                const QList<MessageItem>& items = page->list()->items();
+                for (int row = 0; row < items.size(); ++row) {
+                    const Message& m = items.at(row).message;
+                    if (m.messageText != text || !m.medias || m.medias->size() != 1 || m.medias->first().isLocal != local)
+                        continue;
+                    const std::vector<MediaWidget*> tiles = page->list()->mediaTilesOf(row);
+                    if (tiles.size() == 1 && tiles.front()->tile() == MediaWidget::Tile::picture
+                        && tiles.front()->pictureDecoded())
+                        found = tiles.front();
+                }
+                return found != nullptr;
+            },
+            kConversationMs);
+        return found;
+    }
+    // Requests the service's file host received for the file at `url`, and
+    // whether any carried a credential.
+    std::pair<int, bool> served(const QString& url)
+    {
+        const QJsonObject seen = controlCall("POST", ApiRoute("/_test/media/requests"),
+                                             {{QStringLiteral("name"), QUrl(url).fileName()}})
+                                     .toObject();
+        return {seen[QStringLiteral("count")].toInt(), seen[QStringLiteral("credentials")].toBool()};
+    }
     void send(ConversationPage* page, const QString& text)
     {
         page->setComposerText(text);
@@ -163,6 +198,14 @@ TEST_F(ConversationAgainstServiceTest, FromTheListTextAndAPictureGoOutTheDemoAns
             return false;
         },
         kConversationMs));
+    // Its row shows the picture, fetched once from the service's file host
+    // (without the service's credentials) into the cache.
+    MediaWidget* shown = pictureOf(page, QStringLiteral("Here is the storefront"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->size(), QSize(200, 200));
+    EXPECT_TRUE(shown->media().url.startsWith(QLatin1String("https://"))) << shown->media().url.toStdString();
+    EXPECT_TRUE(shown->model()->url.endsWith(QLatin1String(".jpeg")));
+    EXPECT_EQ(served(shown->media().url), std::make_pair(1, false));
 
     // The second message is answered too.
     ASSERT_TRUE(waitUntil([&] { return texts(page).count(QString::fromUtf8(kDemoReply)) == 2; }, kConversationMs));
@@ -234,9 +277,24 @@ TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOld
     EXPECT_EQ(bodies[0][QStringLiteral("provider")].toString(), QStringLiteral("whatsapp"));
     EXPECT_EQ(bodies[0][QStringLiteral("type")].toString(), QStringLiteral("dm"));
     EXPECT_EQ(bodies[0][QStringLiteral("medias")].toArray().size(), 1);
+    // The sent copy shows the picture from the picked file.
+    MediaWidget* shown = pictureOf(page, QStringLiteral("Your order shipped"), true);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->media().isLocal);
     // Closed after a send: the list is told it changed.
     page->closeScreen();
     ASSERT_TRUE(waitUntil([&] { return navigator.top() == home; }, kConversationMs));
+
+    // Opened again: the service's copy, its picture fetched from the
+    // service's file host once.
+    list->openRow(rowOf("cv-wa-0002"));
+    page = dynamic_cast<ConversationPage*>(navigator.top());
+    ASSERT_NE(page, nullptr);
+    shown = pictureOf(page, QStringLiteral("Your order shipped"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->media().isLocal);
+    EXPECT_EQ(served(shown->media().url), std::make_pair(1, false));
+    page->closeScreen();
 }
 
 TEST_F(ConversationAgainstServiceTest, FromANumbersHistoryAndFromANotification)

@@ -6,11 +6,14 @@
 #include "di/injector.h"
 #include "support/fakes/call_list_fakes.h"
 #include "support/fakes/call_start_fakes.h"
+#include "support/fakes/picture_media_manager.h"
 #include "support/save_shot.h"
 #include "support/shot_look.h"
 #include "support/wait.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
+#include "ui/media_manager/media_bloc.h"
+#include "ui/media_manager/photo_view_bloc.h"
 #include "ui/message/conversation/conversation_composer.h"
 #include "ui/message/conversation/conversation_page.h"
 #include "ui/message/conversation/message_list_view.h"
@@ -58,6 +61,13 @@ int main(int argc, char** argv)
                                                   std::make_shared<JournalPermissions>(journal));
     });
 
+    // The attachments, as the cache has them once fetched.
+    QTemporaryDir cacheFolder;
+    auto media = std::make_shared<PictureMediaManager>(cacheFolder.path(), QSize(800, 600));
+    i.registerSingleton<MediaManager>([media](Injector&) { return media; });
+    i.registerFactory<MediaBloC>([media](Injector&) { return std::make_shared<MediaBloC>(media); });
+    i.registerFactory<PhotoViewBloc>([](Injector&) { return std::make_shared<PhotoViewBloc>(); });
+
     const QDir dir(look.shotsDir);
     QDir().mkpath(dir.path());
     const QString suffix = look.suffix();
@@ -95,6 +105,21 @@ int main(int argc, char** argv)
     close();
     page = open(bruno, QSize(420, 760));
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("narrow") + suffix));
+    // The attachments: a received picture, a PDF document sent, two
+    // pictures in a grid.
+    {
+        const QList<MessageItem>& shown = page->list()->items();
+        for (int row = 0; row < shown.size(); ++row) {
+            if (shown.at(row).message.id == QLatin1String("s-2")) {
+                const QRect r = page->list()->rowRect(row);
+                page->list()->setOffsetFromNewest(page->list()->offsetFromNewest() + (page->list()->viewport()->height() - r.bottom() - 130));
+            }
+        }
+        spinFor(400);
+        ok &= saveShot(&navigator, dir.filePath(QStringLiteral("attachments") + suffix));
+        page->list()->setOffsetFromNewest(0);
+        spinFor(200);
+    }
 
     // The composer: text, several lines, attachments.
     page->setComposerText(QStringLiteral("Thanks, see you Friday"));

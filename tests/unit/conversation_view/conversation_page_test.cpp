@@ -1,5 +1,6 @@
 #include "conversation_view_fakes.h"
 
+#include "support/fakes/picture_media_manager.h"
 #include "support/registry_scope.h"
 #include "support/wait.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -9,6 +10,11 @@
 #include "ui/message/conversation/entity_action_sheet.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
+#include "ui/media_manager/media_bloc.h"
+#include "ui/media_manager/media_widget.h"
+#include "ui/media_manager/photo_view_bloc.h"
+#include "ui/media_manager/photo_view_widget.h"
+#include "utils/media_path_memory.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -298,6 +304,157 @@ TEST_F(ConversationPageTest, AClickOnANumberInAMessageOpensItsActions)
     auto* sheet = qobject_cast<EntityActionSheet*>(nav.top());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->header(), QStringLiteral("+1 305 555 0199"));
+}
+
+// The conversation's attachments as live tiles, over a cache that "fetches"
+// each attachment once into a folder of the test and answers from there.
+class ConversationMediaTest : public ConversationPageTest {
+protected:
+    QTemporaryDir folder;
+    std::shared_ptr<PictureMediaManager> media;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        MediaPathMemory::clear();
+        media = std::make_shared<PictureMediaManager>(folder.path());
+        Injector& i = scope.injector();
+        i.registerSingleton<MediaManager>([this](Injector&) { return media; });
+        i.registerFactory<MediaBloC>([this](Injector&) { return std::make_shared<MediaBloC>(media); });
+        i.registerFactory<PhotoViewBloc>([](Injector&) { return std::make_shared<PhotoViewBloc>(); });
+        ConversationPageTest::SetUp();
+    }
+    void TearDown() override { MediaPathMemory::clear(); }
+
+    static Media remote(const QString& id, const char* type)
+    {
+        return Media{id, QString::fromLatin1(type), QStringLiteral("https://media.example/") + id, false};
+    }
+    static bool showsPicture(const MediaWidget* tile)
+    {
+        return tile->tile() == MediaWidget::Tile::picture && tile->pictureDecoded();
+    }
+    // Where row `index`'s attachment `n` lies in the viewport.
+    QRect cell(int index, int n) const
+    {
+        return page->list()->geometryOf(index).medias.at(n).translated(0, page->list()->rowRect(index).top());
+    }
+};
+
+TEST_F(ConversationMediaTest, APictureShowsInItsSquareADocumentAtItsTileSeveralInAGrid)
+{
+    Messages messages = conversationMessages(QStringLiteral("m"), 3);
+    messages[0].medias = QList<Media>{remote(QStringLiteral("pic-1"), "image/png")};
+    messages[1].medias = QList<Media>{remote(QStringLiteral("doc-1"), "application/pdf")};
+    messages[2].medias = QList<Media>{remote(QStringLiteral("pic-2"), "image/jpeg"), remote(QStringLiteral("pic-3"), "image/jpeg")};
+    openThread(messages);
+    MessageListView* list = page->list();
+    const int heightBefore = list->geometryOf(0).height;
+
+    // One picture: its square is kept from the start, and filled once fetched.
+    ASSERT_EQ(list->mediaTilesOf(0).size(), 1u);
+    MediaWidget* picture = list->mediaTilesOf(0).front();
+    EXPECT_EQ(list->geometryOf(0).medias.at(0).size(), QSize(200, 200));
+    ASSERT_TRUE(waitUntil([&] { return showsPicture(picture); }));
+    EXPECT_EQ(picture->size(), QSize(200, 200));
+    EXPECT_EQ(picture->geometry(), cell(0, 0));
+    EXPECT_EQ(list->geometryOf(0).height, heightBefore) << "the row keeps its height";
+
+    // A document: one 200 x 60 tile, fetched at once.
+    ASSERT_EQ(list->mediaTilesOf(1).size(), 1u);
+    MediaWidget* pdf = list->mediaTilesOf(1).front();
+    ASSERT_TRUE(waitUntil([&] { return pdf->tile() == MediaWidget::Tile::pdf; }));
+    EXPECT_EQ(pdf->size(), QSize(200, 60));
+    EXPECT_EQ(list->geometryOf(1).medias.at(0).size(), QSize(200, 60));
+    EXPECT_EQ(pdf->geometry(), cell(1, 0));
+
+    // Two pictures: two square cells side by side, 8 px apart.
+    const std::vector<MediaWidget*> grid = list->mediaTilesOf(2);
+    ASSERT_EQ(grid.size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return showsPicture(grid[0]) && showsPicture(grid[1]); }));
+    EXPECT_EQ(grid[0]->width(), grid[0]->height());
+    EXPECT_EQ(grid[0]->size(), grid[1]->size());
+    EXPECT_EQ(grid[0]->y(), grid[1]->y());
+    EXPECT_EQ(grid[1]->x() - grid[0]->geometry().right() - 1, 8);
+    EXPECT_EQ(grid[0]->width() * 2 + 8, 200);
+    EXPECT_EQ(grid[0]->geometry(), cell(2, 0));
+    EXPECT_EQ(media->downloads, 4);
+
+    // A click on the picture is the tile's: the viewer opens, the message is
+    // not selected, not even after a press held on it.
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(100, 100));
+    QCoreApplication::processEvents();
+    EXPECT_NE(qobject_cast<PhotoViewWidget*>(nav.top()), nullptr);
+    nav.pop();
+    QCoreApplication::processEvents();
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::qWait(MessageListView::kLongPressMs + 200);
+    EXPECT_TRUE(page->selectionOverlay()->isHidden()) << "a press held on a tile selects nothing";
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(100, 100));
+    QCoreApplication::processEvents();
+    if (qobject_cast<PhotoViewWidget*>(nav.top())) nav.pop();
+    QCoreApplication::processEvents();
+
+    // A press held on the rest of the bubble selects the message; the overlay
+    // shows its picture as a tile too.
+    const QPoint onText = list->geometryOf(0).text.center() + QPoint(0, list->rowRect(0).top());
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, onText);
+    QTest::qWait(MessageListView::kLongPressMs + 200);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, onText);
+    ASSERT_FALSE(page->selectionOverlay()->isHidden());
+    EXPECT_EQ(page->selectionOverlay()->selected()->message.id, QStringLiteral("m1"));
+    const QList<MediaWidget*> shown = page->selectionOverlay()->findChildren<MediaWidget*>();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->media().id, QStringLiteral("pic-1"));
+    ASSERT_TRUE(waitUntil([&] { return showsPicture(shown.first()); }));
+    page->selectionOverlay()->dismiss();
+    EXPECT_TRUE(page->selectionOverlay()->findChildren<MediaWidget*>().isEmpty());
+    EXPECT_EQ(media->downloads, 4) << "shown again from the cache";
+}
+
+TEST_F(ConversationMediaTest, OnlyRowsNearTheViewHaveTilesAndAPictureComesBackFromTheCache)
+{
+    Messages messages = conversationMessages(QStringLiteral("m"), 50);
+    for (qsizetype n = 0; n < messages.size(); ++n)
+        messages[n].medias = QList<Media>{remote(QStringLiteral("pic-%1").arg(n), "image/jpeg")};
+    openThread(messages);
+    MessageListView* list = page->list();
+    const auto tilesInReach = [&] {
+        const QList<MediaWidget*> children = list->viewport()->findChildren<MediaWidget*>(Qt::FindDirectChildrenOnly);
+        if (children.size() != list->mediaTileCount()) return false;
+        // Rows reaching within half a view of it have tiles; a tile of such
+        // a row may stand a little further out.
+        const int page = list->viewport()->height();
+        for (const MediaWidget* tile : children)
+            if (tile->geometry().bottom() < -page || tile->geometry().top() > 2 * page) return false;
+        return true;
+    };
+    ASSERT_FALSE(list->mediaTilesOf(0).empty());
+    ASSERT_TRUE(waitUntil([&] { return showsPicture(list->mediaTilesOf(0).front()); }));
+    EXPECT_GT(list->mediaTileCount(), 0);
+    EXPECT_LT(list->mediaTileCount(), 10) << "not one tile for every row";
+    EXPECT_TRUE(tilesInReach());
+    const int fetchedFirst = media->downloads;
+    EXPECT_EQ(fetchedFirst, list->mediaTileCount());
+
+    // Far from the newest rows: their tiles are gone, others are live.
+    list->setOffsetFromNewest(list->maximumOffset() / 2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->mediaTilesOf(0).empty());
+    EXPECT_GT(list->mediaTileCount(), 0);
+    EXPECT_TRUE(tilesInReach());
+    const int middle = list->rowAt(QPoint(list->viewport()->width() / 2, list->viewport()->height() / 2));
+    ASSERT_GE(middle, 0);
+    EXPECT_FALSE(list->mediaTilesOf(middle).empty());
+
+    // Back at the newest: the picture is back, from the cache folder.
+    list->setOffsetFromNewest(0);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(list->mediaTilesOf(0).empty());
+    ASSERT_TRUE(waitUntil([&] { return showsPicture(list->mediaTilesOf(0).front()); }));
+    EXPECT_TRUE(tilesInReach());
+    EXPECT_EQ(media->downloadsOf.value(QStringLiteral("pic-0")), 1);
+    EXPECT_GT(media->requests, media->downloads) << "asked again, fetched once";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "ui/message/conversation/message_list_view.h"
 
 #include "res/theme/quorvix_colors_x.h"
+#include "ui/media_manager/media_widget.h"
+#include "ui/message/conversation/message_media_tiles.h"
 
 #include <QContextMenuEvent>
 #include <QEasingCurve>
@@ -26,6 +28,7 @@ MessageListView::MessageListView(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::ClickFocus);
     longPress_.setSingleShot(true);
     longPress_.setInterval(kLongPressMs);
+    liveTiles_ = MessageMediaTiles::available();
     connect(&longPress_, &QTimer::timeout, this, [this] {
         if (pressedRow_ < 0 || pressedRow_ >= items_.size()) return;
         longPressed_ = true;
@@ -33,7 +36,11 @@ MessageListView::MessageListView(QWidget* parent) : QAbstractScrollArea(parent)
     });
 }
 
-MessageListView::~MessageListView() = default;
+MessageListView::~MessageListView()
+{
+    // The tiles go with the viewport, as its children.
+    for (auto& [key, tiles] : tiles_) tiles->leaveToParent();
+}
 
 int MessageListView::offsetFromNewest() const
 {
@@ -110,6 +117,7 @@ void MessageListView::relayout(bool keepOffset)
     content_ = y + 8;
     updateRange();
     if (keepOffset) setOffsetFromNewest(offset);
+    syncTiles();
     viewport()->update();
 }
 
@@ -130,6 +138,7 @@ void MessageListView::resizeEvent(QResizeEvent* event)
 
 void MessageListView::scrollContentsBy(int, int)
 {
+    syncTiles();
     viewport()->update();
     const int offset = offsetFromNewest();
     if (offset != lastReported_) {
@@ -195,18 +204,77 @@ void MessageListView::paintEvent(QPaintEvent* event)
     const int page = viewport()->height();
     const int shift = std::max(0, page - content_);
     const int value = verticalScrollBar()->value();
-    // The first row from the newest end whose top is above the view's bottom
-    // edge (rows grow upwards): a binary search on the distances.
-    const int viewBottomFromContentBottom = content_ - (value - shift + page);
-    auto it = std::upper_bound(fromBottom_.begin(), fromBottom_.end(), viewBottomFromContentBottom);
-    qsizetype first = std::max<qsizetype>(0, (it - fromBottom_.begin()) - 1);
-    for (qsizetype i = first; i < items_.size(); ++i) {
+    const auto [first, last] = rowsBetween(clip.top(), clip.bottom() + 1);
+    for (qsizetype i = first; i < last; ++i) {
         const int top = rowTop(int(i)) - value + shift;
-        const int bottom = top + geometries_[size_t(i)].height;
-        if (bottom < clip.top()) break;
-        if (top > clip.bottom()) continue;
-        MessageRowPainter::paint(p, items_.at(i), geometries_[size_t(i)], top, this);
+        MessageRowPainter::paint(p, items_.at(i), geometries_[size_t(i)], top, this, !liveTiles_);
     }
+}
+
+std::pair<qsizetype, qsizetype> MessageListView::rowsBetween(int top, int bottom) const
+{
+    if (items_.isEmpty() || fromBottom_.size() != size_t(items_.size())) return {0, 0};
+    const int page = viewport()->height();
+    const int shift = std::max(0, page - content_);
+    const int value = verticalScrollBar()->value();
+    // Rows grow upwards from the newest end: the distances from the
+    // content's bottom are ascending, and a binary search finds both ends.
+    const int bandBottom = content_ - (value - shift + bottom);
+    const int bandTop = content_ - (value - shift + top);
+    const auto begin = fromBottom_.begin();
+    const qsizetype first = std::max<qsizetype>(0, (std::upper_bound(begin, fromBottom_.end(), bandBottom) - begin) - 1);
+    const qsizetype last = std::upper_bound(begin, fromBottom_.end(), bandTop) - begin;
+    return {first, std::max(first, last)};
+}
+
+QString MessageListView::rowKey(qsizetype index) const
+{
+    const std::optional<QString>& id = items_.at(index).message.id;
+    return id && !id->isEmpty() ? *id : QStringLiteral("#%1").arg(index);
+}
+
+void MessageListView::syncTiles()
+{
+    if (!liveTiles_) return;
+    const int page = viewport()->height();
+    const auto [first, last] = rowsBetween(-page / 2, page + page / 2);
+    std::map<QString, std::unique_ptr<MessageMediaTiles>> kept;
+    for (qsizetype i = first; i < last; ++i) {
+        const Message& m = items_.at(i).message;
+        if (!m.medias || m.medias->isEmpty()) continue;
+        const QString key = rowKey(i);
+        if (kept.count(key)) continue;
+        const MessageRowGeometry& g = geometries_[size_t(i)];
+        const int top = rowRect(int(i)).top();
+        std::unique_ptr<MessageMediaTiles> tiles;
+        const auto it = tiles_.find(key);
+        if (it != tiles_.end() && it->second->fits(*m.medias, g.medias)) {
+            tiles = std::move(it->second);
+            tiles_.erase(it);
+            tiles->place(g.medias, top);
+        } else {
+            QList<QRect> cells = g.medias;
+            for (QRect& cell : cells) cell.translate(0, top);
+            tiles = std::make_unique<MessageMediaTiles>(*m.medias, cells, viewport());
+        }
+        kept.emplace(key, std::move(tiles));
+    }
+    // What is left went out of reach.
+    tiles_ = std::move(kept);
+}
+
+std::vector<MediaWidget*> MessageListView::mediaTilesOf(int index) const
+{
+    if (index < 0 || index >= items_.size()) return {};
+    const auto it = tiles_.find(rowKey(index));
+    return it == tiles_.end() ? std::vector<MediaWidget*>() : it->second->widgets();
+}
+
+int MessageListView::mediaTileCount() const
+{
+    int count = 0;
+    for (const auto& [key, tiles] : tiles_) count += int(tiles->widgets().size());
+    return count;
 }
 
 void MessageListView::mousePressEvent(QMouseEvent* event)

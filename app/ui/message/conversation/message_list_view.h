@@ -10,8 +10,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
+class MediaWidget;
+class MessageMediaTiles;
 class QPropertyAnimation;
 
 // The messages of a conversation, newest at the bottom, on the chat
@@ -23,7 +27,10 @@ class QPropertyAnimation;
 // A press held on a bubble (or its context menu) selects that row; a click
 // on a link preview hands its address over, one on a styled piece of the
 // text hands that piece over. Rows are painted, only those in
-// view.
+// view. The attachments of the rows in view (and of those within half a view
+// of it) are live tiles (MediaWidget) over the painted rows: made as a row
+// comes near, moved with it, and dropped once it has gone further; a click
+// on a tile is the tile's own.
 class MessageListView : public QAbstractScrollArea {
 public:
     static constexpr int kNewestEndSpace = 100;
@@ -63,6 +70,11 @@ public:
     const MessageRowGeometry& geometryOf(int index) const;
     // The height all rows need at `width`.
     int contentHeight() const { return content_; }
+    // The live attachment tiles of row `index`, in the order of its medias;
+    // empty while the row is out of reach of the view.
+    std::vector<MediaWidget*> mediaTilesOf(int index) const;
+    // All live attachment tiles.
+    int mediaTileCount() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +92,12 @@ private:
     void relayout(bool keepOffset);
     void updateRange();
     void paintBackground(QPainter& painter);
+    // Rows [first, last) (newest first) that reach into the band from `top`
+    // to `bottom`, in viewport coordinates.
+    std::pair<qsizetype, qsizetype> rowsBetween(int top, int bottom) const;
+    QString rowKey(qsizetype index) const;
+    // Makes, moves and drops the attachment tiles for the rows near the view.
+    void syncTiles();
 
     QList<MessageItem> items_;
     // Measured rows, newest first, and their tops from the newest end up.
@@ -102,4 +120,8 @@ private:
     QPixmap pattern_;
     QColor patternTint_;
     int lastReported_ = -1;
+    // Live tiles by row key (the message's id); none without an attachment
+    // controller in the registry, where the rows paint their attachments.
+    bool liveTiles_ = false;
+    std::map<QString, std::unique_ptr<MessageMediaTiles>> tiles_;
 };

@@ -4,6 +4,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_format.h"
 #include "ui/base/kit_font.h"
+#include "ui/media_manager/media_widget.h"
 #include "ui/message/conversation/conversation_glyphs.h"
 #include "ui/message/conversation/sms_parsed_text_widget.h"
 #include "ui/message/conversation/chat_bubble_shape.h"
@@ -127,6 +128,11 @@ QFont MessageRowPainter::textFont()
     return KitFont::font(14);
 }
 
+bool MessageRowPainter::keepsPictureRoom(const Media& media)
+{
+    return MediaWidget::kindOf(media.type) == MediaWidget::Kind::image;
+}
+
 bool MessageRowPainter::isTextOnly(const Message& message)
 {
     return (!message.medias || message.medias->isEmpty()) && !message.mPermalinkUrl && !message.messageReply;
@@ -200,7 +206,8 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
 
     const int available = std::max(80, width - 2 * kSideMargin - kSideIcon - kSideGap);
     const bool textOnly = isTextOnly(m);
-    const int maxBubble = textOnly ? int(available * 0.78) : std::min(available, kMediaWidth);
+    // Any other message is as wide inside as an attachment tile.
+    const int maxBubble = textOnly ? int(available * 0.78) : std::min(available, kMediaWidth + 2 * kPadH);
     const int inner = std::max(20, maxBubble - 2 * kPadH);
 
     // The parts, from the bubble's inner top-left.
@@ -225,8 +232,11 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
     }
     if (m.medias && !m.medias->isEmpty()) {
         if (m.medias->size() == 1) {
-            g.medias.append(QRect(0, cy, inner, kMediaHeight));
-            cy += kMediaHeight + 6;
+            // A picture's square is kept from the start, so the row does not
+            // grow when it arrives.
+            const int h = keepsPictureRoom(m.medias->first()) ? std::min(inner, kMediaWidth) : kMediaHeight;
+            g.medias.append(QRect(0, cy, std::min(inner, kMediaWidth), h));
+            cy += h + 6;
         } else {
             const int cell = (inner - 8) / 2;
             for (qsizetype i = 0; i < m.medias->size(); ++i) {
@@ -306,7 +316,7 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
 }
 
 void MessageRowPainter::paint(QPainter& p, const MessageItem& item, const MessageRowGeometry& g, int top,
-                              const QWidget* context)
+                              const QWidget* context, bool paintMedias)
 {
     const QuorvixColors& c = QuorvixColorsX::colors(context);
     const Message& m = item.message;
@@ -383,7 +393,7 @@ void MessageRowPainter::paint(QPainter& p, const MessageItem& item, const Messag
         drawText(p, *m.mPermalinkUrl, replyTextFont(),
                  QRect(g.link.left() + 32, g.link.top() + 8, g.link.width() - 36, g.link.height() - 16), c.highlight, 2);
     }
-    if (m.medias) {
+    if (m.medias && paintMedias) {
         for (qsizetype i = 0; i < g.medias.size() && i < m.medias->size(); ++i) mediaTile(g.medias.at(i), m.medias->at(i));
     }
     // The overlay blanks the text while its own selectable copy stands there.

@@ -48,9 +48,14 @@ public:
     // text, up to 78 % of the row.
     static bool isTextOnly(const Message& message);
     static MessageRowGeometry measure(const MessageItem& item, int width, const QWidget* context);
-    // Paints the row whose top is at `top`.
+    // A single attachment of this kind keeps a 200 x 200 square in its row
+    // (a picture, shown there once downloaded); others keep 200 x 60.
+    static bool keepsPictureRoom(const Media& media);
+    // Paints the row whose top is at `top`. Without `paintMedias` the
+    // attachments' places are left to live tiles (MessageMediaTiles);
+    // otherwise each is painted as a tile with its file name.
     static void paint(QPainter& painter, const MessageItem& item, const MessageRowGeometry& geometry, int top,
-                      const QWidget* context);
+                      const QWidget* context, bool paintMedias = true);
 
     // The styled piece under `pos` (row coordinates) and its kind and text;
     // false when the point is on no tappable piece.

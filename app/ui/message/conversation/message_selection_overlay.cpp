@@ -4,6 +4,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/kit_font.h"
 #include "ui/message/conversation/conversation_glyphs.h"
+#include "ui/message/conversation/message_media_tiles.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -36,6 +37,12 @@ MessageSelectionOverlay::MessageSelectionOverlay(Hooks hooks, bool canRemove, QW
     hide();
 }
 
+MessageSelectionOverlay::~MessageSelectionOverlay()
+{
+    // The tiles go with this widget, as its children.
+    if (tiles_) tiles_->leaveToParent();
+}
+
 void MessageSelectionOverlay::setSelected(const MessageItem& item)
 {
     selected_ = item;
@@ -64,6 +71,7 @@ void MessageSelectionOverlay::dismiss()
     deleteConfirm_ = false;
     selectTextMode_ = false;
     selectable_->hide();
+    tiles_.reset();
     hide();
     if (hooks_.closed) hooks_.closed();
 }
@@ -114,6 +122,18 @@ void MessageSelectionOverlay::relayout()
     } else {
         selectable_->hide();
     }
+    const std::optional<QList<Media>>& medias = selected_->message.medias;
+    if (medias && !medias->isEmpty() && MessageMediaTiles::available()) {
+        if (tiles_ && tiles_->fits(*medias, geometry_.medias)) {
+            tiles_->place(geometry_.medias, rowTop_);
+        } else {
+            QList<QRect> cells = geometry_.medias;
+            for (QRect& cell : cells) cell.translate(0, rowTop_);
+            tiles_ = std::make_unique<MessageMediaTiles>(*medias, cells, this);
+        }
+    } else {
+        tiles_.reset();
+    }
     update();
 }
 
@@ -143,7 +163,7 @@ void MessageSelectionOverlay::paintEvent(QPaintEvent*)
     if (!selected_) return;
     MessageItem shown = *selected_;
     if (selectTextMode_) shown.message.messageText = QString();
-    MessageRowPainter::paint(p, shown, geometry_, rowTop_, this);
+    MessageRowPainter::paint(p, shown, geometry_, rowTop_, this, !tiles_);
     const QList<Action> list = actions();
     if (list.isEmpty()) return;
     const QRect card = cardRect();

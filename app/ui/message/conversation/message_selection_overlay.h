@@ -6,15 +6,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class MessageMediaTiles;
 class QLabel;
 
 // Over the conversation screen while a message is selected (a press held on
 // it, or its context menu): the message as the list draws it and a card of
 // actions, "Copy Text", "Select Text" (with text) and "Delete Message" (with
 // the right to remove messages), the last asking "Delete Confirmation"
-// first. A click beside them closes it.
+// first. A click beside them closes it. The message's attachments are live
+// tiles here too.
 class MessageSelectionOverlay : public QWidget {
 public:
     enum class Action { copyText, selectText, deleteMessage, confirmDelete };
@@ -29,6 +32,7 @@ public:
     };
 
     MessageSelectionOverlay(Hooks hooks, bool canRemove, QWidget* parent);
+    ~MessageSelectionOverlay() override;
 
     void setSelected(const MessageItem& item);
     const std::optional<MessageItem>& selected() const { return selected_; }
@@ -58,4 +62,6 @@ private:
     MessageRowGeometry geometry_;
     int rowTop_ = 0;
     QLabel* selectable_ = nullptr;
+    // The selected message's attachments, live as in the list.
+    std::unique_ptr<MessageMediaTiles> tiles_;
 };
