@@ -22,6 +22,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTemporaryDir>
 
 namespace {
@@ -37,6 +40,24 @@ MessageThread thread(const char* id, const char* name, const QStringList& channe
     t.availableProviders = providers;
     if (*lastChannel) t.lastMessageChannel = QString::fromLatin1(lastChannel);
     return t;
+}
+
+// A small photo-like picture: sky, a shop front with a door and windows.
+QImage storefrontPhoto()
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, 120);
+    sky.setColorAt(0, QColor(0x7FB8E6));
+    sky.setColorAt(1, QColor(0xD6ECF8));
+    p.fillRect(0, 0, 320, 120, sky);
+    p.fillRect(0, 200, 320, 40, QColor(0x8C8C8C));
+    p.fillRect(30, 70, 260, 130, QColor(0xC0563B));
+    p.fillRect(30, 60, 260, 24, QColor(0x2F4858));
+    p.fillRect(55, 110, 80, 60, QColor(0xF6E7B0));
+    p.fillRect(185, 110, 80, 60, QColor(0xF6E7B0));
+    p.fillRect(140, 120, 40, 80, QColor(0x3B2A20));
+    return image;
 }
 
 }  // namespace
@@ -127,12 +148,16 @@ int main(int argc, char** argv)
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("composer-text") + suffix));
     page->setComposerText(QStringLiteral("Line one\nLine two\nLine three\nLine four\nLine five\nLine six\nLine seven"));
     QTemporaryDir files;
-    for (const char* name : {"quote.pdf", "storefront-photo.jpg"}) {
-        QFile f(files.filePath(QString::fromLatin1(name)));
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(48000, 'x'));
-        f.close();
-        page->controller().attachFile(f.fileName());
+    for (const char* name : {"quote.pdf", "storefront-photo.jpg", "price-list.xlsx"}) {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        if (path.endsWith(QLatin1String(".jpg"))) {
+            storefrontPhoto().save(path, "JPG");
+        } else {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(48000, 'x'));
+        }
+        page->controller().attachFile(path);
     }
     spinFor(300);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("composer-attachments") + suffix));

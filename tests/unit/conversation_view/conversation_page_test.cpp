@@ -1,24 +1,34 @@
 #include "conversation_view_fakes.h"
 
+#include "support/current_strings.h"
 #include "support/fakes/picture_media_manager.h"
 #include "support/registry_scope.h"
 #include "support/wait.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
-#include "ui/message/conversation/conversation_composer.h"
-#include "ui/message/conversation/conversation_page.h"
-#include "ui/message/conversation/entity_action_sheet.h"
-#include "ui/message/conversation/message_list_view.h"
-#include "ui/message/conversation/message_selection_overlay.h"
 #include "ui/media_manager/media_bloc.h"
 #include "ui/media_manager/media_widget.h"
 #include "ui/media_manager/photo_view_bloc.h"
 #include "ui/media_manager/photo_view_widget.h"
+#include "ui/message/conversation/conversation_choice_dialog.h"
+#include "ui/message/conversation/conversation_composer.h"
+#include "ui/message/conversation/conversation_page.h"
+#include "ui/message/conversation/entity_action_sheet.h"
+#include "ui/message/conversation/file_carousel.h"
+#include "ui/message/conversation/message_list_view.h"
+#include "ui/message/conversation/message_selection_overlay.h"
+#include "ui/message/conversation/sms_parsed_text_widget.h"
+#include "ui/message/message_template/message_template_bloc.h"
+#include "ui/message/message_template/message_template_card.h"
+#include "ui/message/message_template/message_template_page.h"
 #include "utils/media_path_memory.h"
+#include "utils/q_file_picker.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,6 +62,9 @@ protected:
                 repo, std::make_shared<SilentLogger>(), calls, mercure,
                 std::make_shared<JournalConfigsRepository>(journal), std::make_shared<JournalDisaCallManager>(journal),
                 roles, std::make_shared<FixedContactUtils>(), std::make_shared<JournalPermissions>(journal));
+        });
+        i.registerFactory<MessageTemplateBloc>([this](Injector&) {
+            return std::make_shared<MessageTemplateBloc>(repo, std::make_shared<SilentLogger>());
         });
         nav.resize(900, 700);
         nav.push(base);
@@ -98,6 +111,8 @@ protected:
         repo->answerLoad(messages);
         QCoreApplication::processEvents();
     }
+    void TearDown() override { QFilePicker::setDialog({}); }
+
     QString file(QTemporaryDir& dir, const char* name)
     {
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -455,6 +470,231 @@ TEST_F(ConversationMediaTest, OnlyRowsNearTheViewHaveTilesAndAPictureComesBackFr
     EXPECT_TRUE(tilesInReach());
     EXPECT_EQ(media->downloadsOf.value(QStringLiteral("pic-0")), 1);
     EXPECT_GT(media->requests, media->downloads) << "asked again, fetched once";
+}
+
+TEST_F(ConversationPageTest, PickedFilesShowInTheStripUnderTheComposerUntilRemoved)
+{
+    openThread(conversationMessages(QStringLiteral("m"), 1));
+    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    FileCarousel* strip = page->attachmentStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isHidden()) << "absent while nothing is pending";
+
+    QTemporaryDir dir;
+    const QString pdf = file(dir, "quote.pdf");
+    const QString photo = dir.filePath(QStringLiteral("photo.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(photo));
+    QStringList toPick = {pdf, photo};
+    QFilePicker::setDialog([&toPick](QWidget*, const QString&) { return toPick.isEmpty() ? QString() : toPick.takeFirst(); });
+    const auto pick = [&] {
+        QTest::mouseClick(page->composer()->attachButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    const auto paths = [&] {
+        std::vector<QString> out;
+        for (const FileCarouselTile* tile : strip->tiles()) out.push_back(tile->file().path);
+        return out;
+    };
+    const auto pending = [&] {
+        std::vector<QString> out;
+        for (const FileSelectedModel& f : page->controller().attachedFilesStream().value()) out.push_back(f.path);
+        return out;
+    };
+    const auto removeTile = [&](int index) {
+        FileCarouselTile* tile = strip->tiles().at(index);
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->badgeRect().center());
+        QCoreApplication::processEvents();
+    };
+
+    pick();
+    pick();
+    ASSERT_FALSE(strip->isHidden());
+    EXPECT_EQ(paths(), (std::vector<QString>{pdf, photo}));
+    EXPECT_FALSE(strip->tiles().at(0)->isImage());
+    EXPECT_TRUE(strip->tiles().at(1)->isImage());
+    EXPECT_FALSE(strip->tiles().at(1)->isBroken()) << "the picture itself is shown";
+    EXPECT_TRUE(page->sendEnabled()) << "attachments alone can be sent";
+    // Under the composer, inside the screen.
+    const QRect composer(page->composer()->mapTo(page, QPoint()), page->composer()->size());
+    const QRect shown(strip->mapTo(page, QPoint()), strip->size());
+    EXPECT_EQ(shown.top(), composer.bottom() + 1);
+    EXPECT_EQ(shown.height(), FileCarousel::kHeight);
+    EXPECT_LE(shown.bottom(), page->rect().bottom());
+
+    // The remove badge takes the file off the message and the strip.
+    removeTile(0);
+    EXPECT_EQ(pending(), std::vector<QString>{photo});
+    EXPECT_EQ(paths(), std::vector<QString>{photo});
+    EXPECT_FALSE(strip->isHidden());
+    EXPECT_TRUE(page->sendEnabled());
+    removeTile(0);
+    EXPECT_TRUE(pending().empty());
+    EXPECT_TRUE(strip->isHidden()) << "the last one removed";
+    EXPECT_FALSE(page->sendEnabled()) << "no text and nothing attached";
+
+    // With text, removing the last attachment leaves something to send.
+    page->setComposerText(QStringLiteral("See attached"));
+    toPick = {pdf};
+    pick();
+    EXPECT_EQ(paths(), std::vector<QString>{pdf});
+    removeTile(0);
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_TRUE(page->sendEnabled());
+
+    // Sent with an attachment: the strip empties with the pending files.
+    toPick = {photo};
+    pick();
+    page->send();
+    ASSERT_EQ(repo->sends.size(), 1u);
+    EXPECT_EQ(repo->sends.front().files, QStringList{photo});
+    EXPECT_TRUE(pending().empty());
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_FALSE(page->sendEnabled());
+}
+
+TEST_F(ConversationPageTest, UseTemplateReplacesTheComposerTextWithTheChosenTemplate)
+{
+    // Placeholders go out as the template has them; without a stored limit
+    // a template of 320 UTF-16 code units can be chosen and one of 321 can't.
+    const QString withPlaceholders = QStringLiteral("Hi {{first_name}}, your visit is on [date].\nReply STOP to opt out.");
+    const QString longest = QString(318, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    ASSERT_EQ(longest.size(), 320);
+    const QString tooLong = QString(321, QLatin1Char('b'));
+    repo->templates = {{QStringLiteral("Visit"), withPlaceholders, true},
+                       {QStringLiteral("Longest"), longest, true},
+                       {QStringLiteral("Too long"), tooLong, true}};
+    openThread(conversationMessages(QStringLiteral("m"), 1));
+
+    const auto openPicker = [&]() -> MessageTemplatePage* {
+        page->openMoreDialog();
+        auto* dialog = dynamic_cast<ConversationChoiceDialog*>(nav.top());
+        if (!dialog) return nullptr;
+        bool offered = false;
+        for (const ConversationChoiceDialog::Row& row : dialog->rows())
+            offered |= row.id == QLatin1String("template") && row.label == s().useTemplateAction();
+        EXPECT_TRUE(offered);
+        dialog->choose(QStringLiteral("template"));
+        waitUntil([&] { return qobject_cast<MessageTemplatePage*>(nav.top()) != nullptr; });
+        return qobject_cast<MessageTemplatePage*>(nav.top());
+    };
+    const auto tap = [&](MessageTemplatePage* picker, int index) {
+        MessageTemplateCard* card = picker->cards().at(index);
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        QCoreApplication::processEvents();
+    };
+    const auto backOnPage = [&] { return waitUntil([&] { return nav.top() == page; }); };
+
+    // Closed without a choice: the draft stays.
+    page->setComposerText(QStringLiteral("My draft"));
+    MessageTemplatePage* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->cards().size(), 3);
+    EXPECT_TRUE(nav.maybePop());
+    ASSERT_TRUE(backOnPage());
+    EXPECT_EQ(page->composerText(), QStringLiteral("My draft"));
+
+    // A template over the limit can't be chosen; a fitting one replaces the
+    // whole draft with its text as written.
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    tap(picker, 2);
+    EXPECT_EQ(nav.top(), picker) << "the picker stays open";
+    EXPECT_EQ(page->composerText(), QStringLiteral("My draft"));
+    tap(picker, 0);
+    ASSERT_TRUE(backOnPage());
+    EXPECT_EQ(page->composerText(), withPlaceholders);
+
+    // Into an empty composer: Send follows the text; the longest template
+    // goes out whole.
+    page->setComposerText(QString());
+    EXPECT_FALSE(page->sendEnabled());
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    tap(picker, 1);
+    ASSERT_TRUE(backOnPage());
+    EXPECT_EQ(page->composerText(), longest);
+    EXPECT_TRUE(page->sendEnabled());
+    page->send();
+    ASSERT_EQ(repo->sends.size(), 1u);
+    EXPECT_EQ(repo->sends.front().text, longest);
+}
+
+TEST_F(ConversationPageTest, ANumberInAMessageOffersSendMessageUnlessItIsTheConversationsOwn)
+{
+    // The conversation is with +1 305 555 0177.
+    struct Case {
+        const char* what;
+        const char* number;
+        bool texting;
+        bool offered;
+    };
+    const std::vector<Case> cases = {
+        {"own number with the country code", "+1 305 555 0177", true, false},
+        {"own number, ten bare digits", "3055550177", true, false},
+        {"own number, parentheses and a dash", "(305) 555-0177", true, false},
+        {"own number, 1 and dashes", "1-305-555-0177", true, false},
+        {"another number", "+1 305 555 0199", true, true},
+        {"another number, ten bare digits", "2125550142", true, true},
+        {"another number without the texting role", "+1 305 555 0199", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        roles->texting = c.texting;
+        repo->loads.clear();
+        openThread(conversationMessages(QStringLiteral("m"), 1));
+        page->entityActions()->showEntityActions(EntityType::phone, QString::fromLatin1(c.number));
+        auto* sheet = qobject_cast<EntityActionSheet*>(nav.top());
+        ASSERT_NE(sheet, nullptr);
+        std::vector<QString> labels;
+        for (const SheetAction& action : sheet->actions()) labels.push_back(action.label);
+        std::vector<QString> expected = {s().actionCall()};
+        if (c.offered) expected.push_back(s().actionSendMessage());
+        expected.push_back(s().copyAction());
+        expected.push_back(s().shareAction());
+        EXPECT_EQ(labels, expected);
+        nav.pop();
+        ASSERT_TRUE(waitUntil([&] { return nav.top() == page; }));
+        page->closeScreen();
+        ASSERT_TRUE(waitUntil([&] { return nav.top() == base; }));
+    }
+    roles->texting = true;
+}
+
+TEST_F(ConversationPageTest, SendMessageOnANumberOpensANewConversationWithItAsASheet)
+{
+    openThread(conversationMessages(QStringLiteral("m"), 1));
+    page->entityActions()->showEntityActions(EntityType::phone, QStringLiteral(" 2125550142 "));
+    auto* sheet = qobject_cast<EntityActionSheet*>(nav.top());
+    ASSERT_NE(sheet, nullptr);
+    int row = -1;
+    for (int i = 0; i < sheet->actions().size(); ++i)
+        if (sheet->actions().at(i).label == s().actionSendMessage()) row = i;
+    ASSERT_GE(row, 0);
+    sheet->press(row);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* top = dynamic_cast<ConversationPage*>(nav.top());
+        return top && top != page;
+    }));
+    auto* opened = dynamic_cast<ConversationPage*>(nav.top());
+    EXPECT_EQ(nav.topKind(), AppNavigator::RouteKind::Sheet);
+    EXPECT_TRUE(opened->arguments().startNew);
+    EXPECT_EQ(opened->arguments().phoneNumber, QStringLiteral("2125550142"));
+    EXPECT_FALSE(opened->arguments().thread.has_value());
+    EXPECT_EQ(opened->headerTitle(), QStringLiteral("(212) 555-0142"));
+    EXPECT_EQ(repo->created, QStringList{"|+12125550142|dest-1"}) << "the conversation is started for that number";
+
+    EXPECT_EQ(mercure->conversation.size(), 2u) << "both conversations listen";
+
+    // Closing it comes back to the first conversation, which still hears
+    // the hub.
+    opened->closeScreen();
+    ASSERT_TRUE(waitUntil([&] { return nav.top() == page && mercure->conversation.size() == 1; }));
+    repo->loads.clear();
+    mercure->deliver({QString(), QStringLiteral("message"), QStringLiteral("{\"messageUuid\":\"x-9\"}"), 0});
+    ASSERT_EQ(repo->loads.size(), 1u);
+    EXPECT_EQ(repo->loads.front().conversationId, QStringLiteral("cv-1"));
 }
 
 }  // namespace

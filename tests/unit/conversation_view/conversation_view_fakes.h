@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/models/message_template_model.h"
 #include "domain/repository/message_repository.h"
 #include "support/fakes/call_list_fakes.h"
 #include "support/fakes/call_start_fakes.h"
@@ -88,6 +89,16 @@ public:
     {
         created << name + QLatin1Char('|') + number + QLatin1Char('|') + localNumberUuid;
         done(createdId);
+    }
+
+    // The domain's templates, marked as the repository marks them when no
+    // length limit is stored (320 UTF-16 code units).
+    QList<MessageTemplateModel> templates;
+    void getMessageTemplates(Answer<QList<MessageTemplateModel>> answer) override
+    {
+        QList<MessageTemplateModel> marked = templates;
+        for (MessageTemplateModel& t : marked) t.fits = t.messageText.size() <= 320;
+        answer(Result<QList<MessageTemplateModel>>::success(marked));
     }
 
     void answerLoad(const Result<Messages>& result)

@@ -16,11 +16,11 @@
 #include "ui/call_start/call_start_pages_impl.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
-#include "ui/contacts/contact_glyphs.h"
 #include "ui/message/avatar_photos.h"
 #include "ui/message/conversation/conversation_choice_dialog.h"
 #include "ui/message/conversation/conversation_composer.h"
 #include "ui/message/conversation/conversation_glyphs.h"
+#include "ui/message/conversation/file_carousel.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
 #include "ui/message/conversation/sms_parsed_text_widget.h"
@@ -37,7 +37,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -166,56 +165,6 @@ private:
     std::function<void()> press_;
 };
 
-// The pending attachments under the composer: one chip each (name, size and
-// a remove control).
-class AttachmentStrip : public QWidget {
-public:
-    AttachmentStrip(std::function<void(const FileSelectedModel&)> remove, QWidget* parent)
-        : QWidget(parent), remove_(std::move(remove))
-    {
-        setObjectName(QStringLiteral("ConversationAttachments"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 6, 10, 6);
-        row->setSpacing(8);
-        row->addStretch(1);
-    }
-    void setFiles(const QList<FileSelectedModel>& files)
-    {
-        auto* row = static_cast<QHBoxLayout*>(layout());
-        while (row->count() > 1) {
-            QLayoutItem* item = row->takeAt(0);
-            if (QWidget* w = item->widget()) w->deleteLater();
-            delete item;
-        }
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            const FileSelectedModel file = files.at(i);
-            auto* chip = new QToolButton(this);
-            chip->setObjectName(QStringLiteral("AttachmentChip"));
-            chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            chip->setIcon(ContactGlyphs::icon(DesktopGlyph::close(), QuorvixColorsX::colors(this).textSecondary, 14));
-            chip->setText(file.file.fileName() + QStringLiteral(" · ") + file.size());
-            chip->setLayoutDirection(Qt::RightToLeft);
-            chip->setAutoRaise(true);
-            chip->setToolTip(strings().delete_());
-            connect(chip, &QToolButton::clicked, this, [this, file] {
-                if (remove_) remove_(file);
-            });
-            row->insertWidget(int(i), chip);
-        }
-        setVisible(!files.isEmpty());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QuorvixColorsX::colors(this).barBackground);
-    }
-
-private:
-    std::function<void(const FileSelectedModel&)> remove_;
-};
-
 // The layer over the whole screen while a message is deleted.
 class FullScreenLoading : public QWidget {
 public:
@@ -305,11 +254,15 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
          }},
         bottom_);
     bottomColumn->addWidget(composer_);
-    attachments_ = new AttachmentStrip(
+    // The files picked for the next message, under the composer; absent
+    // while none is pending.
+    attachments_ = new FileCarousel(
+        {},
         [self](const FileSelectedModel& file) {
             if (self) self->bloc->removeAttach(file);
         },
         bottom_);
+    attachments_->setObjectName(QStringLiteral("ConversationAttachments"));
     attachments_->hide();
     bottomColumn->addWidget(attachments_);
     grid->addWidget(bottom_, 0, 0, Qt::AlignBottom);
@@ -334,12 +287,19 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
     list_->setOnLink([self](const QString& address) {
         if (self) self->openLink(address);
     });
+    // A number in a message can be texted only with the texting role.
+    SmsParsedTextWidget::NumberAction messageNumber;
+    if (bloc->access().hasTextingAccess()) {
+        messageNumber = [self](const QString& number) {
+            if (self) self->messageNumber(number);
+        };
+    }
     entityActions_ = new SmsParsedTextWidget(
         QString(),
         [self](const QString& number) {
             if (self) self->bloc->callAction(*self->pages_, number, std::nullopt, QString());
         },
-        {}, args_.phoneNumber, false, this);
+        std::move(messageNumber), args_.phoneNumber, false, this);
     entityActions_->hide();
     list_->setOnEntity([self](const ParsedTextSpan& span) {
         if (self) self->entityActions_->showEntityActions(span.type, span.text);
@@ -386,7 +346,8 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
     attachmentsSub_ = bloc->attachedFilesStream().listen([self](const QList<FileSelectedModel>& files) {
         if (!self) return;
         self->attached_ = files;
-        static_cast<AttachmentStrip*>(self->attachments_)->setFiles(files);
+        self->attachments_->setFiles(files);
+        self->attachments_->setVisible(!files.isEmpty());
         self->updateSendEnabled(!files.isEmpty());
     });
     errorsSub_ = bloc->errorMessageStream().listen([self](const std::optional<QString>& message) {
@@ -691,6 +652,13 @@ void ConversationPage::select(const MessageItem& item)
 {
     list_->setSelectable(false);
     overlay_->setSelected(item);
+}
+
+void ConversationPage::messageNumber(const QString& number)
+{
+    // A conversation with that number, started as the call and contact
+    // screens start one.
+    CallHistoryRoutes::openConversation(this, {number, std::nullopt, std::nullopt});
 }
 
 void ConversationPage::openLink(const QString& address)

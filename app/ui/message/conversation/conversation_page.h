@@ -15,10 +15,10 @@
 
 class CallStartPagesImpl;
 class ConversationComposer;
+class FileCarousel;
 class MessageListView;
 class MessageSelectionOverlay;
 class QLabel;
-class QToolButton;
 class TXText;
 class SmsParsedTextWidget;
 
@@ -68,6 +68,8 @@ public:
     // Not shown: opens the action sheets of the styled pieces of the texts.
     SmsParsedTextWidget* entityActions() const { return entityActions_; }
     ConversationComposer* composer() const { return composer_; }
+    // The strip of the pending attachments (hidden while there is none).
+    FileCarousel* attachmentStrip() const { return attachments_; }
     QWidget* closeButton() const { return close_; }
     QWidget* jumpButton() const { return jump_; }
     MessageSelectionOverlay* selectionOverlay() const { return overlay_; }
@@ -85,6 +87,9 @@ public:
     void jumpToNewest();
     void select(const MessageItem& item);
     void openLink(const QString& address);
+    // "Send message" on a number in a message: a new conversation with it,
+    // as a sheet.
+    void messageNumber(const QString& number);
     // The close step: through the global navigator without a result when
     // opened globally, else the sheet closes with whether it changed.
     void closeScreen();
@@ -123,7 +128,7 @@ private:
     QWidget* bottom_ = nullptr;
     QWidget* jump_ = nullptr;
     ConversationComposer* composer_ = nullptr;
-    QWidget* attachments_ = nullptr;
+    FileCarousel* attachments_ = nullptr;
     QWidget* loadingLayer_ = nullptr;
     MessageSelectionOverlay* overlay_ = nullptr;
 
