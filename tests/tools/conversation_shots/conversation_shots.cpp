@@ -18,6 +18,7 @@
 #include "ui/message/conversation/conversation_page.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
+#include "ui/message/conversation/sms_parsed_text_widget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -174,6 +175,13 @@ int main(int argc, char** argv)
     page->openMoreDialog();
     spinFor(500);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("more-dialog") + suffix));
+    navigator.pop();
+    spinFor(300);
+
+    // The actions of another number found in a message (call, message, copy, share).
+    page->entityActions()->showEntityActions(EntityType::phone, QStringLiteral("(212) 555-0142"));
+    spinFor(500);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("number-actions") + suffix));
     navigator.pop();
     spinFor(300);
 
