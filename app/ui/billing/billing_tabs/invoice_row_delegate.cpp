@@ -22,16 +22,6 @@ const StringsBase& strings()
     return *CustomLocalizationsDelegate::stringsBase;
 }
 
-}  // namespace
-
-
-InvoiceRowDelegate::InvoiceRowDelegate(RowOf rowOf, QObject* parent)
-    : PaintedRowDelegate(parent), rowOf_(std::move(rowOf))
-{
-}
-
-namespace {
-
 QString dueLine(const InvoiceModel& invoice)
 {
     return strings().dueDate() + QLatin1Char(' ') + BillingRows::date(invoice.date_due);

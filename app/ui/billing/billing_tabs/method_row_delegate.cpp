@@ -24,12 +24,6 @@ const StringsBase& strings()
 
 }  // namespace
 
-
-MethodRowDelegate::MethodRowDelegate(RowOf rowOf, QObject* parent)
-    : PaintedRowDelegate(parent), rowOf_(std::move(rowOf))
-{
-}
-
 QList<RowButton> MethodRowDelegate::buttons(const QModelIndex& index, const QRect& rect, const QWidget*) const
 {
     if (!rowOf_ || !rowOf_(index.row())) return {};

@@ -14,12 +14,6 @@
 
 using namespace BillingRows;
 
-
-PaymentRowDelegate::PaymentRowDelegate(RowOf rowOf, QObject* parent)
-    : PaintedRowDelegate(parent), rowOf_(std::move(rowOf))
-{
-}
-
 QList<RowButton> PaymentRowDelegate::buttons(const QModelIndex& index, const QRect& rect, const QWidget*) const
 {
     if (!rowOf_ || !rowOf_(index.row())) return {};

@@ -7,7 +7,7 @@
 #include "ui/base/list/loading_full_page_widget.h"
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/base/text/tx_text.h"
-#include "ui/billing/billing_card.h"
+#include "ui/base/desktop/desktop_card.h"
 #include "ui/billing/billing_divider.h"
 #include "ui/billing/billing_view_parts.h"
 #include "ui/billing/new_payment/new_ach_page.h"
@@ -112,7 +112,7 @@ PaymentPage::PaymentPage(const InvoiceModel& invoice, QWidget* parent)
 
     detailsHeading_ = heading(strings().invoiceDetails(), body);
     column->addWidget(detailsHeading_);
-    auto* details = new BillingCard(body);
+    auto* details = new DesktopCard(body);
     auto* detailsColumn = new QVBoxLayout(details);
     detailsColumn->setContentsMargins(16, 14, 16, 14);
     detailsColumn->setSpacing(6);
@@ -126,7 +126,7 @@ PaymentPage::PaymentPage(const InvoiceModel& invoice, QWidget* parent)
 
     methodHeading_ = heading(strings().paymentMethod(), body);
     column->addWidget(methodHeading_);
-    section_ = new BillingCard(body);
+    section_ = new DesktopCard(body);
     section_->setObjectName(QStringLiteral("paymentMethodSection"));
     sectionLayout_ = new QVBoxLayout(section_);
     sectionLayout_->setContentsMargins(16, 10, 16, 14);

@@ -1,7 +1,7 @@
 #include "ui/settings/calling_mode/calling_details_parts.h"
 
 #include "ui/base/text/tx_text.h"
-#include "ui/settings/settings_card.h"
+#include "ui/base/desktop/desktop_card.h"
 
 #include <QVBoxLayout>
 
@@ -30,7 +30,7 @@ TXText* CallingDetailsParts::heading(const Text& text, QuorvixColors::Slot color
 
 QWidget* CallingDetailsParts::card(const std::vector<Text>& lines, QWidget* parent, const Text& cardHeading)
 {
-    auto* box = new SettingsCard(parent);
+    auto* box = new DesktopCard(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);

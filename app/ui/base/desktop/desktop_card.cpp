@@ -1,16 +1,14 @@
-#include "ui/billing/billing_card.h"
+#include "ui/base/desktop/desktop_card.h"
 
 #include "res/theme/quorvix_colors_x.h"
 
 #include <QPainter>
 
-BillingCard::BillingCard(QWidget* parent) : QWidget(parent)
-{
-}
+DesktopCard::DesktopCard(QWidget* parent) : QWidget(parent) {}
 
-void BillingCard::paintEvent(QPaintEvent*)
+void DesktopCard::paintEvent(QPaintEvent*)
 {
-    const auto& c = QuorvixColorsX::colors(this);
+    const QuorvixColors& c = QuorvixColorsX::colors(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c.border, 1));

@@ -4,10 +4,10 @@
 
 // A bordered card with rounded corners on the card background colour; its
 // children are laid out on it.
-class SettingsCard : public QWidget {
+class DesktopCard : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsCard(QWidget* parent = nullptr);
+    explicit DesktopCard(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
