@@ -3,12 +3,20 @@
 #include "media/lazy_sound_player.h"
 #include "utils/one_shot_timer_impl.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 DesktopCallWaiting& DesktopCallWaiting::instance()
 {
     static DesktopCallWaiting waiting([] { return std::make_unique<OneShotTimerImpl>(); },
                                       [] { return std::make_unique<LazySoundPlayer>(); });
+    // Run by the application object's destructor, while Qt Multimedia is
+    // still there (this object itself is destroyed only after main()).
+    static const bool releasedAtTheEnd = [] {
+        qAddPostRoutine([] { instance().release(); });
+        return true;
+    }();
+    (void)releasedAtTheEnd;
     return waiting;
 }
 
@@ -30,6 +38,13 @@ void DesktopCallWaiting::stopBeep()
 {
     beeping_ = false;
     if (beepTimer_) beepTimer_->cancel();
+}
+
+void DesktopCallWaiting::release()
+{
+    stopBeep();
+    beepTimer_.reset();
+    player_.reset();
 }
 
 void DesktopCallWaiting::beep()

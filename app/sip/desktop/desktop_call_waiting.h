@@ -48,6 +48,10 @@ public:
     void startBeep();
     void stopBeep();
     bool isBeeping() const { return beeping_; }
+    // Stops the tone and drops its timer and player; a later startBeep()
+    // makes new ones. The process-wide instance does this when the
+    // application object goes: both are Qt objects, which may not outlive it.
+    void release();
 
 private:
     static void run(const std::function<void()>& action)

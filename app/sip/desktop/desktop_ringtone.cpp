@@ -3,6 +3,7 @@
 
 #include "media/lazy_sound_player.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <exception>
@@ -20,6 +21,13 @@ void log(const QString& line)
 DesktopRingtone& DesktopRingtone::instance()
 {
     static DesktopRingtone ringtone([] { return std::make_unique<LazySoundPlayer>(); });
+    // Run by the application object's destructor, while Qt Multimedia is
+    // still there (this object itself is destroyed only after main()).
+    static const bool releasedAtTheEnd = [] {
+        qAddPostRoutine([] { instance().release(); });
+        return true;
+    }();
+    (void)releasedAtTheEnd;
     return ringtone;
 }
 
@@ -60,4 +68,12 @@ void DesktopRingtone::stop()
     } catch (...) {
         log(QStringLiteral("stop error: ") + AppError::current().describe());
     }
+}
+
+void DesktopRingtone::release()
+{
+    stop();
+    // A play request still loading completes no more: its callback goes with the player.
+    ++generation_;
+    player_.reset();
 }

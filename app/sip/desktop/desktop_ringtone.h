@@ -20,6 +20,10 @@ public:
 
     void start();
     void stop();
+    // Stops and drops the player; a later start makes a new one. The
+    // process-wide instance does this when the application object goes: its
+    // player is a Qt Multimedia sound effect, which may not outlive it.
+    void release();
     bool isRinging() const { return ringing_; }
     bool hasPlayer() const { return player_ != nullptr; }
 

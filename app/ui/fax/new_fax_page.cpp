@@ -264,7 +264,8 @@ void NewFaxPage::showLines(const QStringList& numbers)
         fromNumber_.isEmpty() ? std::nullopt : std::optional<QString>(fromNumber_), 400, 14,
         TXValidator::requiredDropdown(S().requiredConfigurationFieldInfo()), fromSlot_);
     if (from_) {
-        fromRow_->replaceWidget(from_, dropdown);
+        // The layout hands back the item that held the old dropdown: it is ours to free.
+        delete fromRow_->replaceWidget(from_, dropdown);
         from_->deleteLater();
     } else {
         fromRow_->addWidget(dropdown, 1);

@@ -9,8 +9,10 @@
 #include "platform/core/platform_services.h"
 #include "sip/desktop/desktop_audio_devices.h"
 #include "sip/desktop/desktop_audio_test.h"
+#include "sip/desktop/desktop_call_waiting.h"
 #include "sip/desktop/desktop_ringtone.h"
 #include "sip/desktop/qt_sound_player.h"
+#include "support/child_test.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/wait.h"
 #include "ui/base/text/tx_text.h"
@@ -21,6 +23,7 @@
 #include "ui/settings/audio_devices/audio_test_row.h"
 #include "ui/settings/settings_tap_row.h"
 
+#include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -152,6 +155,36 @@ TEST_F(AudioDevicesPageWithSound, TheRingtonePlaysOnTheChosenOutput)
     ringtone->start();
     EXPECT_TRUE(waitUntil([&] { return soundServer->sinksPlaying().contains(speakers); }, 10000));
     EXPECT_FALSE(soundServer->sinksPlaying().contains(headset));
+}
+
+// The process-wide ringtone and call-waiting tone, left playing, end with
+// the application object: their sound effects are Qt Multimedia's, which
+// may not outlive it, and the program ends normally.
+TEST(ProcessTonesChild, PlayUntilTheProgramEnds)
+{
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    // The streams of the parent's sound server (its address is inherited).
+    const auto streams = [] {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+        pactl.waitForFinished(5000);
+        return QString::fromUtf8(pactl.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+    };
+    DesktopRingtone::instance().start();
+    DesktopCallWaiting::instance().startBeep();
+    EXPECT_TRUE(waitUntil([&] { return streams() >= 2; }, 10000)) << "both tones play";
+    EXPECT_TRUE(DesktopRingtone::instance().isRinging());
+    EXPECT_TRUE(DesktopCallWaiting::instance().isBeeping());
+}
+
+TEST_F(AudioDevicesPageWithSound, TheProcessTonesEndWithTheProgram)
+{
+    if (!soundServer) GTEST_SKIP() << "no sound server: " << noServer.toStdString();
+    const ChildTestRun run = runChildTest(QStringLiteral("ProcessTonesChild.PlayUntilTheProgramEnds"), 60000);
+    ASSERT_TRUE(run.ended) << run.output.toStdString();
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
 }
 
 }  // namespace

@@ -277,6 +277,9 @@ TEST_F(BillingBlocTest, AnswersAfterThePageClosedAreDropped)
     seedInvoices(3, 1.0);
     api->invoiceScript.hold = true;
     bloc->getInvoices(true);
+    // The request reaches the client only after the connectivity check (on
+    // the event loop): its answer is held there, then let go after the close.
+    ASSERT_TRUE(waitUntil([&] { return !api->invoiceScript.held.empty(); }));
     bloc->dispose();
     api->invoiceScript.release();
     settle();

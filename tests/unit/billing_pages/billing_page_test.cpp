@@ -93,10 +93,14 @@ TEST_F(BillingPageTest, TheTabsShowTheirListsAndTheBarTheBalance)
 TEST_F(BillingPageTest, AShortListAsksForTheNextPageUntilItScrollsOrEnds)
 {
     for (int n = 1; n <= 25; ++n) api->invoices << invoice(QStringLiteral("i%1").arg(n));
-    navigator.resize(900, 1500);
+    navigator.resize(900, 1600);
     BillingPage* page = openPage();
-    // 1500 high shows more than twenty rows: the next pages come until the short one.
-    ASSERT_TRUE(waitUntil([&] { return page->invoiceTab()->rows().rows().size() == 25; }));
+    // 1600 high, the list shows more than twenty rows (of 68): the next pages
+    // come until the short one. (At 1500 the list is 1354 high and twenty
+    // rows already scroll: no third page is due.)
+    ASSERT_TRUE(waitUntil([&] { return page->invoiceTab()->rows().rows().size() == 25; }))
+        << page->invoiceTab()->rows().rows().size() << " rows in a list " << page->invoiceTab()->list()->viewport()->height()
+        << " high, navigator " << navigator.height() << ", screen " << navigator.screen()->geometry().height();
     spinFor(100);
     EXPECT_EQ(api->invoicePages, (QList<int>{1, 2, 3}));
 }
