@@ -65,7 +65,9 @@ TEST_P(ForwardingSaveOutcomes, RowRecordFlagAndMessage)
         (*bloc->stream().value())[0].setValue(typed);
     }
     bloc->saveCallForwarding(0, c.on);
-    if (c.outcome != Outcome::thrown) EXPECT_TRUE(bloc->isLoading());
+    if (c.outcome != Outcome::thrown) {
+        EXPECT_TRUE(bloc->isLoading());
+    }
     calls->release();
 
     const ForwardingModel& row = (*bloc->stream().value())[0];

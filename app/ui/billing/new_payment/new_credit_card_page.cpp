@@ -6,7 +6,7 @@
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/billing/billing_check_row.h"
-#include "ui/billing/billing_divider.h"
+#include "ui/base/desktop/desktop_hairline.h"
 #include "ui/billing/new_payment/card_fields_form.h"
 #include "ui/billing/new_payment/form_buttons.h"
 #include "ui/common/navigation/navigation_utils.h"
@@ -36,7 +36,7 @@ NewCreditCardPage::NewCreditCardPage(std::optional<InvoicePaymentModel> payment,
 
     form_ = new CardFieldsForm(body);
     column->addWidget(form_);
-    column->addWidget(new BillingDivider(body));
+    column->addWidget(new DesktopHairline(1, body));
 
     persist_ = new BillingCheckRow([] { return QStringList{strings().savePaymentMethod()}; }, body);
     column->addWidget(persist_);

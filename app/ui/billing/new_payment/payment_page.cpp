@@ -8,7 +8,7 @@
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/base/desktop/desktop_card.h"
-#include "ui/billing/billing_divider.h"
+#include "ui/base/desktop/desktop_hairline.h"
 #include "ui/billing/billing_view_parts.h"
 #include "ui/billing/new_payment/new_ach_page.h"
 #include "ui/billing/new_payment/new_credit_card_page.h"
@@ -50,7 +50,7 @@ TXText* line(const QString& text, QWidget* parent)
 
 QWidget* divider(QWidget* parent)
 {
-    return new BillingDivider(parent);
+    return new DesktopHairline(1, parent);
 }
 
 // The popup after a payment: a check mark, the thanks, the amount and the

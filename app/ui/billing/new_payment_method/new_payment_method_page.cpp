@@ -8,7 +8,7 @@
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/billing/billing_check_row.h"
-#include "ui/billing/billing_divider.h"
+#include "ui/base/desktop/desktop_hairline.h"
 #include "ui/billing/new_payment/card_fields_form.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/common/sheet_page_parts.h"
@@ -37,7 +37,7 @@ NewPaymentMethodPage::NewPaymentMethodPage(QWidget* parent)
     column->addWidget(title_);
     form_ = new CardFieldsForm(body);
     column->addWidget(form_);
-    column->addWidget(new BillingDivider(body));
+    column->addWidget(new DesktopHairline(1, body));
     useAlways_ = new BillingCheckRow(
         [] { return QStringList{strings().useAutomaticallyLine1(), strings().useAutomaticallyLine2()}; }, body);
     column->addWidget(useAlways_);

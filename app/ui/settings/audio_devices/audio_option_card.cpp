@@ -4,7 +4,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/settings/audio_devices/audio_device_choice.h"
-#include "ui/settings/settings_hairline.h"
+#include "ui/base/desktop/desktop_hairline.h"
 #include "ui/settings/settings_tap_row.h"
 
 #include <QHBoxLayout>
@@ -67,7 +67,7 @@ QWidget* optionLine(QWidget* row, bool marked, const QString& label, bool dimmed
 
 }  // namespace
 
-AudioOptionCard::AudioOptionCard(Select select, QWidget* parent) : QWidget(parent), select_(std::move(select))
+AudioOptionCard::AudioOptionCard(Select select, QWidget* parent) : DesktopCard(parent), select_(std::move(select))
 {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 4, 1, 4);
@@ -102,11 +102,11 @@ void AudioOptionCard::showOptions(const QList<AudioDevice>& devices, const std::
     if (defaultName) systemDefault += QStringLiteral(" (") + *defaultName + QStringLiteral(")");
     addOption(systemDefault, !chosen, std::nullopt);
     for (const AudioDevice& device : devices) {
-        column_->addWidget(new SettingsHairline(1, this));
+        column_->addWidget(new DesktopHairline(1, this));
         addOption(device.label.isEmpty() ? device.id : device.label, chosen && *chosen == device.id, device.id);
     }
     if (devices.isEmpty()) {
-        column_->addWidget(new SettingsHairline(1, this));
+        column_->addWidget(new DesktopHairline(1, this));
         TXText::Style style;
         style.size = 13;
         style.themeColor = &QuorvixColors::textSecondary;
@@ -117,7 +117,7 @@ void AudioOptionCard::showOptions(const QList<AudioDevice>& devices, const std::
         column_->addWidget(box);
     }
     if (AudioDeviceChoice::savedUnavailable(saved, devices)) {
-        column_->addWidget(new SettingsHairline(1, this));
+        column_->addWidget(new DesktopHairline(1, this));
         unavailable_ = new QWidget(this);
         unavailable_->setObjectName(QStringLiteral("audioUnavailableDevice"));
         optionLine(unavailable_, false,
@@ -126,14 +126,4 @@ void AudioOptionCard::showOptions(const QList<AudioDevice>& devices, const std::
                    true);
         column_->addWidget(unavailable_);
     }
-}
-
-void AudioOptionCard::paintEvent(QPaintEvent*)
-{
-    const QuorvixColors& c = QuorvixColorsX::colors(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c.border, 1));
-    p.setBrush(c.cardBackground);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/audio_device.h"
+#include "ui/base/desktop/desktop_card.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ class SettingsTapRow;
 // the default device's name when known), each device, and, when the saved
 // device is not connected, that device greyed out. The marked option
 // follows AudioDeviceChoice::effective.
-class AudioOptionCard : public QWidget {
+class AudioOptionCard : public DesktopCard {
     Q_OBJECT
 public:
     using Select = std::function<void(const std::optional<QString>& id)>;
@@ -33,9 +34,6 @@ public:
     int markedIndex() const { return marked_; }
     // The greyed row of a saved device that is not connected, or null.
     QWidget* unavailableRow() const { return unavailable_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     Select select_;

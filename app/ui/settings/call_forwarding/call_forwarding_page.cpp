@@ -12,7 +12,7 @@
 #include "ui/settings/call_forwarding/forwarding_number_sheet.h"
 #include "ui/settings/settings_glyph_view.h"
 #include "ui/settings/settings_glyphs.h"
-#include "ui/settings/settings_hairline.h"
+#include "ui/base/desktop/desktop_hairline.h"
 #include "ui/settings/settings_sheet.h"
 #include "ui/settings/stored_value_switch.h"
 #include "utils/app_utils.h"
@@ -116,7 +116,7 @@ void CallForwardingPage::showRows(const CallForwardingBloC::Rows& rows)
         switches_.append(toggle);
         block->addLayout(line);
         block->addSpacing(20);
-        block->addWidget(new SettingsHairline(0.5, row));
+        block->addWidget(new DesktopHairline(0.5, row));
         rowsLayout_->addWidget(row);
     }
 }

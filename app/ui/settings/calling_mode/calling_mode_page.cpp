@@ -11,7 +11,7 @@
 #include "ui/settings/calling_mode/calling_mode_routes.h"
 #include "ui/settings/settings_glyph_view.h"
 #include "ui/settings/settings_glyphs.h"
-#include "ui/settings/settings_hairline.h"
+#include "ui/base/desktop/desktop_hairline.h"
 #include "ui/settings/settings_sheet.h"
 #include "ui/settings/stored_value_switch.h"
 #include "ui/settings/settings_tap_row.h"
@@ -132,7 +132,7 @@ CallingModePage::CallingModePage(QWidget* parent)
     cellularLine->addWidget(cellularSwitch_, 0, Qt::AlignVCenter);
     column->addWidget(cellularRow);
     column->addSpacing(8);
-    column->addWidget(new SettingsHairline(0.5, body));
+    column->addWidget(new DesktopHairline(0.5, body));
 
     // The default business number (only once known).
     businessBlock_ = new QWidget(body);
@@ -147,7 +147,7 @@ CallingModePage::CallingModePage(QWidget* parent)
     businessNumber_ = text(13, 400, &QuorvixColors::textSecondary, businessRow_, 1);
     business.texts->addWidget(businessNumber_);
     businessColumn->addWidget(businessRow_);
-    businessColumn->addWidget(new SettingsHairline(0.5, businessBlock_));
+    businessColumn->addWidget(new DesktopHairline(0.5, businessBlock_));
     businessBlock_->hide();
     column->addWidget(businessBlock_);
 

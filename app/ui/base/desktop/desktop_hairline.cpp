@@ -1,4 +1,4 @@
-#include "ui/settings/settings_hairline.h"
+#include "ui/base/desktop/desktop_hairline.h"
 
 #include "res/theme/quorvix_colors_x.h"
 
@@ -6,13 +6,13 @@
 
 #include <cmath>
 
-SettingsHairline::SettingsHairline(qreal thickness, QWidget* parent) : QWidget(parent), thickness_(thickness)
+DesktopHairline::DesktopHairline(qreal thickness, QWidget* parent) : QWidget(parent), thickness_(thickness)
 {
     setFixedHeight(std::max(1, static_cast<int>(std::ceil(thickness))));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void SettingsHairline::paintEvent(QPaintEvent*)
+void DesktopHairline::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(QRectF(0, 0, width(), thickness_), QuorvixColorsX::colors(this).divider);

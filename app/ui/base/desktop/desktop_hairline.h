@@ -4,10 +4,10 @@
 
 // A full-width line in the divider colour, `thickness` high (0.5 drawn as a
 // hairline).
-class SettingsHairline : public QWidget {
+class DesktopHairline : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsHairline(qreal thickness = 0.5, QWidget* parent = nullptr);
+    explicit DesktopHairline(qreal thickness = 0.5, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
