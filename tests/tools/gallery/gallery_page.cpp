@@ -4,10 +4,12 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_action_button.h"
 #include "ui/base/desktop/desktop_back_button.h"
+#include "ui/base/desktop/desktop_card.h"
 #include "ui/base/desktop/desktop_content_card.h"
 #include "ui/base/desktop/desktop_filter_menu_button.h"
 #include "ui/base/desktop/desktop_format.h"
 #include "ui/base/desktop/desktop_glyph.h"
+#include "ui/base/desktop/desktop_hairline.h"
 #include "ui/base/desktop/desktop_hover.h"
 #include "ui/base/desktop/desktop_pane_divider.h"
 #include "ui/base/desktop/desktop_primary_action.h"
@@ -239,6 +241,14 @@ QWidget* GalleryPage::buildBody()
                                               [] {}, hovered);
             return w;
         })}));
+    auto* card = new DesktopCard();
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(16, 12, 16, 12);
+    cardColumn->addWidget(text(QStringLiteral("A card"), bodyStyle(600)));
+    cardColumn->addWidget(new DesktopHairline(1, card));
+    cardColumn->addWidget(text(QStringLiteral("under a hairline"), secondaryStyle()));
+    card->setFixedWidth(260);
+    add(QStringLiteral("Card and hairline"), row({card}));
     add(QStringLiteral("Back buttons"),
         row({new DesktopBackButton(), new DesktopBackButton(DesktopBackButton::Kind::Close)}));
 
