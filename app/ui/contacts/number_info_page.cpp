@@ -15,6 +15,7 @@
 #include "ui/call_history/block_number_widget.h"
 #include "ui/call_history/call_history_routes.h"
 #include "ui/call_start/call_start_pages_impl.h"
+#include "ui/common/header_avatar.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/contacts/contact_glyphs.h"
 #include "ui/contacts/history_row_widget.h"
@@ -39,40 +40,6 @@ const StringsBase& strings()
 {
     return *CustomLocalizationsDelegate::stringsBase;
 }
-
-// The 36-px circle of the header: initials, or an account outline.
-class HeaderAvatar : public QWidget {
-public:
-    explicit HeaderAvatar(QWidget* parent) : QWidget(parent) { setFixedSize(36, 36); }
-    void setInitials(const std::optional<QString>& initials)
-    {
-        initials_ = initials;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor primary = QuorvixColorsX::colors(this).primary;
-        QColor fill = primary;
-        fill.setAlphaF(0.10);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(rect());
-        if (initials_) {
-            p.setPen(primary);
-            p.setFont(KitFont::font(13, 700));
-            p.drawText(rect(), Qt::AlignCenter, *initials_);
-        } else {
-            DesktopGlyph::person().paint(p, QRectF(8, 8, 20, 20), primary);
-        }
-    }
-
-private:
-    std::optional<QString> initials_;
-};
 
 // A status badge: a pill in its colour at 10 % with an icon and a text.
 class StatusBadge : public QWidget {
@@ -127,8 +94,7 @@ NumberInfoPage::NumberInfoPage(Arguments arguments, QWidget* parent)
     auto* bar = new QHBoxLayout(toolbar_);
     bar->setContentsMargins(16, 0, 0, 0);
     bar->setSpacing(0);
-    auto* avatar = new HeaderAvatar(toolbar_);
-    avatar_ = avatar;
+    avatar_ = new HeaderAvatar(toolbar_);
     bar->addWidget(avatar_);
     bar->addSpacing(10);
     auto* info = new QVBoxLayout();
@@ -288,8 +254,7 @@ void NumberInfoPage::showHeader()
 {
     const bool business = contact_ && contact_->contact();
     toolbar_->setFixedHeight(toolbarHeight());
-    static_cast<HeaderAvatar*>(avatar_)->setInitials(contact_ ? std::optional<QString>(contact_->fullInitials())
-                                                              : std::nullopt);
+    avatar_->set(QString(), contact_ ? contact_->fullInitials() : QString());
     const QString shownNumber = AppUtils::showPhoneNumberInFormat(args_.phoneNumber);
     TXText::Style style = title_->style();
     style.tabularFigures = !contact_;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class CallStartPages;
+class HeaderAvatar;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -80,7 +81,7 @@ private:
     std::unique_ptr<CallStartPages> pages_;
 
     QWidget* toolbar_ = nullptr;
-    QWidget* avatar_ = nullptr;
+    HeaderAvatar* avatar_ = nullptr;
     TXText* title_ = nullptr;
     TXText* number_ = nullptr;
     QWidget* badges_ = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/base/text/tx_text.h"
 #include "ui/call_history/call_history_routes.h"
 #include "ui/call_start/call_start_pages_impl.h"
+#include "ui/common/header_avatar.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/message/avatar_photos.h"
@@ -48,57 +49,6 @@ const StringsBase& strings()
 }
 
 constexpr int kHeaderHeight = 56;
-
-// The header's 36-px circle: the thread's photo, its initials or a person.
-class ConversationAvatar : public QWidget {
-public:
-    explicit ConversationAvatar(QWidget* parent) : QWidget(parent) { setFixedSize(36, 36); }
-    void set(const QString& photo, const QString& initials)
-    {
-        photo_ = photo;
-        initials_ = initials;
-        update();
-    }
-    const QString& photo() const { return photo_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor primary = QuorvixColorsX::colors(this).primary;
-        QColor fill = primary;
-        fill.setAlphaF(0.10);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(rect());
-        if (!photo_.isEmpty()) {
-            const std::shared_ptr<AvatarPhotos> photos = Injector::currentOptional<AvatarPhotos>();
-            const QImage image = photos ? photos->photo(photo_, devicePixelRatioF()) : QImage();
-            if (!image.isNull()) {
-                QPainterPath clip;
-                clip.addEllipse(QRectF(rect()));
-                p.setClipPath(clip);
-                p.drawImage(QRectF(rect()), image);
-                return;
-            }
-            // A photo that cannot be shown: the white person.
-            DesktopGlyph::person().paint(p, QRectF(8, 8, 20, 20), Qt::white);
-            return;
-        }
-        if (!initials_.isEmpty()) {
-            p.setPen(primary);
-            p.setFont(KitFont::font(13, 700));
-            p.drawText(rect(), Qt::AlignCenter, initials_);
-        } else {
-            DesktopGlyph::person().paint(p, QRectF(8, 8, 20, 20), primary);
-        }
-    }
-
-private:
-    QString photo_;
-    QString initials_;
-};
 
 // The 0.8-px bar over the list while a page of messages loads.
 class ThinProgress : public QWidget {
@@ -377,11 +327,6 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
         options.textColor = QColor(Qt::white);
         AppToast::showToast(strings().endOfConversation(), options);
     });
-    if (const std::shared_ptr<AvatarPhotos> photos = Injector::currentOptional<AvatarPhotos>()) {
-        photoSub_ = photos->settled([self](const QString& address) {
-            if (self && static_cast<ConversationAvatar*>(self->avatar_)->photo() == address) self->avatar_->update();
-        });
-    }
     bloc->initRTSubscriptions();
 
     std::weak_ptr<ConversationBloC> weak = bloc;
@@ -412,7 +357,6 @@ ConversationPage::~ConversationPage()
     loadingSub_.cancel();
     contactNameSub_.cancel();
     endSub_.cancel();
-    photoSub_.cancel();
 }
 
 // ---- the header ------------------------------------------------------------------
@@ -425,7 +369,7 @@ void ConversationPage::buildHeader()
     auto* bar = new QHBoxLayout(header_);
     bar->setContentsMargins(16, 0, 10, 0);
     bar->setSpacing(0);
-    avatar_ = new ConversationAvatar(header_);
+    avatar_ = new HeaderAvatar(header_);
     bar->addWidget(avatar_);
     bar->addSpacing(10);
     auto* info = new QVBoxLayout();
@@ -475,7 +419,7 @@ QString ConversationPage::headerTitle() const
 void ConversationPage::showHeader()
 {
     const QString formatted = AppUtils::showPhoneNumberInFormat(args_.phoneNumber);
-    auto* avatar = static_cast<ConversationAvatar*>(avatar_);
+    HeaderAvatar* avatar = avatar_;
     if (deleting_) {
         // The updating header: the name (or the number) alone.
         title_->setText(contactName_.isEmpty() ? formatted : AppUtils::trunkString(contactName_, 20, 17));

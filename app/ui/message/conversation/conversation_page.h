@@ -15,6 +15,7 @@
 
 class CallStartPagesImpl;
 class ConversationComposer;
+class HeaderAvatar;
 class FileCarousel;
 class MessageListView;
 class MessageSelectionOverlay;
@@ -115,7 +116,7 @@ private:
     Arguments args_;
     std::unique_ptr<CallStartPagesImpl> pages_;
     QWidget* header_ = nullptr;
-    QWidget* avatar_ = nullptr;
+    HeaderAvatar* avatar_ = nullptr;
     TXText* title_ = nullptr;
     TXText* number_ = nullptr;
     QWidget* call_ = nullptr;
@@ -141,5 +142,5 @@ private:
     QList<FileSelectedModel> attached_;
 
     Subscription copiedSub_, attachmentsSub_, errorsSub_, itemsSub_, paginationSub_, fullScreenSub_, loadingSub_,
-        contactNameSub_, endSub_, photoSub_;
+        contactNameSub_, endSub_;
 };
