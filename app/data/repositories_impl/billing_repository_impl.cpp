@@ -190,8 +190,8 @@ void BillingRepositoryImpl::getBalanceDueFromApi(std::function<void(double)> don
             billingApi_->getInvoices(
                 *domain, BillingApi::kPageSize, 1,
                 [self, generation, done](const QList<InvoiceModel>& firstPage) {
-                    if (generation == self->generation_ && !firstPage.isEmpty())
-                        self->balanceDue_ = openTotal(firstPage);
+                    // No invoice at all is a balance of nothing, not the last one read.
+                    if (generation == self->generation_) self->balanceDue_ = openTotal(firstPage);
                     done(self->balanceDue_);
                 },
                 [self, done](const AppError& error) {

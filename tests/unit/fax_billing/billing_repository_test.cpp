@@ -221,6 +221,10 @@ TEST_F(BillingRepositoryTest, BalanceOfTheOpenInvoices)
     api->invoiceScript.push(AppError::of(SocketException(QStringLiteral("No route to host"))));
     EXPECT_EQ(balanceFromApi(), 30.5);
     EXPECT_EQ(logger->reports.size(), 1);
+
+    // Once the service holds no invoice at all, the balance the settings and home screens read is nothing.
+    api->invoices.clear();
+    EXPECT_EQ(balanceFromApi(), 0.0);
 }
 
 TEST_F(BillingRepositoryTest, MethodsAreTheEnabledOnesAndAreHeld)
