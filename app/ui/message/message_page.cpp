@@ -212,6 +212,12 @@ void MessagePage::showRows(const QList<MessageThreadItem>& rows)
 {
     model_->setRows(rows);
     frame_->setHasRows(!bloc->heldItems().isEmpty());
+    // A deleted conversation leaves the pane with its row; the next one
+    // (on a wide window) or the placeholder takes its place.
+    if (deleting_ && rowOfId(deleting_) < 0) {
+        if (selected_ && selected_->thread.id == deleting_) select(std::nullopt);
+        deleting_.reset();
+    }
     scheduleAfterLayout();
 }
 
@@ -433,7 +439,9 @@ void MessagePage::confirmDelete(const MessageThreadItem& item)
     QPointer<MessagePage> self(this);
     const MessageThread thread = item.thread;
     MessageDeleteConfirmation::show(this, thread.externalName.value_or(QString()), [self, thread] {
-        if (self) self->bloc->deleteThread(thread);
+        if (!self) return;
+        self->deleting_ = thread.id;
+        self->bloc->deleteThread(thread);
     });
 }
 

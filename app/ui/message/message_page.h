@@ -125,6 +125,8 @@ private:
     std::shared_ptr<AvatarPhotos> photos_;
 
     std::optional<MessageThreadItem> selected_;
+    // The thread last confirmed for deletion, until the list shows it gone.
+    std::optional<QString> deleting_;
     bool wide_ = false;
     MessageFilterType selectedFilter_ = MessageFilterType::all;
     bool afterLayoutQueued_ = false;

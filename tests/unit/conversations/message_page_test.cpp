@@ -261,6 +261,28 @@ TEST_F(MessagePageTest, DeleteAsksFirstAndCancelSendsNothing)
     EXPECT_EQ(repo->deleted, QList<QStringList>{{QStringLiteral("t2")}});
 }
 
+TEST_F(MessagePageTest, ADeletedConversationLeavesThePaneAndTheNextOneTakesItsPlace)
+{
+    roles->removeTexting = true;
+    open(900);
+    answer(many(3));
+    ASSERT_TRUE(waitUntil([&] { return page->conversationPane() != nullptr; }));
+    ASSERT_EQ(page->conversationPane()->arguments().conversationUuid, QStringLiteral("t1"));
+    const QPointer<ConversationPage> deletedPane = page->conversationPane();
+
+    page->chooseMenuEntry(0, MessageThreadMenuEntry::delete_);
+    auto* sheet = nav.findChild<MessageDeleteConfirmation*>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->pressYes();
+    ASSERT_EQ(repo->deleted, QList<QStringList>{{QStringLiteral("t1")}});
+    answerAll(many(2, 2));
+
+    ASSERT_TRUE(waitUntil([&] { return page->selectedItem() && page->selectedItem()->thread.id == QStringLiteral("t2"); }));
+    ASSERT_TRUE(page->conversationPane());
+    EXPECT_EQ(page->conversationPane()->arguments().conversationUuid, QStringLiteral("t2"));
+    EXPECT_TRUE(waitUntil([&] { return deletedPane.isNull(); })) << "the deleted conversation's screen is gone";
+}
+
 // The row menu the page opens follows the user's roles and the thread.
 TEST_F(MessagePageTest, RowMenuByRole)
 {
