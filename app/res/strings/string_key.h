@@ -77,7 +77,7 @@
     X(faxNotAccepted) \
     /* Settings, calling mode, audio devices, security, call reports */ \
     X(advantages) X(allRight) X(appearance) X(audioDevices) X(audioDevicesHint) X(audioDevicesRefresh) \
-    X(audioInput) X(audioNoDevices) X(audioOutput) X(audioSystemDefault) X(audioTestBusyInCall) \
+    X(audioInput) X(audioNoDevices) X(audioOutput) X(audioSystemDefault) X(audioTestBusyInCall) X(audioTestNotStarted) \
     X(audioTestListen) X(audioTestListenHint) X(audioTestMic) X(audioTestMicHint) X(audioTestStop) X(auth2FA) \
     X(auth2FAisActive) X(auth2FAisNoActive) X(backgroundCallsHeadline) X(backgroundCallsIntro) \
     X(backgroundCallsNote) X(backgroundCallsSettings) X(backgroundCallsStep1) X(backgroundCallsStep2) \

@@ -308,6 +308,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::audioOutput, u"Audio output"},
     {StringKey::audioSystemDefault, u"System default"},
     {StringKey::audioTestBusyInCall, u"Not available during a call"},
+    {StringKey::audioTestNotStarted, u"The test could not start: the chosen device cannot be used."},
     {StringKey::audioTestListen, u"Hear myself"},
     {StringKey::audioTestListenHint, u"You should hear your voice. Use headphones to avoid feedback."},
     {StringKey::audioTestMic, u"Test microphone"},

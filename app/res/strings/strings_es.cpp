@@ -308,6 +308,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::audioOutput, u"Salida de audio"},
     {StringKey::audioSystemDefault, u"Predeterminado del sistema"},
     {StringKey::audioTestBusyInCall, u"No disponible durante una llamada"},
+    {StringKey::audioTestNotStarted, u"La prueba no pudo iniciarse: el dispositivo elegido no se puede usar."},
     {StringKey::audioTestListen, u"Escucharme"},
     {StringKey::audioTestListenHint, u"Deberías oír tu voz. Usa auriculares para evitar acoples."},
     {StringKey::audioTestMic, u"Probar micrófono"},

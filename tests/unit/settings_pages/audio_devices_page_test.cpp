@@ -182,6 +182,27 @@ TEST_F(AudioDevicesPageTest, TestsFollowTheSingleRunningMode)
     EXPECT_EQ(test.level().value(), 0.0);
 }
 
+// A device that cannot be opened: the row stays idle and the snackbar says why.
+TEST_F(AudioDevicesPageTest, ATestThatCannotStartSaysWhy)
+{
+    open();
+    testEngine->fails = true;
+    page->microphoneTest()->button()->click();
+    ASSERT_TRUE(waitUntil([&] { return SnackBarView::shownIn(&nav) != nullptr; }));
+    EXPECT_EQ(SnackBarView::shownIn(&nav)->message(), s().audioTestNotStarted());
+    EXPECT_FALSE(page->microphoneTest()->running());
+    EXPECT_EQ(test.mode().value(), AudioTestMode::none);
+    SnackBarView::shownIn(&nav)->dismiss();
+
+    // A test that starts, and its stop, say nothing.
+    testEngine->fails = false;
+    page->listenTest()->button()->click();
+    EXPECT_TRUE(page->listenTest()->running());
+    page->listenTest()->button()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SnackBarView::shownIn(&nav), nullptr);
+}
+
 // During a call (any state but NONE) no test starts and the snackbar says why.
 TEST_F(AudioDevicesPageTest, NoTestDuringACall)
 {

@@ -183,11 +183,13 @@ class PageTestEngine : public AudioTestEngine {
 public:
     QStringList runs;
     std::function<void(double)> listener;
-    bool start(Mode mode, const QString& inputId, const QString& outputId, QString*) override
+    bool fails = false;  // as a device that cannot be opened
+    bool start(Mode mode, const QString& inputId, const QString& outputId, QString* error) override
     {
         runs << (mode == Mode::listen ? QStringLiteral("listen ") : QStringLiteral("microphone ")) + inputId +
                     QStringLiteral(" ") + outputId;
-        return true;
+        if (fails && error) *error = QStringLiteral("no such device");
+        return !fails;
     }
     void stop() override { runs << QStringLiteral("stop"); }
     void setLevelListener(std::function<void(double)> l) override { listener = std::move(l); }

@@ -56,7 +56,8 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // Five more: why a calling mode cannot be switched on (no extension, no
     // mobile number, an unverified one), a forwarding change that was not
     // saved, and a chosen audio device that is not connected.
-    ASSERT_EQ(allKeys().size(), 468u);
+    // One more: an audio test that could not start (audioTestNotStarted).
+    ASSERT_EQ(allKeys().size(), 469u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

@@ -89,9 +89,19 @@ AudioDevicesPage::AudioDevicesPage(DesktopAudioDevices& devices, DesktopAudioTes
     QPointer<AudioDevicesPage> self(this);
     auto pressed = [self](AudioTestMode mode) {
         if (!self) return;
-        toggleAudioTest(self->test_, mode, currentCallManager(), [self] {
-            if (self) showSnackBar(strings().audioTestBusyInCall(), self);
-        });
+        const bool starting = self->test_.mode().value() != mode;
+        auto busy = std::make_shared<bool>(false);
+        toggleAudioTest(
+            self->test_, mode, currentCallManager(),
+            [self, busy] {
+                *busy = true;
+                if (self) showSnackBar(strings().audioTestBusyInCall(), self);
+            },
+            [self, mode, starting, busy] {
+                // The device could not be opened: the row stays idle, and says why.
+                if (self && starting && !*busy && self->test_.mode().value() != mode)
+                    showSnackBar(strings().audioTestNotStarted(), self);
+            });
     };
 
     column->addWidget(sectionHeading(SettingsGlyphs::microphone(), &inputHeading_, body));
