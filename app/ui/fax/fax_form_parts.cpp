@@ -2,6 +2,7 @@
 
 #include "res/theme/quorvix_colors.h"
 #include "res/theme/quorvix_colors_x.h"
+#include "ui/base/desktop/desktop_glyph_view.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/fax/fax_glyphs.h"
 
@@ -57,20 +58,7 @@ TXText* FaxFormParts::sectionLabel(const QString& text, QWidget* parent)
 
 QWidget* FaxFormParts::glyphView(const DesktopGlyph& glyph, int size, QWidget* parent)
 {
-    struct View : QWidget {
-        DesktopGlyph glyph;
-        using QWidget::QWidget;
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            glyph.paint(p, QRectF(rect()), QuorvixColorsX::colors(this).primary);
-        }
-    };
-    auto* view = new View(parent);
-    view->glyph = glyph;
-    view->setFixedSize(size, size);
-    return view;
+    return new DesktopGlyphView(glyph, size, &QuorvixColors::primary, parent);
 }
 
 TXText* FaxFormParts::note(const QString& text, QWidget* parent)

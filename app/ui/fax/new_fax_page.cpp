@@ -47,26 +47,6 @@ QIcon fieldIcon(const DesktopGlyph& glyph, const QWidget* view)
     return ContactGlyphs::icon(glyph, QuorvixColorsX::colors(view).textSecondary, 18);
 }
 
-// A glyph painted at a fixed size.
-class GlyphView : public QWidget {
-public:
-    GlyphView(DesktopGlyph glyph, int size, QWidget* parent) : QWidget(parent), glyph_(std::move(glyph))
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        glyph_.paint(p, QRectF(rect()), QuorvixColorsX::colors(this).primary);
-    }
-
-private:
-    DesktopGlyph glyph_;
-};
-
 // The card asking whether a fax without documents is sent.
 class NoAttachmentCard : public QWidget {
 public:
@@ -156,7 +136,7 @@ NewFaxPage::NewFaxPage(QWidget* parent) : QWidget(parent), StateWithBloC<NewFaxB
     fromRow_ = new QHBoxLayout(fromSlot_);
     fromRow_->setContentsMargins(0, 0, 0, 0);
     fromRow_->setSpacing(10);
-    fromRow_->addWidget(new GlyphView(FaxGlyphs::fax(), 20, fromSlot_), 0, Qt::AlignVCenter);
+    fromRow_->addWidget(FaxFormParts::glyphView(FaxGlyphs::fax(), 20, fromSlot_), 0, Qt::AlignVCenter);
     column->addWidget(fromSlot_);
     showLines({});
 

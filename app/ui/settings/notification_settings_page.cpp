@@ -2,6 +2,7 @@
 
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
+#include "ui/base/desktop/desktop_glyph_view.h"
 #include "ui/base/list/loading_full_page_widget.h"
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/base/text/tx_text.h"
@@ -15,26 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A glyph in the primary colour.
-class GlyphMark : public QWidget {
-public:
-    GlyphMark(DesktopGlyph glyph, int size, QWidget* parent) : QWidget(parent), glyph_(std::move(glyph))
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        glyph_.paint(p, QRectF(rect()), QuorvixColorsX::colors(this).primary);
-    }
-
-private:
-    DesktopGlyph glyph_;
-};
 
 // The separator: 20 of space over a thin line.
 class SeparatorLine : public QWidget {
@@ -68,7 +49,7 @@ NotificationSettingsPage::NotificationSettingsPage(QWidget* parent)
     const auto addRow = [&](const DesktopGlyph& glyph, const QString& text) {
         auto* row = new QHBoxLayout();
         row->setSpacing(14);
-        row->addWidget(new GlyphMark(glyph, 22, body));
+        row->addWidget(new DesktopGlyphView(glyph, 22, &QuorvixColors::primary, body));
         TXText::Style style;
         style.size = 14;
         row->addWidget(new TXText(text, style, body), 1);

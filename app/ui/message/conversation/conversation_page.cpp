@@ -200,7 +200,7 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
              if (self) self->send();
          },
          [self] {
-             if (self) self->updateSendEnabled(!self->composerText().isEmpty());
+             if (self) self->updateSendEnabled();
          }},
         bottom_);
     bottomColumn->addWidget(composer_);
@@ -298,7 +298,7 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
         self->attached_ = files;
         self->attachments_->setFiles(files);
         self->attachments_->setVisible(!files.isEmpty());
-        self->updateSendEnabled(!files.isEmpty());
+        self->updateSendEnabled();
     });
     errorsSub_ = bloc->errorMessageStream().listen([self](const std::optional<QString>& message) {
         if (self && message && !message->isEmpty()) showSnackBar(*message, self);
@@ -554,7 +554,7 @@ void ConversationPage::setComposerText(const QString& text)
     composer_->field()->setPlainText(text);
 }
 
-void ConversationPage::updateSendEnabled(bool)
+void ConversationPage::updateSendEnabled()
 {
     // Text or an attachment left: something to send.
     const bool enabled = !composerText().isEmpty() || !attached_.isEmpty();

@@ -106,7 +106,7 @@ private:
     void buildHeader();
     void showHeader();
     void showChannel();
-    void updateSendEnabled(bool value);
+    void updateSendEnabled();
     void placeOverlays();
     void callNumber();
     void openContactForm();

@@ -12,7 +12,7 @@
 #include "ui/settings/audio_devices/audio_option_card.h"
 #include "ui/settings/audio_devices/audio_test_row.h"
 #include "ui/settings/audio_devices/audio_test_toggle.h"
-#include "ui/settings/settings_glyph_view.h"
+#include "ui/base/desktop/desktop_glyph_view.h"
 #include "ui/settings/settings_glyphs.h"
 #include "ui/settings/settings_sheet.h"
 
@@ -46,7 +46,7 @@ QWidget* sectionHeading(const DesktopGlyph& glyph, TXText** text, QWidget* paren
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(0, 10, 0, 2);
     line->setSpacing(8);
-    line->addWidget(new SettingsGlyphView(glyph, 18, &QuorvixColors::primary, box), 0, Qt::AlignVCenter);
+    line->addWidget(new DesktopGlyphView(glyph, 18, &QuorvixColors::primary, box), 0, Qt::AlignVCenter);
     TXText::Style style;
     style.size = 15;
     style.weight = 700;

@@ -9,7 +9,7 @@
 #include <functional>
 
 class QPushButton;
-class SettingsGlyphView;
+class DesktopGlyphView;
 class TXText;
 
 // The test row of one side: an outlined button for the row's test; while

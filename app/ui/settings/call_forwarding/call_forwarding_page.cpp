@@ -10,7 +10,7 @@
 #include "ui/common/navigation/desktop_bottom_sheet_view.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/settings/call_forwarding/forwarding_number_sheet.h"
-#include "ui/settings/settings_glyph_view.h"
+#include "ui/base/desktop/desktop_glyph_view.h"
 #include "ui/settings/settings_glyphs.h"
 #include "ui/base/desktop/desktop_hairline.h"
 #include "ui/settings/settings_sheet.h"
@@ -89,7 +89,7 @@ void CallForwardingPage::showRows(const CallForwardingBloC::Rows& rows)
         auto* line = new QHBoxLayout();
         line->setContentsMargins(20, 12, 20, 0);
         line->setSpacing(14);
-        line->addWidget(new SettingsGlyphView(SettingsGlyphs::forwarding(), 20, &QuorvixColors::primary, row), 0,
+        line->addWidget(new DesktopGlyphView(SettingsGlyphs::forwarding(), 20, &QuorvixColors::primary, row), 0,
                         Qt::AlignVCenter);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);

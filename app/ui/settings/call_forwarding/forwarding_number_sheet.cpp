@@ -12,7 +12,7 @@
 #include "ui/base/notices/app_toast.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/navigation_utils.h"
-#include "ui/settings/settings_glyph_view.h"
+#include "ui/base/desktop/desktop_glyph_view.h"
 #include "ui/settings/settings_glyphs.h"
 #include "ui/settings/settings_tap_row.h"
 #include "utils/app_utils.h"
@@ -69,7 +69,7 @@ ForwardingNumberSheet::ForwardingNumberSheet(TextEditingController* number, cons
     close_->setFixedSize(32, 32);
     auto* closeLayout = new QHBoxLayout(close_);
     closeLayout->setContentsMargins(4, 4, 4, 4);
-    closeLayout->addWidget(new SettingsGlyphView(SettingsGlyphs::closeCircle(), 24, &QuorvixColors::textSecondary, close_));
+    closeLayout->addWidget(new DesktopGlyphView(SettingsGlyphs::closeCircle(), 24, &QuorvixColors::textSecondary, close_));
     close_->setAction([this] { NavigationUtils::pop(this); });
     column->addWidget(close_, 0, Qt::AlignRight);
 

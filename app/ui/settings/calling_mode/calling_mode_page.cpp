@@ -9,7 +9,7 @@
 #include "ui/settings/calling_mode/calling_details_cellular_page.h"
 #include "ui/settings/calling_mode/calling_details_voip_page.h"
 #include "ui/settings/calling_mode/calling_mode_routes.h"
-#include "ui/settings/settings_glyph_view.h"
+#include "ui/base/desktop/desktop_glyph_view.h"
 #include "ui/settings/settings_glyphs.h"
 #include "ui/base/desktop/desktop_hairline.h"
 #include "ui/settings/settings_sheet.h"
@@ -59,7 +59,7 @@ SettingsTapRow* detailsLink(TXText** label, QWidget* parent)
 struct NumberRow {
     SettingsTapRow* row = nullptr;
     QVBoxLayout* texts = nullptr;
-    SettingsGlyphView* trailing = nullptr;
+    DesktopGlyphView* trailing = nullptr;
 };
 
 NumberRow numberRow(const DesktopGlyph& glyph, QWidget* parent)
@@ -69,13 +69,13 @@ NumberRow numberRow(const DesktopGlyph& glyph, QWidget* parent)
     auto* line = new QHBoxLayout(r.row);
     line->setContentsMargins(8, 10, 8, 10);
     line->setSpacing(14);
-    line->addWidget(new SettingsGlyphView(glyph, 22, &QuorvixColors::primary, r.row), 0, Qt::AlignVCenter);
+    line->addWidget(new DesktopGlyphView(glyph, 22, &QuorvixColors::primary, r.row), 0, Qt::AlignVCenter);
     auto* column = new QWidget(r.row);
     r.texts = new QVBoxLayout(column);
     r.texts->setContentsMargins(0, 0, 0, 0);
     r.texts->setSpacing(2);
     line->addWidget(column, 1);
-    r.trailing = new SettingsGlyphView(SettingsGlyphs::lock(), 18, &QuorvixColors::warning, r.row);
+    r.trailing = new DesktopGlyphView(SettingsGlyphs::lock(), 18, &QuorvixColors::warning, r.row);
     line->addWidget(r.trailing, 0, Qt::AlignVCenter);
     return r;
 }
@@ -165,7 +165,7 @@ CallingModePage::CallingModePage(QWidget* parent)
     auto* missingLine = new QHBoxLayout(mobileMissing_);
     missingLine->setContentsMargins(0, 0, 0, 0);
     missingLine->setSpacing(5);
-    missingLine->addWidget(new SettingsGlyphView(SettingsGlyphs::alert(), 14, &QuorvixColors::amber, mobileMissing_));
+    missingLine->addWidget(new DesktopGlyphView(SettingsGlyphs::alert(), 14, &QuorvixColors::amber, mobileMissing_));
     mobileMissingText_ = text(12, 400, &QuorvixColors::amber, mobileMissing_, 1);
     missingLine->addWidget(mobileMissingText_, 1);
     mobile.texts->addWidget(mobileMissing_);
@@ -206,7 +206,7 @@ CallingModePage::~CallingModePage() = default;
 void CallingModePage::refreshAccess()
 {
     locked_ = !bloc->hasCallAccess();
-    for (SettingsGlyphView* trailing : {businessTrailing_, mobileTrailing_}) {
+    for (DesktopGlyphView* trailing : {businessTrailing_, mobileTrailing_}) {
         trailing->setGlyph(locked_ ? SettingsGlyphs::lock() : SettingsGlyphs::chevron());
         trailing->setColor(locked_ ? &QuorvixColors::warning : &QuorvixColors::textTertiary);
     }

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class SettingsGlyphView;
+class DesktopGlyphView;
 class StoredValueSwitch;
 class SettingsTapRow;
 class TXText;
@@ -61,14 +61,14 @@ private:
     SettingsTapRow* businessRow_ = nullptr;
     TXText* businessLabel_ = nullptr;
     TXText* businessNumber_ = nullptr;
-    SettingsGlyphView* businessTrailing_ = nullptr;
+    DesktopGlyphView* businessTrailing_ = nullptr;
     SettingsTapRow* mobileRow_ = nullptr;
     TXText* mobileLabel_ = nullptr;
     TXText* mobileNumber_ = nullptr;
     TXText* mobileNote_ = nullptr;
     QWidget* mobileMissing_ = nullptr;
     TXText* mobileMissingText_ = nullptr;
-    SettingsGlyphView* mobileTrailing_ = nullptr;
+    DesktopGlyphView* mobileTrailing_ = nullptr;
     bool locked_ = true;
 
     Subscription voipSub_;

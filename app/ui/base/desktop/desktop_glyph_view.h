@@ -7,10 +7,11 @@
 
 // A glyph drawn in a slot of the theme's colour table, so it follows a
 // theme change.
-class SettingsGlyphView : public QWidget {
+class DesktopGlyphView : public QWidget {
     Q_OBJECT
 public:
-    SettingsGlyphView(DesktopGlyph glyph, int size, QuorvixColors::Slot color, QWidget* parent = nullptr);
+    DesktopGlyphView(DesktopGlyph glyph, int size, QuorvixColors::Slot color = &QuorvixColors::primary,
+                     QWidget* parent = nullptr);
 
     void setGlyph(DesktopGlyph glyph);
     void setColor(QuorvixColors::Slot color);
