@@ -592,7 +592,7 @@ void ConversationBloC::deleteMessage(const Message& message, std::function<void(
             refreshConversation(end);
         });
     } catch (...) {
-        logger_->error(QStringLiteral("deleteMessage: ") + AppError::current().describe());
+        unexpected(QStringLiteral("deleteMessage"));
         end();
     }
 }
