@@ -9,6 +9,7 @@
 #include "ui/base/desktop/desktop_filter_menu_button.h"
 #include "ui/base/desktop/desktop_format.h"
 #include "ui/base/desktop/desktop_glyph.h"
+#include "ui/base/desktop/desktop_glyph_view.h"
 #include "ui/base/desktop/desktop_hairline.h"
 #include "ui/base/desktop/desktop_hover.h"
 #include "ui/base/desktop/desktop_pane_divider.h"
@@ -244,11 +245,15 @@ QWidget* GalleryPage::buildBody()
     auto* card = new DesktopCard();
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 12, 16, 12);
-    cardColumn->addWidget(text(QStringLiteral("A card"), bodyStyle(600)));
+    auto* cardTitle = new QHBoxLayout();
+    cardTitle->setSpacing(8);
+    cardTitle->addWidget(new DesktopGlyphView(DesktopGlyph::call(), 18, &QuorvixColors::primary, card));
+    cardTitle->addWidget(text(QStringLiteral("A card with a glyph"), bodyStyle(600)), 1);
+    cardColumn->addLayout(cardTitle);
     cardColumn->addWidget(new DesktopHairline(1, card));
     cardColumn->addWidget(text(QStringLiteral("under a hairline"), secondaryStyle()));
     card->setFixedWidth(260);
-    add(QStringLiteral("Card and hairline"), row({card}));
+    add(QStringLiteral("Card, glyph, hairline"), row({card}));
     add(QStringLiteral("Back buttons"),
         row({new DesktopBackButton(), new DesktopBackButton(DesktopBackButton::Kind::Close)}));
 
