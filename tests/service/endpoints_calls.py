@@ -462,9 +462,11 @@ def quorvix_called_number(request):
 # (the values of call, from, name and to hex-encoded UTF-8; the parties only
 # with "start"; KEY the Kamailio's SIP password). A call that ends or fails
 # becomes an entry of the call history of each party's domain, as the hosted
-# PBX writes them: "outbound" for the caller's extension, "inbound" for the
-# callee's, with the start, the end, the seconds talked (0 unanswered) and
-# the callee's unanswered call marked missed. Parties that are no extension
+# PBX writes them: "outbound" for the caller's extension, named after the
+# far end (the callee's extension name, else the number dialled), "inbound"
+# for the callee's, named after the caller (the From display name, else the
+# caller's extension name), with the start, the end, the seconds talked (0
+# unanswered) and the callee's unanswered call marked missed. Parties that are no extension
 # of the fixture (the demo far end, a sipp port) get no entry of their own.
 #
 # The development service (service.py --record-calls, as run-dev starts it)
@@ -538,12 +540,19 @@ def _history_entries(data, call, end):
         domain, extension = _extension_of(data, number)
         if domain is None:
             continue
-        _, caller = _extension_of(data, call["from"])
+        if direction == "outbound":
+            # The caller's own entry names the far end: its extension's name,
+            # else the number dialled.
+            _, callee = _extension_of(data, call["to"])
+            name = (callee or {}).get("name") or call["to"]
+        else:
+            _, caller = _extension_of(data, call["from"])
+            name = call["name"] or (caller or {}).get("name") or call["from"]
         out.append((domain, {
             "xmlCdrUuid": str(uuid.uuid4()),
             "direction": direction,
             "extension": {"extension": number, "extensionUuid": extension.get("extensionUuid"), "destination": None},
-            "callerIdName": call["name"] or (caller or {}).get("name") or call["from"],
+            "callerIdName": name,
             "callerIdNumber": call["from"],
             "callerDestination": call["to"],
             "destinationNumber": call["to"],

@@ -4,14 +4,17 @@ fixture_conversations.json: conversations on every channel with their
 messages, the domain's own numbers, the texting-campaign status and the
 channel providers' sign-in status.
 
-Conversation list: newest first by the last message's date; the next page
+Conversation list: the pinned conversations first, then the others, each
+group newest first by the last message's date; the next page
 starts after "lastConversationUuid" (or, when that conversation is not in
 the list any more, below "lastMessageDate", a local time
 "YYYY-MM-DD HH:MM:SS.mmm[uuu]"); "status=unread" keeps conversations with
 unread messages, "searchTerm" matches the external name (ignoring case) or,
 with digits, the external number, "lastMessageChannel" the channel.
 Messages: newest first; the next page starts after "lastMessageUuid" (or
-below "lastMessageDate", an ISO-8601 date-time).
+below "lastMessageDate", an ISO-8601 date-time). Fetching the newest
+messages (no cursor) marks the conversation read: its unread count drops to
+zero until the next message arrives.
 Demo conversation: a conversation marked "demoReply" in the fixture (the
 demo domain's Alice Archer) answers every message sent to it a second later,
 on the same channel; the hub publishes the answer as an inbound message. A
@@ -25,7 +28,9 @@ are answered as "/_media/files/<name>" of this service, which serves the
 files of MEDIA_FILES without a sign-in (as a file host would);
 "/_media/slow/<name>" answers the same file only after SLOW_MEDIA_SECONDS.
 An uploaded file is served there too, under the name of its address
-("upload-<id>.<extension>"), once the upload is answered.
+("upload-<id>.<extension>"), once the upload is answered; with a state
+folder (run-dev) the uploaded files are kept in it and are still served
+after a restart.
 
 Test controls (each takes the "token" of a sign-in):
     POST /_test/conversations/isolate  {"token", "demoReply"?}: that
@@ -106,7 +111,11 @@ MEDIA_FILES = {
 SLOW_MEDIA_SECONDS = 4
 MEDIA_REQUESTS = {}
 # Uploaded files by the name of their address: name -> (bytes, MIME type).
+# With a state folder they are kept in its "uploads" instead (UPLOADS_FOLDER),
+# each beside a "<name>.type" file holding its MIME type.
 UPLOADED_FILES = {}
+UPLOADS_FOLDER = "uploads"
+UPLOAD_NAME = re.compile(r"^upload-[0-9a-f-]{36}(\.[a-z0-9]{1,5})?$")
 CURSOR_DATE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?$")
 TYPES = {"sms": {"bandwidth"}, "dm": {"facebook_messenger", "instagram", "whatsapp", "livechat"}}
 CHANNEL_OF_PROVIDER = {"bandwidth": "sms", "facebook_messenger": "facebook", "instagram": "instagram",
@@ -237,12 +246,20 @@ def _sort_date(conversation):
     return date or datetime.datetime.min.replace(tzinfo=datetime.timezone.utc)
 
 
-def _public(conversation, request=None):
-    out = {k: v for k, v in conversation.items() if k not in PRIVATE and not k.startswith("_")}
-    photo = out.get("profilePhoto")
-    host = request.headers.get("Host") if request is not None else None
+def _photo_address(photo, host):
+    """A profile photo's address as the lists answer it: the fixture's
+    addresses on PHOTO_HOST become addresses of this service on `host`."""
     if host and isinstance(photo, str) and photo.startswith(PHOTO_HOST):
-        out["profilePhoto"] = "https://%s/_media/profile/%s" % (host, photo[len(PHOTO_HOST):])
+        return "https://%s/_media/profile/%s" % (host, photo[len(PHOTO_HOST):])
+    return photo
+
+
+def _public(conversation, host=None):
+    """A conversation as the service answers it; its photo an address of
+    this service on `host` (the Host the request named), when given."""
+    out = {k: v for k, v in conversation.items() if k not in PRIVATE and not k.startswith("_")}
+    if "profilePhoto" in out:
+        out["profilePhoto"] = _photo_address(out["profilePhoto"], host)
     return out
 
 
@@ -352,7 +369,8 @@ def list_conversations(request, domain):
         before = _parse_iso(before_text)
     with STATE().lock:
         data = _of(request.session)
-        listed = sorted(data["conversations"], key=lambda c: (_sort_date(c), str(c.get("id"))), reverse=True)
+        listed = sorted(data["conversations"], key=lambda c: (bool(c.get("pinedAt")), _sort_date(c), str(c.get("id"))),
+                        reverse=True)
         listed = [c for c in listed if _matches(c, term)
                   and (status is None or (c.get("totalUnread") or 0) > 0)
                   and (channel is None or c.get("lastMessageChannel") == channel)]
@@ -361,7 +379,7 @@ def list_conversations(request, domain):
             listed = listed[ids.index(after_uuid) + 1:]
         elif before is not None:
             listed = [c for c in listed if _sort_date(c) < before]
-        return Reply(200, [_public(c, request) for c in listed[:per_page]])
+        return Reply(200, [_public(c, request.headers.get("Host")) for c in listed[:per_page]])
 
 
 def _media_address(url, host):
@@ -383,10 +401,10 @@ def _public_message(message, request):
 
 
 def _serve_media(request, name):
+    known = MEDIA_FILES.get(name) or _kept_upload(name)
+    if known is None:
+        return error(404, "Not Found")
     with STATE().lock:
-        known = MEDIA_FILES.get(name) or UPLOADED_FILES.get(name)
-        if known is None:
-            return error(404, "Not Found")
         seen = MEDIA_REQUESTS.setdefault(name, {"count": 0, "credentials": False})
         seen["count"] += 1
         if request.headers.get("Authorization") or request.headers.get("Cookie"):
@@ -550,7 +568,7 @@ def create_conversation(request):
             "externalPhoneNumber": body["externalPhoneNumber"], "availableProviders": ["bandwidth"],
             "channels": ["sms"], "lastMessageChannel": "sms", "localNumberUuid": local["id"], "messages": []}
         data["conversations"].append(conversation)
-        return Reply(201, _public(conversation, request))
+        return Reply(201, _public(conversation, request.headers.get("Host")))
 
 
 # --------------------------------------------------------------------------
@@ -581,6 +599,9 @@ def list_messages(request, domain, conversation_id):
         conversation = _find(_of(request.session), conversation_id)
         if conversation is None:
             return error(404, "Not Found")
+        if after_uuid is None and before is None:
+            # The newest messages fetched: the conversation has been read.
+            conversation["totalUnread"] = 0
         listed = sorted(conversation.get("messages", []), key=lambda m: (_message_date(m), m["id"]), reverse=True)
         ids = [m["id"] for m in listed]
         if after_uuid is not None and after_uuid in ids:
@@ -617,10 +638,47 @@ def upload_file(request, domain):
     extension = os.path.splitext(name)[1].lower()
     served = "upload-%s%s" % (media_id, extension if re.match(r"^\.[a-z0-9]{1,5}$", extension) else "")
     media = {"id": media_id, "filename": name, "type": ctype, "url": MEDIA_HOST + served, "size": len(payload)}
+    try:
+        _keep_upload(served, bytes(payload), ctype)
+    except OSError as e:
+        return error(507, "The file was not stored: %s" % e.strerror)
     with STATE().lock:
         _journal(request.session)["uploads"].append(copy.deepcopy(media))
-        UPLOADED_FILES[served] = (bytes(payload), ctype)
     return Reply(201, media)
+
+
+def _keep_upload(name, payload, ctype):
+    """Keeps an uploaded file: in the state folder when there is one (so it
+    is still served after a restart), else in memory."""
+    if not service.STATE_DIR:
+        with STATE().lock:
+            UPLOADED_FILES[name] = (payload, ctype)
+        return
+    folder = os.path.join(service.STATE_DIR, UPLOADS_FOLDER)
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    # The type first: a file is served only once both are whole.
+    for suffix, content in ((".type", ctype.encode("utf-8")), ("", payload)):
+        path = os.path.join(folder, name + suffix)
+        fd = os.open(path + ".tmp", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        with os.fdopen(fd, "wb") as f:
+            f.write(content)
+        os.replace(path + ".tmp", path)
+
+
+def _kept_upload(name):
+    """(bytes, MIME type) of a file _keep_upload kept, or None."""
+    with STATE().lock:
+        known = UPLOADED_FILES.get(name)
+    if known is not None or not service.STATE_DIR or not UPLOAD_NAME.match(name):
+        return known
+    path = os.path.join(service.STATE_DIR, UPLOADS_FOLDER, name)
+    try:
+        with open(path + ".type", "rb") as f:
+            ctype = f.read().decode("utf-8", "replace")
+        with open(path, "rb") as f:
+            return f.read(), ctype
+    except OSError:
+        return None
 
 
 def _refuse(detail):
@@ -799,10 +857,7 @@ def _arrive(session, conversation_id, text, host=None, provider=None):
             conversation.update({"lastMessageProvider": provider, "lastMessageChannel": FILTER_OF_CHANNEL.get(
                 message["channel"], message["channel"])})
         conversation.pop("_sortDate", None)
-        public = _public(conversation)
-        photo = public.get("profilePhoto")
-        if host and isinstance(photo, str) and photo.startswith(PHOTO_HOST):
-            public["profilePhoto"] = "https://%s/_media/profile/%s" % (host, photo[len(PHOTO_HOST):])
+        public = _public(conversation, host)
         event = {"eventData": public, "messageUuid": message["id"]}
         topic = STATE().fixture["mercure"]["topics_prefix"] + session.domain
     hub = _hub()

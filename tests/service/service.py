@@ -12,7 +12,8 @@ HTTPS on loopback only. One port serves the four API bases as path prefixes:
 State lives in memory, seeded from a fixture JSON file; with --state-dir it
 is also kept in that folder (written a moment after each change and at the
 end) and read back at the next start, so sessions and data outlive a restart
-(the development service of run-dev; the tests' service starts fresh).
+(the development service of run-dev; the tests' service starts fresh); the
+files uploaded to it are kept in that folder's "uploads".
 Endpoints are added
 by modules named endpoints_*.py next to this file (see endpoints_users.py):
 each module registers its handlers with the @route decorator.
@@ -267,6 +268,9 @@ def keep_state(state, path, stop):
 
 STATE = None
 SERVICE_URL = None
+# The folder of --state-dir (None for a fresh start each time): modules keep
+# their files there too.
+STATE_DIR = None
 # Whether every call the local Kamailio reports enters the call history
 # (--record-calls); see endpoints_calls.py.
 RECORD_CALLS = False
@@ -567,7 +571,7 @@ def load_endpoint_modules():
 
 
 def main():
-    global STATE, SERVICE_URL, RECORD_CALLS
+    global STATE, SERVICE_URL, RECORD_CALLS, STATE_DIR
     here = os.path.dirname(os.path.abspath(__file__))
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0 = a free one)")
@@ -576,7 +580,8 @@ def main():
     p.add_argument("--key", required=True, help="server private key (PEM)")
     p.add_argument("--fixture", default=os.path.join(here, "fixture.json"))
     p.add_argument("--token-ttl", type=int, default=None, help="access-token lifetime in seconds")
-    p.add_argument("--state-dir", help="keep the state in this folder across restarts (state.pickle)")
+    p.add_argument("--state-dir", help="keep the state in this folder across restarts (state.pickle, and "
+                                       "the uploaded files in uploads/)")
     p.add_argument("--record-calls", action="store_true",
                    help="every call the local Kamailio reports enters the call history (else only the "
                         "extensions named through /_test/calls/record)")
@@ -589,6 +594,7 @@ def main():
     state_file = None
     if args.state_dir:
         os.makedirs(args.state_dir, mode=0o700, exist_ok=True)
+        STATE_DIR = os.path.abspath(args.state_dir)
         state_file = os.path.join(args.state_dir, "state.pickle")
         if STATE.restore(state_file):
             sys.stderr.write("[service] state read from %s\n" % state_file)

@@ -79,6 +79,19 @@ class Service:
         except urllib.error.HTTPError as e:
             return e.code, None
 
+    def fetch(self, path, data=None, content_type=None, token=None):
+        """(status, body bytes, Content-Type) of a GET, or of a POST of DATA."""
+        request = urllib.request.Request(self.url + path, data=data, method="POST" if data is not None else "GET")
+        if content_type:
+            request.add_header("Content-Type", content_type)
+        if token:
+            request.add_header("Authorization", "Bearer " + token)
+        try:
+            with urllib.request.urlopen(request, context=self.tls, timeout=20) as reply:
+                return reply.status, reply.read(), reply.headers.get("Content-Type")
+        except urllib.error.HTTPError as e:
+            return e.code, e.read(), e.headers.get("Content-Type")
+
     def report(self, body, call_id="report-1", cseq=1):
         """Sends a report as Kamailio's uac module does; answers the reply's text."""
         message = ("MESSAGE sip:calls@127.0.0.1:%d SIP/2.0\r\n"
@@ -158,6 +171,25 @@ class StateAcrossRestarts(ServiceCase):
         third = self.start(state_dir=state)
         self.assertEqual(third.ask("GET", "/auth/api/users/me", token=refreshed["token"])[0], 401)
 
+    def test_an_uploaded_picture_is_still_served_after_a_restart(self):
+        state = os.path.join(self.folder, "state")
+        first = self.start(state_dir=state)
+        token = self.sign_in(first)["token"]
+        picture = b"\x89PNG\r\n\x1a\n" + os.urandom(64)
+        boundary = "kept-across-restarts"
+        form = ("--%s\r\nContent-Disposition: form-data; name=\"file\"; filename=\"shop.png\"\r\n"
+                "Content-Type: image/png\r\n\r\n" % boundary).encode() + picture + ("\r\n--%s--\r\n" % boundary).encode()
+        status, body, _ = first.fetch("/conversations/api/conversation-message/upload-file/%s" % DOMAIN, form,
+                                      "multipart/form-data; boundary=" + boundary, token)
+        self.assertEqual(status, 201, body)
+        name = json.loads(body)["url"].rsplit("/", 1)[1]
+        self.assertEqual(first.fetch("/_media/files/" + name)[:2], (200, picture))
+        first.stop()
+
+        second = self.start(state_dir=state)
+        self.assertEqual(second.fetch("/_media/files/" + name), (200, picture, "image/png"))
+        self.assertEqual(second.fetch("/_media/files/" + name.replace("upload-", "upload-0"))[0], 404)
+
     def test_without_a_state_folder_every_start_is_fresh(self):
         first = self.start()
         login = self.sign_in(first)
@@ -194,9 +226,10 @@ class ReportedCalls(ServiceCase):
         self.assertEqual(outbound["extension"]["extension"], "1002")
         self.assertEqual(inbound["direction"], "inbound")
         self.assertEqual(inbound["extension"]["extension"], "1004")
+        self.assertEqual(inbound["callerIdName"], "Front desk", "the callee's entry names the caller")
+        self.assertEqual(outbound["callerIdName"], "Mia Multi", "the caller's entry names the callee")
         for entry in (inbound, outbound):
             self.assertEqual(entry["callerIdNumber"], "1002")
-            self.assertEqual(entry["callerIdName"], "Front desk")
             self.assertEqual(entry["callerDestination"], "1004")
             self.assertFalse(entry["missedCall"])
             self.assertTrue(entry["duration"].isdigit())
@@ -212,7 +245,8 @@ class ReportedCalls(ServiceCase):
         inbound, outbound = self.history(service, token, 2)
         self.assertEqual((inbound["direction"], inbound["missedCall"], inbound["duration"]), ("inbound", True, "0"))
         self.assertEqual((outbound["direction"], outbound["missedCall"], outbound["duration"]), ("outbound", False, "0"))
-        self.assertEqual(outbound["callerIdName"], "Dana Demo", "the extension's caller-ID name without a display name")
+        self.assertEqual(inbound["callerIdName"], "Dana Demo", "the caller's extension name without a display name")
+        self.assertEqual(outbound["callerIdName"], "Mia Multi", "the caller's own entry names the far end")
 
     def test_a_quoted_display_name_is_recorded_without_its_quotes(self):
         # Kamailio reports the From display name as the header holds it.
@@ -220,9 +254,10 @@ class ReportedCalls(ServiceCase):
         token = self.sign_in(service)["token"]
         cases = [('"1001"', "1001"), ('"Dana \\"D\\" Demo"', 'Dana "D" Demo'), ("Dana", "Dana"), ('"', '"')]
         for n, (reported, recorded) in enumerate(cases):
-            service.call_event("start", "q%d@test" % n, **{"from": "1001", "name": reported, "to": "1090"})
+            service.call_event("start", "q%d@test" % n, **{"from": "1001", "name": reported, "to": "1002"})
             service.call_event("ended", "q%d@test" % n)
-            self.assertEqual(self.history(service, token, 1)[0]["callerIdName"], recorded, reported)
+            callee = self.history(service, token, 1)[0]
+            self.assertEqual((callee["direction"], callee["callerIdName"]), ("inbound", recorded), reported)
 
     def test_a_call_to_a_number_outside_the_fixture_enters_the_callers_history_only(self):
         service = self.start()
@@ -232,6 +267,8 @@ class ReportedCalls(ServiceCase):
         service.call_event("ended", "c3@test")
         first, second = self.history(service, token, 2)
         self.assertEqual((first["direction"], first["callerDestination"]), ("outbound", "1090"))
+        self.assertEqual((first["callerIdNumber"], first["callerIdName"]), ("1001", "1090"),
+                         "named after the number called, not after the caller's own extension")
         self.assertNotEqual(second["callerDestination"], "1090")
 
     def test_the_tests_service_records_only_the_extensions_a_test_names(self):
@@ -333,6 +370,166 @@ class DemoConversation(ServiceCase):
             self.send(service, token, "Hi")
             time.sleep(1.6)
             self.assertEqual(self.texts(service, token)[0] != "Hi", asks)
+
+
+class ConversationList(ServiceCase):
+    ALICE = "cv-sms-0001"
+
+    def conversations(self, service, token, query=""):
+        status, answer = service.ask("GET", "/conversations/api/conversation/%s?itemsPerPage=100%s" % (DOMAIN, query),
+                                     token=token)
+        self.assertEqual(status, 200)
+        return answer
+
+    def unread_of(self, service, token, conversation):
+        return next(c for c in self.conversations(service, token) if c["id"] == conversation)["totalUnread"]
+
+    def messages(self, service, token, query=""):
+        status, answer = service.ask("GET", "/conversations/api/conversation-message/%s/%s%s"
+                                     % (DOMAIN, self.ALICE, query), token=token)
+        self.assertEqual(status, 200)
+        return answer
+
+    def arrive(self, service, token, text):
+        status, _ = service.ask("POST", "/_test/conversations/inbound",
+                                {"token": token, "conversation": self.ALICE, "text": text})
+        self.assertEqual(status, 200)
+
+    def test_fetching_the_newest_messages_marks_the_conversation_read(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        self.assertEqual(self.unread_of(service, token, self.ALICE), 2)
+        status, total = service.ask("GET", "/conversations/api/conversation/%s/total-unread" % DOMAIN, token=token)
+        self.assertEqual(status, 200)
+
+        # An older page is no sign of reading the conversation.
+        newest = self.messages(service, token, "?itemsPerPage=1&lastMessageDate=2030-01-01T00:00:00Z")
+        self.assertEqual(len(newest), 1)
+        self.messages(service, token, "?itemsPerPage=1&lastMessageUuid=" + newest[0]["id"])
+        self.assertEqual(self.unread_of(service, token, self.ALICE), 2)
+
+        self.messages(service, token)
+        self.assertEqual(self.unread_of(service, token, self.ALICE), 0)
+        status, after = service.ask("GET", "/conversations/api/conversation/%s/total-unread" % DOMAIN, token=token)
+        self.assertEqual(after["total"], total["total"] - 1)
+
+        # Replies while it is open count until the next fetch of the newest.
+        self.arrive(service, token, "First reply")
+        self.arrive(service, token, "Second reply")
+        self.assertEqual(self.unread_of(service, token, self.ALICE), 2)
+        self.assertEqual(self.messages(service, token)[0]["messageText"], "Second reply")
+        self.assertEqual(self.unread_of(service, token, self.ALICE), 0)
+
+        # A new sign-in sees it read.
+        again = self.sign_in(service)["token"]
+        self.assertEqual(self.unread_of(service, again, self.ALICE), 0)
+
+    def test_pinned_conversations_come_first_each_group_newest_first(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        status, _ = service.ask("PATCH", "/conversations/api/conversation/toggle-pinning/%s/%s" % (DOMAIN, self.ALICE),
+                                {}, token=token)
+        self.assertEqual(status, 204)
+
+        listed = self.conversations(service, token)
+        pinned = [c for c in listed if c["pinedAt"]]
+        self.assertEqual(len(pinned), 3, "Alice and the two pinned in the fixture")
+        self.assertEqual(listed[:len(pinned)], pinned, "the pinned ones head the list")
+        self.assertEqual(listed[0]["id"], self.ALICE, "the newest of the pinned")
+
+        def dates(group):
+            return [datetime.datetime.fromisoformat(c["lastMessageDate"].replace("Z", "+00:00"))
+                    for c in group if c["lastMessageDate"]]
+
+        for group in (pinned, listed[len(pinned):]):
+            self.assertEqual(dates(group), sorted(dates(group), reverse=True))
+
+        # Pages follow the same order, each conversation once.
+        paged, cursor = [], ""
+        while True:
+            page = service.ask("GET", "/conversations/api/conversation/%s?itemsPerPage=7%s" % (DOMAIN, cursor),
+                               token=token)[1]
+            if not page:
+                break
+            paged += page
+            cursor = "&lastConversationUuid=" + page[-1]["id"]
+        self.assertEqual([c["id"] for c in paged], [c["id"] for c in listed])
+
+        # Unpinned again: back among the others by date.
+        service.ask("PATCH", "/conversations/api/conversation/toggle-pinning/%s/%s" % (DOMAIN, self.ALICE), {},
+                    token=token)
+        ids = [c["id"] for c in self.conversations(service, token)]
+        self.assertEqual(ids.index(self.ALICE), 2)
+
+
+class ReportFigures(CallReports):
+    def periods(self):
+        """The periods of the call summary, as the client asks for them."""
+        today = datetime.date.today()
+        return {"today": (today, today),
+                "yesterday": (today - datetime.timedelta(days=1),) * 2,
+                "last 7 days": (today - datetime.timedelta(days=7), today),
+                "this month": (today.replace(day=1), today),
+                "last 30 days": (today - datetime.timedelta(days=30), today),
+                "this year": (today.replace(month=1, day=1), today),
+                "a stored date": (datetime.date(2024, 3, 1), datetime.date(2024, 3, 31))}
+
+    def test_every_period_shows_figures_that_agree(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        figures = {}
+        for name, (first, last) in self.periods().items():
+            with self.subTest(period=name):
+                totals, rows = self.report(service, token, first, last)
+                t = {k: float(v) for k, v in totals.items()}
+                figures[name] = (first, last, t)
+                self.assertLessEqual(t["averageTalk"], t["longestTalk"])
+                self.assertLessEqual(t["averageWait"], t["longestWait"])
+                self.assertLessEqual(t["callsAnswered"] + t["callsMissed"], t["callsReceived"])
+                # The summary shows a time under an hour as minutes and
+                # seconds and a longer one as hours and minutes: a mix reads
+                # as figures that contradict each other.
+                for key in ("averageTalk", "longestTalk", "averageWait", "longestWait"):
+                    self.assertLess(t[key], 3600, key)
+                for extension, row in rows.items():
+                    self.assertTrue(row.get("effectiveCallerIdName"), "extension %s has its name" % extension)
+        for outer, (first, last, big) in figures.items():
+            for inner, (start, end, small) in figures.items():
+                if first <= start and end <= last:
+                    with self.subTest(outer=outer, inner=inner):
+                        self.assertGreaterEqual(big["longestTalk"], small["longestTalk"])
+                        self.assertGreaterEqual(big["longestWait"], small["longestWait"])
+                        self.assertGreaterEqual(big["callsReceived"], small["callsReceived"])
+
+
+class SampleData(ServiceCase):
+    def test_invoice_numbers_are_bare(self):
+        # The client writes the "INV" before the number itself.
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        status, billing = service.ask("POST", "/_test/billing/state", {"token": token})
+        self.assertEqual(status, 200)
+        numbers = [i["number"] for i in billing["invoices"]] + [p["invoice"]["number"] for p in billing["payments"]]
+        self.assertTrue(numbers)
+        for number in numbers:
+            self.assertRegex(number, r"^[0-9]+$")
+
+    def test_the_printed_accounts_say_what_each_may_use(self):
+        sys.path.insert(0, HERE)
+        self.addCleanup(sys.path.remove, HERE)
+        import accounts
+        paths = [os.path.join(HERE, "fixture.json")] + sorted(
+            os.path.join(HERE, f) for f in os.listdir(HERE) if f.startswith("fixture_") and f.endswith(".json"))
+        out = subprocess.run([sys.executable, os.path.join(HERE, "accounts.py")] + paths, check=True,
+                             capture_output=True, text=True).stdout.splitlines()
+        said = {out[i].split()[0]: out[i + 1].strip() for i in range(0, len(out), 2)}
+        self.assertEqual(said["secure@quorvix.test"], "administrator: billing and every other page")
+        self.assertEqual(said["demo@quorvix.test"],
+                         "user: calls, texting, fax, voicemail, call blocks; in Acme West, user: calls")
+        self.assertEqual(said["multi@quorvix.test"], "user: calls, texting; in Acme West, user: fax, billing")
+        self.assertEqual(said["texter@quorvix.test"], "user: texting")
+        self.assertEqual(accounts.roles_in_words(["ROLE_USER"]), "user: contacts and settings only")
+        self.assertEqual(accounts.roles_in_words(["ROLE_SUPER_ADMIN"]), "administrator: billing and every other page")
 
 
 if __name__ == "__main__":

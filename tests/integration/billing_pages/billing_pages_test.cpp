@@ -191,7 +191,7 @@ TEST_F(BillingPagesIntegrationTest, PayAnInvoiceWithTheRecurrentStoredCard)
     BillingPage* page = openBilling();
     ASSERT_FALSE(HasFailure());
     const QString balanceBefore = page->balanceText();
-    PaymentPage* pay = startPayment(page, QStringLiteral("INV-24001"));
+    PaymentPage* pay = startPayment(page, QStringLiteral("24001"));
     ASSERT_NE(pay, nullptr);
     const auto rows = pay->methodSection()->findChildren<StoredMethodRow*>();
     ASSERT_EQ(rows.size(), 3);
@@ -199,11 +199,11 @@ TEST_F(BillingPagesIntegrationTest, PayAnInvoiceWithTheRecurrentStoredCard)
     spinFor(50);
     confirmAndGoBack(page, pay);
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(waitUntil([&] { return invoicePaid(page, QStringLiteral("INV-24001")); }, kNetworkMs));
+    EXPECT_TRUE(waitUntil([&] { return invoicePaid(page, QStringLiteral("24001")); }, kNetworkMs));
     EXPECT_TRUE(waitUntil([&] { return page->balanceText() != balanceBefore; }, kNetworkMs));
     // The new payment heads the payments tab, paid with the stored card.
     ASSERT_TRUE(waitUntil([&] { return !page->paymentsTab()->rows().isEmpty()
-                                       && page->paymentsTab()->rows().rowAt(0).invoice.number == QStringLiteral("INV-24001"); },
+                                       && page->paymentsTab()->rows().rowAt(0).invoice.number == QStringLiteral("24001"); },
                           kNetworkMs));
     EXPECT_EQ(page->paymentsTab()->rows().rowAt(0).payment_method.last_digits, QStringLiteral("4242"));
 }
@@ -220,7 +220,7 @@ TEST_F(BillingPagesIntegrationTest, PayWithANewCardAndWithABankAccountLeavingNoS
     ASSERT_FALSE(HasFailure());
 
     // A new card, kept.
-    PaymentPage* pay = startPayment(page, QStringLiteral("INV-24002"));
+    PaymentPage* pay = startPayment(page, QStringLiteral("24002"));
     ASSERT_NE(pay, nullptr);
     pay->openNewCard();
     auto* cardForm = waitForTop<NewCreditCardPage>();
@@ -239,10 +239,10 @@ TEST_F(BillingPagesIntegrationTest, PayWithANewCardAndWithABankAccountLeavingNoS
     ASSERT_TRUE(waitUntil([&] { return nav->top() == pay; }));
     confirmAndGoBack(page, pay);
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(waitUntil([&] { return invoicePaid(page, QStringLiteral("INV-24002")); }, kNetworkMs));
+    EXPECT_TRUE(waitUntil([&] { return invoicePaid(page, QStringLiteral("24002")); }, kNetworkMs));
 
     // A business bank account, not kept.
-    pay = startPayment(page, QStringLiteral("INV-24003"));
+    pay = startPayment(page, QStringLiteral("24003"));
     ASSERT_NE(pay, nullptr);
     pay->openNewAch();
     auto* bank = waitForTop<NewACHPage>();
@@ -255,7 +255,7 @@ TEST_F(BillingPagesIntegrationTest, PayWithANewCardAndWithABankAccountLeavingNoS
     ASSERT_TRUE(waitUntil([&] { return nav->top() == pay; }));
     confirmAndGoBack(page, pay);
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(waitUntil([&] { return invoicePaid(page, QStringLiteral("INV-24003")); }, kNetworkMs));
+    EXPECT_TRUE(waitUntil([&] { return invoicePaid(page, QStringLiteral("24003")); }, kNetworkMs));
 
     // The service kept the card, by its last digits only, and not the account.
     QStringList kept;
@@ -345,14 +345,14 @@ TEST_F(BillingPagesIntegrationTest, OpenAnInvoicePdf)
 {
     BillingPage* page = openBilling();
     ASSERT_FALSE(HasFailure());
-    const int row = invoiceRow(page, QStringLiteral("INV-24001"));
+    const int row = invoiceRow(page, QStringLiteral("24001"));
     ASSERT_GE(row, 0);
     page->invoiceTab()->pressButton(row, static_cast<int>(BillingRowButton::download));
     page->invoiceTab()->pressButton(row, static_cast<int>(BillingRowButton::download));
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; }, kNetworkMs));
     EXPECT_NE(opened[0], opened[1]);  // never overwritten
     for (const QString& path : opened) {
-        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("invoice_INV-24001_"))) << path.toStdString();
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("invoice_24001_"))) << path.toStdString();
         EXPECT_TRUE(fileBytes(path).startsWith("%PDF"));
         QFile::remove(path);
     }

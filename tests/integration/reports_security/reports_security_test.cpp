@@ -55,7 +55,7 @@ struct ReportDay {
 };
 const ReportDay kDays[] = {
     {0, 1, 1, 0, 60, 1, 1, 0, 0},      {1, 2, 1, 1, 300, 2, 1, 1, 0},      {5, 4, 4, 0, 59, 4, 0, 2, 0},
-    {20, 8, 6, 2, 3700, 6, 2, 0, 2},   {100, 16, 16, 0, 5399, 10, 4, 0, 6},
+    {20, 8, 6, 2, 2400, 6, 2, 0, 2},   {100, 16, 16, 0, 2700, 10, 4, 0, 6},
 };
 
 class ReportsSecurityTest : public ::testing::Test {
@@ -206,7 +206,7 @@ TEST_F(ReportsSecurityTest, ReportsOfEachPeriodForTheDemoDomain)
         if (in1001 + out1001)
             expected << QStringList{"1001-Dana Demo", QString::number(in1001 + out1001), QString::number(in1001),
                                     QString::number(out1001)};
-        if (out1002) expected << QStringList{"1002-", QString::number(out1002), "0", QString::number(out1002)};
+        if (out1002) expected << QStringList{"1002-Sam Secure", QString::number(out1002), "0", QString::number(out1002)};
         if (in1099) expected << QStringList{"1099-Front desk", QString::number(in1099), QString::number(in1099), "0"};
         const int total = in1001 + out1001 + out1002 + in1099;
         expected << QStringList{"Totals", QString::number(total), QString::number(in1001 + in1099),

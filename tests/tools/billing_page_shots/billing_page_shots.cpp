@@ -36,7 +36,7 @@ InvoiceModel sampleInvoice(int n)
 {
     InvoiceModel i;
     i.id = QStringLiteral("inv-%1").arg(n);
-    i.number = QStringLiteral("INV-%1").arg(24000 + n);
+    i.number = QString::number(24000 + n);
     i.date_created = QDateTime(QDate(2026, 12, 1), QTime(9, 0)).addMonths(-n);
     i.date_due = i.date_created.addDays(15);
     i.total = n % 3 == 0 ? 100.0 : 49.5 + n;
