@@ -405,6 +405,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::mobileNumberNotVerifiedForCellular, u"Please verify your mobile number first, it's required to enable cellular mode."},
     {StringKey::callForwardingNotSaved, u"Call forwarding was not changed. Check your connection and try again."},
     {StringKey::audioDeviceUnavailable, u"not connected"},
+    {StringKey::billingForAdministrator, u"Your company's administrator handles billing"},
     // Billing
     {StringKey::accountNumber, u"Account Number"},
     {StringKey::accountNumberLabel, u"Account Number:"},

@@ -405,6 +405,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::mobileNumberNotVerifiedForCellular, u"Primero verifique su número de móvil, es necesario para activar el modo celular."},
     {StringKey::callForwardingNotSaved, u"El desvío de llamadas no se cambió. Compruebe su conexión e inténtelo de nuevo."},
     {StringKey::audioDeviceUnavailable, u"no conectado"},
+    {StringKey::billingForAdministrator, u"El administrador de su empresa gestiona la facturación"},
     // Billing
     {StringKey::accountNumber, u"Número de cuenta"},
     {StringKey::accountNumberLabel, u"Número de cuenta:"},

@@ -64,7 +64,9 @@ SettingsEntryState SettingsEntryState::billing(bool admin, const std::optional<d
 {
     SettingsEntryState state;
     if (!admin) {
+        // Says who can open it, so the lock does not read as a fault.
         state.locked = true;
+        state.subtitle = strings().billingForAdministrator();
         return state;
     }
     if (!balance) {

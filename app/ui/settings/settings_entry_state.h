@@ -24,7 +24,9 @@ struct SettingsEntryState {
     static SettingsEntryState callForwarding(bool callAccess, const std::optional<QString>& summary);
     // SMS settings: the favourite texting number in display form.
     static SettingsEntryState smsSettings(bool textingAccess, const BusinessNumberConfigRef& config);
-    // Billing: "$" and the balance with two decimals when above zero.
+    // Billing: "$" and the balance with two decimals when above zero;
+    // without the role, locked, saying that the company's administrator
+    // handles it.
     static SettingsEntryState billing(bool admin, const std::optional<double>& balance);
 
     // A domain's label: its description when it has one, cut to `limit`

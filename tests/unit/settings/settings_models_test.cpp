@@ -54,7 +54,7 @@ TEST(SettingsEntryStateTest, LocksSpinnersAndSubtitles)
         {"sms without role", State::smsSettings(false, favourite), entryState(true, false, {})},
         {"sms loading", State::smsSettings(true, config), entryState(false, true, {})},
         {"sms favourite", State::smsSettings(true, favourite), entryState(false, false, QStringLiteral("(305) 555-0100"))},
-        {"billing without role", State::billing(false, 12.5), entryState(true, false, {})},
+        {"billing without role", State::billing(false, 12.5), entryState(true, false, s().billingForAdministrator())},
         {"billing loading", State::billing(true, std::nullopt), entryState(false, true, {})},
         {"billing 12.5", State::billing(true, 12.5), entryState(false, false, QStringLiteral("$12.50"))},
         {"billing 1234.567", State::billing(true, 1234.567), entryState(false, false, QStringLiteral("$1234.57"))},
