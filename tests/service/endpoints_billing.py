@@ -1,7 +1,9 @@
 """The company's billing: invoices and payments over several pages, stored
 payment methods with the recurring-billing switch and disabling, invoice and
 payment PDFs, paying an invoice (new card, new bank account or stored method)
-and adding a card, with validation errors.
+and adding a card, with validation errors. Each payment carries its own
+"idempotencyKey": a key seen before, or a second payment of an invoice no
+longer open, is refused.
 
 Only administrators and billing users of the session's domain may use it.
 Data per domain is seeded from fixture_billing.json at the first use after
@@ -324,8 +326,15 @@ def pay_invoice(request, billing):
     try:
         kind = _type(body)
         invoice_id = _text(body, "invoiceId")
+        key = _text(body, "idempotencyKey")
         persist, always = _flag(body, "persist"), _flag(body, "useAlways")
         with STATE().lock:
+            # Each attempt has its own key: a key seen before is a repeat,
+            # refused whatever became of the first request.
+            keys = billing.setdefault("payment_keys", {})
+            if key in keys:
+                raise Invalid("This payment was already sent")
+            keys[key] = invoice_id
             invoice = next((i for i in billing["invoices"] if i["id"] == invoice_id), None)
             if invoice is None:
                 return error(404, "Invoice not found")

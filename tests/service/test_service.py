@@ -532,5 +532,62 @@ class SampleData(ServiceCase):
         self.assertEqual(accounts.roles_in_words(["ROLE_SUPER_ADMIN"]), "administrator: billing and every other page")
 
 
+class InvoicePayments(ServiceCase):
+    """Paying an invoice twice: by a repeated key, and by a new key for an
+    invoice already paid."""
+
+    ADMIN = {"username": "secure@quorvix.test", "password": "Secure-Passw0rd"}
+
+    def call(self, service, path, body, token=None, cookie=None):
+        """(status, answer or error detail, Set-Cookie) of a POST."""
+        request = urllib.request.Request(service.url + path, data=json.dumps(body).encode(), method="POST")
+        request.add_header("Content-Type", "application/json")
+        if token:
+            request.add_header("Authorization", "Bearer " + token)
+        if cookie:
+            request.add_header("Cookie", cookie)
+        try:
+            with urllib.request.urlopen(request, context=service.tls, timeout=20) as reply:
+                raw = reply.read()
+                return reply.status, json.loads(raw) if raw else None, reply.headers.get("Set-Cookie") or ""
+        except urllib.error.HTTPError as e:
+            return e.code, json.loads(e.read() or b"{}").get("detail"), ""
+
+    def sign_in_admin(self, service):
+        status, first, cookie = self.call(service, "/auth/api/login_check", self.ADMIN)
+        self.assertEqual(status, 200)
+        status, answer, _ = self.call(service, "/auth/api/2fa_check", {"authCode": "424242"}, token=first["token"],
+                                      cookie=cookie.split(";")[0])
+        self.assertEqual(status, 200)
+        return answer["token"]
+
+    def pay(self, service, token, invoice, key):
+        body = {"invoiceId": invoice, "token": "tok_visa_4242", "persist": False, "useAlways": False, "type": 3}
+        if key is not None:
+            body["idempotencyKey"] = key
+        status, answer, _ = self.call(service, "/main/api/billing/pay/invoice", body, token=token)
+        return status, None if status == 201 else answer
+
+    def payments(self, service, token):
+        status, answer = service.ask("GET", "/main/api/billing/transactions/domain/%s?limit=100" % DOMAIN, token=token)
+        self.assertEqual(status, 200)
+        return [p["invoice"]["id"] for p in answer["items"]]
+
+    def test_a_second_payment_is_refused_and_charges_nothing(self):
+        service = self.start()
+        token = self.sign_in_admin(service)
+        before = self.payments(service, token)
+        self.assertEqual(self.pay(service, token, "inv-0001", "key-1"), (201, None))
+        cases = [
+            ("the same key again", "inv-0001", "key-1", "This payment was already sent"),
+            ("the same key for another invoice", "inv-0002", "key-1", "This payment was already sent"),
+            ("a new key for the paid invoice", "inv-0001", "key-2", "The invoice is not open"),
+            ("no key", "inv-0002", None, "idempotencyKey: This value should not be blank."),
+        ]
+        for what, invoice, key, reason in cases:
+            with self.subTest(what):
+                self.assertEqual(self.pay(service, token, invoice, key), (400, reason))
+        self.assertEqual(self.payments(service, token), ["inv-0001"] + before)
+
 if __name__ == "__main__":
     unittest.main()

@@ -6,11 +6,14 @@
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/repository_calls.h"
 #include "di/injector.h"
+#include "domain/exceptions/server_exception.h"
+#include "domain/exceptions/socket_exception.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/strings/strings_base.h"
 #include "utils/logger.h"
 
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <type_traits>
@@ -107,38 +110,57 @@ void BillingRepositoryImpl::paged(Paged<T>& list, bool refresh, bool isPaginate,
 {
     using Held = std::shared_ptr<const QList<T>>;
     using R = Result<Held>;
-    if (refresh) {
-        list.page = 1;
-        list.items = std::make_shared<QList<T>>();
-    }
     if (!list.items->isEmpty() && !refresh && !isPaginate) {
         later([items = list.items, done] { done(R::success(items)); });
         return;
     }
     auto self = shared_from_this();
     Paged<T>* target = &list;  // a member of self
-    networkStatus_->initConnectivity([self, target, fetch, done] {
+    networkStatus_->initConnectivity([self, target, refresh, fetch, done] {
         try {
             const std::optional<QString> domain = self->currentDomain();
-            if (!self->online() || !domain || !self->isAdmin()) {
+            if (!domain || !self->isAdmin()) {
+                // Nothing of the service to show: a refresh starts an empty list.
+                if (refresh) {
+                    ++target->epoch;
+                    target->page = 1;
+                    target->items = std::make_shared<QList<T>>();
+                }
                 done(R::success(target->items));
                 return;
             }
-            const std::shared_ptr<QList<T>> held = target->items;
+            if (!self->online()) {
+                // What is held stays as it is, and the caller learns why
+                // nothing new came.
+                done(R::error(CustomLocalizationsDelegate::stringsBase->notNetworkConnect()));
+                return;
+            }
+            if (refresh) {
+                ++target->epoch;
+                target->page = 1;
+            }
+            const quint64 epoch = target->epoch;
             const int page = target->page;
             const quint64 generation = self->generation_;
+            const quint64 since = self->paymentClock_;
             self->template forward<Held>(
-                [self, target, fetch, domain, held, page, generation](auto answer, auto failed) {
+                [self, target, fetch, domain, refresh, epoch, page, generation, since](auto answer, auto failed) {
                     fetch(*domain, page,
-                          [self, target, held, page, generation, answer](QList<T> fetched) {
+                          [self, target, refresh, epoch, page, generation, since, answer](QList<T> fetched) {
                               // An answer for a list since refreshed or reset changes nothing.
-                              if (generation == self->generation_ && target->items == held) {
+                              if (generation == self->generation_ && epoch == target->epoch) {
+                                  if (refresh) {
+                                      // A new list: one handed out before stays as it was.
+                                      target->items = std::make_shared<QList<T>>();
+                                      target->page = 1;
+                                  }
                                   if (!fetched.isEmpty()) addPage(*target, page, fetched);
-                                  // A first page the service answered sets the balance, also
-                                  // to nothing when it holds no open invoice (an empty list
-                                  // would otherwise keep the last balance).
                                   if constexpr (std::is_same_v<T, InvoiceModel>) {
+                                      // A first page the service answered sets the balance, also
+                                      // to nothing when it holds no open invoice (an empty list
+                                      // would otherwise keep the last balance).
                                       if (page == 1) self->balanceDue_ = openTotal(fetched);
+                                      self->settlePending(fetched, since);
                                   }
                               }
                               answer(target->items);
@@ -210,9 +232,14 @@ void BillingRepositoryImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> 
 {
     using R = Result<QList<PaymentMethodModel>>;
     auto self = shared_from_this();
-    if (!online() || !isAdmin()) {
+    if (!isAdmin()) {
         methods_.clear();
         later([done] { done(R::success({})); });
+        return;
+    }
+    if (!online()) {
+        // The methods held stay for the payment page.
+        later([done] { done(R::error(CustomLocalizationsDelegate::stringsBase->notNetworkConnect())); });
         return;
     }
     const quint64 generation = generation_;
@@ -234,8 +261,13 @@ void BillingRepositoryImpl::getPaymentsMethod(Answer<QList<PaymentMethodModel>> 
 
 void BillingRepositoryImpl::methodAction(Action action, const QString& methodId, Answer<bool> done)
 {
-    if (!online() || !isAdmin()) {
+    if (!isAdmin()) {
         later([done] { done(Result<bool>::success(false)); });
+        return;
+    }
+    // Refused without a request, with the reason.
+    if (!online()) {
+        later([done] { done(Result<bool>::error(CustomLocalizationsDelegate::stringsBase->notNetworkConnect())); });
         return;
     }
     auto api = billingApi_;
@@ -288,22 +320,93 @@ void BillingRepositoryImpl::pay(PaymentCall send, QString body, Answer<bool> don
         std::move(done));
 }
 
+bool BillingRepositoryImpl::outcomeUnknown(const AppError& error)
+{
+    if (const auto* server = error.as<ServerException>()) {
+        // The service answered: a refusal (4xx, an unrecovered sign-in)
+        // charged nothing, anything else may have come after the charge.
+        if (server->code() == ServerException::kUnauthorizedUnrecovered) return false;
+        return !server->hasCode() || server->code() < 400 || server->code() >= 500;
+    }
+    if (const auto* socket = error.as<SocketException>()) {
+        // Only a connection that never opened is sure to have sent nothing.
+        const QString& message = socket->message();
+        for (const char* before : {"Connection refused", "Failed host lookup", "No route to host", "TLS handshake failed"}) {
+            if (message.startsWith(QLatin1String(before))) return false;
+        }
+        return true;
+    }
+    // An answer cut short or refused on the way, or anything unforeseen.
+    return !error.isText() || error.text() == CustomLocalizationsDelegate::stringsBase->answerCutShort();
+}
+
+void BillingRepositoryImpl::settlePending(const QList<InvoiceModel>& shown, quint64 since)
+{
+    for (const InvoiceModel& invoice : shown) {
+        const auto it = pending_.constFind(invoice.id);
+        if (it != pending_.cend() && *it <= since) pending_.erase(it);
+    }
+}
+
 void BillingRepositoryImpl::makePayment(const InvoicePaymentModel& request, Answer<bool> done)
 {
+    const StringsBase& strings = *CustomLocalizationsDelegate::stringsBase;
     if (!isAdmin()) {
-        later([done] { done(Result<bool>::error(CustomLocalizationsDelegate::stringsBase->forbidden())); });
+        later([done, text = strings.forbidden()] { done(Result<bool>::error(text)); });
         return;
     }
+    if (pending_.contains(request.invoiceId)) {
+        later([done, text = strings.paymentAwaitingReload()] { done(Result<bool>::error(text)); });
+        return;
+    }
+    InvoicePaymentModel attempt = request;  // wipes itself when it goes
+    attempt.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString body;
-    switch (request.type) {
-    case InvoicePaymentModel::kNewCard: body = request.newPaymentUsingNewCreditCardToJson(); break;
-    case InvoicePaymentModel::kNewBankAccount: body = request.newPaymentUsingNewACHToJson(); break;
-    case InvoicePaymentModel::kStoredMethod: body = request.newPaymentUsingExistMethodToJson(); break;
+    switch (attempt.type) {
+    case InvoicePaymentModel::kNewCard: body = attempt.newPaymentUsingNewCreditCardToJson(); break;
+    case InvoicePaymentModel::kNewBankAccount: body = attempt.newPaymentUsingNewACHToJson(); break;
+    case InvoicePaymentModel::kStoredMethod: body = attempt.newPaymentUsingExistMethodToJson(); break;
     default:
         later([done] { done(Result<bool>::success(false)); });
         return;
     }
-    pay(&BillingApi::makePayment, std::move(body), std::move(done));
+    // From the moment it may have been charged, the invoice is pending until
+    // a list from the service shows it again.
+    std::weak_ptr<BillingRepositoryImpl> weak = weak_from_this();
+    const QString invoiceId = attempt.invoiceId;
+    const quint64 generation = generation_;
+    auto hold = [weak, invoiceId, generation] {
+        const auto self = weak.lock();
+        if (self && generation == self->generation_) self->pending_.insert(invoiceId, ++self->paymentClock_);
+    };
+    auto api = billingApi_;
+    auto text = std::make_shared<QString>(std::move(body));
+    forward<bool>(
+        [api, text, hold](auto answer, auto failed) {
+            QString moved = std::move(*text);
+            api->makePayment(
+                std::move(moved),
+                [answer, hold](bool accepted) {
+                    if (accepted) hold();
+                    answer(accepted);
+                },
+                [failed, hold](const AppError& error) {
+                    if (outcomeUnknown(error)) {
+                        hold();
+                        failed(AppError(CustomLocalizationsDelegate::stringsBase->paymentOutcomeUnknown()));
+                        return;
+                    }
+                    // The service says the invoice is not open, or that this
+                    // payment came already: it has changed since it was listed.
+                    if (const auto* server = error.as<ServerException>()) {
+                        const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+                        const QString message = server->message().value_or(QString());
+                        if (message == s.invoiceNotOpen() || message == s.paymentAlreadySent()) hold();
+                    }
+                    failed(error);
+                });
+        },
+        std::move(done));
 }
 
 void BillingRepositoryImpl::registerNewCreditCard(const InvoicePaymentModel& request, Answer<bool> done)
@@ -322,4 +425,5 @@ void BillingRepositoryImpl::cleanCache()
     payments_ = Paged<PaymentMadeModel>();
     methods_.clear();
     balanceDue_ = 0.0;
+    pending_.clear();
 }

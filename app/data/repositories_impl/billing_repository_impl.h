@@ -3,6 +3,7 @@
 #include "data/repositories_impl/base_repository.h"
 #include "domain/repository/billing_repository.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <memory>
@@ -45,6 +46,7 @@ public:
     void getPaymentDocument(const QString& transactionId, const DocumentModel& document,
                             Answer<QString> done) override;
     void makePayment(const InvoicePaymentModel& request, Answer<bool> done) override;
+    bool paymentPending(const QString& invoiceId) const override { return pending_.contains(invoiceId); }
     void registerNewCreditCard(const InvoicePaymentModel& request, Answer<bool> done) override;
     void cleanCache() override;
 
@@ -56,11 +58,14 @@ protected:
     std::shared_ptr<Logger> errorLogger() const override { return logger_; }
 
 private:
-    // One of the two paged lists: its held items and its next page.
+    // One of the two paged lists: its held items and its next page. `epoch`
+    // counts the refreshes: a page asked for before the last one changes
+    // nothing.
     template <class T>
     struct Paged {
         std::shared_ptr<QList<T>> items = std::make_shared<QList<T>>();
         int page = 1;
+        quint64 epoch = 0;
     };
     using Action = void (BillingApi::*)(const QString&, std::function<void(bool)>,
                                         std::function<void(const AppError&)>);
@@ -84,6 +89,12 @@ private:
     void methodAction(Action action, const QString& methodId, Answer<bool> done);
     // Sends a payment body; nothing here keeps it.
     void pay(PaymentCall send, QString body, Answer<bool> done);
+    // Invoices the service answered that were pending since before `since`
+    // are pending no more: the list shows their state.
+    void settlePending(const QList<InvoiceModel>& shown, quint64 since);
+    // Whether a failed payment may still have been charged: the request may
+    // have reached the service, which did not say no.
+    static bool outcomeUnknown(const AppError& error);
     static double openTotal(const QList<InvoiceModel>& invoices);
 
     std::shared_ptr<BillingApi> billingApi_;
@@ -96,6 +107,10 @@ private:
     Paged<PaymentMadeModel> payments_;
     QList<PaymentMethodModel> methods_;
     double balanceDue_ = 0.0;
+    // Invoices whose payment was accepted or has no known outcome, each with
+    // the tick of the payment clock at which it became pending.
+    QHash<QString, quint64> pending_;
+    quint64 paymentClock_ = 0;
     // Counts cleanCache() calls: answers to requests made before the last
     // one change nothing held.
     quint64 generation_ = 0;

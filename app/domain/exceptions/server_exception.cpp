@@ -79,6 +79,8 @@ ServerException ServerException::validationError(int status, const QJsonValue& b
         {&detail, "This value is too long. It should have 500", 400, &StringsBase::longTextMessage},
         {&detail, "is not a valid phone number", 400, &StringsBase::invalidPhoneNumber},
         {&detail, "Card number is invalid", 400, &StringsBase::invalidCardNumber},
+        {&detail, "The invoice is not open", 400, &StringsBase::invoiceNotOpen},
+        {&detail, "This payment was already sent", 400, &StringsBase::paymentAlreadySent},
         {&message, "Invalid two-factor authentication code", 401, &StringsBase::notValidTwoFactorCode},
     };
     for (const Row& row : rows) {

@@ -10,7 +10,7 @@
 namespace {
 
 // A JSON object whose members keep the given order.
-QString orderedObject(std::initializer_list<std::pair<const char*, QJsonValue>> members)
+QString orderedObject(std::initializer_list<std::pair<const char*, QJsonValue>> members, const QString& key = {})
 {
     QString out = QStringLiteral("{");
     bool first = true;
@@ -21,6 +21,10 @@ QString orderedObject(std::initializer_list<std::pair<const char*, QJsonValue>> 
         const QByteArray k = QJsonDocument(QJsonArray{QString::fromLatin1(key)}).toJson(QJsonDocument::Compact);
         const QByteArray v = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
         out += QString::fromUtf8(k.mid(1, k.size() - 2)) + QLatin1Char(':') + QString::fromUtf8(v.mid(1, v.size() - 2));
+    }
+    if (!key.isEmpty()) {
+        const QByteArray v = QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact);
+        out += QStringLiteral(",\"idempotencyKey\":") + QString::fromUtf8(v.mid(1, v.size() - 2));
     }
     return out + QLatin1Char('}');
 }
@@ -87,7 +91,8 @@ QString InvoicePaymentModel::newPaymentUsingNewCreditCardToJson() const
                           {"persist", persist},
                           {"useAlways", useAlways},
                           {"type", type},
-                          {"cardZipCode", cardZipCode}});
+                          {"cardZipCode", cardZipCode}},
+                         idempotencyKey);
 }
 
 QString InvoicePaymentModel::newPaymentUsingNewACHToJson() const
@@ -101,7 +106,8 @@ QString InvoicePaymentModel::newPaymentUsingNewACHToJson() const
                           {"achAccountNumber", achAccountNumber},
                           {"persist", persist},
                           {"useAlways", useAlways},
-                          {"type", type}});
+                          {"type", type}},
+                         idempotencyKey);
 }
 
 QString InvoicePaymentModel::newPaymentUsingExistMethodToJson() const
@@ -110,7 +116,8 @@ QString InvoicePaymentModel::newPaymentUsingExistMethodToJson() const
                           {"token", token},
                           {"persist", persist},
                           {"useAlways", useAlways},
-                          {"type", type}});
+                          {"type", type}},
+                         idempotencyKey);
 }
 
 QString InvoicePaymentModel::newCreditCardToJson() const
@@ -139,7 +146,7 @@ void InvoicePaymentModel::wipe()
 {
     for (QString* text : {&cardNumber, &cardExpiration, &cardFirstName, &cardLastName, &cardCvv, &cardZipCode,
                           &achAccountType, &achFirstName, &achLastName, &achCompanyName, &achRouteNumber,
-                          &achAccountNumber, &token, &invoiceId}) {
+                          &achAccountNumber, &token, &invoiceId, &idempotencyKey}) {
         wipeText(*text);
     }
 }

@@ -28,6 +28,9 @@ struct InvoicePaymentModel {
     QString invoiceId;
     bool persist = false;    // keep the new card or account as a stored method
     bool useAlways = false;  // use the method for the recurring billing
+    // One payment attempt's own key: the service refuses a second request
+    // with the same key. Sent last, and only when set.
+    QString idempotencyKey;
 
     InvoicePaymentModel() = default;
     InvoicePaymentModel(const InvoicePaymentModel&) = default;

@@ -53,7 +53,17 @@ public:
                                     Answer<QString> done) = 0;
     // Pays by the request's type (1 new card, 2 new bank account, 3 stored
     // method); true when the service accepted it. The request is not kept.
+    // Each call is one attempt with its own idempotency key.
     virtual void makePayment(const InvoicePaymentModel& request, Answer<bool> done) = 0;
+    // Whether a payment of the invoice was accepted, or sent without a known
+    // outcome (a time-out, a cut connection), and no invoice list answered
+    // by the service has shown the invoice since: until then it must not be
+    // paid again from this client.
+    virtual bool paymentPending(const QString& invoiceId) const
+    {
+        Q_UNUSED(invoiceId);
+        return false;
+    }
     // Stores a new card; true when the service stored it. Not kept either.
     virtual void registerNewCreditCard(const InvoicePaymentModel& request, Answer<bool> done) = 0;
 

@@ -112,6 +112,7 @@
     X(useNewCreditCard) X(zipCode) X(zipCodeLabel) \
     X(deletePaymentMethodConfirm) X(invalidAccountNumber) X(invalidExpirationDate) X(invalidRoutingNumber) \
     X(invalidSecurityCode) \
+    X(invoiceNotOpen) X(paymentAlreadySent) X(paymentOutcomeUnknown) X(paymentAwaitingReload) \
     /* Part of the table, shown by no screen of the desktop program */ \
     X(add) X(call) X(contactTableName) X(contactTablePhone) X(couldNotLaunchUrl) X(location) X(noPage) X(ok) \
     X(speaker)

@@ -467,6 +467,10 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::invalidExpirationDate, u"Enter the expiration date as MM/YY"},
     {StringKey::invalidRoutingNumber, u"Enter the 9-digit routing number"},
     {StringKey::invalidSecurityCode, u"Enter the 3- or 4-digit security code"},
+    {StringKey::invoiceNotOpen, u"This invoice is no longer open: it was paid or canceled."},
+    {StringKey::paymentAlreadySent, u"This payment was already sent."},
+    {StringKey::paymentOutcomeUnknown, u"The service did not confirm the payment: it may have gone through. The invoices are reloaded before this one can be paid again."},
+    {StringKey::paymentAwaitingReload, u"A payment of this invoice was sent. Refresh the invoices to see its state before paying it again."},
     // Part of the table, shown by no screen of the desktop program
     {StringKey::add, u"Add"},
     {StringKey::call, u"Calls"},

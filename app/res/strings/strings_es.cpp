@@ -467,6 +467,10 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::invalidExpirationDate, u"Escriba la fecha de vencimiento como MM/AA"},
     {StringKey::invalidRoutingNumber, u"Escriba el número de ruta de 9 dígitos"},
     {StringKey::invalidSecurityCode, u"Escriba el código de seguridad de 3 o 4 dígitos"},
+    {StringKey::invoiceNotOpen, u"Esta factura ya no está abierta: fue pagada o cancelada."},
+    {StringKey::paymentAlreadySent, u"Este pago ya fue enviado."},
+    {StringKey::paymentOutcomeUnknown, u"El servicio no confirmó el pago: es posible que se haya realizado. Las facturas se vuelven a cargar antes de poder pagar esta de nuevo."},
+    {StringKey::paymentAwaitingReload, u"Se envió un pago de esta factura. Actualice las facturas para ver su estado antes de volver a pagarla."},
     // Part of the table, shown by no screen of the desktop program
     {StringKey::add, u"Adicionar"},
     {StringKey::call, u"Llamadas"},

@@ -107,7 +107,7 @@ void BillingBloC::loadList(ListKind kind, bool forceLoad, bool isPagination, Fla
                                          });
         }
     } catch (...) {
-        logger_->log(AppError::current().describe());
+        unexpected(AppError::current());
         settle();
     }
 }
@@ -134,9 +134,15 @@ void BillingBloC::getPaymentsMethod(std::function<void()> done)
             settle();
         });
     } catch (...) {
-        logger_->log(AppError::current().describe());
+        unexpected(AppError::current());
         settle();
     }
+}
+
+void BillingBloC::unexpected(const AppError& error)
+{
+    logger_->error(error.describe());
+    onError(error);
 }
 
 void BillingBloC::actionFailed(const AppError& error)
@@ -155,6 +161,8 @@ void BillingBloC::methodAction(void (BillingRepository::*action)(const QString&,
             if (!alive.lock()) return;
             if (answer.isError()) onError(answer.getError());
             else if (answer.value()) getPaymentsMethod();
+            // Refused without a request: only an administrator may change them.
+            else onError(CustomLocalizationsDelegate::stringsBase->forbidden());
             setFlag(methodsLoading_, false);
         });
     } catch (...) {
@@ -208,6 +216,28 @@ void BillingBloC::download(bool invoice, const QString& id, const QString& fileN
         actionFailed(AppError::current());
         setFlag(flag, false);
     }
+}
+
+bool BillingBloC::invoicePayable(const InvoiceModel& invoice) const
+{
+    return invoice.status == InvoiceStatus::OPEN && !repository_->paymentPending(invoice.id);
+}
+
+bool BillingBloC::mayPay(const InvoiceModel& invoice)
+{
+    if (invoicePayable(invoice)) return true;
+    const StringsBase& strings = *CustomLocalizationsDelegate::stringsBase;
+    onError(invoice.status == InvoiceStatus::OPEN ? strings.paymentAwaitingReload() : strings.invoiceNotOpen());
+    return false;
+}
+
+void BillingBloC::paymentPageClosed(const QString& invoiceId, bool paid)
+{
+    if (!paid && !repository_->paymentPending(invoiceId)) return;
+    // The rows show the invoice as pending until the reload answers.
+    if (invoices_.hasValue()) sinkAdd(invoices_, invoices_.value());
+    getInvoices(true);
+    getPaymentsMade(true);
 }
 
 QString BillingBloC::documentFileName(const QString& prefix, const QString& number, const QDateTime& now)

@@ -25,7 +25,8 @@
 //   further page is asked for only while none of that list is loading, and
 //   its answer is dropped when the list was started again meanwhile.
 // - The balance is published after every invoice load that succeeded.
-// - A failure leaves the lists as they were and shows its message.
+// - A failure leaves the lists as they were and shows its message, an
+//   unexpected one too.
 class BillingBloC : public BaseBloC, public LoadingBloC, public ErrorHandlerBloC {
 public:
     BillingBloC(std::shared_ptr<BillingRepository> repository, std::shared_ptr<Logger> logger);
@@ -58,6 +59,17 @@ public:
     void getPaymentDocument(const QString& paymentId, const QString& fileName);
     void getBalanceDue();
 
+    // Whether the invoice may be paid from here: it is open and no payment of
+    // it is pending (accepted, or sent without a known outcome, and not yet
+    // shown by a list from the service).
+    bool invoicePayable(const InvoiceModel& invoice) const;
+    // True when the invoice may be paid; otherwise says why and answers false.
+    bool mayPay(const InvoiceModel& invoice);
+    // The payment page of `invoiceId` closed; `paid` is what it handed back.
+    // When a payment may have been made, the rows show the invoice as
+    // pending at once and both lists are loaded again.
+    void paymentPageClosed(const QString& invoiceId, bool paid);
+
     // Whether the last answer of the list brought a whole page, so a
     // further page may hold more (a list too short to scroll asks for it).
     bool invoicesMayHaveMore() const { return invoiceList_.mayHaveMore; }
@@ -88,6 +100,8 @@ private:
     void download(bool invoice, const QString& id, const QString& fileName);
     void setFlag(BehaviorSubject<bool>& flag, bool value) { sinkAdd(flag, value); }
     void actionFailed(const AppError& error);
+    // A failure nothing foresaw: logged, and said.
+    void unexpected(const AppError& error);
 
     std::shared_ptr<BillingRepository> repository_;
     std::shared_ptr<Logger> logger_;

@@ -116,7 +116,8 @@ BillingPage::BillingPage(QWidget* parent) : QWidget(parent), StateWithBloC<Billi
                                  {[this](const InvoiceModel& i) { downloadInvoice(i); },
                                   [this](const InvoiceModel& i) { payInvoice(i); },
                                   [this] { bloc->getInvoices(false, true); },
-                                  [this] { return bloc->invoicesMayHaveMore(); }},
+                                  [this] { return bloc->invoicesMayHaveMore(); },
+                                  [this](const InvoiceModel& i) { return bloc->invoicePayable(i); }},
                                  stack_);
     paymentsTab_ =
         new PaymentsMadeTab({b.paymentsMadeStream(), b.paymentsFullScreenLoadingStream(), b.paymentsLoadingStream()},
@@ -172,11 +173,11 @@ void BillingPage::refreshCurrentTab(std::function<void()> done)
 
 void BillingPage::payInvoice(const InvoiceModel& invoice)
 {
+    if (!bloc->mayPay(invoice)) return;
     QPointer<BillingPage> self(this);
-    NavigationUtils::push(this, new PaymentPage(invoice), [self](const QVariant& result) {
-        if (!self || result.userType() != QMetaType::Bool || !result.toBool()) return;
-        self->bloc->getInvoices(true);
-        self->bloc->getPaymentsMade(true);
+    const QString id = invoice.id;
+    NavigationUtils::push(this, new PaymentPage(invoice), [self, id](const QVariant& result) {
+        if (self) self->bloc->paymentPageClosed(id, result.userType() == QMetaType::Bool && result.toBool());
     });
 }
 

@@ -177,10 +177,12 @@ TEST_F(BillingTest, PayingAnInvoiceEveryWay)
     auto payments = await<BillingRepository::PaymentList>([&](auto done) { billingRepo->getPaymentsMade(true, false, done); });
     EXPECT_EQ(payments->value()->front().invoice.id, QStringLiteral("inv-0003"));
 
-    // Paying a paid invoice is refused with the service's reason.
+    // Paying a paid invoice is refused with the service's reason, and the
+    // invoice waits for the next list before it may be tried again.
     auto again = pay(stored);
     ASSERT_TRUE(again->isError());
-    EXPECT_EQ(again->getError().as<ServerException>()->message(), s().badRequest());
+    EXPECT_EQ(again->getError().as<ServerException>()->message(), s().invoiceNotOpen());
+    EXPECT_TRUE(billingRepo->paymentPending(QStringLiteral("inv-0003")));
 }
 
 TEST_F(BillingTest, AddingACard)

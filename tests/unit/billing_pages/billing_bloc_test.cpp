@@ -24,8 +24,6 @@ protected:
         subs.clear();
         bloc->dispose();
     }
-    // Runs until every request made so far has answered.
-    void settle() { spinFor(30); }
     void seedInvoices(int count, double open, double paid = 0)
     {
         for (int n = 1; n <= count; ++n) {
@@ -138,7 +136,7 @@ TEST_F(BillingBlocTest, OnePagingRequestOfAListAtATime)
     bloc->getInvoices(false, true);
     bloc->getPaymentsMade(false, true);  // the other list pages on its own
     bloc->getPaymentsMade(false, true);
-    spinFor(30);  // the requests leave once the connectivity is known
+    settle();  // the requests leave once the connectivity is known
     EXPECT_EQ(api->invoicePages, (QList<int>{1, 2}));
     EXPECT_EQ(api->paymentPages, (QList<int>{1, 2}));
     EXPECT_TRUE(bloc->invoicePageLoading());
@@ -211,28 +209,80 @@ TEST_F(BillingBlocTest, MethodActionsReloadTheMethodsOnlyWhenTheyChangedSomethin
         const char* what;
         std::function<void()> act;
         std::variant<bool, AppError> answer;
-        QString sent;
+        bool offline;
+        QString sent;  // none when nothing may be sent
         int reloads;
         QStringList shownErrors;
     };
     const std::vector<Case> cases{
-        {"stop", [&] { bloc->stopRecurrentPaymentMethod("a"); }, true, "stop a", 1, {}},
-        {"use", [&] { bloc->doRecurrentPaymentMethod("b"); }, true, "do b", 1, {}},
-        {"delete", [&] { bloc->deletePaymentMethod("b"); }, true, "disable b", 1, {}},
-        {"refused quietly", [&] { bloc->deletePaymentMethod("b"); }, false, "disable b", 0, {}},
-        {"failed", [&] { bloc->doRecurrentPaymentMethod("a"); }, AppError(QStringLiteral("no")), "do a", 0, {"no"}},
+        {"stop", [&] { bloc->stopRecurrentPaymentMethod("a"); }, true, false, "stop a", 1, {}},
+        {"use", [&] { bloc->doRecurrentPaymentMethod("b"); }, true, false, "do b", 1, {}},
+        {"delete", [&] { bloc->deletePaymentMethod("b"); }, true, false, "disable b", 1, {}},
+        {"refused", [&] { bloc->deletePaymentMethod("b"); }, false, false, "disable b", 0, {s().forbidden()}},
+        {"failed", [&] { bloc->doRecurrentPaymentMethod("a"); }, AppError(QStringLiteral("no")), false, "do a", 0, {"no"}},
+        {"stop offline", [&] { bloc->stopRecurrentPaymentMethod("a"); }, true, true, {}, 0, {s().notNetworkConnect()}},
+        {"use offline", [&] { bloc->doRecurrentPaymentMethod("b"); }, true, true, {}, 0, {s().notNetworkConnect()}},
+        {"delete offline", [&] { bloc->deletePaymentMethod("b"); }, true, true, {}, 0, {s().notNetworkConnect()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         errors.clear();
+        network->set(c.offline ? NetworkStatus::none : NetworkStatus::wifi);
         const int before = api->methodCalls;
-        if (const bool* b = std::get_if<bool>(&c.answer)) api->action.push(*b);
-        else api->action.push(std::get<AppError>(c.answer));
+        const qsizetype actions = api->actions.size();
+        if (!c.offline) {
+            if (const bool* b = std::get_if<bool>(&c.answer)) api->action.push(*b);
+            else api->action.push(std::get<AppError>(c.answer));
+        }
         c.act();
         settle();
-        EXPECT_EQ(api->actions.last(), c.sent);
+        if (c.sent.isEmpty()) EXPECT_EQ(api->actions.size(), actions);
+        else EXPECT_EQ(api->actions.last(), c.sent);
         EXPECT_EQ(api->methodCalls - before, c.reloads);
         EXPECT_EQ(errors, c.shownErrors);
+        EXPECT_FALSE(bloc->paymentsMethodLoadingStream().value());
+    }
+}
+
+// A failure nothing foresaw, while any list loads, is logged and said; the
+// loading flag falls.
+TEST_F(BillingBlocTest, AnUnexpectedFailureOfAnyListIsSaid)
+{
+    struct BrokenStatus : FakeNetworkStatus {
+        void initConnectivity(std::function<void()>) override { throw std::runtime_error("status broke"); }
+    };
+    auto broken = std::make_shared<BrokenStatus>();
+    broken->set(NetworkStatus::wifi);
+    auto brokenRepo = std::make_shared<BillingRepositoryImpl>(
+        api, logger, broken, userDao, []() -> std::shared_ptr<AccessManager> { throw std::runtime_error("roles broke"); });
+    struct Case {
+        const char* what;
+        std::function<void(BillingBloC&)> load;
+        std::function<BehaviorSubject<bool>&(BillingBloC&)> flag;
+    };
+    const std::vector<Case> cases{
+        {"invoices", [](BillingBloC& b) { b.getInvoices(true); },
+         [](BillingBloC& b) -> BehaviorSubject<bool>& { return b.invoiceFullScreenLoadingStream(); }},
+        {"payments", [](BillingBloC& b) { b.getPaymentsMade(true); },
+         [](BillingBloC& b) -> BehaviorSubject<bool>& { return b.paymentsFullScreenLoadingStream(); }},
+        {"methods", [](BillingBloC& b) { b.getPaymentsMethod(); },
+         [](BillingBloC& b) -> BehaviorSubject<bool>& { return b.paymentsMethodLoadingStream(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BillingBloC broke(brokenRepo, logger);
+        QStringList said;
+        Subscription sub = broke.errorMessageStream().listen([&](const std::optional<QString>& m) {
+            if (m) said << *m;
+        });
+        const qsizetype reports = logger->reports.size();
+        c.load(broke);
+        settle();
+        EXPECT_EQ(said, QStringList{s().internalServerError()});
+        EXPECT_EQ(logger->reports.size(), reports + 1);
+        EXPECT_FALSE(c.flag(broke).hasValue() && c.flag(broke).value());
+        sub.cancel();
+        broke.dispose();
     }
 }
 

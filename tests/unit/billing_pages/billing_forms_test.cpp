@@ -92,7 +92,7 @@ protected:
             results << r;
             closed = true;
         });
-        spinFor(50);
+        settle();
         return page;
     }
 
@@ -120,11 +120,33 @@ TEST_F(BillingFormsTest, TheCardFieldsTakeOnlyWhatFits)
     EXPECT_EQ(form->cvvField()->lineEdit()->echoMode(), QLineEdit::Password);
 }
 
+// Input methods are told which texts are secret: nothing predicted or learnt.
+TEST_F(BillingFormsTest, TheSecretFieldsAreMarkedSensitive)
+{
+    auto* card = open(new NewCreditCardPage());
+    auto* method = new NewPaymentMethodPage();
+    navigator.pushSheet(method);
+    auto* account = new NewACHPage();
+    navigator.pushSheet(account);
+    const Qt::InputMethodHints secret = Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
+    const std::vector<std::pair<const char*, TXTextField*>> secrets{
+        {"card number", card->form()->cardNumberField()},
+        {"security code", card->form()->cvvField()},
+        {"new method's card number", method->findChild<CardFieldsForm*>()->cardNumberField()},
+        {"new method's security code", method->findChild<CardFieldsForm*>()->cvvField()},
+        {"account number", account->accountField()},
+    };
+    for (const auto& [what, field] : secrets)
+        EXPECT_EQ(field->editor()->inputMethodHints() & secret, secret) << what;
+    // A name is no secret: the input method may help with it.
+    EXPECT_EQ(card->form()->firstNameField()->editor()->inputMethodHints() & Qt::ImhSensitiveData, Qt::ImhNone);
+}
+
 TEST_F(BillingFormsTest, AnEmptyCardFormShowsEveryRequiredField)
 {
     auto* page = open(new NewCreditCardPage());
     page->pressNext();
-    spinFor(20);
+    settle();
     EXPECT_FALSE(closed);
     for (TXTextField* field : page->form()->fields())
         EXPECT_EQ(field->errorText(), s().requiredField()) << field->lineEdit()->objectName().toStdString();
@@ -232,7 +254,7 @@ TEST_F(BillingFormsTest, APrefilledBusinessAccountStartsOnBusiness)
         EXPECT_EQ(page->companyField()->isHidden(), c.personal);
         EXPECT_TRUE(page->useAlwaysRow()->isChecked());
         navigator.pop();
-        spinFor(20);
+        settle();
     }
 }
 
@@ -253,7 +275,7 @@ TEST_F(BillingFormsTest, ANewPaymentMethodIsSavedOnlyWhenEveryFieldPasses)
 {
     auto* page = open(new NewPaymentMethodPage());
     page->pressSave();
-    spinFor(20);
+    settle();
     EXPECT_TRUE(api->cardBodies.isEmpty());
     EXPECT_EQ(page->form()->cardNumberField()->errorText(), s().requiredField());
 
@@ -267,7 +289,7 @@ TEST_F(BillingFormsTest, ANewPaymentMethodIsSavedOnlyWhenEveryFieldPasses)
     api->paid.push(AppError(s().invalidCardNumber()));
     page->pressSave();
     ASSERT_TRUE(waitUntil([&] { return !page->controller().isLoading() && api->cardBodies.size() == 1; }));
-    spinFor(20);
+    settle();
     EXPECT_FALSE(closed);  // refused: the form stays as typed
     EXPECT_EQ(form->cardNumber()->text(), QStringLiteral("4111111111111111"));
     page->useAlwaysRow()->click();

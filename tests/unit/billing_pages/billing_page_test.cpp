@@ -1,6 +1,10 @@
 #include "billing_pages_fakes.h"
 
+#include "domain/exceptions/server_exception.h"
+#include "domain/exceptions/socket_exception.h"
 #include "support/current_strings.h"
+#include "ui/base/desktop/desktop_refresh_button.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
@@ -42,7 +46,7 @@ protected:
     {
         for (int n = navigator.depth(); n > 0; --n) {
             navigator.pop();
-            spinFor(20);
+            settle();
         }
         QuorvixOpenFile::setLauncher(nullptr);
     }
@@ -55,13 +59,18 @@ protected:
             return b.invoicesStream().hasValue() && b.paymentsMadeStream().hasValue()
                 && b.paymentsMethodStream().hasValue();
         }));
-        spinFor(50);
+        settle();
         return page;
     }
     template <class T>
     T* topAs()
     {
         return qobject_cast<T*>(navigator.top());
+    }
+    QString snack() const
+    {
+        SnackBarView* view = SnackBarView::shownIn(&navigator);
+        return view ? view->message() : QString();
     }
 
     AppNavigator navigator;
@@ -86,23 +95,34 @@ TEST_F(BillingPageTest, TheTabsShowTheirListsAndTheBarTheBalance)
     // Switching tabs asks for nothing.
     const int requests = api->requests();
     page->tabController()->animateTo(2);
-    spinFor(30);
+    settle();
     EXPECT_EQ(api->requests(), requests);
 }
 
 TEST_F(BillingPageTest, AShortListAsksForTheNextPageUntilItScrollsOrEnds)
 {
     for (int n = 1; n <= 25; ++n) api->invoices << invoice(QStringLiteral("i%1").arg(n));
-    navigator.resize(900, 1600);
-    BillingPage* page = openPage();
-    // 1600 high, the list shows more than twenty rows (of 68): the next pages
-    // come until the short one. (At 1500 the list is 1354 high and twenty
-    // rows already scroll: no third page is due.)
-    ASSERT_TRUE(waitUntil([&] { return page->invoiceTab()->rows().rows().size() == 25; }))
-        << page->invoiceTab()->rows().rows().size() << " rows in a list " << page->invoiceTab()->list()->viewport()->height()
-        << " high, navigator " << navigator.height() << ", screen " << navigator.screen()->geometry().height();
-    spinFor(100);
-    EXPECT_EQ(api->invoicePages, (QList<int>{1, 2, 3}));
+    for (int height : {800, 1600}) {
+        SCOPED_TRACE(height);
+        api->invoicePages.clear();
+        navigator.resize(900, height);
+        BillingPage* page = openPage();
+        RowListView* list = page->invoiceTab()->list();
+        // Each page of ten rows is followed by the next while the rows do not
+        // fill the list's view, until the short last page.
+        const int rowHeight = list->rowDelegate()->rowHeight();
+        const int view = list->viewport()->height();
+        QList<int> expected{1};
+        int rows = 10;
+        while (rows * rowHeight <= view && rows % 10 == 0) {
+            expected << expected.size() + 1;
+            rows = std::min<int>(rows + 10, api->invoices.size());
+        }
+        ASSERT_TRUE(waitUntil([&] { return page->invoiceTab()->rows().rows().size() == rows; }))
+            << page->invoiceTab()->rows().rows().size() << " rows of " << rowHeight << " in a view " << view << " high";
+        settle();
+        EXPECT_EQ(api->invoicePages, expected) << "rows of " << rowHeight << " in a view " << view << " high";
+    }
 }
 
 TEST_F(BillingPageTest, PayingAnInvoiceReloadsBothListsOnce)
@@ -111,14 +131,14 @@ TEST_F(BillingPageTest, PayingAnInvoiceReloadsBothListsOnce)
     api->payments << payment(QStringLiteral("p1"));
     BillingPage* page = openPage();
     page->invoiceTab()->pressButton(0, static_cast<int>(BillingRowButton::pay));
-    spinFor(50);
+    settle();
     auto* pay = topAs<PaymentPage>();
     ASSERT_TRUE(pay);
     // The stored methods the billing page loaded, the first chosen.
     auto rows = pay->methodSection()->findChildren<StoredMethodRow*>();
     ASSERT_EQ(rows.size(), 2);
     rows.first()->actionButton()->click();
-    spinFor(20);
+    settle();
     EXPECT_EQ(pay->controller().model().status, PaymentSectionStatus::STORED);
 
     api->paid.hold = true;
@@ -129,23 +149,149 @@ TEST_F(BillingPageTest, PayingAnInvoiceReloadsBothListsOnce)
     ASSERT_TRUE(waitUntil([&] { return navigator.topKind() == AppNavigator::RouteKind::BottomSheet; }));
     // The popup closed by a click outside: the page stays, Confirm stays off.
     navigator.pop();
-    spinFor(50);
+    settle();
     ASSERT_EQ(navigator.top(), pay);
     EXPECT_FALSE(pay->confirmButton()->isEnabled());
     pay->pressConfirm();
-    spinFor(30);
+    settle();
     EXPECT_EQ(api->paymentBodies.size(), 1);
 
     // Through the popup's button: back to the billing page, both lists reloaded.
     const QList<int> invoicePages = api->invoicePages, paymentPages = api->paymentPages;
     pay->showSuccess();
-    spinFor(50);
+    settle();
     pay->backToInvoices();
     ASSERT_TRUE(waitUntil([&] { return navigator.top() == page; }));
-    spinFor(50);
+    settle();
     EXPECT_EQ(api->invoicePages.size(), invoicePages.size() + 1);
     EXPECT_EQ(api->paymentPages.size(), paymentPages.size() + 1);
     EXPECT_EQ(api->methodCalls, 1);
+}
+
+// However the payment page is closed once a payment may have been made
+// (accepted, or sent without a known outcome), the billing page reloads, and
+// until the service's list shows the invoice open again it offers no pay
+// pill and opens no second payment page.
+TEST_F(BillingPageTest, EveryWayOfClosingAfterAPaymentLeavesTheInvoiceUnpayableUntilReloaded)
+{
+    using Outcome = std::variant<bool, AppError>;
+    struct Case {
+        const char* what;
+        Outcome outcome;
+        QString said;  // on the payment page; none for an accepted payment
+        std::function<void(PaymentPage*)> close;
+    };
+    const auto escape = [this] { QTest::keyClick(navigator.topView(), Qt::Key_Escape); };
+    const auto clickOutside = [this] { QTest::mouseClick(navigator.topView(), Qt::LeftButton, {}, QPoint(3, 3)); };
+    const auto back = [this] { navigator.maybePop(); };
+    const auto popped = [this] { navigator.pop(); };
+    const AppError timedOut = AppError::of(SocketException(QStringLiteral("Connection timed out")));
+    const AppError cut = AppError::of(SocketException(QStringLiteral("Connection closed by the server")));
+    const AppError notOpen = AppError::of(
+        ServerException::validationError(400, QJsonObject{{QStringLiteral("detail"), QStringLiteral("The invoice is not open")}}));
+    const std::vector<Case> cases{
+        {"the popup's button", true, {},
+         [this](PaymentPage*) {
+             auto* button = navigator.topView()->findChild<QAbstractButton*>(QStringLiteral("backToInvoices"));
+             ASSERT_TRUE(button);
+             button->click();
+         }},
+        {"a click outside the popup, then Escape", true, {}, [&](PaymentPage*) { clickOutside(); settle(); escape(); }},
+        {"Escape on the popup, then back", true, {}, [&](PaymentPage*) { escape(); settle(); back(); }},
+        {"closed from elsewhere without a result", true, {}, [&](PaymentPage*) { popped(); settle(); popped(); }},
+        {"timed out, then Escape", timedOut, s().paymentOutcomeUnknown(), [&](PaymentPage*) { escape(); }},
+        {"connection cut, then back", cut, s().paymentOutcomeUnknown(), [&](PaymentPage*) { back(); }},
+        {"no longer open, then Escape", notOpen, s().invoiceNotOpen(), [&](PaymentPage*) { escape(); }},
+        {"timed out, closed from elsewhere", timedOut, s().paymentOutcomeUnknown(), [&](PaymentPage*) { popped(); }},
+    };
+    for (std::size_t n = 0; n < cases.size(); ++n) api->invoices << invoice(QStringLiteral("i%1").arg(n), 5.0);
+    BillingPage* page = openPage();
+    InvoiceTap* tab = page->invoiceTab();
+    auto* delegate = tab->list()->rowDelegate();
+    const QRect rowRect(0, 0, 800, delegate->rowHeight());
+    const auto offersPay = [&](int row) { return delegate->buttons(tab->rows().index(row), rowRect, nullptr).size() == 2; };
+
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.what);
+        const int row = int(n);
+        ASSERT_TRUE(offersPay(row));
+        if (const bool* accepted = std::get_if<bool>(&c.outcome)) api->paid.push(*accepted);
+        else api->paid.push(std::get<AppError>(c.outcome));
+        tab->pressButton(row, static_cast<int>(BillingRowButton::pay));
+        auto* pay = topAs<PaymentPage>();
+        ASSERT_TRUE(pay);
+        pay->controller().selectExistPaymentMethod(pay->controller().model().paymentMethods.first());
+        pay->pressConfirm();
+        ASSERT_TRUE(waitUntil([&] { return pay->controller().mayHavePaid() && !pay->controller().isLoading(); }));
+        EXPECT_FALSE(pay->confirmButton()->isEnabled());
+        if (c.said.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return navigator.topKind() == AppNavigator::RouteKind::BottomSheet; }));
+        } else {
+            EXPECT_EQ(snack(), c.said);
+        }
+
+        // The reload is held on its way: meanwhile the invoice is pending.
+        api->invoiceScript.hold = true;
+        const qsizetype reloads = api->invoicePages.size();
+        c.close(pay);
+        ASSERT_TRUE(waitUntil([&] { return navigator.top() == page; }));
+        ASSERT_TRUE(waitUntil([&] { return api->invoiceScript.held.size() == 1; }));
+        EXPECT_EQ(api->invoicePages.size(), reloads + 1);
+        EXPECT_FALSE(offersPay(row));
+        page->payInvoice(tab->rows().rowAt(row));
+        EXPECT_EQ(navigator.top(), page);
+        EXPECT_EQ(snack(), s().paymentAwaitingReload());
+        EXPECT_EQ(api->paymentBodies.size(), qsizetype(n + 1));
+
+        // The service lists it open again: it may be paid.
+        api->invoiceScript.hold = false;
+        api->invoiceScript.release();
+        ASSERT_TRUE(waitUntil([&] { return offersPay(row); }));
+    }
+}
+
+// A refresh while the service cannot be reached keeps each tab's rows and
+// the balance, and says why nothing new came.
+TEST_F(BillingPageTest, ARefreshOfflineKeepsTheRowsAndSaysWhy)
+{
+    for (int n = 1; n <= 3; ++n) api->invoices << invoice(QStringLiteral("i%1").arg(n), 2.5);
+    api->payments << payment(QStringLiteral("p1")) << payment(QStringLiteral("p2"));
+    BillingPage* page = openPage();
+    auto* refresh = page->findChild<DesktopRefreshButton*>();
+    ASSERT_TRUE(refresh);
+    const QString balance = page->balanceText();
+    QStringList said;
+    Subscription sub = page->controller().errorMessageStream().listen([&](const std::optional<QString>& m) {
+        if (m) said << *m;
+    });
+    said.clear();
+    network->set(NetworkStatus::none);
+    struct Case {
+        const char* what;
+        int tab;
+        std::function<qsizetype()> rows;
+    };
+    const std::vector<Case> cases{
+        {"invoices", 0, [&] { return page->invoiceTab()->rows().rows().size(); }},
+        {"payments", 1, [&] { return page->paymentsTab()->rows().rows().size(); }},
+        {"methods", 2, [&] { return page->methodsTab()->rows().rows().size(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->tabController()->animateTo(c.tab);
+        settle();
+        said.clear();
+        const qsizetype before = c.rows();
+        ASSERT_GT(before, 0);
+        QFuture<void> done = refresh->run();
+        ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
+        settle();
+        EXPECT_EQ(said, QStringList{s().notNetworkConnect()});
+        EXPECT_EQ(snack(), s().notNetworkConnect());
+        EXPECT_EQ(c.rows(), before);
+        EXPECT_EQ(page->balanceText(), balance);
+    }
 }
 
 TEST_F(BillingPageTest, ConfirmWithoutAMethodShowsTheMessageAndSendsNothing)
@@ -153,7 +299,7 @@ TEST_F(BillingPageTest, ConfirmWithoutAMethodShowsTheMessageAndSendsNothing)
     api->invoices << invoice(QStringLiteral("i1"));
     BillingPage* page = openPage();
     page->payInvoice(invoice(QStringLiteral("i1")));
-    spinFor(50);
+    settle();
     auto* pay = topAs<PaymentPage>();
     ASSERT_TRUE(pay);
     std::optional<QString> shown;
@@ -168,11 +314,11 @@ TEST_F(BillingPageTest, EditingANewCardAndCancellingDropsIt)
 {
     BillingPage* page = openPage();
     page->payInvoice(invoice(QStringLiteral("i1")));
-    spinFor(50);
+    settle();
     auto* pay = topAs<PaymentPage>();
     ASSERT_TRUE(pay);
     pay->openNewCard();
-    spinFor(50);
+    settle();
     auto* form = topAs<NewCreditCardPage>();
     ASSERT_TRUE(form);
     form->form()->firstName()->setText(QStringLiteral("Dana"));
@@ -192,7 +338,7 @@ TEST_F(BillingPageTest, EditingANewCardAndCancellingDropsIt)
     EXPECT_FALSE(texts.join('|').contains(QStringLiteral("123")));
 
     pay->editPaymentInfo();
-    spinFor(50);
+    settle();
     auto* edit = topAs<NewCreditCardPage>();
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->form()->cardNumber()->text(), QStringLiteral("4111111111111111"));
@@ -206,19 +352,19 @@ TEST_F(BillingPageTest, DeletingAMethodAsksFirst)
 {
     BillingPage* page = openPage();
     page->tabController()->animateTo(2);
-    spinFor(30);
+    settle();
     PaymentsMethodsTab* tab = page->methodsTab();
     tab->chooseMenuEntry(tab->rows().rowAt(1), PaymentsMethodsTab::MenuEntry::remove);
-    spinFor(50);
+    settle();
     auto* question = topAs<DeleteMethodConfirmation>();
     ASSERT_TRUE(question);
     EXPECT_TRUE(api->actions.isEmpty());
     question->pressCancel();
-    spinFor(30);
+    settle();
     EXPECT_TRUE(api->actions.isEmpty());
 
     tab->chooseMenuEntry(tab->rows().rowAt(1), PaymentsMethodsTab::MenuEntry::remove);
-    spinFor(50);
+    settle();
     question = topAs<DeleteMethodConfirmation>();
     ASSERT_TRUE(question);
     question->pressDelete();
@@ -228,7 +374,7 @@ TEST_F(BillingPageTest, DeletingAMethodAsksFirst)
     // The recurrent method's entry stops it; another's makes it recurrent.
     tab->chooseMenuEntry(tab->rows().rowAt(0), PaymentsMethodsTab::MenuEntry::recurrent);
     tab->chooseMenuEntry(tab->rows().rowAt(1), PaymentsMethodsTab::MenuEntry::recurrent);
-    spinFor(50);
+    settle();
     EXPECT_EQ(api->actions, (QStringList{"disable pm-mc", "stop pm-visa", "do pm-mc"}));
 }
 

@@ -93,8 +93,15 @@ TEST_F(PaymentBlocTest, ThePaymentBodyOfEachKind)
           {"achCompanyName", "Acme Plumbing"}, {"achRouteNumber", "011000015"}, {"achAccountNumber", "000987654321"},
           {"persist", false}, {"useAlways", true}, {"type", 2}}},
     };
+    // Each payment leaves the invoice pending; the service lists it open again
+    // before the next one.
+    api->invoices = {invoice(QStringLiteral("inv-7"))};
+    QStringList keys;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        bool listed = false;
+        repo->getInvoices(true, false, [&](auto) { listed = true; });
+        ASSERT_TRUE(waitUntil([&] { return listed; }));
         auto page = std::make_shared<PaymentBloC>(logger, repo);
         std::swap(bloc, page);
         bloc->loadPaymentMethodInfo(QStringLiteral("inv-7"));
@@ -107,8 +114,13 @@ TEST_F(PaymentBlocTest, ThePaymentBodyOfEachKind)
         const QJsonObject sent = lastBody(api->paymentBodies);
         for (auto it = c.body.begin(); it != c.body.end(); ++it)
             EXPECT_EQ(sent.value(it.key()), it.value()) << it.key().toStdString();
-        // Nothing of another kind travels with it.
-        for (const QString& key : sent.keys()) EXPECT_TRUE(c.body.contains(key)) << key.toStdString();
+        // Nothing of another kind travels with it; each attempt has its own key.
+        for (const QString& key : sent.keys())
+            EXPECT_TRUE(c.body.contains(key) || key == QStringLiteral("idempotencyKey")) << key.toStdString();
+        const QString key = sent.value(QStringLiteral("idempotencyKey")).toString();
+        EXPECT_FALSE(key.isEmpty());
+        EXPECT_FALSE(keys.contains(key));
+        keys << key;
         bloc->dispose();
         std::swap(bloc, page);
     }
@@ -175,9 +187,10 @@ TEST_F(PaymentBlocTest, OnePaymentAtATimeAndNeverASecondOnceAccepted)
     EXPECT_EQ(done, QList<bool>{true});
     EXPECT_TRUE(bloc->paid());
     api->paid.hold = false;
+    // Refused at once: nothing is on its way that could still send it.
     bloc->makePayment();
-    spinFor(30);
     EXPECT_EQ(api->paymentBodies.size(), 1);
+    EXPECT_FALSE(bloc->isLoading());
     EXPECT_FALSE(bloc->canSubmit());
 }
 

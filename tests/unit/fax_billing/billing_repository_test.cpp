@@ -5,6 +5,7 @@
 #include "domain/exceptions/server_exception.h"
 #include "domain/exceptions/socket_exception.h"
 #include "support/current_strings.h"
+#include "ui/base/bloc/error_handler_bloc.h"
 
 #include <QJsonObject>
 
@@ -144,13 +145,44 @@ TEST_F(BillingRepositoryTest, ALaterPageDropsOnlyRepeatsOfTheLastTenHeld)
     EXPECT_EQ(payments(false, true), range("p", 1, 12) + (QStringList{"p2", "p13"}));
 }
 
-TEST_F(BillingRepositoryTest, RefreshOfflineEmptiesTheHeldList)
+// Offline, what is held stays and the answer says why nothing new came.
+TEST_F(BillingRepositoryTest, OfflineTheHeldListsStayAndTheAnswerSaysWhy)
 {
-    for (int i = 1; i <= 3; ++i) api->invoices << invoice(QStringLiteral("inv-%1").arg(i));
-    EXPECT_EQ(invoices(true).size(), 3);
+    for (int i = 1; i <= 12; ++i) api->invoices << invoice(QStringLiteral("inv-%1").arg(i));
+    for (int i = 1; i <= 3; ++i) api->payments << payment(QStringLiteral("p%1").arg(i));
+    api->methods.fallback = QList<PaymentMethodModel>{method(QStringLiteral("m"), true)};
+    EXPECT_EQ(invoices(true).size(), 10);
+    EXPECT_EQ(payments(true).size(), 3);
+    await<QList<PaymentMethodModel>>([&](auto done) { repo->getPaymentsMethod(done); });
+    const int requests = api->requests();
     network->set(NetworkStatus::none);
-    EXPECT_TRUE(invoices(true).isEmpty());
-    EXPECT_EQ(api->invoicePages.size(), 1);
+
+    struct Case {
+        const char* what;
+        std::function<std::optional<AppError>()> ask;
+    };
+    const auto errorOf = [](const auto& result) { return result->isError() ? std::optional(result->getError()) : std::nullopt; };
+    const std::vector<Case> cases{
+        {"invoices refreshed",
+         [&] { return errorOf(await<BillingRepository::InvoiceList>([&](auto done) { repo->getInvoices(true, false, done); })); }},
+        {"invoices paged",
+         [&] { return errorOf(await<BillingRepository::InvoiceList>([&](auto done) { repo->getInvoices(false, true, done); })); }},
+        {"payments refreshed",
+         [&] { return errorOf(await<BillingRepository::PaymentList>([&](auto done) { repo->getPaymentsMade(true, false, done); })); }},
+        {"methods", [&] { return errorOf(await<QList<PaymentMethodModel>>([&](auto done) { repo->getPaymentsMethod(done); })); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<AppError> error = c.ask();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->text(), s().notNetworkConnect());
+        EXPECT_EQ(invoices(false).size(), 10);
+        EXPECT_EQ(repo->invoicePage(), 2);
+        EXPECT_EQ(payments(false).size(), 3);
+        EXPECT_EQ(repo->paymentMethods().size(), 1);
+        EXPECT_EQ(repo->getBalanceDue(), 10.0);
+    }
+    EXPECT_EQ(api->requests(), requests);
 }
 
 TEST_F(BillingRepositoryTest, BeforeTheStatusIsKnownOnlyThePagedListsAskThePlatform)
@@ -159,13 +191,16 @@ TEST_F(BillingRepositoryTest, BeforeTheStatusIsKnownOnlyThePagedListsAskThePlatf
     network->platformStatus = NetworkStatus::wifi;
     network->checks = 0;
 
+    // Refused at once, with the reason.
     auto methods = await<QList<PaymentMethodModel>>([&](auto done) { repo->getPaymentsMethod(done); });
-    EXPECT_TRUE(methods->value().isEmpty());
+    ASSERT_TRUE(methods->isError());
+    EXPECT_EQ(methods->getError().text(), s().notNetworkConnect());
     EXPECT_EQ(balanceFromApi(), 0.0);
     for (auto action : {&BillingRepository::stopRecurrent, &BillingRepository::doRecurrent,
                         &BillingRepository::disablePaymentMethod}) {
         auto r = await<bool>([&](auto done) { ((*repo).*action)(QStringLiteral("pm-1"), done); });
-        EXPECT_FALSE(r->value());
+        ASSERT_TRUE(r->isError());
+        EXPECT_EQ(r->getError().text(), s().notNetworkConnect());
     }
     EXPECT_EQ(api->requests(), 0);
     EXPECT_EQ(network->checks, 0);
@@ -235,13 +270,13 @@ TEST_F(BillingRepositoryTest, MethodsAreTheEnabledOnesAndAreHeld)
     EXPECT_EQ(ids(methods->value()), (QStringList{"a", "c"}));
     EXPECT_EQ(ids(repo->paymentMethods()), (QStringList{"a", "c"}));
 
-    // A failure leaves the held methods; going offline empties them.
+    // A failure, or going offline, leaves the held methods.
     api->methods.push(AppError::of(ServerException::fromJson(500, {}, QStringLiteral("/x"))));
     EXPECT_TRUE(await<QList<PaymentMethodModel>>([&](auto done) { repo->getPaymentsMethod(done); })->isError());
     EXPECT_EQ(repo->paymentMethods().size(), 2);
     network->set(NetworkStatus::none);
-    await<QList<PaymentMethodModel>>([&](auto done) { repo->getPaymentsMethod(done); });
-    EXPECT_TRUE(repo->paymentMethods().isEmpty());
+    EXPECT_TRUE(await<QList<PaymentMethodModel>>([&](auto done) { repo->getPaymentsMethod(done); })->isError());
+    EXPECT_EQ(repo->paymentMethods().size(), 2);
 }
 
 TEST_F(BillingRepositoryTest, PaymentsByTypeAndNothingForAnUnknownType)
@@ -258,13 +293,26 @@ TEST_F(BillingRepositoryTest, PaymentsByTypeAndNothingForAnUnknownType)
                                   false, false);
     EXPECT_TRUE(await<bool>([&](auto done) { repo->makePayment(request, done); })->value());
     ASSERT_EQ(api->paymentBodies.size(), 1);
-    EXPECT_EQ(api->paymentBodies[0], request.newPaymentUsingNewACHToJson());
+    // The body as the model writes it, with the attempt's own key last.
+    const auto withoutKey = [](const QString& body, QString* key) {
+        const QString marker = QStringLiteral(",\"idempotencyKey\":\"");
+        const qsizetype at = body.indexOf(marker);
+        if (at < 0) return body;
+        *key = body.mid(at + marker.size(), body.size() - at - marker.size() - 2);
+        return body.left(at) + QLatin1Char('}');
+    };
+    QString firstKey, secondKey;
+    EXPECT_EQ(withoutKey(api->paymentBodies[0], &firstKey), request.newPaymentUsingNewACHToJson());
     // Paying needs no network check of its own.
     network->set(NetworkStatus::none);
     request.type = 3;
     request.token = QStringLiteral("tok");
+    request.invoiceId = QStringLiteral("inv-2");
     EXPECT_TRUE(await<bool>([&](auto done) { repo->makePayment(request, done); })->value());
-    EXPECT_EQ(api->paymentBodies[1], request.newPaymentUsingExistMethodToJson());
+    EXPECT_EQ(withoutKey(api->paymentBodies[1], &secondKey), request.newPaymentUsingExistMethodToJson());
+    EXPECT_EQ(firstKey.size(), 36);
+    EXPECT_EQ(secondKey.size(), 36);
+    EXPECT_NE(firstKey, secondKey);
 
     // A validation answer reaches the screen as its localized text.
     api->paid.push(AppError::of(ServerException::validationError(400, QJsonObject{{QStringLiteral("detail"), QStringLiteral("Card number is invalid")}})));
@@ -334,6 +382,106 @@ TEST_F(BillingRepositoryTest, AFailedFetchKeepsTheListAndReportsTheError)
     EXPECT_EQ(repo->invoicePage(), 2);
     EXPECT_EQ(invoices(false).size(), 10);
     EXPECT_EQ(logger->reports.size(), 1);
+}
+
+// A payment that may have been made (accepted, or without a known outcome)
+// leaves its invoice pending: a second payment is refused unsent until a
+// list from the service shows the invoice again.
+TEST_F(BillingRepositoryTest, APaymentThatMayHaveBeenMadeLeavesItsInvoicePending)
+{
+    using Outcome = std::variant<bool, AppError>;
+    struct Case {
+        const char* what;
+        Outcome outcome;
+        bool pending;
+        QString said;  // the error's text; none for an accepted payment
+    };
+    const auto server = [](int status, const char* detail) {
+        return AppError::of(ServerException::validationError(status, QJsonObject{{QStringLiteral("detail"), QString::fromLatin1(detail)}}));
+    };
+    const auto socket = [](const char* message) { return AppError::of(SocketException(QString::fromLatin1(message))); };
+    const std::vector<Case> cases{
+        {"accepted", true, true, {}},
+        {"timed out", socket("Connection timed out"), true, s().paymentOutcomeUnknown()},
+        {"connection cut", socket("Connection closed by the server"), true, s().paymentOutcomeUnknown()},
+        {"service error", AppError::of(ServerException::fromJson(502, {}, QStringLiteral("/x"))), true,
+         s().paymentOutcomeUnknown()},
+        {"answer cut short", AppError(s().answerCutShort()), true, s().paymentOutcomeUnknown()},
+        {"no longer open", server(400, "The invoice is not open"), true, s().invoiceNotOpen()},
+        {"sent before", server(400, "This payment was already sent"), true, s().paymentAlreadySent()},
+        {"card refused", server(400, "Card number is invalid"), false, s().invalidCardNumber()},
+        {"connection refused", socket("Connection refused"), false, s().notNetworkConnect()},
+        {"no such host", socket("Failed host lookup: 'api.example'"), false, s().notNetworkConnect()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InvoicePaymentModel request;
+        request.type = InvoicePaymentModel::kStoredMethod;
+        request.token = QStringLiteral("tok");
+        request.invoiceId = QStringLiteral("inv-%1").arg(++n);
+        if (const bool* accepted = std::get_if<bool>(&c.outcome)) api->paid.push(*accepted);
+        else api->paid.push(std::get<AppError>(c.outcome));
+        auto first = await<bool>([&](auto done) { repo->makePayment(request, done); });
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(first->isSuccess() && first->value());
+        } else {
+            ASSERT_TRUE(first->isError());
+            EXPECT_EQ(ErrorHandlerBloC::getResponseError(first->getError()), c.said);
+        }
+        EXPECT_EQ(repo->paymentPending(request.invoiceId), c.pending);
+
+        const qsizetype sent = api->paymentBodies.size();
+        auto second = await<bool>([&](auto done) { repo->makePayment(request, done); });
+        if (c.pending) {
+            ASSERT_TRUE(second->isError());
+            EXPECT_EQ(second->getError().text(), s().paymentAwaitingReload());
+            EXPECT_EQ(api->paymentBodies.size(), sent);
+        } else {
+            EXPECT_EQ(api->paymentBodies.size(), sent + 1);
+        }
+    }
+
+    // A list the service answers settles the invoices it shows, whatever their state.
+    api->invoices = {invoice(QStringLiteral("inv-1"), 1.0, InvoiceStatus::PAID), invoice(QStringLiteral("inv-2"))};
+    invoices(true);
+    EXPECT_FALSE(repo->paymentPending(QStringLiteral("inv-1")));
+    EXPECT_FALSE(repo->paymentPending(QStringLiteral("inv-2")));
+    EXPECT_TRUE(repo->paymentPending(QStringLiteral("inv-3")));
+    // Offline nothing is settled.
+    network->set(NetworkStatus::none);
+    api->invoices << invoice(QStringLiteral("inv-3"));
+    await<BillingRepository::InvoiceList>([&](auto done) { repo->getInvoices(true, false, done); });
+    EXPECT_TRUE(repo->paymentPending(QStringLiteral("inv-3")));
+}
+
+// A list asked for before the payment was accepted may show the invoice still
+// open: it settles nothing. Signing out forgets what was pending.
+TEST_F(BillingRepositoryTest, OnlyAListAskedForAfterThePaymentSettlesIt)
+{
+    api->invoices = {invoice(QStringLiteral("inv-1"))};
+    api->invoiceScript.hold = true;
+    std::optional<Result<BillingRepository::InvoiceList>> early;
+    repo->getInvoices(true, false, [&](auto r) { early.emplace(std::move(r)); });
+    ASSERT_TRUE(waitUntil([&] { return api->invoiceScript.held.size() == 1; }));
+
+    InvoicePaymentModel request;
+    request.type = InvoicePaymentModel::kStoredMethod;
+    request.token = QStringLiteral("tok");
+    request.invoiceId = QStringLiteral("inv-1");
+    EXPECT_TRUE(await<bool>([&](auto done) { repo->makePayment(request, done); })->value());
+    api->invoiceScript.release();
+    ASSERT_TRUE(waitUntil([&] { return early.has_value(); }));
+    EXPECT_EQ(ids(*early->value()), QStringList{"inv-1"});
+    EXPECT_TRUE(repo->paymentPending(QStringLiteral("inv-1")));
+
+    api->invoiceScript.hold = false;
+    invoices(true);
+    EXPECT_FALSE(repo->paymentPending(QStringLiteral("inv-1")));
+
+    EXPECT_TRUE(await<bool>([&](auto done) { repo->makePayment(request, done); })->value());
+    repo->cleanCache();
+    EXPECT_FALSE(repo->paymentPending(QStringLiteral("inv-1")));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ QList<RowButton> InvoiceRowDelegate::buttons(const QModelIndex& index, const QRe
     const qreal bottomLine = rect.top() + rect.height() / 2.0 + 1;
     QList<RowButton> out;
     const RowButton download = downloadButton(QRectF(right - kButton, bottomLine, kButton, kButton));
-    if (invoice->status == InvoiceStatus::OPEN) {
+    if (payable(*invoice)) {
         RowButton pay;
         pay.id = static_cast<int>(BillingRowButton::pay);
         pay.rect = QRectF(download.rect.left() - 8 - kPillWidth, bottomLine + (kButton - kPillHeight) / 2.0,
@@ -73,12 +73,13 @@ void InvoiceRowDelegate::paintRow(QPainter& p, const QRect& rect, const QModelIn
                          Qt::AlignRight);
 
     const QRectF lower(right - kButton - 8 - width, middle + 1, width, kButton);
-    if (invoice->status == InvoiceStatus::OPEN) {
+    if (payable(*invoice)) {
         const QRectF pill(right - kButton - 8 - kPillWidth, middle + 1 + (kButton - kPillHeight) / 2.0, kPillWidth,
                           kPillHeight);
         paintPill(p, pill, c.primary, BillingViewParts::dollarGlyph(), strings().payNow());
     } else {
-        RowText::paintElided(p, lower, BillingRows::invoiceStatus(invoice->status), DesktopUI::font(12, 600),
-                             c.textHeading, Qt::AlignRight);
+        const QString status = invoice->status == InvoiceStatus::OPEN ? strings().pending()
+                                                                       : BillingRows::invoiceStatus(invoice->status);
+        RowText::paintElided(p, lower, status, DesktopUI::font(12, 600), c.textHeading, Qt::AlignRight);
     }
 }

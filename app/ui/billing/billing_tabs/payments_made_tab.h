@@ -2,13 +2,12 @@
 
 #include "domain/models/payment_made_model.h"
 #include "ui/billing/billing_tabs/billing_list_tab.h"
-
-#include <QWidget>
+#include "ui/billing/billing_tabs/paged_billing_tab.h"
 
 // The payments tab: a row per payment made with its download button. Asks
 // for more rows at the end of the list, and while its rows are too few to
 // scroll.
-class PaymentsMadeTab : public QWidget, public BillingListTab<PaymentMadeModel> {
+class PaymentsMadeTab : public PagedBillingTab, public BillingListTab<PaymentMadeModel> {
     Q_OBJECT
 public:
     struct Actions {
@@ -24,12 +23,8 @@ public:
     void pressButton(int row, int buttonId);
 
 protected:
-    void rowsChanged() override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void rowsChanged() override { askMoreSoon(); }
 
 private:
-    void askMoreIfShort();
-
     Actions actions_;
 };

@@ -54,6 +54,7 @@ CardFieldsForm::CardFieldsForm(QWidget* parent)
     number.inputFormatter = {std::make_shared<PaymentFields::DigitsOnlyFormatter>()};
     number.validator = PaymentFields::cardNumber();
     number_ = new TXTextField(numberText_, strings().cardNumber(), number, this);
+    PaymentFields::markSensitive(number_);
     column->addWidget(number_);
 
     // The security code and the expiry share a row; the postal code has the next.
@@ -68,6 +69,7 @@ CardFieldsForm::CardFieldsForm(QWidget* parent)
                           std::make_shared<MaskedTextInputFormatter>(QStringLiteral("0000"), QString())};
     cvv.validator = PaymentFields::securityCode();
     cvv_ = new TXTextField(cvvText_, strings().cvv(), cvv, this);
+    PaymentFields::markSensitive(cvv_);
     row->addWidget(cvv_, 0, 0, Qt::AlignTop);
 
     TXTextField::Options expiry;

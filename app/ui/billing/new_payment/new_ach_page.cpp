@@ -8,8 +8,8 @@
 #include "ui/base/input/tx_text_field.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/billing/billing_check_row.h"
+#include "ui/billing/new_payment/payment_form_footer.h"
 #include "ui/billing/billing_view_parts.h"
-#include "ui/billing/new_payment/form_buttons.h"
 #include "ui/billing/new_payment/payment_fields.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/common/sheet_page_parts.h"
@@ -118,20 +118,10 @@ NewACHPage::NewACHPage(std::optional<InvoicePaymentModel> payment, QWidget* pare
     column->addWidget(routing_);
     account_ = new TXTextField(accountText_, strings().accountNumber(),
                                digitsField(17, PaymentFields::accountNumber()), body);
+    PaymentFields::markSensitive(account_);
     column->addWidget(account_);
 
-    persist_ = new BillingCheckRow([] { return QStringList{strings().savePaymentMethod()}; }, body);
-    column->addWidget(persist_);
-    useAlways_ = new BillingCheckRow(
-        [] { return QStringList{strings().useAutomaticallyLine1(), strings().useAutomaticallyLine2()}; }, body);
-    column->addWidget(useAlways_);
-
-    cancel_ = new TXButton([this] { pressCancel(); }, strings().cancel(), QuorvixColorsX::colors(this).primary,
-                           std::nullopt, body);
-    FormButtons::styleCancel(cancel_);
-    next_ = new TXButton([this] { pressNext(); }, strings().next(), body);
-    column->addSpacing(6);
-    column->addLayout(FormButtons::row(cancel_, next_));
+    footer_ = PaymentFormFooter::add(column, body, [this] { pressCancel(); }, [this] { pressNext(); });
     column->addStretch(1);
 
     if (payment) {
@@ -141,8 +131,7 @@ NewACHPage::NewACHPage(std::optional<InvoicePaymentModel> payment, QWidget* pare
         routingText_->setText(payment->achRouteNumber);
         accountText_->setText(payment->achAccountNumber);
         isPersonal_ = payment->achAccountType == kPersonal;
-        persist_->setChecked(payment->persist);
-        useAlways_->setChecked(payment->useAlways);
+        footer_.prefill(*payment);
         payment->wipe();
     }
     showAccountType();
@@ -179,8 +168,8 @@ AchFormValues NewACHPage::values() const
     v.achRouteNumber = routingText_->text();
     v.achAccountNumber = accountText_->text();
     v.isPersonal = isPersonal_;
-    v.persist = persist_->isChecked();
-    v.useAlways = useAlways_->isChecked();
+    v.persist = footer_.persist->isChecked();
+    v.useAlways = footer_.useAlways->isChecked();
     return v;
 }
 
@@ -210,8 +199,7 @@ void NewACHPage::retext()
     company_->setLabel(strings().companyName());
     routing_->setLabel(strings().routingNumber());
     account_->setLabel(strings().accountNumber());
-    cancel_->setText(strings().cancel());
-    next_->setText(strings().next());
+    footer_.retext();
 }
 
 void NewACHPage::changeEvent(QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "domain/models/invoice_payment_model.h"
 #include "ui/billing/new_payment/card_form_values.h"
+#include "ui/billing/new_payment/payment_form_footer.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -56,9 +57,9 @@ public:
     TextEditingController* companyName() const { return companyText_; }
     TextEditingController* routingNumber() const { return routingText_; }
     TextEditingController* accountNumber() const { return accountText_; }
-    BillingCheckRow* persistRow() const { return persist_; }
-    BillingCheckRow* useAlwaysRow() const { return useAlways_; }
-    TXButton* nextButton() const { return next_; }
+    BillingCheckRow* persistRow() const { return footer_.persist; }
+    BillingCheckRow* useAlwaysRow() const { return footer_.useAlways; }
+    TXButton* nextButton() const { return footer_.next; }
 
     void pressNext();
     void pressCancel();
@@ -86,8 +87,5 @@ private:
     TXTextField* company_ = nullptr;
     TXTextField* routing_ = nullptr;
     TXTextField* account_ = nullptr;
-    BillingCheckRow* persist_ = nullptr;
-    BillingCheckRow* useAlways_ = nullptr;
-    TXButton* cancel_ = nullptr;
-    TXButton* next_ = nullptr;
+    PaymentFormFooter footer_;
 };

@@ -6,9 +6,9 @@
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/billing/billing_check_row.h"
+#include "ui/billing/new_payment/payment_form_footer.h"
 #include "ui/base/desktop/desktop_hairline.h"
 #include "ui/billing/new_payment/card_fields_form.h"
-#include "ui/billing/new_payment/form_buttons.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/common/sheet_page_parts.h"
 
@@ -38,18 +38,7 @@ NewCreditCardPage::NewCreditCardPage(std::optional<InvoicePaymentModel> payment,
     column->addWidget(form_);
     column->addWidget(new DesktopHairline(1, body));
 
-    persist_ = new BillingCheckRow([] { return QStringList{strings().savePaymentMethod()}; }, body);
-    column->addWidget(persist_);
-    useAlways_ = new BillingCheckRow(
-        [] { return QStringList{strings().useAutomaticallyLine1(), strings().useAutomaticallyLine2()}; }, body);
-    column->addWidget(useAlways_);
-
-    cancel_ = new TXButton([this] { pressCancel(); }, strings().cancel(), QuorvixColorsX::colors(this).primary,
-                           std::nullopt, body);
-    FormButtons::styleCancel(cancel_);
-    next_ = new TXButton([this] { pressNext(); }, strings().next(), body);
-    column->addSpacing(6);
-    column->addLayout(FormButtons::row(cancel_, next_));
+    footer_ = PaymentFormFooter::add(column, body, [this] { pressCancel(); }, [this] { pressNext(); });
     column->addStretch(1);
 
     if (payment) {
@@ -59,8 +48,7 @@ NewCreditCardPage::NewCreditCardPage(std::optional<InvoicePaymentModel> payment,
         form_->cvv()->setText(payment->cardCvv);
         form_->expiration()->setText(payment->cardExpiration);
         form_->zipCode()->setText(payment->cardZipCode);
-        persist_->setChecked(payment->persist);
-        useAlways_->setChecked(payment->useAlways);
+        footer_.prefill(*payment);
         payment->wipe();
     }
 }
@@ -74,8 +62,8 @@ CardFormValues NewCreditCardPage::values() const
     v.cardFirstName = form_->firstName()->text();
     v.cardLastName = form_->lastName()->text();
     v.cardZipCode = form_->zipCode()->text();
-    v.persist = persist_->isChecked();
-    v.useAlways = useAlways_->isChecked();
+    v.persist = footer_.persist->isChecked();
+    v.useAlways = footer_.useAlways->isChecked();
     return v;
 }
 
@@ -93,8 +81,7 @@ void NewCreditCardPage::pressCancel()
 void NewCreditCardPage::retext()
 {
     title_->setText(strings().newCreditCard());
-    cancel_->setText(strings().cancel());
-    next_->setText(strings().next());
+    footer_.retext();
 }
 
 void NewCreditCardPage::changeEvent(QEvent* event)

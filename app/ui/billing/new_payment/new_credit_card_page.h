@@ -2,6 +2,7 @@
 
 #include "domain/models/invoice_payment_model.h"
 #include "ui/billing/new_payment/card_form_values.h"
+#include "ui/billing/new_payment/payment_form_footer.h"
 
 #include <QWidget>
 
@@ -25,10 +26,10 @@ public:
 
     CardFormValues values() const;
     CardFieldsForm* form() const { return form_; }
-    BillingCheckRow* persistRow() const { return persist_; }
-    BillingCheckRow* useAlwaysRow() const { return useAlways_; }
-    TXButton* cancelButton() const { return cancel_; }
-    TXButton* nextButton() const { return next_; }
+    BillingCheckRow* persistRow() const { return footer_.persist; }
+    BillingCheckRow* useAlwaysRow() const { return footer_.useAlways; }
+    TXButton* cancelButton() const { return footer_.cancel; }
+    TXButton* nextButton() const { return footer_.next; }
 
     void pressNext();
     void pressCancel();
@@ -42,8 +43,5 @@ private:
 
     CardFieldsForm* form_ = nullptr;
     TXText* title_ = nullptr;
-    BillingCheckRow* persist_ = nullptr;
-    BillingCheckRow* useAlways_ = nullptr;
-    TXButton* cancel_ = nullptr;
-    TXButton* next_ = nullptr;
+    PaymentFormFooter footer_;
 };

@@ -82,6 +82,16 @@ void PaymentBloC::setNewACH(const AchFormValues& account)
     publish();
 }
 
+bool PaymentBloC::mayHavePaid() const
+{
+    return paid_ || repository_->paymentPending(invoiceId_);
+}
+
+bool PaymentBloC::canSubmit() const
+{
+    return !sending_ && !mayHavePaid();
+}
+
 bool PaymentBloC::validateSubmitData()
 {
     if (model_.status != PaymentSectionStatus::UNSELECTED) return true;

@@ -14,7 +14,8 @@
 // stored method, a new card or a new bank account, and submits it.
 //
 // - A payment is submitted at most once at a time, and never again once the
-//   service accepted one: a second tap can never pay twice.
+//   service accepted one or its outcome is unknown (a time-out, a cut
+//   connection): a second tap can never pay twice.
 // - The payment data lives in the model only; dispose() wipes it.
 class PaymentBloC : public BaseBloC, public LoadingBloC, public ErrorHandlerBloC {
 public:
@@ -37,9 +38,12 @@ public:
 
     // Whether the service accepted a payment of this page.
     bool paid() const { return paid_; }
-    // Whether Confirm may submit now: nothing is being sent and nothing was
-    // paid yet.
-    bool canSubmit() const { return !paid_ && !sending_; }
+    // Whether a payment of the invoice may have been made: accepted, or sent
+    // without a known outcome and not settled by a list since.
+    bool mayHavePaid() const;
+    // Whether Confirm may submit now: nothing is being sent, nothing was
+    // paid yet and no payment of the invoice is pending.
+    bool canSubmit() const;
 
     void dispose() override;
 

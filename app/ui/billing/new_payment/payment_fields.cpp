@@ -1,6 +1,7 @@
 #include "ui/billing/new_payment/payment_fields.h"
 
 #include "res/strings/custom_localizations_delegate.h"
+#include "ui/base/input/tx_text_field.h"
 
 #include <QRegularExpression>
 
@@ -75,6 +76,13 @@ TextEditingValue DigitsOnlyFormatter::formatEditUpdate(const TextEditingValue& o
         if (!digit && !extra_.contains(c)) return oldValue;
     }
     return newValue;
+}
+
+void markSensitive(TXTextField* field)
+{
+    QWidget* editor = field->editor();
+    editor->setInputMethodHints(editor->inputMethodHints() | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
+                                | Qt::ImhNoAutoUppercase);
 }
 
 QString maskedCardNumber(const QString& number)

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class TXTextField;
+
 // The checks and input rules of the card and bank-account fields, shared by
 // the card form, the bank-account form and the new-payment-method page.
 // Every check answers "This field is required" for an empty field first.
@@ -38,6 +40,10 @@ public:
 private:
     QString extra_;
 };
+
+// Tells input methods that the field's text is secret: nothing predicted,
+// learnt or offered again (card numbers, security codes, account numbers).
+void markSensitive(TXTextField* field);
 
 // The card number as the review shows it: "**** " and its last four digits.
 QString maskedCardNumber(const QString& number);

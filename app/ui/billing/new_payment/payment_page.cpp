@@ -19,6 +19,7 @@
 #include "ui/common/sheet_page_parts.h"
 #include "utils/calendar.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QPainter>
@@ -303,6 +304,20 @@ void PaymentPage::backToInvoices()
 {
     // The popup first, then the page, which tells the billing page to reload.
     if (successCard_) NavigationUtils::pop(successCard_);
+    closing_ = true;
+    NavigationUtils::pop(this, true);
+}
+
+void PaymentPage::closeEvent(QCloseEvent* event)
+{
+    // Closed by the back button, Escape or a click outside: once a payment
+    // may have been made, the page closes itself so as to say so.
+    if (closing_ || !bloc->mayHavePaid()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    closing_ = true;
     NavigationUtils::pop(this, true);
 }
 

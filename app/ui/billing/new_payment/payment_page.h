@@ -13,9 +13,11 @@ class TXButton;
 class TXText;
 
 // Pays one invoice: its details, the payment method (a stored one, a new
-// card or a new bank account, reviewed before paying) and Confirm. Closes
-// with true when the user leaves through the success popup. Confirm does
-// nothing while a payment is on its way and stays off once one succeeded.
+// card or a new bank account, reviewed before paying) and Confirm. However
+// it is closed (the success popup's button, the back button, Escape, a
+// click outside), it hands back true once a payment may have been made:
+// accepted, or sent without a known outcome. Confirm does nothing while a
+// payment is on its way and stays off once one may have been made.
 class PaymentPage : public QWidget, public StateWithBloC<PaymentBloC> {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -55,6 +58,7 @@ private:
     QVBoxLayout* sectionLayout_ = nullptr;
     TXButton* confirm_ = nullptr;
     QPointer<QWidget> successCard_;
+    bool closing_ = false;
     Subscription sectionSub_;
     Subscription doneSub_;
     Subscription errorSub_;
