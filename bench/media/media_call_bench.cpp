@@ -18,7 +18,10 @@
 #include <sys/resource.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -166,6 +169,79 @@ void BM_CallSetupInviteToFirstAudio(benchmark::State& state)
     state.counters["calls_without_audio"] = withoutAudio;
 }
 BENCHMARK(BM_CallSetupInviteToFirstAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The stages of one call's media set-up, both sessions in this process and
+// no SIP: A's offer (its relay allocation and gathering), B's answer (the
+// same on B's side), the connectivity checks (A applies the answer → ICE
+// connected on both), DTLS (→ the first RTP packet on both sides: SRTP flows
+// only once the handshake gave its keys) and first audio (→ the far end's
+// tone heard on both sides: decoder, playout chain, the level's 100 ms).
+void BM_CallSetupByStage(benchmark::State& state)
+{
+    if (!peersPresent(state)) return;
+    std::map<std::string, double> sums;
+    int timed = 0;
+    for (auto _ : state) {
+        MediaSessionImpl a(mediaConfig(440.0));
+        MediaSessionImpl b(mediaConfig(880.0));
+        QElapsedTimer clock;
+        clock.start();
+        double mark = 0;
+        std::map<std::string, double> stage;
+        auto lap = [&](const char* name) {
+            const double now = clock.nsecsElapsed() / 1e6;
+            stage[name] = now - mark;
+            mark = now;
+        };
+        std::optional<QString> offer, answer;
+        bool answered = false;
+        a.createOffer(MediaSession::Direction::SendRecv, [&](const std::optional<QString>& sdp, const QString&) {
+            offer = sdp.value_or(QString());
+        });
+        if (!waitUntil([&] { return offer.has_value(); }, 30000) || offer->isEmpty()) {
+            state.SkipWithError("no offer");
+            break;
+        }
+        lap("relay_offer_ms");
+        b.createAnswer(*offer, [&](const std::optional<QString>& sdp, const QString&) {
+            answer = sdp.value_or(QString());
+        });
+        if (!waitUntil([&] { return answer.has_value(); }, 30000) || answer->isEmpty()) {
+            state.SkipWithError("no answer");
+            break;
+        }
+        lap("relay_answer_ms");
+        a.setRemoteAnswer(*answer, [&](const QString&) { answered = true; });
+        auto connected = [](const MediaSessionImpl& s) {
+            return s.iceState() == MediaSession::IceState::Connected
+                || s.iceState() == MediaSession::IceState::Completed;
+        };
+        if (!waitUntil([&] { return answered && connected(a) && connected(b); }, 30000)) {
+            state.SkipWithError("ICE did not connect");
+            break;
+        }
+        lap("ice_checks_ms");
+        if (!waitUntil([&] { return a.receivedPackets() > 0 && b.receivedPackets() > 0; }, 30000)) {
+            state.SkipWithError("no RTP");
+            break;
+        }
+        lap("dtls_to_first_rtp_ms");
+        if (!waitUntil([&] { return a.receivedLevel() > 0.05 && b.receivedLevel() > 0.05; }, 30000)) {
+            state.SkipWithError("no audio");
+            break;
+        }
+        lap("first_audio_ms");
+        state.SetIterationTime(mark / 1e3);
+        for (const auto& [name, ms] : stage) sums[name] += ms;
+        ++timed;
+        a.dispose();
+        b.dispose();
+        // The relays are released before the next call allocates again.
+        waitUntil([] { return MediaSessionImpl::pipelinesBeingReleased() == 0; }, 10000);
+    }
+    for (const auto& [name, ms] : sums) state.counters[name] = timed ? ms / timed : 0;
+}
+BENCHMARK(BM_CallSetupByStage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 double cpuSeconds()
 {

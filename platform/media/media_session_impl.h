@@ -1,20 +1,15 @@
 #pragma once
 
 #include "platform/core/media_config.h"
-#include "platform/media/sip_sdp_rewriter.h"
+#include "platform/media/media_session/media_statistics.h"
 #include "platform/sip/media_session.h"
 
-#include <QList>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
-typedef struct _GstElement GstElement;
-typedef struct _GstPad GstPad;
-
-class MediaSessionHub;
+struct MediaSessionParts;
 
 // A media session on one GStreamer pipeline around webrtcbin: relay-only
 // ICE, one audio transceiver offering Opus, G722, PCMU, PCMA and
@@ -22,17 +17,16 @@ class MediaSessionHub;
 // RFC 4733 DTMF, and an RTP watchdog that notices a dead relay long before
 // the ICE agent does. Lives on the thread that created it; every callback
 // arrives there.
+//
+// A façade over its parts in platform/media/media_session/ (pipeline and
+// codecs, ICE and the relay, the offer/answer and path state, devices,
+// statistics): it owns them and answers the MediaSession interface with
+// them.
 class MediaSessionImpl : public QObject, public MediaSession {
     Q_OBJECT
 public:
     // The selected ICE candidate pair as the statistics report it.
-    struct CandidatePair {
-        bool valid = false;
-        QString localType;
-        QString remoteType;
-        QString localAddress;
-        QString remoteAddress;
-    };
+    using CandidatePair = MediaCandidatePair;
 
     explicit MediaSessionImpl(MediaConfig config, QObject* parent = nullptr);
     ~MediaSessionImpl() override;
@@ -40,12 +34,12 @@ public:
     void createOffer(Direction direction, SdpCallback done) override;
     void createAnswer(const QString& remoteOffer, SdpCallback done) override;
     void setRemoteAnswer(const QString& remoteAnswer, DoneCallback done) override;
-    IceState iceState() const override { return reported_; }
+    IceState iceState() const override;
     void setIceStateListener(std::function<void(IceState)> listener) override;
     void setMuted(bool muted) override;
-    bool isMuted() const override { return muted_; }
+    bool isMuted() const override;
     void sendDtmf(QChar tone, int durationMs) override;
-    MissingDevices missingDevices() const override { return missing_; }
+    MissingDevices missingDevices() const override;
     void setMissingDevicesListener(std::function<void(MissingDevices)> listener) override;
     void dispose() override;
 
@@ -64,45 +58,11 @@ public:
     quint64 receivedPackets() const;
     // The codec in use for sending ("OPUS", "G722", "PCMU", "PCMA"), empty
     // before negotiation.
-    QString sendCodec() const { return sendCodec_; }
+    QString sendCodec() const;
     // Reads the selected candidate pair from the statistics.
     void readSelectedPair(std::function<void(CandidatePair)> done);
-    bool isDisposed() const { return disposed_; }
+    bool isDisposed() const;
 
-private:
-    friend class MediaSessionHub;
-    enum class Pending { None, Offer, Answer, RemoteAnswer };
-
-    bool ensurePipeline(QString* error);
-    void failPending(const QString& error);
-    void preferOfferOrder(const QString& remoteOffer);
-    void onDescriptionCreated(const QString& sdp, bool isOffer);
-    void onLocalDescriptionSet();
-    void onRemoteDescriptionSet(bool forAnswer);
-    void onGatheringStateChanged(bool complete);
-    void finishLocalSdp();
-    void onIceCandidate(int mline, const QString& candidate);
-    void onIceConnectionState(int state);
-    void applyNegotiation();
-    bool buildSendBranch(const QString& codec, int pt, int clockRate, int dtmfPt, QString* error);
-    void teardownSendBranch();
-    void applySendSilence();
-    void linkSendBranch(int attempt);
-    void tickWatchdog();
-    void updateReported();
-    void runNextDtmf();
-    void setRemoteDescription(const QString& sdp, bool isOffer);
-    // Missing devices: silence in place of the microphone, a null output in
-    // place of the speaker, each taken back once it opens again.
-    GstElement* openCapture(bool* missing);
-    void swapCapture(GstElement* source);
-    void onCaptureLost();
-    void onPlayoutLost();
-    void retryMissingDevices();
-    void setMissing(MissingDevices missing);
-    static void releaseRelaysThenFree(GstElement* pipeline, GstElement* webrtc);
-
-public:
     // How long a disposed session's ICE agent may take to release its relay
     // allocations before its pipeline is freed anyway.
     static constexpr int kRelayReleaseBoundMs = 3000;
@@ -110,68 +70,5 @@ public:
     static int pipelinesBeingReleased();
 
 private:
-
-    MediaConfig config_;
-    std::shared_ptr<MediaSessionHub> hub_;
-    GstElement* pipeline_ = nullptr;
-    GstElement* webrtc_ = nullptr;
-    QList<GstElement*> sendElements_;
-    GstElement* sendVolume_ = nullptr;
-    GstElement* sendValve_ = nullptr;
-    GstElement* dtmfSrc_ = nullptr;
-    // The capture element (device or silence) and the element it feeds.
-    GstElement* sendSource_ = nullptr;
-    GstElement* sendConvert_ = nullptr;
-    GstPad* webrtcSinkPad_ = nullptr;
-    QString sendCodec_;
-    int sendPt_ = -1;
-    int dtmfPt_ = -1;
-    int dtmfClockRate_ = 8000;
-
-    Pending pending_ = Pending::None;
-    SdpCallback sdpDone_;
-    DoneCallback doneDone_;
-    bool offerer_ = false;
-    // Directions as the peer sees them: what we last offered, and what this
-    // side does after the last exchange.
-    QString offeredDirection_ = QStringLiteral("sendrecv");
-    QString localDirection_ = QStringLiteral("sendrecv");
-    // After the first exchange, re-offers change only the direction.
-    bool negotiated_ = false;
-    bool localReoffer_ = false;
-    QString lastLocalSdp_;
-    QString remoteUfrag_;
-    QString dtlsRole_;
-    QTimer gatherTimer_;
-    QList<SipSdpRewriter::Candidate> candidates_;
-    bool gatheringComplete_ = false;
-
-    bool sending_ = false;
-    bool receiving_ = false;
-    // The user's mute and our own hold (our last completed offer was sendonly
-    // or inactive) both silence the microphone; each is kept apart, so
-    // resuming leaves the user's mute as it was.
-    bool muted_ = false;
-    bool heldLocally_ = false;
-    bool disposed_ = false;
-
-    IceState ice_ = IceState::New;
-    IceState reported_ = IceState::New;
-    std::function<void(IceState)> iceListener_;
-    std::function<void(QChar)> dtmfListener_;
-
-    QTimer watchdog_;
-    qint64 watchdogArmedMs_ = -1;
-    bool silenceDisconnected_ = false;
-    bool silenceFailed_ = false;
-
-    MissingDevices missing_;
-    std::function<void(MissingDevices)> missingListener_;
-    QTimer deviceRetry_;
-    // The far end's audio was seen arriving while no output plays it.
-    bool unheardLogged_ = false;
-
-    struct DtmfTone { int event; int durationMs; };
-    QList<DtmfTone> dtmfQueue_;
-    bool dtmfBusy_ = false;
+    std::unique_ptr<MediaSessionParts> parts_;
 };

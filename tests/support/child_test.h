@@ -9,7 +9,7 @@
 
 // For what only a process of its own can show (quitting, the end of the
 // program): the test program starts itself again with one test. That test
-// begins with `if (!isChildTestRun()) GTEST_SKIP() << "child only";`.
+// begins with `QUORVIX_CHILD_ONLY();`.
 
 // Whether this process was started by runChildTest() for the running test.
 inline bool isChildTestRun()
@@ -18,6 +18,12 @@ inline bool isChildTestRun()
     return test && qEnvironmentVariable("QUORVIX_CHILD_TEST") ==
                        QLatin1String(test->test_suite_name()) + QLatin1Char('.') + QLatin1String(test->name());
 }
+
+// The child's half of a test: in any other run it has nothing to check and
+// ends at once, passed (its parent test reports what the child found), so
+// no run lists it as skipped.
+#define QUORVIX_CHILD_ONLY() \
+    if (!isChildTestRun()) return
 
 struct ChildTestRun {
     bool started = false;

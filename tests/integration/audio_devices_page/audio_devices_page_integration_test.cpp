@@ -14,6 +14,7 @@
 #include "sip/desktop/qt_sound_player.h"
 #include "support/child_test.h"
 #include "support/fakes/fake_preferences.h"
+#include "support/test_conditions.h"
 #include "support/wait.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -137,7 +138,7 @@ TEST_F(AudioDevicesPageWithSound, TheMicrophoneLevelFollowsTheChosenDevice)
 
 TEST_F(AudioDevicesPageWithSound, TheRingtonePlaysOnTheChosenOutput)
 {
-    if (!soundServer) GTEST_SKIP() << "no sound server: " << noServer.toStdString();
+    QUORVIX_NEEDS(soundServer, "no sound server: " << noServer.toStdString());
     const int headset = soundServer->sinkIndex(QStringLiteral("quorvix_headset"));
     const int speakers = soundServer->sinkIndex(QStringLiteral("quorvix_speakers"));
     ASSERT_TRUE(waitUntil([&] { return option(page->outputCard(), QStringLiteral("Quorvix-Headset")); }, 10000));
@@ -162,7 +163,7 @@ TEST_F(AudioDevicesPageWithSound, TheRingtonePlaysOnTheChosenOutput)
 // may not outlive it, and the program ends normally.
 TEST(ProcessTonesChild, PlayUntilTheProgramEnds)
 {
-    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    QUORVIX_CHILD_ONLY();
     // The streams of the parent's sound server (its address is inherited).
     const auto streams = [] {
         QProcess pactl;
@@ -179,7 +180,7 @@ TEST(ProcessTonesChild, PlayUntilTheProgramEnds)
 
 TEST_F(AudioDevicesPageWithSound, TheProcessTonesEndWithTheProgram)
 {
-    if (!soundServer) GTEST_SKIP() << "no sound server: " << noServer.toStdString();
+    QUORVIX_NEEDS(soundServer, "no sound server: " << noServer.toStdString());
     const ChildTestRun run = runChildTest(QStringLiteral("ProcessTonesChild.PlayUntilTheProgramEnds"), 60000);
     ASSERT_TRUE(run.ended) << run.output.toStdString();
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();

@@ -1,5 +1,6 @@
 #include "private_sound_server.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -33,7 +34,7 @@ bool PrivateSoundServer::start(QString* error)
                      "load-module module-null-sink sink_name=quorvix_headset"
                      " sink_properties=device.description=Quorvix-Headset\n"
                      "load-module module-null-source source_name=quorvix_silent_mic"
-                     " source_properties=device.description=Quorvix-Silent-Mic\n"
+                     " description=Quorvix-Silent-Mic\n"
                      "load-module module-sine-source source_name=quorvix_tone_mic frequency=440"
                      " source_properties=device.description=Quorvix-Tone-Mic\n"
                      "set-default-sink quorvix_speakers\n"
@@ -45,6 +46,11 @@ bool PrivateSoundServer::start(QString* error)
     environment.insert(QStringLiteral("HOME"), dir_.path());
     environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_.filePath(QStringLiteral("run")));
     environment.insert(QStringLiteral("PULSE_STATE_PATH"), dir_.filePath(QStringLiteral("state")));
+    // Off any session bus: the servers of test programs running side by side
+    // would each claim the same bus name there, and all but one end. Without
+    // a display it does not start a bus of its own either.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("DISPLAY"));
     server_.setProcessEnvironment(environment);
     server_.setProcessChannelMode(QProcess::MergedChannels);
     server_.setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")));
@@ -57,7 +63,10 @@ bool PrivateSoundServer::start(QString* error)
         return false;
     }
     qputenv("PULSE_SERVER", ("unix:" + socket_).toUtf8());
-    for (int i = 0; i < 100; ++i) {
+    // A loaded machine may take many seconds to bring the server and its
+    // devices up: wait for them while the server runs.
+    const QDeadlineTimer deadline(kReadyBoundMs);
+    while (!deadline.hasExpired()) {
         if (sinkIndex(QStringLiteral("quorvix_headset")) >= 0) return true;
         if (server_.state() == QProcess::NotRunning) break;
         QThread::msleep(50);

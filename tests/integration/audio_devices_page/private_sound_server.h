@@ -14,6 +14,10 @@ class PrivateSoundServer {
 public:
     ~PrivateSoundServer();
 
+    // How long start() waits for the server's devices: a bound for a server
+    // that never answers, not a speed goal.
+    static constexpr int kReadyBoundMs = 30000;
+
     // False (with the reason in `error`) when no server can run here.
     bool start(QString* error);
     void stop();

@@ -18,6 +18,7 @@
 #include "platform/core/media_config.h"
 #include "platform/media/audio_device_monitor.h"
 #include "platform/media/gst_runtime.h"
+#include "support/test_conditions.h"
 
 #include <gst/gst.h>
 
@@ -220,7 +221,7 @@ TEST_F(DemoCall, SignInRegisterCallTheDemoExtensionWithRelayedAudioAndHangUp)
 TEST_F(DemoCall, ACallWhoseMicrophoneIsRefusedStaysUpWithSilenceAndSaysSo)
 {
     GstRuntime::ensureInitialised();
-    if (!GstRuntime::hasElement("pulsesrc")) GTEST_SKIP() << "the PulseAudio elements of GStreamer are not installed";
+    QUORVIX_NEEDS(GstRuntime::hasElement("pulsesrc"), "the PulseAudio elements of GStreamer are not installed");
     // The real engine on "devices": a microphone whose sound server is not
     // there, and an output that plays nowhere.
     qunsetenv("QUORVIX_MEDIA_TEST_MODE");

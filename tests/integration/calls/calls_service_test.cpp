@@ -8,6 +8,7 @@
 #include "data/repositories_impl/call_repository_ls_impl.h"
 #include "domain/exceptions/server_exception.h"
 #include "support/fakes/fake_preferences.h"
+#include "support/test_conditions.h"
 #include "ui/base/audio/qt_audio_player.h"
 #include "utils/document_util.h"
 
@@ -370,7 +371,8 @@ TEST(QtAudioPlayerTest, LoadsARecordingAndReportsItsDuration)
 
 TEST(QtAudioPlayerTest, PlayingWithoutAnAudioOutputIsReported)
 {
-    if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "this machine has an audio output";
+    // The test script's private runtime folder has no sound server.
+    QUORVIX_NEEDS(QMediaDevices::audioOutputs().isEmpty(), "this machine has an audio output");
     QtAudioPlayer player;
     QStringList failures;
     PlatformAudioPlayer::Events events;

@@ -1,5 +1,6 @@
 #include "platform/core/qt_window_manager.h"
 #include "sip/desktop/desktop_incoming_call_window.h"
+#include "support/test_conditions.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ class CardWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!onRealDisplay()) GTEST_SKIP() << "needs an X display (run through scripts/test)";
+        QUORVIX_NEEDS(onRealDisplay(), "needs an X display (run through scripts/test)");
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/fakes/fake_sip_call_manager.h"
 #include "support/child_test.h"
 #include "support/registry_scope.h"
+#include "support/test_conditions.h"
 #include "support/time_scale.h"
 #include "support/wait.h"
 #include "utils/desktop/desktop_app_window.h"
@@ -37,7 +38,7 @@ class DesktopWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!onRealDisplay()) GTEST_SKIP() << "needs an X display (run through scripts/test)";
+        QUORVIX_NEEDS(onRealDisplay(), "needs an X display (run through scripts/test)");
     }
 };
 
@@ -114,7 +115,7 @@ TEST_F(DesktopWindowTest, ClosingTheWindowMinimisesIt)
 // chosen once the event loop runs. Its exit code is the event loop's.
 TEST(DesktopWindowChild, QuitFromTray)
 {
-    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    QUORVIX_CHILD_ONLY();
     RegistryScope scope;
     auto calls = std::make_shared<FakeSipCallManager>();
     scope.injector().registerSingleton<SipCallManager>([calls](Injector&) { return calls; });
@@ -161,7 +162,7 @@ TEST_F(DesktopWindowTest, TrayQuitEndsTheProcessWithExitCodeZero)
 // seconds to answer), and the event loop deletes the window meanwhile.
 TEST(DesktopWindowChild, QuitDuringStartUp)
 {
-    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    QUORVIX_CHILD_ONLY();
     struct QuitWhileWaiting : DesktopIncomingCallNotifier {
         std::shared_ptr<FakeTrayService> tray;
         void init(std::function<void()> done) override
@@ -190,7 +191,7 @@ TEST(DesktopWindowChild, QuitDuringStartUp)
 // child then ends the ordinary way, through every destructor.
 TEST(DesktopWindowChild, FullStartThenQuit)
 {
-    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    QUORVIX_CHILD_ONLY();
     auto* widget = newMainWindow();
     const bool running = appMain(widget, createDesktopPlatformServices(widget));
     ASSERT_TRUE(running);
@@ -206,7 +207,7 @@ TEST(DesktopWindowChild, FullStartThenQuit)
 // menu's own click handling.
 TEST(DesktopWindowChild, QuitClickedInTheTrayMenu)
 {
-    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    QUORVIX_CHILD_ONLY();
     RegistryScope scope;
     auto* widget = newMainWindow();
     auto tray = std::make_shared<SystemTrayService>();

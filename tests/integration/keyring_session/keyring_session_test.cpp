@@ -1,3 +1,5 @@
+#include "support/test_conditions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -54,7 +56,7 @@ const QString kAnnounce = QStringLiteral("[keyring] no Secret Service on a sessi
 // the next run (the client's sign-in survives a restart).
 TEST(KeyringSessionTest, WithoutASessionBusTheCommandGetsAnUnlockedKeyringThatLastsAcrossRuns)
 {
-    if (qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR")) GTEST_SKIP() << "run through scripts/test";
+    QUORVIX_NEEDS(!qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR"), "run through scripts/test");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString dir = tmp.filePath(QStringLiteral("dev-keyring"));
@@ -85,8 +87,9 @@ TEST(KeyringSessionTest, WithoutASessionBusTheCommandGetsAnUnlockedKeyringThatLa
 // keyring stands for the desktop's), the command runs there unchanged.
 TEST(KeyringSessionTest, ASessionWithASecretServiceKeepsItsOwnKeyring)
 {
-    if (qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "run through scripts/test";
+    QUORVIX_NEEDS(
+        !qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR") && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),
+        "run through scripts/test");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString bus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
@@ -104,7 +107,7 @@ TEST(KeyringSessionTest, ASessionWithASecretServiceKeepsItsOwnKeyring)
 // enough: the command gets the private bus and keyring too.
 TEST(KeyringSessionTest, ABusWithoutASecretServiceGetsThePrivateKeyring)
 {
-    if (qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR")) GTEST_SKIP() << "run through scripts/test";
+    QUORVIX_NEEDS(!qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR"), "run through scripts/test");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     QProcess run;
@@ -127,7 +130,7 @@ TEST(KeyringSessionTest, ABusWithoutASecretServiceGetsThePrivateKeyring)
 // daemon does not outlive the run.
 TEST(KeyringSessionTest, TheCommandsExitCodeIsKeptAndNoKeyringDaemonIsLeft)
 {
-    if (qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR")) GTEST_SKIP() << "run through scripts/test";
+    QUORVIX_NEEDS(!qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR"), "run through scripts/test");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString dir = tmp.filePath(QStringLiteral("dev-keyring"));
@@ -162,7 +165,7 @@ TEST(KeyringSessionTest, TheCommandsExitCodeIsKeptAndNoKeyringDaemonIsLeft)
 // initialized ... reinstalling the application may fix this problem".
 TEST(RunScriptTest, WithoutADisplayItSaysHowToGetOneBeforeBuilding)
 {
-    if (qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR")) GTEST_SKIP() << "run through scripts/test";
+    QUORVIX_NEEDS(!qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR"), "run through scripts/test");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     // A cmake that only says it was called: nothing is built if the script

@@ -4,6 +4,7 @@
 #include "platform/media/audio_device_monitor.h"
 #include "platform/media/gst_runtime.h"
 #include "platform/media/media_session_impl.h"
+#include "support/test_conditions.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -121,7 +122,7 @@ bool negotiate(MediaSession& a, MediaSession& b)
 TEST(MissingDevices, ACallWithoutMicrophoneAndOutputStaysUpWithSilenceAndTakesThemBack)
 {
     GstRuntime::ensureInitialised();
-    if (!GstRuntime::hasElement("pulsesrc")) GTEST_SKIP() << "the PulseAudio elements of GStreamer are not installed";
+    QUORVIX_NEEDS(GstRuntime::hasElement("pulsesrc"), "the PulseAudio elements of GStreamer are not installed");
     const MediaTestEnv env = MediaTestEnv::read();
     if (!env.missing.isEmpty()) GTEST_FAIL() << env.missing.toStdString();
     TestDevices devices;

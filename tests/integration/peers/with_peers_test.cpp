@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/test_conditions.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ int runWithPeers(const QString& peerDir, const QString& buildDir, const QStringL
 // up but never answered on its port): the failed run still stops it.
 TEST(WithPeersTest, APeerThatFailsToStartLeavesNoProcessBehind)
 {
-    if (qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR")) GTEST_SKIP() << "run through scripts/test";
+    QUORVIX_NEEDS(!qEnvironmentVariableIsEmpty("QUORVIX_SOURCE_DIR"), "run through scripts/test");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString peers = dir.filePath(QStringLiteral("peers"));

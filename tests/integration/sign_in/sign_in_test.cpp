@@ -17,6 +17,7 @@
 #include "res/theme/theme_controller.h"
 #include "support/current_strings.h"
 #include "support/fakes/call_manager_fakes.h"
+#include "support/test_conditions.h"
 #include "support/wait.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/base/buttons/tx_button.h"
@@ -357,7 +358,7 @@ TEST_F(SignInTest, PasswordResetRequest)
 TEST_F(SignInTest, Screenshots)
 {
     const QString build = qEnvironmentVariable("QUORVIX_BUILD_DIR");
-    if (build.isEmpty()) GTEST_SKIP() << "run through scripts/test";
+    QUORVIX_NEEDS(!build.isEmpty(), "run through scripts/test");
     const QDir dir(build + QStringLiteral("/screenshots"));
     QDir().mkpath(dir.path());
     start();

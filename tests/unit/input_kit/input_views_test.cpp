@@ -1,5 +1,7 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
+#include "support/test_conditions.h"
+#include "support/wait.h"
 #include "ui/base/input/masked_text_input_formatter.h"
 #include "ui/base/input/outlined_field_frame.h"
 #include "ui/base/input/text_editing_controller.h"
@@ -105,8 +107,9 @@ TEST(TXTextFieldTest, FocusShowsTheRing)
     window.show();
     window.activateWindow();
     field->lineEdit()->setFocus();
-    QApplication::processEvents();
-    if (!field->lineEdit()->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+    // The window becomes active (and the field takes the focus) once the
+    // platform has handled the activation, later on a loaded machine.
+    QUORVIX_NEEDS(waitUntil([&] { return field->lineEdit()->hasFocus(); }, 5000), "no keyboard focus on this platform");
     EXPECT_TRUE(field->frame()->focused());
     EXPECT_TRUE(field->frame()->floating());
     EXPECT_EQ(field->frame()->outlineWidth(), 1.5);

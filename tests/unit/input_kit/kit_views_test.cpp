@@ -1,5 +1,6 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
+#include "support/test_conditions.h"
 #include "support/wait.h"
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/list/connecting_widget.h"
@@ -258,8 +259,9 @@ TEST(HideKeyBoardWidgetTest, ADragElsewhereEndsEditing)
     window.show();
     window.activateWindow();
     field->setFocus();
-    QApplication::processEvents();
-    if (!field->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+    // The window becomes active (and the field takes the focus) once the
+    // platform has handled the activation, later on a loaded machine.
+    QUORVIX_NEEDS(waitUntil([&] { return field->hasFocus(); }, 5000), "no keyboard focus on this platform");
 
     // A click without a drag keeps the field editing.
     QTest::mousePress(empty, Qt::LeftButton, {}, QPoint(20, 20));

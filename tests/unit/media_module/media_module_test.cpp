@@ -61,7 +61,7 @@ TEST(MediaModule, APreloadAndAFirstUseRacingLoadItOnce)
 // on the UI thread.
 TEST(MediaModuleChild, PreloadSetsGStreamerUp)
 {
-    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    QUORVIX_CHILD_ONLY();
     MediaModuleScope scope;
     ASSERT_FALSE(GstRuntime::initialised());
     MediaModule::preload();
@@ -73,7 +73,7 @@ TEST(MediaModuleChild, PreloadSetsGStreamerUp)
 // application's clean-up, and the program ends normally.
 TEST(MediaModuleChild, QuitDuringThePreload)
 {
-    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    QUORVIX_CHILD_ONLY();
     ASSERT_FALSE(GstRuntime::initialised());
     MediaModule::preload();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);

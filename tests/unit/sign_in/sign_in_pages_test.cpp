@@ -1,5 +1,6 @@
 #include "sign_in_registry.h"
 #include "support/current_strings.h"
+#include "support/test_conditions.h"
 #include "support/wait.h"
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/input/text_editing_controller.h"
@@ -315,7 +316,9 @@ TEST(LoginFieldTest, TheBorderFollowsFocusAndError)
     EXPECT_EQ(field.border().side().color, QColor(0xE5E8F0));
     field.activateWindow();
     field.lineEdit()->setFocus();
-    if (!field.lineEdit()->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+    // The window becomes active (and the field takes the focus) once the
+    // platform has handled the activation, later on a loaded machine.
+    QUORVIX_NEEDS(waitUntil([&] { return field.lineEdit()->hasFocus(); }, 5000), "no keyboard focus on this platform");
     EXPECT_TRUE(field.border().hasRing());
     EXPECT_EQ(field.border().side().color, QColor(0x4F46E5));
     EXPECT_EQ(field.validate(), s().requiredField());

@@ -2,6 +2,7 @@
 
 #include "support/child_test.h"
 #include "support/loopback_tls_server.h"
+#include "support/test_conditions.h"
 #include "support/test_pki.h"
 
 #include <QDir>
@@ -132,7 +133,7 @@ void runEveryOrder(const QStringList& launcher, const QProcessEnvironment& base)
 // The child: runs the order named by the parent and checks the trust.
 TEST(TlsTrustChild, StartUpOrder)
 {
-    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    QUORVIX_CHILD_ONLY();
     const QByteArray wanted = qgetenv(kOrderVariable);
     const Order* order = nullptr;
     for (const Order& o : kOrders)
@@ -237,9 +238,11 @@ TEST(TlsTrust, SystemRootsStayTrustedBesideExtraAuthorities)
     QProcess probe;
     probe.setProcessChannelMode(QProcess::MergedChannels);
     probe.start(launcher.first(), launcher.mid(1) << QStringLiteral("true"));
-    if (!probe.waitForFinished(kChildBoundMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        GTEST_SKIP() << "a private mount namespace is not permitted here (" << launcher.mid(0, 3).join(QLatin1Char(' ')).toStdString()
-                     << "): " << probe.errorString().toStdString() << ' ' << probe.readAll().trimmed().toStdString();
+    const bool permitted =
+        probe.waitForFinished(kChildBoundMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    QUORVIX_NEEDS(permitted, "a private mount namespace is not permitted here ("
+                                 << launcher.mid(0, 3).join(QLatin1Char(' ')).toStdString() << "): "
+                                 << probe.errorString().toStdString() << ' ' << probe.readAll().trimmed().toStdString());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kSystemRootVariable), link);

@@ -184,7 +184,7 @@ TEST_F(LiveSwitchTest, StartUpWithSpanishSavedKeepsTheTrayEnglish)
 // static objects are destroyed).
 TEST(ThemeAnimationChild, ProgramEndsMidAnimation)
 {
-    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    QUORVIX_CHILD_ONLY();
     AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
     AnimatedAppTheme::instance().setMode(ThemeMode::dark, true);
     ASSERT_TRUE(AnimatedAppTheme::instance().isAnimating());

@@ -1,5 +1,6 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/strings/toolkit_localizations.h"
+#include "support/test_conditions.h"
 
 #include <QCoreApplication>
 
@@ -84,7 +85,7 @@ TEST_F(DelegateTest, ToolkitTextsFollowTheLanguage)
     // Qt's own dialogs read their button texts through the installed translation.
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     ASSERT_EQ(cancel(), QStringLiteral("Cancel"));
-    if (!ToolkitLocalizations::load(AppLocale::spanish())) GTEST_SKIP() << "Qt's Spanish translation is not installed";
+    QUORVIX_NEEDS(ToolkitLocalizations::load(AppLocale::spanish()), "Qt's Spanish translation is not installed");
     EXPECT_EQ(cancel(), QStringLiteral("Cancelar"));
     EXPECT_FALSE(ToolkitLocalizations::load(AppLocale::english()));
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));

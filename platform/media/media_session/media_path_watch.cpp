@@ -1,0 +1,102 @@
+#include "platform/media/media_session/media_path_watch.h"
+
+#include "platform/media/media_session/media_devices.h"
+#include "platform/media/media_session/media_session_hub.h"
+#include "platform/media/media_session/media_session_support.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <utility>
+
+MediaPathWatch::MediaPathWatch(MediaSessionSupport& support, MediaDevices& devices)
+    : support_(support), devices_(devices)
+{
+    watchdog_.setInterval(250);
+    QObject::connect(&watchdog_, &QTimer::timeout, support_.owner, [this] { tick(); });
+}
+
+void MediaPathWatch::setIceState(IceState state)
+{
+    ice_ = state;
+    if ((ice_ == IceState::Connected || ice_ == IceState::Completed) && armedMs_ < 0)
+        armedMs_ = MediaSessionHub::nowMs();
+    updateReported();
+}
+
+void MediaPathWatch::setDirection(bool sending, bool receiving)
+{
+    const bool wasWatched = sending_ && receiving_;
+    sending_ = sending;
+    receiving_ = receiving;
+    if (sending_ && receiving_ && !wasWatched) {
+        armedMs_ = MediaSessionHub::nowMs();
+        silenceDisconnected_ = false;
+    }
+}
+
+void MediaPathWatch::start()
+{
+    if (!watchdog_.isActive()) watchdog_.start();
+}
+
+void MediaPathWatch::tick()
+{
+    if (support_.disposed) return;
+    const bool up = ice_ == IceState::Connected || ice_ == IceState::Completed;
+    devices_.noteUnheardAudio();
+    // Only a call that is active both ways is watched. Held by either side
+    // (we send only, or the peer holds us and may send nothing at all), or
+    // not connected yet: silence means nothing; start afresh later.
+    if (!up || !sending_ || !receiving_) {
+        armedMs_ = -1;
+        if (silenceDisconnected_ && !silenceFailed_) {
+            silenceDisconnected_ = false;
+            updateReported();
+        }
+        return;
+    }
+    const qint64 now = MediaSessionHub::nowMs();
+    if (armedMs_ < 0) armedMs_ = now;
+    const qint64 last = std::max<qint64>(support_.hub->lastPacketMs.load(), armedMs_);
+    const qint64 silent = now - last;
+    const bool wasDisconnected = silenceDisconnected_, wasFailed = silenceFailed_;
+    if (silent >= support_.config.rtpFailMs) silenceFailed_ = true;
+    silenceDisconnected_ = silent >= support_.config.rtpSilenceMs;
+    if (silenceDisconnected_ != wasDisconnected || silenceFailed_ != wasFailed) {
+        if (silenceDisconnected_ && !wasDisconnected)
+            qWarning().noquote() << "[Media] no RTP for" << silent << "ms: media path lost";
+        updateReported();
+    }
+}
+
+void MediaPathWatch::updateReported()
+{
+    IceState next = ice_;
+    if (silenceFailed_) next = IceState::Failed;
+    else if (silenceDisconnected_ && (ice_ == IceState::Connected || ice_ == IceState::Completed))
+        next = IceState::Disconnected;
+    if (next == reported_) return;
+    reported_ = next;
+    if (!listener_) return;
+    // A copy: the listener may end the call and dispose of the session,
+    // which drops the listener while it runs.
+    const auto listener = listener_;
+    listener(next);
+}
+
+void MediaPathWatch::setListener(std::function<void(IceState)> listener)
+{
+    listener_ = std::move(listener);
+}
+
+void MediaPathWatch::stop()
+{
+    watchdog_.stop();
+    listener_ = nullptr;
+}
+
+void MediaPathWatch::close()
+{
+    ice_ = reported_ = IceState::Closed;
+}
