@@ -569,16 +569,18 @@ TEST_F(SignOutTest, WhatAFailedStepLeftIsNamedAndRemovedAtTheNextStart)
     }
 }
 
-// A token that cannot be removed leaves the user signed in: a plain error,
-// and no mark for the next start.
+// A token that cannot be removed (an older copy the preference store keeps
+// and cannot forget) leaves the user signed in: a plain error, and no mark
+// for the next start.
 TEST_F(SignOutTest, ATokenThatStaysIsAFailedSignOut)
 {
     signedIn();
-    backend->failDeletes << QStringLiteral("TOKEN_KEY");
+    prefs->values.insert(QStringLiteral("TOKEN_KEY"), backend->items.value(QStringLiteral("TOKEN_KEY")));
+    prefs->refusedRemovals = {QStringLiteral("TOKEN_KEY")};
     const Result<bool> result = logOut();
     ASSERT_TRUE(result.isError());
-    EXPECT_EQ(result.getError().as<UnfinishedSignOut>(), nullptr);
-    EXPECT_TRUE(repo->currentStoredToken().value().has_value());
+    EXPECT_EQ(result.getError().as<UnfinishedSignOut>(), nullptr) << result.getError().describe().toStdString();
+    EXPECT_TRUE(prefHas(QStringLiteral("TOKEN_KEY")));
     EXPECT_FALSE(prefHas(AccountRecords::kSignOutUnfinishedKey()));
 }
 
