@@ -1,5 +1,7 @@
 #include "utils/q_file_picker.h"
 
+#include "utils/dialog_folder.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -42,7 +44,10 @@ void QFilePicker::setDialog(Dialog newDialog)
 
 QString QFilePicker::choose(QWidget* parent, const QString& filter)
 {
-    return dialog() ? dialog()(parent, filter) : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    const QString path =
+        dialog() ? dialog()(parent, filter) : QFileDialog::getOpenFileName(parent, QString(), DialogFolder::forOpening(), filter);
+    DialogFolder::remember(path);
+    return path;
 }
 
 std::optional<QString> QFilePicker::pickFile(QWidget* parent)

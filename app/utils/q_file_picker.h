@@ -20,7 +20,8 @@ public:
     // choice is not a file of an accepted kind.
     static std::optional<QString> pickFile(QWidget* parent = nullptr);
 
-    // Shows the dialog with `filter` (or the stand-in set by setDialog());
+    // Shows the dialog with `filter` (or the stand-in set by setDialog()),
+    // starting in DialogFolder's folder, which then remembers the choice;
     // the chosen path as it came, or an empty text when cancelled.
     static QString choose(QWidget* parent, const QString& filter);
 

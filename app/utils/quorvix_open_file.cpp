@@ -2,9 +2,9 @@
 
 #include "di/injector.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "ui/common/desktop_launcher.h"
 #include "utils/logger.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -13,12 +13,6 @@
 #include <exception>
 
 namespace {
-
-QuorvixOpenFile::Launcher& launcher()
-{
-    static QuorvixOpenFile::Launcher current;
-    return current;
-}
 
 // Content types that run code when "opened", whatever the file is called.
 bool isRunnableContent(const QString& path)
@@ -85,7 +79,7 @@ bool QuorvixOpenFile::isAllowedName(const QString& path)
 
 void QuorvixOpenFile::setLauncher(Launcher newLauncher)
 {
-    launcher() = std::move(newLauncher);
+    DesktopLauncher::setOpener(std::move(newLauncher));
 }
 
 std::optional<OpenResult> QuorvixOpenFile::open(const QString& path)
@@ -107,7 +101,7 @@ std::optional<OpenResult> QuorvixOpenFile::open(const QString& path)
             return refused();
         }
         const QUrl url = QUrl::fromLocalFile(target);
-        const bool opened = launcher() ? launcher()(url) : QDesktopServices::openUrl(url);
+        const bool opened = DesktopLauncher::open(url) == DesktopLauncher::Outcome::opened;
         if (!opened) return OpenResult{OpenResult::Type::noAppToOpen, QStringLiteral("No APP found to open this file.")};
         return OpenResult{OpenResult::Type::done, QStringLiteral("done")};
     } catch (const std::exception& e) {

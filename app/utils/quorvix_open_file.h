@@ -26,7 +26,6 @@ public:
     // The lower-case extensions that may be opened.
     static const QStringList& allowedExtensions();
 
-    // Replaces the desktop launcher (QDesktopServices::openUrl); an empty
-    // function restores it.
+    // DesktopLauncher::setOpener: the file goes to the desktop through it.
     static void setLauncher(Launcher launcher);
 };

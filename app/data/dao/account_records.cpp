@@ -58,15 +58,40 @@ void AccountRecords::forget(const QStringList& tables)
             for (const QString& table : tables) BaseDAO::exec(db, QStringLiteral("DELETE FROM ") + table);
         });
     });
-    attempt([&] {
-        Preferences* prefs = preferences_ ? preferences_.get() : PlatformServices::current().preferences.get();
-        if (!prefs) throw std::runtime_error("no preference store");
-        prefs->remove(CallDaoImpl::kExtensionDetailsKey);
-    });
+    attempt([&] { prefs()->remove(CallDaoImpl::kExtensionDetailsKey); });
     attempt([] {
         // The remembered attachment files go with the folder that holds them.
         MediaPathMemory::clear();
         if (!DocumentUtil::removeDownloads()) throw std::runtime_error("the downloaded files could not all be removed");
     });
     if (first) std::rethrow_exception(first);
+}
+
+Preferences* AccountRecords::prefs() const
+{
+    Preferences* prefs = preferences_ ? preferences_.get() : PlatformServices::current().preferences.get();
+    if (!prefs) throw std::runtime_error("no preference store");
+    return prefs;
+}
+
+const QString& AccountRecords::kSignOutUnfinishedKey()
+{
+    static const QString key = QStringLiteral("sign_out_unfinished");
+    return key;
+}
+
+bool AccountRecords::signOutUnfinished() const
+{
+    try {
+        const std::optional<QVariant> mark = prefs()->value(kSignOutUnfinishedKey());
+        return mark && mark->toBool();
+    } catch (...) {
+        return false;
+    }
+}
+
+void AccountRecords::setSignOutUnfinished(bool unfinished)
+{
+    if (unfinished) prefs()->setValue(kSignOutUnfinishedKey(), true);
+    else prefs()->remove(kSignOutUnfinishedKey());
 }

@@ -34,8 +34,16 @@ public:
     void forgetDomain();
     void forgetAccount();
 
+    // The mark of a sign-out whose clean-up did not finish: the next start
+    // finishes it. Reading answers false when the mark cannot be read;
+    // writing throws when it cannot be written.
+    bool signOutUnfinished() const;
+    void setSignOutUnfinished(bool unfinished);
+    static const QString& kSignOutUnfinishedKey();
+
 private:
     void forget(const QStringList& tables);
+    Preferences* prefs() const;
 
     std::shared_ptr<BaseDAO> database_;
     std::shared_ptr<Preferences> preferences_;

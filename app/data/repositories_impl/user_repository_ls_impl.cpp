@@ -1,5 +1,7 @@
 #include "data/repositories_impl/user_repository_ls_impl.h"
 
+#include "domain/exceptions/unfinished_sign_out.h"
+
 #include "access/access_manager.h"
 #include "data/dao/account_records.h"
 #include "data/api/user_api.h"
@@ -18,6 +20,7 @@
 #include "fcm/fcm_manager.h"
 #include "sip/sip_call_manager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -581,43 +584,65 @@ void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
     auto signOut = [this, done] {
         // Every step runs even when an earlier one failed; the credentials go first.
         QList<AppError> failures;
-        auto attempt = [this, &failures](const std::function<void()>& step) {
+        QList<UnfinishedSignOut::Leftover> leftovers;
+        auto attempt = [this, &failures, &leftovers](const std::function<void()>& step,
+                                                     std::optional<UnfinishedSignOut::Leftover> leaves = std::nullopt) {
             try {
                 step();
             } catch (...) {
                 const AppError error = AppError::current();
                 logException(error);
                 failures.append(error);
+                if (leaves && !leftovers.contains(*leaves)) leftovers.append(*leaves);
             }
         };
+        using Leftover = UnfinishedSignOut::Leftover;
         attempt([this] { tokenDao_->removeSavedToken(); });
-        attempt([this] { userDao_->removeStoredUser(); });
-        attempt([this] { userDao_->removeConfig(); });
-        attempt([this] { userDao_->removeRealTimeConfiguration(); });
+        attempt([this] { userDao_->removeStoredUser(); }, Leftover::savedAccount);
+        attempt([this] { userDao_->removeConfig(); }, Leftover::savedAccount);
+        attempt([this] { userDao_->removeRealTimeConfiguration(); }, Leftover::savedAccount);
         attempt([this] {
             if (neighbours_.realTime) neighbours_.realTime->stop();
         });
         cleanSideCaches(&failures);
         attempt([this] {
             if (neighbours_.cacheDatabase) neighbours_.cacheDatabase->clearAccountLists();
-        });
+        }, Leftover::offlineLists);
         attempt([this] {
             if (neighbours_.accountRecords) neighbours_.accountRecords->forgetAccount();
-        });
+        }, Leftover::accountFiles);
         attempt([this] {
             if (const auto sip = sipCallManager()) sip->unregister();
         });
         fullUser_.reset();
         pendingSignIn_.reset();
-        attempt([this] { tokenDao_->removeFCMDeviceToken(); });
-        attempt([this] { secureStore().clearAll(); });
-        attempt([this] { userDao_->maskAsLogout(); });
+        attempt([this] { tokenDao_->removeFCMDeviceToken(); }, Leftover::savedAccount);
+        attempt([this] { secureStore().clearAll(); }, Leftover::savedAccount);
+        attempt([this] { userDao_->maskAsLogout(); }, Leftover::savedAccount);
         // Recomputed from no stored user: every access flag off.
         attempt([this] {
             if (const auto access = accessManager()) access->determinateAppAccess();
         });
-        if (failures.isEmpty()) done(Result<bool>::success(true));
-        else done(Result<bool>::error(failures.first()));
+        if (failures.isEmpty()) {
+            markSignOutUnfinished(false);
+            done(Result<bool>::success(true));
+            return;
+        }
+        // Without its token the account is signed out, whatever else failed:
+        // the rest is named to the user and removed at the next start.
+        bool tokenGone = false;
+        try {
+            tokenGone = !tokenDao_->getSavedToken().has_value();
+        } catch (...) {
+            logException(AppError::current());
+        }
+        if (!tokenGone) {
+            done(Result<bool>::error(failures.first()));
+            return;
+        }
+        std::sort(leftovers.begin(), leftovers.end());
+        markSignOutUnfinished(!leftovers.isEmpty());
+        done(Result<bool>::error(AppError::of(UnfinishedSignOut(leftovers))));
     };
     try {
         if (normalBehavior) unRegisterPushToken(signOut);
@@ -626,6 +651,48 @@ void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
         logException(AppError::current());
         signOut();
     }
+}
+
+void UserRepositoryLSImpl::markSignOutUnfinished(bool unfinished)
+{
+    try {
+        if (neighbours_.accountRecords) neighbours_.accountRecords->setSignOutUnfinished(unfinished);
+    } catch (...) {
+        logException(AppError::current());
+    }
+}
+
+bool UserRepositoryLSImpl::finishSignOut()
+{
+    if (!neighbours_.accountRecords || !neighbours_.accountRecords->signOutUnfinished()) return true;
+    try {
+        // A sign-in since then owns what is stored now.
+        if (tokenDao_->getSavedToken()) return true;
+    } catch (...) {
+        logException(AppError::current());
+        return false;
+    }
+    bool finished = true;
+    auto attempt = [this, &finished](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            logException(AppError::current());
+            finished = false;
+        }
+    };
+    attempt([this] { userDao_->removeStoredUser(); });
+    attempt([this] { userDao_->removeConfig(); });
+    attempt([this] { userDao_->removeRealTimeConfiguration(); });
+    attempt([this] {
+        if (neighbours_.cacheDatabase) neighbours_.cacheDatabase->clearAccountLists();
+    });
+    attempt([this] { neighbours_.accountRecords->forgetAccount(); });
+    attempt([this] { tokenDao_->removeFCMDeviceToken(); });
+    attempt([this] { secureStore().clearAll(); });
+    attempt([this] { userDao_->maskAsLogout(); });
+    if (finished) markSignOutUnfinished(false);
+    return finished;
 }
 
 // --- Security -----------------------------------------------------------------------------

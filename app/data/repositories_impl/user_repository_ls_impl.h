@@ -36,7 +36,8 @@ class UserDao;
 // SIP account, real-time configuration) and written to the stores only when
 // the code passes, so an unfinished sign-in never survives the process.
 // Sign-out removes the credentials first and runs every step even when one
-// of them fails.
+// of them fails; once the token is gone the user is signed out, and what a
+// failed step left on this computer is removed at the next start.
 class UserRepositoryLSImpl : public UserRepository, public BaseRepository {
 public:
     // Looked up at each use: the call manager is itself built from this
@@ -89,6 +90,7 @@ public:
 
     void changeDomain(const Domain& domain, Done<bool> done) override;
     void logOut(Done<bool> done, bool normalBehavior = true) override;
+    bool finishSignOut() override;
 
     void resetPasswordRequest(const QString& email, Done<bool> done) override;
     void registerBiometricAuth(const QString& biometricId, Done<bool> done) override;
@@ -128,6 +130,8 @@ private:
     // Forgets what the call, message, fax and billing sides keep of the
     // account; a failure is logged and added to `failures` when given.
     void cleanSideCaches(QList<AppError>* failures);
+    // Sets or clears the mark of an unfinished sign-out; a failure is logged.
+    void markSignOutUnfinished(bool unfinished);
 
     std::shared_ptr<UserAPI> userApi_;
     std::shared_ptr<TokenDao> tokenDao_;

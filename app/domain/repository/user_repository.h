@@ -77,7 +77,15 @@ public:
     // Signs out and removes the user's credentials and cached records.
     // normalBehavior false (the service called the token invalid): the push
     // token is not removed on the server.
+    // Once the token is removed the user is signed out: when another step
+    // failed the answer is then an UnfinishedSignOut naming what was left on
+    // this computer. Any other error: the token could not be removed and the
+    // user is still signed in.
     virtual void logOut(Done<bool> done, bool normalBehavior = true) = 0;
+    // At start-up, before the stored sign-in is read: removes what an
+    // unfinished sign-out left, unless someone signed in since. False when
+    // some of it is still there (tried again at the next start).
+    virtual bool finishSignOut() = 0;
 
     // --- Security
 

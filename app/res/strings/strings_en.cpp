@@ -19,6 +19,10 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::openApp, u"Open Quorvix"},
     {StringKey::quitApp, u"Quit Quorvix"},
     {StringKey::refreshAction, u"Refresh"},
+    {StringKey::noProgramForLink, u"No program on this computer could open this link."},
+    {StringKey::noProgramForFile, u"No program on this computer could open this file. It is saved in this folder:"},
+    {StringKey::addressNotOpened, u"This address can't be opened."},
+    {StringKey::fileMissing, u"The file is no longer on this computer."},
     // Errors and validation
     {StringKey::badRequest, u"The action could not be completed due to a problem."},
     {StringKey::contactMustBeUnique, u"Contact with this phone number already exists"},
@@ -114,6 +118,12 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::yourMobileNumberInfo2, u"This number will be private. Calls will go out from your Business Number"},
     {StringKey::yourMobileNumberInfo3, u"By entering your phone number, you agree to receive SMS to Sign In. Message and data rates may apply"},
     {StringKey::yourNumberHint, u"Type your Phone Number"},
+    {StringKey::signOutUnfinished, u"You are signed out. Some of this account could not be removed from this computer yet; it will be removed the next time the app starts. Left for now:"},
+    {StringKey::leftoverSavedAccount, u"the saved sign-in details"},
+    {StringKey::leftoverOfflineLists, u"the lists kept for offline use"},
+    {StringKey::leftoverAccountFiles, u"the downloaded files"},
+    {StringKey::signOutFailed, u"You could not be signed out: the saved sign-in could not be removed. Please try again."},
+    {StringKey::serviceUnreachableForCalls, u"The service can't be reached, so calls can't be made. Please check your connection."},
     // Telephony: softphone, call screen, parking, transfer, call notifications
     {StringKey::accept, u"Accept"},
     {StringKey::anErrorOccurred, u"An Error occurred"},

@@ -19,6 +19,10 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::openApp, u"Abrir Quorvix"},
     {StringKey::quitApp, u"Salir de Quorvix"},
     {StringKey::refreshAction, u"Actualizar"},
+    {StringKey::noProgramForLink, u"Ningún programa de este equipo pudo abrir este enlace."},
+    {StringKey::noProgramForFile, u"Ningún programa de este equipo pudo abrir este archivo. Está guardado en esta carpeta:"},
+    {StringKey::addressNotOpened, u"Esta dirección no se puede abrir."},
+    {StringKey::fileMissing, u"El archivo ya no está en este equipo."},
     // Errors and validation
     {StringKey::badRequest, u"La acción no se pudo completar debido a un problema."},
     {StringKey::contactMustBeUnique, u"El contacto con este número de teléfono ya existe"},
@@ -114,6 +118,12 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::yourMobileNumberInfo2, u"Este número será privado. Las llamadas se realizarán desde su Número de Negocio."},
     {StringKey::yourMobileNumberInfo3, u"Al ingresar su número de teléfono, acepta recibir SMS para iniciar sesión. Podrían aplicarse tarifas de mensajes y datos"},
     {StringKey::yourNumberHint, u"Escriba su número de teléfono"},
+    {StringKey::signOutUnfinished, u"Se cerró la sesión. Parte de esta cuenta aún no se pudo quitar de este equipo; se quitará la próxima vez que se inicie la aplicación. Queda por ahora:"},
+    {StringKey::leftoverSavedAccount, u"los datos de inicio de sesión guardados"},
+    {StringKey::leftoverOfflineLists, u"las listas guardadas para usar sin conexión"},
+    {StringKey::leftoverAccountFiles, u"los archivos descargados"},
+    {StringKey::signOutFailed, u"No se pudo cerrar la sesión: no se pudo quitar el inicio de sesión guardado. Inténtelo de nuevo."},
+    {StringKey::serviceUnreachableForCalls, u"No se puede conectar con el servicio, así que no se pueden hacer llamadas. Compruebe su conexión."},
     // Telephony: softphone, call screen, parking, transfer, call notifications
     {StringKey::accept, u"Aceptar"},
     {StringKey::anErrorOccurred, u"Ocurrió un error"},

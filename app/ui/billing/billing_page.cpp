@@ -18,7 +18,7 @@
 #include "ui/call_history/call_tabs_bar.h"
 #include "ui/call_history/tab_controller.h"
 #include "ui/common/navigation/navigation_utils.h"
-#include "utils/quorvix_open_file.h"
+#include "ui/common/desktop_launcher.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -48,11 +48,6 @@ protected:
         BillingViewParts::dollarGlyph().paint(p, QRectF(rect()), QuorvixColorsX::colors(this).primary);
     }
 };
-
-void openDownloaded(const QString& path)
-{
-    if (!path.isEmpty()) QuorvixOpenFile::open(path);
-}
 
 }  // namespace
 
@@ -142,6 +137,9 @@ BillingPage::BillingPage(QWidget* parent) : QWidget(parent), StateWithBloC<Billi
     balanceSub_ = bloc->balanceDueStream().listen([this](double balance) {
         balance_->setText(QStringLiteral("$ ") + BillingViewParts::twoDecimals(balance));
     });
+    const auto openDownloaded = [this](const QString& path) {
+        if (!path.isEmpty()) DesktopLauncher::openFile(this, path);
+    };
     invoiceFileSub_ = bloc->downloadInvoiceFileStream().listen(openDownloaded);
     paymentFileSub_ = bloc->downloadPaymentFileStream().listen(openDownloaded);
     errorSub_ = bloc->errorMessageStream().listen([this](const std::optional<QString>& message) {

@@ -5,7 +5,6 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_page_bar.h"
 #include "ui/base/desktop/desktop_ui.h"
-#include "ui/base/input/tx_validator.h"
 #include "ui/base/kit_font.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/base/notices/show_snack_bar.h"
@@ -15,11 +14,11 @@
 #include "ui/contacts/sheet_title.h"
 #include "ui/call_history/call_history_routes.h"
 #include "ui/call_start/call_start_pages_impl.h"
+#include "ui/common/desktop_launcher.h"
 #include "ui/contacts/update_quorvix_contact_page.h"
 #include "utils/app_utils.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -275,14 +274,7 @@ void ContactDetailPage::openEmail()
     const QString address = business ? business->contactEmail.value_or(QString()).trimmed() : QString();
     // Only an address that passes the e-mail rule becomes a link: anything
     // else could carry a query or other parts into the mail application.
-    bool opened = false;
-    if (TXValidator::isEmail(address)) {
-        QUrl url;
-        url.setScheme(QStringLiteral("mailto"));
-        url.setPath(address);
-        opened = url.isValid() && QDesktopServices::openUrl(url);
-    }
-    if (!opened) showSnackBar(strings().internalServerError(), this);
+    DesktopLauncher::openLink(this, DesktopLauncher::mailAddress(address));
 }
 
 void ContactDetailPage::closeEvent(QCloseEvent* event)

@@ -5,7 +5,7 @@
 #include "ui/base/desktop/desktop_ui.h"
 #include "ui/fax/fax_attachment.h"
 #include "ui/fax/fax_glyphs.h"
-#include "utils/quorvix_open_file.h"
+#include "ui/common/desktop_launcher.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -65,7 +65,7 @@ void FaxAttachmentView::mouseReleaseEvent(QMouseEvent* event)
         remove();
         return;
     }
-    QuorvixOpenFile::open(path_);
+    DesktopLauncher::openFile(this, path_);
 }
 
 void FaxAttachmentView::paintEvent(QPaintEvent*)

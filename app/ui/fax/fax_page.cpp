@@ -17,7 +17,7 @@
 #include "ui/fax/fax_list_tab.h"
 #include "ui/fax/new_fax_page.h"
 #include "ui/fax/resend_fax_page.h"
-#include "utils/quorvix_open_file.h"
+#include "ui/common/desktop_launcher.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -106,7 +106,7 @@ FaxPage::FaxPage(QWidget* parent) : QWidget(parent), StateWithBloC<FaxBloC>("Fax
 
     QPointer<FaxPage> self(this);
     downloadSub_ = b->downloadFileStream().listen([self](const QString& path) {
-        if (self && !path.isEmpty()) QuorvixOpenFile::open(path);
+        if (self && !path.isEmpty()) DesktopLauncher::openFile(self, path);
     });
     errorSub_ = b->errorMessageStream().listen([self](const std::optional<QString>& message) {
         if (self && message && !message->isEmpty()) showSnackBar(*message, self);

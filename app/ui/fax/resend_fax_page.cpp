@@ -20,7 +20,7 @@
 #include "ui/fax/fax_form_parts.h"
 #include "ui/fax/fax_glyphs.h"
 #include "utils/app_utils.h"
-#include "utils/quorvix_open_file.h"
+#include "ui/common/desktop_launcher.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -118,8 +118,8 @@ ResendFaxPage::ResendFaxPage(FaxModel fax, QWidget* parent)
             if (self) NavigationUtils::pop(self, QVariant(destination));
         });
     });
-    pathSub_ = bloc->documentPathStream().listen([](const QString& path) {
-        if (!path.isEmpty()) QuorvixOpenFile::open(path);
+    pathSub_ = bloc->documentPathStream().listen([self](const QString& path) {
+        if (self && !path.isEmpty()) DesktopLauncher::openFile(self, path);
     });
     errorSub_ = bloc->errorMessageStream().listen([self](const std::optional<QString>& message) {
         if (self && message && !message->isEmpty()) showSnackBar(*message, self);

@@ -16,6 +16,7 @@
 #include "domain/repository/user_repository.h"
 #include "fcm/fcm_manager.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "ui/common/sign_out_notice.h"
 #include "sip/desktop/desktop_incoming_call_notifier.h"
 #include "sip/sip_call_manager.h"
 #include "utils/app_utils.h"
@@ -187,13 +188,13 @@ void HomeBloC::initNetworkQualityMonitor()
     if (!quality_ || disposed_) return;
     std::weak_ptr<HomeBloC> weak = weak_from_this();
     qualitySubscription_ = quality_->qualityStream().listen([weak](const NetworkQualityInfo& sample) {
-        if (auto self = weak.lock()) self->onQuality(sample.quality);
+        if (auto self = weak.lock()) self->onQuality(sample);
     });
 }
 
-void HomeBloC::onQuality(NetworkQuality quality)
+void HomeBloC::onQuality(const NetworkQualityInfo& sample)
 {
-    if (quality != NetworkQuality::critical) return;
+    if (sample.quality != NetworkQuality::critical) return;
     const QDateTime current = now();
     if (lastSlowNetworkToastAt_ && lastSlowNetworkToastAt_->secsTo(current) <= kSlowNetworkToastSeconds) return;
     lastSlowNetworkToastAt_ = current;
@@ -203,7 +204,10 @@ void HomeBloC::onQuality(NetworkQuality quality)
     options.backgroundColor = QColor::fromRgba(kSlowNetworkToastColor);
     options.textColor = Qt::white;
     options.fontSize = 14;
-    toast(QStringLiteral(u"\u26A0\uFE0F  ") + strings().networkTooSlowForCalls(), options);
+    // No probe answered: the service cannot be reached, which no other
+    // network would mend.
+    const QString text = sample.latency ? strings().networkTooSlowForCalls() : strings().serviceUnreachableForCalls();
+    toast(QStringLiteral(u"\u26A0\uFE0F  ") + text, options);
 }
 
 void HomeBloC::toast(const QString& text, const AppToast::Options& options)
@@ -301,7 +305,7 @@ void HomeBloC::countMenuStatus(double balance)
     sinkAdd(menuStatus_, (denied ? 1 : 0) + (balance > 0 ? 1 : 0));
 }
 
-void HomeBloC::forceLogoutForNoValidToken(std::function<void(bool)> done)
+void HomeBloC::forceLogoutForNoValidToken(std::function<void(bool)> done, std::function<void(const QString&)> notice)
 {
     if (!userRepository_) {
         if (done) done(true);
@@ -309,8 +313,10 @@ void HomeBloC::forceLogoutForNoValidToken(std::function<void(bool)> done)
     }
     std::shared_ptr<Logger> logger = logger_;
     userRepository_->logOut(
-        [logger, done](Result<bool> result) {
+        [logger, done, notice](Result<bool> result) {
             if (result.isError()) logger->log(QStringLiteral("[Home] forced sign-out: ") + result.getError().describe());
+            // The token was refused: the sign-in page comes whatever the outcome.
+            if (notice) notice(SignOutNotice::signedOut(result) ? SignOutNotice::leftBehind(result) : SignOutNotice::failed());
             if (done) done(true);
         },
         false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/global_status/global_status.h"
+#include "data/network/network_quality_info.h"
 #include "data/network/network_status.h"
 #include "domain/models/message_thread.h"
 #include "domain/models/real_time_event.h"
@@ -132,7 +133,10 @@ public:
     void checkInitMenuStatus();
     // Signs out without removing the push token; `done` gets true whatever
     // the outcome.
-    void forceLogoutForNoValidToken(std::function<void(bool)> done);
+    // `notice` gets, before `done`, what the sign-in page should say (what
+    // was left on this computer, or that the sign-out failed); empty for a
+    // clean sign-out.
+    void forceLogoutForNoValidToken(std::function<void(bool)> done, std::function<void(const QString&)> notice = {});
     // The computer's contact of a number: none on this platform.
     void existContact(const QString& number, std::function<void(std::optional<BaseContact>)> found);
     bool shouldHandleNotification(const PushMessage& message);
@@ -173,7 +177,7 @@ public:
 
 private:
     void onNetworkStatus(NetworkStatus status);
-    void onQuality(NetworkQuality quality);
+    void onQuality(const NetworkQualityInfo& sample);
     void toast(const QString& text, const AppToast::Options& options);
     void notifyDesktopThread(const MessageThread& thread);
     void notifyDesktopMessage(const QString& sender, const QString& text);

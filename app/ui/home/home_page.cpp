@@ -10,13 +10,14 @@
 #include "ui/call/softphone/softphone_panel.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "ui/base/notices/app_toast.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/home/desktop_side_nav.h"
 #include "ui/home/home_bottom_bar.h"
 #include "ui/home/home_slot_pages.h"
 #include "ui/home/home_tab.h"
-#include "ui/login/login_page.h"
 #include "ui/upgrade_version/upgrade_version_page.h"
+#include "ui/common/sign_out_notice.h"
 #include "utils/one_shot_timer_impl.h"
 
 #include <QDebug>
@@ -73,6 +74,8 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), StateWithBloC<HomeBloC>("
     row->addWidget(gap_);
     stack_ = new QStackedWidget(this);
     stack_->setObjectName(QStringLiteral("HomePagesStack"));
+    // The pages' snackbars keep off the side navigation and its user card.
+    SnackBarView::markNoticeArea(stack_);
     for (int i = 0; i < HomeTabs::kCount; ++i) {
         auto* holder = new QWidget();
         holder->setObjectName(QStringLiteral("HomeSlot_%1").arg(i));
@@ -364,10 +367,12 @@ void HomePage::onLogoutRequest()
     if (signingOut_) return;
     signingOut_ = true;
     QPointer<HomePage> self(this);
-    bloc->forceLogoutForNoValidToken([self](bool) {
-        if (!self) return;
-        NavigationUtils::pushAndRemoveUntil(self, new LoginPage(), self);
-    });
+    auto notice = std::make_shared<QString>();
+    bloc->forceLogoutForNoValidToken(
+        [self, notice](bool) {
+            if (self) SignOutNotice::showSignIn(self, *notice);
+        },
+        [notice](const QString& text) { *notice = text; });
 }
 
 // ---- opened messages -----------------------------------------------------------

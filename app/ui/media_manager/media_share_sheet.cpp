@@ -5,12 +5,13 @@
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/base/text/tx_text.h"
+#include "ui/common/desktop_launcher.h"
 #include "ui/common/navigation/desktop_dialog_view.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/media_manager/media_file_type.h"
+#include "utils/dialog_folder.h"
 #include "utils/document_util.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -52,8 +53,9 @@ void paintCard(QWidget* widget)
 
 }  // namespace
 
-MediaShareSheet::MediaShareSheet(const QString& path, const QString& suggestedName, QWidget* parent)
-    : QWidget(parent), path_(path), suggestedName_(suggestedName)
+MediaShareSheet::MediaShareSheet(const QString& path, const QString& suggestedName, QWidget* parent,
+                                 const QString& note)
+    : QWidget(parent), path_(path), suggestedName_(suggestedName), givenNote_(note)
 {
     setMinimumWidth(340);
     auto* column = new QVBoxLayout(this);
@@ -69,11 +71,11 @@ MediaShareSheet::MediaShareSheet(const QString& path, const QString& suggestedNa
 
     TXText::Style noteStyle;
     noteStyle.size = 13;
-    noteStyle.maxLines = 3;
+    noteStyle.maxLines = 6;
     noteStyle.themeColor = &QuorvixColors::textSecondary;
     note_ = new TXText(QString(), noteStyle, this);
     // A file the client does not open: only a copy can be had.
-    note_->setVisible(path_.endsWith(QLatin1String(MediaFileType::kOpaqueExtension)));
+    note_->setVisible(!givenNote_.isEmpty() || path_.endsWith(QLatin1String(MediaFileType::kOpaqueExtension)));
     column->addWidget(note_);
     column->addSpacing(6);
 
@@ -90,7 +92,7 @@ void MediaShareSheet::retranslate()
 {
     const StringsBase& s = shareStrings();
     title_->setText(suggestedName_);
-    note_->setText(s.fileTypeNotAllowed());
+    note_->setText(givenNote_.isEmpty() ? s.fileTypeNotAllowed() : givenNote_);
     save_->setText(s.saveCopyAction());
     folder_->setText(s.showInFolderAction());
     cancel_->setText(s.cancel());
@@ -119,9 +121,7 @@ QString MediaShareSheet::saveCopy(const QString& path, const QString& target)
 
 void MediaShareSheet::pressSaveCopy()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
-    const QString suggested = folder + QLatin1Char('/') + suggestedName_;
+    const QString suggested = DialogFolder::forSaving(suggestedName_);
     QWidget* parent = window();
     const QString path = path_;
     // The sheet closes first: the dialog is modal and the sheet may go
@@ -129,6 +129,7 @@ void MediaShareSheet::pressSaveCopy()
     NavigationUtils::pop(this, true);
     const QString target = saveDialog() ? saveDialog()(parent, suggested)
                                         : QFileDialog::getSaveFileName(parent, shareStrings().saveCopyAction(), suggested);
+    DialogFolder::remember(target);
     if (target.isEmpty()) return;
     const QString written = saveCopy(path, target);
     AppToast::showToast(written.isEmpty() ? shareStrings().downloadFailed() : shareStrings().copySaved());
@@ -137,9 +138,10 @@ void MediaShareSheet::pressSaveCopy()
 void MediaShareSheet::pressShowInFolder()
 {
     const QString folder = QFileInfo(path_).absolutePath();
+    QWidget* parent = window();
     NavigationUtils::pop(this, true);
     if (folderOpener()) folderOpener()(folder);
-    else QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    else DesktopLauncher::openLink(parent, QUrl::fromLocalFile(folder));
 }
 
 void MediaShareSheet::pressCancel()
@@ -147,9 +149,15 @@ void MediaShareSheet::pressCancel()
     NavigationUtils::pop(this, false);
 }
 
-bool MediaShareSheet::show(QWidget* context, const QString& path, const QString& suggestedName)
+bool MediaShareSheet::show(QWidget* context, const QString& path, const QString& suggestedName, const QString& note)
 {
-    return showDesktopDialog(context, new MediaShareSheet(path, suggestedName), QSize(420, 360));
+    return showDesktopDialog(context, new MediaShareSheet(path, suggestedName, nullptr, note),
+                             QSize(420, note.isEmpty() ? 360 : 440));
+}
+
+QString MediaShareSheet::note() const
+{
+    return note_->isHidden() ? QString() : note_->text();
 }
 
 void MediaShareSheet::changeEvent(QEvent* event)

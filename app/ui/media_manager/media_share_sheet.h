@@ -11,7 +11,8 @@ class TXText;
 // The desktop's share sheet for a file: "Save a copy as…" (a save dialog,
 // then a copy the user owns) and "Show in folder" (the file manager on the
 // file's folder). A file of a type the client does not open says so above
-// the choices. The copy is written without ever replacing a file, and a
+// the choices, and so does the note the sheet is opened with (why the file
+// was not opened, where it is). The copy is written without ever replacing a file, and a
 // toast tells how it went.
 class MediaShareSheet : public QWidget {
     Q_OBJECT
@@ -21,11 +22,13 @@ public:
     // Shows a folder in the file manager.
     using FolderOpener = std::function<bool(const QString& folder)>;
 
-    MediaShareSheet(const QString& path, const QString& suggestedName, QWidget* parent = nullptr);
+    MediaShareSheet(const QString& path, const QString& suggestedName, QWidget* parent = nullptr,
+                    const QString& note = QString());
 
     // Opens the sheet over the window of `context`; false without a window
     // navigator.
-    static bool show(QWidget* context, const QString& path, const QString& suggestedName);
+    static bool show(QWidget* context, const QString& path, const QString& suggestedName,
+                     const QString& note = QString());
 
     // Test seams; empty functions restore the desktop's.
     static void setSaveDialog(SaveDialog dialog);
@@ -39,6 +42,8 @@ public:
     void pressShowInFolder();
     void pressCancel();
     QString path() const { return path_; }
+    // The text above the choices; empty when none is shown.
+    QString note() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,6 +54,7 @@ private:
 
     QString path_;
     QString suggestedName_;
+    QString givenNote_;
     TXText* title_ = nullptr;
     TXText* note_ = nullptr;
     TXButton* save_ = nullptr;

@@ -3,6 +3,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/list/circular_progress.h"
 #include "ui/base/notices/app_toast.h"
+#include "ui/common/desktop_launcher.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/media_manager/media_file_type.h"
 #include "ui/media_manager/media_glyphs.h"
@@ -174,7 +175,7 @@ void MediaWidget::tap()
         if (model_) NavigationUtils::push(this, new PhotoViewWidget(*model_));
         return;
     case Tile::pdf:
-        if (model_) QuorvixOpenFile::open(model_->url);
+        if (model_) openOrShare(model_->url);
         return;
     case Tile::action:
         actionTap();
@@ -209,18 +210,20 @@ void MediaWidget::openOrShare(const QString& path)
     if (!path.endsWith(QLatin1String(MediaFileType::kOpaqueExtension))) {
         const std::optional<OpenResult> opened = QuorvixOpenFile::open(path);
         if (opened && opened->type == OpenResult::Type::done) return;
+        share(path, DesktopLauncher::fileNotOpenedNote(opened, path));
+        return;
     }
     share(path);
 }
 
-void MediaWidget::share(const QString& path)
+void MediaWidget::share(const QString& path, const QString& note)
 {
     if (shareSeam()) {
         shareSeam()(this, path);
         return;
     }
     const QString extension = QFileInfo(path).suffix();
-    MediaShareSheet::show(this, path, DocumentUtil::safeFileName(media_.id, extension));
+    MediaShareSheet::show(this, path, DocumentUtil::safeFileName(media_.id, extension), note);
 }
 
 void MediaWidget::mousePressEvent(QMouseEvent* event)

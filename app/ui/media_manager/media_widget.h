@@ -85,7 +85,8 @@ private:
     void published(const MediaModel& model);
     void actionTap();
     void openOrShare(const QString& path);
-    void share(const QString& path);
+    // `note`: why the file was not opened and where it is.
+    void share(const QString& path, const QString& note = QString());
     void refreshSize();
 
     Media media_;

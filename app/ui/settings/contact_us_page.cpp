@@ -4,9 +4,9 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/kit_font.h"
-#include "ui/base/notices/show_snack_bar.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/settings/external_links.h"
+#include "ui/common/desktop_launcher.h"
 #include "ui/settings/settings_glyphs.h"
 #include "ui/settings/settings_sheet_bar.h"
 
@@ -130,13 +130,7 @@ ContactUsPage::ContactUsPage(QWidget* parent) : QWidget(parent)
 
 void ContactUsPage::openLink(const QUrl& url)
 {
-    bool opened = false;
-    try {
-        opened = ExternalLinks::open(url);
-    } catch (...) {
-        opened = false;
-    }
-    if (!opened) showSnackBar(strings().internalServerError(), this);
+    DesktopLauncher::openLink(this, url);
 }
 
 void ContactUsPage::paintEvent(QPaintEvent*)

@@ -1,16 +1,6 @@
 #include "ui/settings/external_links.h"
 
-#include <QDesktopServices>
-
-namespace {
-
-ExternalLinks::Opener& opener()
-{
-    static ExternalLinks::Opener current;
-    return current;
-}
-
-} // namespace
+#include "ui/common/desktop_launcher.h"
 
 QUrl ExternalLinks::mailto(const QString& address, const QString& subject, const QString& body)
 {
@@ -32,11 +22,10 @@ QUrl ExternalLinks::sms(const QString& number)
 
 bool ExternalLinks::open(const QUrl& url)
 {
-    if (opener()) return opener()(url);
-    return QDesktopServices::openUrl(url);
+    return DesktopLauncher::open(url) == DesktopLauncher::Outcome::opened;
 }
 
-void ExternalLinks::setOpener(Opener opener_)
+void ExternalLinks::setOpener(Opener opener)
 {
-    opener() = std::move(opener_);
+    DesktopLauncher::setOpener(std::move(opener));
 }

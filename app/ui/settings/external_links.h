@@ -18,7 +18,8 @@ public:
     static QUrl tel(const QString& number);
     static QUrl sms(const QString& number);
 
+    // Through DesktopLauncher, which decides what may be opened.
     static bool open(const QUrl& url);
-    // Replaces the system's opener (tests); an empty one restores it.
+    // DesktopLauncher::setOpener.
     static void setOpener(Opener opener);
 };

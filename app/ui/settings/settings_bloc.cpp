@@ -9,6 +9,7 @@
 #include "domain/repository/quorvix_contact_repository.h"
 #include "domain/repository/user_repository.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "ui/common/sign_out_notice.h"
 #include "sip/sip_call_manager.h"
 #include "utils/app_utils.h"
 #include "utils/logger.h"
@@ -304,11 +305,17 @@ void SettingsBloC::logout()
     std::weak_ptr<char> alive = alive_;
     try {
         userRepository_->logOut([this, alive](const Result<bool>& result) {
-            if (alive.lock()) sinkAdd(logoutResult_, result.isSuccess() && result.value());
+            if (!alive.lock()) return;
+            const bool signedOut = SignOutNotice::signedOut(result);
+            // The notice first: the page reads it when the result arrives.
+            if (signedOut) sinkAdd(signOutNotice_, SignOutNotice::leftBehind(result));
+            sinkAdd(logoutResult_, signedOut);
+            if (!signedOut) sinkAdd(errorMessageStream(), std::optional<QString>(SignOutNotice::failed()));
         });
     } catch (...) {
         if (logger_) logger_->error(QStringLiteral("SettingsBloC.logout: ") + AppError::current().describe());
         sinkAdd(logoutResult_, false);
+        sinkAdd(errorMessageStream(), std::optional<QString>(SignOutNotice::failed()));
     }
 }
 
@@ -316,6 +323,7 @@ void SettingsBloC::dispose()
 {
     currentUser_.close();
     logoutResult_.close();
+    signOutNotice_.close();
     simNumber_.close();
     domains_.close();
     businessNumber_.close();

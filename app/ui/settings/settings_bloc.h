@@ -47,6 +47,9 @@ public:
 
     PublishSubject<User>& currentUserStream() { return currentUser_; }
     BehaviorSubject<bool>& logoutResultStream() { return logoutResult_; }
+    // What a sign-out left on this computer, in words; published before a
+    // true on logoutResultStream(), empty when nothing was left.
+    BehaviorSubject<QString>& signOutNoticeStream() { return signOutNotice_; }
     BehaviorSubject<std::optional<SimPhoneNumber>>& simNumberStream() { return simNumber_; }
     BehaviorSubject<DomainConfigRef>& domainsStream() { return domains_; }
     BehaviorSubject<BusinessNumberConfigRef>& businessNumberStream() { return businessNumber_; }
@@ -118,6 +121,7 @@ private:
 
     PublishSubject<User> currentUser_;
     BehaviorSubject<bool> logoutResult_;
+    BehaviorSubject<QString> signOutNotice_;
     BehaviorSubject<std::optional<SimPhoneNumber>> simNumber_;
     BehaviorSubject<DomainConfigRef> domains_;
     BehaviorSubject<BusinessNumberConfigRef> businessNumber_;

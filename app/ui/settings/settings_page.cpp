@@ -19,7 +19,6 @@
 #include "ui/call/sip_call/sip_status_dialogs.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/home/desktop_side_nav.h"
-#include "ui/login/login_page.h"
 #include "ui/settings/background_calls_settings_page.h"
 #include "ui/settings/change_sms_config_page.h"
 #include "ui/settings/contact_us_page.h"
@@ -34,6 +33,8 @@
 #include "ui/settings/settings_header.h"
 #include "ui/settings/settings_routes.h"
 #include "ui/settings/settings_switch.h"
+#include "ui/common/desktop_launcher.h"
+#include "ui/common/sign_out_notice.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -232,7 +233,9 @@ SettingsPage::SettingsPage(QWidget* parent)
     });
     bloc->loadCurrentUser();
     logoutSub_ = bloc->logoutResultStream().listen([self](const bool& signedOut) {
-        if (self && signedOut) NavigationUtils::pushAndRemoveUntil(self, new LoginPage(), self);
+        if (!self || !signedOut) return;
+        const auto& notice = self->bloc->signOutNoticeStream();
+        SignOutNotice::showSignIn(self, notice.hasValue() ? notice.value() : QString());
     });
     domainsSub_ = bloc->domainsStream().listen([self](const SettingsBloC::DomainConfigRef&) {
         if (self) self->refresh();
@@ -614,7 +617,7 @@ void SettingsPage::subPageClosed(const QVariant& result)
 void SettingsPage::openWeb(Entry entry)
 {
     const QUrl url = addressOf(entry);
-    if (!ExternalLinks::open(url) && logger)
+    if (!DesktopLauncher::openLink(this, url) && logger)
         logger->error(QStringLiteral("Could not launch ") + url.toString());
 }
 

@@ -32,6 +32,8 @@ void SplashBloC::initConfigs()
 {
     guarded([this] {
         checkInitialConfig();
+        // What an unfinished sign-out left goes before the stored sign-in is read.
+        userRepository_->finishSignOut();
         std::weak_ptr<SplashBloC> weak = weak_from_this();
         isLoggedIn([weak](bool loggedIn) {
             if (auto self = weak.lock()) self->publish(loggedIn ? NavigationPageMode::HOME : NavigationPageMode::LOGIN);

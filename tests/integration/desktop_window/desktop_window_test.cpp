@@ -1,4 +1,6 @@
 #include "di/injector.h"
+#include "host_program.h"
+#include "main_window.h"
 #include "main.h"
 #include "platform/core/desktop_platform.h"
 #include "platform/core/platform_services.h"
@@ -226,6 +228,44 @@ TEST(DesktopWindowChild, QuitClickedInTheTrayMenu)
     const int rc = QApplication::exec();
     printEnded(rc);
     std::_Exit(rc);
+}
+
+// Runs in a child process: the host program itself. Its window is closed
+// (the client must stay, minimised, with the event loop running), then the
+// tray's quit is chosen (the program must end).
+TEST(DesktopWindowChild, HostProgramCloseThenQuit)
+{
+    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    const int rc = HostProgram::run(*qobject_cast<QApplication*>(QCoreApplication::instance()), [](MainWindow* window) {
+        endIfStillRunningAfterFiveSeconds();
+        QTimer::singleShot(0, window, [window] {
+            ASSERT_TRUE(waitUntil([window] { return window->isVisible(); }));
+            const bool closed = window->close();
+            std::printf("close accepted=%d\n", closed ? 1 : 0);
+            // The event loop goes on: the window only minimises.
+            const bool minimised = waitUntil([window] { return window->isMinimized(); });
+            std::printf("after close: running visible=%d minimised=%d\n", window->isVisible() ? 1 : 0,
+                        minimised ? 1 : 0);
+            std::fflush(stdout);
+            DesktopAppWindow::instance().quit();
+        });
+    });
+    printEnded(rc);
+    std::_Exit(rc);
+}
+
+TEST_F(DesktopWindowTest, TheHostProgramOutlivesItsClosedWindowAndEndsOnQuit)
+{
+    const ChildTestRun run = runChildTest(QStringLiteral("DesktopWindowChild.HostProgramCloseThenQuit"), kChildBoundMs);
+    const QString& output = run.output;
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.ended) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("close accepted=0"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("after close: running visible=1 minimised=1"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[DesktopAppWindow] quit requested"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("ended rc=0"))) << output.toStdString();
+    EXPECT_EQ(run.status, QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
 }
 
 TEST_F(DesktopWindowTest, QuitDuringStartUpEndsTheProcessWithExitCodeZero)

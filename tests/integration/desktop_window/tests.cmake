@@ -5,3 +5,5 @@ set(QUORVIX_TEST_ENV "QT_QPA_PLATFORM=xcb")
 # never run side by side (one activating its window took the focus another
 # one's test was checking).
 set(QUORVIX_TEST_LOCK x_display)
+# The host program's own wiring, run as the program runs it.
+target_link_libraries(${QUORVIX_TEST_TARGET} PRIVATE QuorvixHost)

@@ -28,6 +28,8 @@ public:
     Result<bool> resetPasswordAnswer = Result<bool>::success(true);
     Result<bool> biometricAnswer = Result<bool>::success(true);
     bool passwordAccepted = false;
+    // Counted apart from `calls`: the splash asks for it at every start.
+    int finishSignOutCalls = 0;
 
     void login(const QString& username, const QString&, Done<LoginModel> done) override
     {
@@ -75,6 +77,11 @@ public:
     {
         calls << QStringLiteral("changeDomain:") + d.domainUuid;
         done(changeDomainAnswer);
+    }
+    bool finishSignOut() override
+    {
+        ++finishSignOutCalls;
+        return true;
     }
     void logOut(Done<bool> done, bool normalBehavior = true) override
     {

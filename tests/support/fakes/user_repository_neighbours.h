@@ -25,9 +25,12 @@
 
 using Journal = std::shared_ptr<QStringList>;
 
-// Preferences that journal "pref.set KEY" and "pref.remove KEY".
+// Preferences that journal "pref.set KEY" and "pref.remove KEY". Removing a
+// key of `refusedRemovals` throws, as a store that cannot be written does.
 class JournalPreferences : public FakePreferences {
 public:
+    QStringList refusedRemovals;
+
     explicit JournalPreferences(Journal journal) : journal_(std::move(journal)) {}
     void setValue(const QString& key, const QVariant& v) override
     {
@@ -36,6 +39,7 @@ public:
     }
     void remove(const QString& key) override
     {
+        if (refusedRemovals.contains(key)) throw std::runtime_error("the preference store cannot be written");
         const bool had = values.contains(key);
         FakePreferences::remove(key);
         if (had) *journal_ << QStringLiteral("pref.remove ") + key;

@@ -9,10 +9,16 @@
 #include "ui/base/audio/audio_download_widget.h"
 #include "ui/base/audio/audio_player_bloc.h"
 #include "ui/base/audio/audio_player_widget.h"
+#include "utils/dialog_folder.h"
 #include "utils/logger.h"
 #include "ui/common/navigation/app_navigator.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -488,6 +494,47 @@ TEST_F(AudioViewTest, TheSaveViewAsksWhereThenSavesUnderTheChosenName)
     r.answer(Result<QString>::success(QStringLiteral("/home/dana/Music/Call.MP3")));
     EXPECT_FALSE(view->isSaving());
     delete view;
+}
+
+// The save dialog starts in the user's folder, never the program's working
+// folder, and next time in the folder last chosen; behind it the view shows
+// no empty card.
+TEST_F(AudioViewTest, TheSaveDialogStartsInTheUsersFolderOverNoEmptyCard)
+{
+    DialogFolder::reset();
+    QTemporaryDir chosenDir;
+    QTemporaryDir workingDir;
+    ASSERT_TRUE(chosenDir.isValid() && workingDir.isValid());
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(workingDir.path());
+    QStringList proposed;
+    int paintedPixels = -1;
+    AudioDownloadWidget* view = nullptr;
+    AudioDownloadWidget::setSaveDialog([&](QWidget*, const QString&, const QString& path, const QString&) {
+        proposed << QFileInfo(path).absolutePath();
+        const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        paintedPixels = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qAlpha(shot.pixel(x, y)) > 0) ++paintedPixels;
+        return proposed.size() == 1 ? chosenDir.filePath(QStringLiteral("Call.mp3")) : QString();
+    });
+    for (int i = 0; i < 2; ++i) {
+        view = new AudioDownloadWidget(QStringLiteral("CALL"), QStringLiteral("call-8"));
+        view->setAttribute(Qt::WA_TranslucentBackground);
+        view->resize(300, 160);
+        view->show();
+        ASSERT_TRUE(waitUntil([&] { return proposed.size() == i + 1; }));
+        EXPECT_EQ(paintedPixels, 0) << "an empty card behind the dialog";
+        delete view;
+    }
+    AudioDownloadWidget::setSaveDialog({});
+    QDir::setCurrent(working);
+    DialogFolder::reset();
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    EXPECT_EQ(proposed.first(), QFileInfo(downloads).isDir() ? downloads : QDir::homePath());
+    EXPECT_NE(proposed.first(), workingDir.path());
+    EXPECT_EQ(proposed.last(), chosenDir.path()) << "the folder chosen last";
 }
 
 TEST_F(AudioViewTest, ACancelledDialogSavesNothing)

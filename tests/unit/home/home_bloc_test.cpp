@@ -105,6 +105,30 @@ TEST_F(HomeBlocTest, TheSlowNetworkToastWaitsMoreThan120Seconds)
     EXPECT_EQ(t.options.toastLength, AppToast::Length::longLength);
 }
 
+// A critical sample with no probe answered is a service that cannot be
+// reached, said as such; a measured one is a slow network.
+TEST_F(HomeBlocTest, AnUnreachableServiceIsNotCalledASlowNetwork)
+{
+    struct Case {
+        const char* name;
+        bool answered;
+        QString text;
+    };
+    const Case cases[] = {
+        {"probes unanswered", false, QStringLiteral(u"\u26A0\uFE0F  ") + s().serviceUnreachableForCalls()},
+        {"probes slow", true, kSlowToast},
+    };
+    bloc->initNetworkQualityMonitor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.toasts.clear();
+        services.clock = services.clock.addSecs(600);
+        services.quality->publish(NetworkQuality::critical, c.answered);
+        ASSERT_EQ(services.toasts.size(), 1);
+        EXPECT_EQ(services.toasts.first().text, c.text);
+    }
+}
+
 // 120.9 seconds counts as 120 whole seconds: no second toast yet.
 TEST_F(HomeBlocTest, TheQualityRuleCountsWholeSeconds)
 {

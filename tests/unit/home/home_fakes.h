@@ -106,10 +106,14 @@ public:
     void start() override {}
     BehaviorSubject<NetworkQualityInfo>& qualityStream() override { return stream; }
     NetworkQualityInfo currentQuality() const override { return stream.hasValue() ? stream.value() : NetworkQualityInfo{}; }
-    void publish(NetworkQuality quality)
+    // A sample as the monitor gives it: a measured latency, or none when no
+    // probe answered (`answered` false).
+    void publish(NetworkQuality quality, bool answered = true)
     {
         NetworkQualityInfo sample;
         sample.quality = quality;
+        sample.type = NetworkStatus::wifi;
+        if (answered && quality != NetworkQuality::none) sample.latency = quality == NetworkQuality::critical ? 900 : 40;
         stream.add(sample);
     }
     BehaviorSubject<NetworkQualityInfo> stream{NetworkQualityInfo{}};

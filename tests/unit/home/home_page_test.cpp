@@ -6,7 +6,10 @@
 #include "res/theme/animated_app_theme.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "support/wait.h"
+#include "domain/exceptions/unfinished_sign_out.h"
 #include "ui/base/notices/app_toast.h"
+#include "ui/base/notices/show_snack_bar.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/home/desktop_side_nav.h"
 #include "ui/home/desktop_sidebar_profile.h"
@@ -409,6 +412,33 @@ TEST_F(HomePageTest, ARejectedTokenLeadsToTheSignInPageAlone)
     EXPECT_EQ(registry.services.users->calls, QStringList{QStringLiteral("logOut:forced")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.isNull());
+}
+
+// A forced sign-out that left part of the account behind still ends on the
+// sign-in page, which says what was left; the pages' snackbars keep off the
+// side navigation.
+TEST_F(HomePageTest, AForcedSignOutThatLeftSomethingSaysWhatOnTheSignInPage)
+{
+    registry.roles(true, true, true);
+    open();
+    QWidget* stack = page->findChild<QStackedWidget*>(QStringLiteral("HomePagesStack"));
+    ASSERT_NE(stack, nullptr);
+    SnackBarView* inPages = showSnackBar(QStringLiteral("x"), stack);
+    ASSERT_NE(inPages, nullptr);
+    EXPECT_EQ(inPages->geometry().left(), stack->mapTo(nav, QPoint(0, 0)).x());
+    EXPECT_EQ(inPages->width(), stack->width());
+    inPages->dismiss();
+
+    registry.services.users->logOutAnswer =
+        Result<bool>::error(AppError::of(UnfinishedSignOut({UnfinishedSignOut::Leftover::accountFiles})));
+    registry.services.globalStatus->invokeLogoutRequest();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<LoginPage*>(nav->top()) != nullptr; }));
+    SnackBarView* said = SnackBarView::shownIn(nav);
+    ASSERT_NE(said, nullptr);
+    const StringsBase& text = *CustomLocalizationsDelegate::stringsBase;
+    EXPECT_EQ(said->message(),
+              text.signOutUnfinished() + QStringLiteral(" ") + text.leftoverAccountFiles() + QStringLiteral("."));
+    EXPECT_EQ(said->width(), nav->width()) << "the sign-in page has no side navigation";
 }
 
 // The profile card shows the signed-in user.

@@ -5,6 +5,7 @@
 #include "support/current_strings.h"
 #include "support/registry_scope.h"
 #include "support/wait.h"
+#include "domain/exceptions/unfinished_sign_out.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/base/notices/snack_bar_view.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -205,7 +206,7 @@ TEST_F(SettingsPageTest, ThemeAndLanguageSheetsApplyTheChoice)
     CustomLocalizationsDelegate().load(AppLocale::english());
 }
 
-TEST_F(SettingsPageTest, WebEntriesOpenTheirAddressesAndARefusalIsOnlyLogged)
+TEST_F(SettingsPageTest, WebEntriesOpenTheirAddressesAndARefusalIsSaid)
 {
     open();
     page->entryRow(Entry::faqs)->click();
@@ -217,6 +218,8 @@ TEST_F(SettingsPageTest, WebEntriesOpenTheirAddressesAndARefusalIsOnlyLogged)
     EXPECT_EQ(opened[1].path(), QStringLiteral("/privacy"));
     EXPECT_EQ(opened[2].path(), QStringLiteral("/terms"));
     EXPECT_TRUE(n.logger->errors.contains(QStringLiteral("Could not launch ") + opened[2].toString()));
+    ASSERT_NE(SnackBarView::shownIn(navigator), nullptr) << "the user is told, not only the log";
+    EXPECT_EQ(SnackBarView::shownIn(navigator)->message(), s().noProgramForLink());
 }
 
 TEST_F(SettingsPageTest, SignOutLeadsToTheSignInPage)
@@ -228,6 +231,44 @@ TEST_F(SettingsPageTest, SignOutLeadsToTheSignInPage)
     ASSERT_NE(navigator->top(), nullptr);
     EXPECT_EQ(QString::fromLatin1(navigator->top()->metaObject()->className()), QStringLiteral("LoginPage"));
     EXPECT_EQ(navigator->depth(), 1);
+}
+
+// Once the credentials are gone the sign-in page comes, saying what was left
+// on this computer; a sign-out that kept them stays and says it failed.
+TEST_F(SettingsPageTest, ASignOutThatLeftSomethingReachesTheSignInPageAndSaysWhat)
+{
+    using Leftover = UnfinishedSignOut::Leftover;
+    struct Case {
+        const char* name;
+        Result<bool> answer;
+        bool signIn;
+        QString said;
+    };
+    const Case cases[] = {
+        {"downloads left", Result<bool>::error(AppError::of(UnfinishedSignOut({Leftover::accountFiles}))), true,
+         s().signOutUnfinished() + QStringLiteral(" ") + s().leftoverAccountFiles() + QStringLiteral(".")},
+        {"lists and details left",
+         Result<bool>::error(AppError::of(UnfinishedSignOut({Leftover::savedAccount, Leftover::offlineLists}))), true,
+         s().signOutUnfinished() + QStringLiteral(" ") + s().leftoverSavedAccount() + QStringLiteral(", ") +
+             s().leftoverOfflineLists() + QStringLiteral(".")},
+        {"credentials kept", Result<bool>::error(QStringLiteral("keyring locked")), false, s().signOutFailed()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        n.users->logOutAnswer = c.answer;
+        page->entryRow(Entry::logout)->click();
+        ASSERT_TRUE(waitUntil([&] { return SnackBarView::shownIn(navigator) != nullptr; }));
+        EXPECT_EQ(SnackBarView::shownIn(navigator)->message(), c.said);
+        ASSERT_NE(navigator->top(), nullptr);
+        EXPECT_EQ(QString::fromLatin1(navigator->top()->metaObject()->className()) == QStringLiteral("LoginPage"),
+                  c.signIn);
+        if (c.signIn) EXPECT_EQ(navigator->depth(), 1);
+        else EXPECT_EQ(navigator->top(), page);
+        delete navigator;
+        navigator = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(SettingsPageTest, TheSmsPickerStaysOpenUntilTheServiceAccepts)
@@ -266,7 +307,7 @@ TEST_F(SettingsPageTest, ContactUsRowsOpenTheirLinksAndARefusalShowsTheError)
     openerAnswer = false;
     contact->openLink(ContactUsPage::mailAddress());
     ASSERT_NE(SnackBarView::shownIn(navigator), nullptr);
-    EXPECT_EQ(SnackBarView::shownIn(navigator)->message(), s().internalServerError());
+    EXPECT_EQ(SnackBarView::shownIn(navigator)->message(), s().noProgramForLink()) << "said as it is";
     EXPECT_EQ(navigator->top(), contact) << "the page stays";
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("tel"));

@@ -5,6 +5,7 @@
 #include "data/dao/token_dao_impl.h"
 #include "data/dao/user_dao_impl.h"
 #include "data/repositories_impl/user_repository_ls_impl.h"
+#include "domain/exceptions/unfinished_sign_out.h"
 #include "data/secure/secure_store.h"
 #include "support/fakes/user_repository_neighbours.h"
 #include "support/own_data_folder.h"

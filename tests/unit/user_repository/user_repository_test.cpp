@@ -505,6 +505,99 @@ TEST_F(SignOutTest, AFailingStepStopsNoOtherAndIsReported)
     EXPECT_TRUE(journal->contains(QStringLiteral("access.compute")));
 }
 
+// Once the token is gone the user is signed out whatever else failed: the
+// answer names what was left, a mark stays for the next start, and the next
+// start (the fault gone) removes it and the mark.
+TEST_F(SignOutTest, WhatAFailedStepLeftIsNamedAndRemovedAtTheNextStart)
+{
+    using Leftover = UnfinishedSignOut::Leftover;
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        std::function<void()> lift;
+        QList<Leftover> left;
+        // What the next start must have removed.
+        std::function<bool()> removed;
+    };
+    const QString blockedFolder = dir.filePath(QStringLiteral("blocked"));
+    const Case cases[] = {
+        {"the account's own extension cannot be forgotten",
+         [this] { prefs->refusedRemovals = {QStringLiteral("extensionDetails")}; },
+         [this] { prefs->refusedRemovals.clear(); }, {Leftover::accountFiles},
+         [this] { return !prefHas(QStringLiteral("extensionDetails")); }},
+        {"the stored user cannot be removed",
+         [this] { prefs->refusedRemovals = {QStringLiteral("user_preferences")}; },
+         [this] { prefs->refusedRemovals.clear(); }, {Leftover::savedAccount},
+         [this] { return !prefHas(QStringLiteral("user_preferences")); }},
+        {"the cache database cannot be opened",
+         [this, blockedFolder] {
+             QFile blocker(blockedFolder);
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+             db = std::make_shared<BaseDAOImpl>(blockedFolder);
+             buildRepository();
+         },
+         [this] {
+             db = std::make_shared<BaseDAOImpl>(dir.path());
+             buildRepository();
+         },
+         {Leftover::offlineLists, Leftover::accountFiles},
+         [this] { return rows(QStringLiteral("SimPhoneNumber")) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db = std::make_shared<BaseDAOImpl>(dir.path());
+        buildRepository();
+        signedIn();
+        insertRow(QStringLiteral("SimPhoneNumber"), QStringLiteral("phoneNumber, verify"), {"+13055550100", 1});
+        prefs->values.insert(QStringLiteral("extensionDetails"), QStringLiteral("{\"extension\":\"1001\"}"));
+        c.fault();
+
+        const Result<bool> result = logOut();
+        ASSERT_TRUE(result.isError());
+        const auto* unfinished = result.getError().as<UnfinishedSignOut>();
+        ASSERT_NE(unfinished, nullptr) << result.getError().describe().toStdString();
+        EXPECT_EQ(unfinished->leftovers(), c.left);
+        EXPECT_FALSE(repo->currentStoredToken().value().has_value());
+        EXPECT_TRUE(pref(AccountRecords::kSignOutUnfinishedKey()).toBool());
+
+        c.lift();
+        EXPECT_TRUE(repo->finishSignOut());
+        EXPECT_TRUE(c.removed());
+        EXPECT_FALSE(prefHas(AccountRecords::kSignOutUnfinishedKey()));
+        EXPECT_TRUE(repo->finishSignOut()) << "nothing left to do";
+        QFile::remove(blockedFolder);
+    }
+}
+
+// A token that cannot be removed (an older copy the preference store keeps
+// and cannot forget) leaves the user signed in: a plain error, and no mark
+// for the next start.
+TEST_F(SignOutTest, ATokenThatStaysIsAFailedSignOut)
+{
+    signedIn();
+    prefs->values.insert(QStringLiteral("TOKEN_KEY"), backend->items.value(QStringLiteral("TOKEN_KEY")));
+    prefs->refusedRemovals = {QStringLiteral("TOKEN_KEY")};
+    const Result<bool> result = logOut();
+    ASSERT_TRUE(result.isError());
+    EXPECT_EQ(result.getError().as<UnfinishedSignOut>(), nullptr) << result.getError().describe().toStdString();
+    EXPECT_TRUE(prefHas(QStringLiteral("TOKEN_KEY")));
+    EXPECT_FALSE(prefHas(AccountRecords::kSignOutUnfinishedKey()));
+}
+
+// The mark of an unfinished sign-out is not acted upon once someone signed
+// in again; a clean sign-out clears it.
+TEST_F(SignOutTest, ASignInSinceKeepsItsRecordsAndACleanSignOutClearsTheMark)
+{
+    signedIn();
+    prefs->values.insert(AccountRecords::kSignOutUnfinishedKey(), true);
+    prefs->values.insert(QStringLiteral("extensionDetails"), QStringLiteral("{\"extension\":\"1001\"}"));
+    EXPECT_TRUE(repo->finishSignOut());
+    EXPECT_TRUE(prefHas(QStringLiteral("extensionDetails")));
+    EXPECT_TRUE(repo->currentUser().isSuccess());
+    ASSERT_TRUE(logOut().isSuccess());
+    EXPECT_FALSE(prefHas(AccountRecords::kSignOutUnfinishedKey()));
+}
+
 TEST_F(SignOutTest, WithoutCallManagerTheSipStepsAreSkipped)
 {
     signedIn();

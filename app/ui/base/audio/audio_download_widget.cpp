@@ -1,5 +1,7 @@
 #include "ui/base/audio/audio_download_widget.h"
 
+#include "utils/dialog_folder.h"
+
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_rounded_card.h"
@@ -61,6 +63,7 @@ AudioDownloadWidget::AudioDownloadWidget(const QString& kind, const QString& id,
 
     loadingSub_ = bloc->isLoadingStream().listen([this](bool loading) {
         saving_ = loading;
+        update();
         progress_->setVisible(loading);
         label_->setText(loading ? S().downloadingAudio() + QStringLiteral("...") : QString());
     });
@@ -109,16 +112,15 @@ void AudioDownloadWidget::showEvent(QShowEvent* event)
 void AudioDownloadWidget::start()
 {
     const SaveDialog dialog = saveDialog() ? saveDialog() : SaveDialog(&platformSaveDialog);
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
     QString chosen;
     QPointer<AudioDownloadWidget> self(this);
     try {
-        chosen = dialog(window(), S().downloadAction(), folder + QLatin1Char('/') + proposedName(QDateTime::currentDateTime()),
+        chosen = dialog(window(), S().downloadAction(), DialogFolder::forSaving(proposedName(QDateTime::currentDateTime())),
                         QStringLiteral("MP3 (*.mp3)"));
     } catch (...) {
         chosen.clear();  // a failing dialog counts as a cancel
     }
+    DialogFolder::remember(chosen);
     if (!self) return;  // closed while the dialog was open
     if (chosen.isEmpty()) {
         finish();
@@ -143,6 +145,9 @@ void AudioDownloadWidget::finish()
 
 void AudioDownloadWidget::paintEvent(QPaintEvent*)
 {
+    // The card shows only while it has something to say: behind the save
+    // dialog it would be an empty box.
+    if (!saving_) return;
     QPainter p(this);
     DesktopRoundedCard::paint(p, QRectF(rect()), 16, QuorvixColorsX::colors(this).cardBackground);
 }

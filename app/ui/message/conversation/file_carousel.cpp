@@ -4,7 +4,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/media_manager/media_glyphs.h"
-#include "utils/quorvix_open_file.h"
+#include "ui/common/desktop_launcher.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -71,7 +71,7 @@ void FileCarouselTile::tap()
 {
     if (isImage_) return;
     // Opening checks that the type may be opened; a refusal leaves the tile.
-    QuorvixOpenFile::open(file_.path);
+    DesktopLauncher::openFile(this, file_.path);
 }
 
 void FileCarouselTile::remove()

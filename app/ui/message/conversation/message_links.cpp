@@ -2,17 +2,7 @@
 
 #include "build_settings.h"
 
-#include <QDesktopServices>
-
-namespace {
-
-MessageLinks::Launcher& launcher()
-{
-    static MessageLinks::Launcher l;
-    return l;
-}
-
-}  // namespace
+#include "ui/common/desktop_launcher.h"
 
 std::optional<QUrl> MessageLinks::webAddress(const QString& text)
 {
@@ -34,7 +24,7 @@ bool MessageLinks::isOpenableWebAddress(const QUrl& url)
 
 QUrl MessageLinks::mailAddress(const QString& text)
 {
-    return QUrl(QStringLiteral("mailto:") + text);
+    return DesktopLauncher::mailAddress(text);
 }
 
 QString MessageLinks::mapsBaseAddress()
@@ -57,14 +47,10 @@ QUrl MessageLinks::mapSearchAddress(const QString& text, const QString& baseAddr
 
 bool MessageLinks::launch(const QUrl& url)
 {
-    try {
-        return launcher() ? launcher()(url) : QDesktopServices::openUrl(url);
-    } catch (...) {
-        return false;
-    }
+    return DesktopLauncher::open(url) == DesktopLauncher::Outcome::opened;
 }
 
 void MessageLinks::setLauncher(Launcher l)
 {
-    launcher() = std::move(l);
+    DesktopLauncher::setOpener(std::move(l));
 }

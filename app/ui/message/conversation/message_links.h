@@ -20,7 +20,8 @@ public:
     // Whether `url` may be opened in the browser: a valid http or https
     // address with a host.
     static bool isOpenableWebAddress(const QUrl& url);
-    // "mailto:" followed by the address.
+    // "mailto:" with the address when it passes the e-mail rule, built from
+    // its parts (DesktopLauncher::mailAddress); an empty QUrl otherwise.
     static QUrl mailAddress(const QString& text);
     // The map service's search page for a street address: the build's map
     // base address, "/maps/search/" and "?api=1&query=" with the text
@@ -30,10 +31,9 @@ public:
     // The text encoded as ECMAScript's encodeURIComponent does.
     static QString encodeUriComponent(const QString& text);
 
-    // Opens `url` with the desktop (or the launcher set); false when it
-    // could not. Never throws.
+    // Opens `url` through DesktopLauncher; false when it could not. Never
+    // throws.
     static bool launch(const QUrl& url);
-    // Replaces the desktop launcher (QDesktopServices::openUrl); an empty
-    // function restores it.
+    // DesktopLauncher::setOpener.
     static void setLauncher(Launcher launcher);
 };

@@ -6,6 +6,7 @@
 #include "ui/common/navigation/desktop_bottom_sheet_view.h"
 #include "ui/message/conversation/entity_action_sheet.h"
 #include "ui/message/conversation/entity_detector.h"
+#include "ui/common/desktop_launcher.h"
 #include "ui/message/conversation/message_links.h"
 #include "ui/message/conversation/open_link_confirmation.h"
 
@@ -124,7 +125,9 @@ QList<SheetAction> SmsParsedTextWidget::entityActions(EntityType type, const QSt
         break;
     case EntityType::email:
         rows.append({EntityActionSheet::mail(), textStrings().sendEmailAction(),
-                     [trimmed] { MessageLinks::launch(MessageLinks::mailAddress(trimmed)); }});
+                     [self, trimmed] {
+                         if (self) DesktopLauncher::openLink(self, MessageLinks::mailAddress(trimmed));
+                     }});
         break;
     case EntityType::phone:
         rows.append({DesktopGlyph::call(), textStrings().actionCall(), [self, trimmed] {
@@ -133,7 +136,9 @@ QList<SheetAction> SmsParsedTextWidget::entityActions(EntityType type, const QSt
         break;
     case EntityType::address:
         rows.append({EntityActionSheet::mapMarker(), textStrings().viewOnMapAction(),
-                     [trimmed] { MessageLinks::launch(MessageLinks::mapSearchAddress(trimmed)); }});
+                     [self, trimmed] {
+                         if (self) DesktopLauncher::openLink(self, MessageLinks::mapSearchAddress(trimmed));
+                     }});
         break;
     case EntityType::mention: break;
     }
@@ -173,7 +178,10 @@ void SmsParsedTextWidget::openLink(const QString& text)
         return;
     }
     const QUrl address = *url;
-    OpenLinkConfirmation::ask(this, address, [address] { MessageLinks::launch(address); });
+    QPointer<SmsParsedTextWidget> self(this);
+    OpenLinkConfirmation::ask(this, address, [self, address] {
+        if (self) DesktopLauncher::openLink(self, address);
+    });
 }
 
 void SmsParsedTextWidget::copyText(const QString& text)

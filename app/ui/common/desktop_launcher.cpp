@@ -1,0 +1,140 @@
+#include "ui/common/desktop_launcher.h"
+
+#include "res/strings/custom_localizations_delegate.h"
+#include "ui/base/input/tx_validator.h"
+#include "ui/base/notices/show_snack_bar.h"
+#include "ui/media_manager/media_share_sheet.h"
+#include "utils/quorvix_open_file.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrlQuery>
+
+namespace {
+
+DesktopLauncher::Opener& opener()
+{
+    static DesktopLauncher::Opener current;
+    return current;
+}
+
+const StringsBase& strings()
+{
+    return *CustomLocalizationsDelegate::stringsBase;
+}
+
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool isMailAddress(const QUrl& url)
+{
+    if (!url.host().isEmpty() || !TXValidator::isEmail(url.path(QUrl::FullyDecoded))) return false;
+    if (!url.hasQuery()) return true;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        Q_UNUSED(value);
+        if (key != QLatin1String("subject") && key != QLatin1String("body")) return false;
+    }
+    return true;
+}
+
+bool isDialable(const QUrl& url)
+{
+    const QString number = url.path(QUrl::FullyDecoded);
+    if (number.isEmpty() || url.hasQuery() || !url.host().isEmpty()) return false;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number.at(i);
+        if (!c.isDigit() && !QStringLiteral("+*#-.() ").contains(c)) return false;
+    }
+    return true;
+}
+
+bool isLocalFileOrFolder(const QUrl& url)
+{
+    if (!url.isLocalFile()) return false;
+    const QFileInfo info(url.toLocalFile());
+    if (info.isDir()) return true;
+    return info.isFile() && QuorvixOpenFile::isAllowedName(info.canonicalFilePath());
+}
+
+}  // namespace
+
+bool DesktopLauncher::mayOpen(const QUrl& url)
+{
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return isWebAddress(url);
+    if (scheme == QLatin1String("mailto")) return isMailAddress(url);
+    if (scheme == QLatin1String("tel") || scheme == QLatin1String("sms")) return isDialable(url);
+    if (scheme == QLatin1String("file")) return isLocalFileOrFolder(url);
+    return false;
+}
+
+DesktopLauncher::Outcome DesktopLauncher::open(const QUrl& url)
+{
+    try {
+        if (!mayOpen(url)) return Outcome::refused;
+        const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+        return opened ? Outcome::opened : Outcome::nothingOpened;
+    } catch (...) {
+        return Outcome::nothingOpened;
+    }
+}
+
+QUrl DesktopLauncher::mailAddress(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    if (!TXValidator::isEmail(trimmed)) return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(trimmed, QUrl::DecodedMode);
+    return url.isValid() ? url : QUrl();
+}
+
+QString DesktopLauncher::linkFailureText(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::opened: return {};
+    case Outcome::refused: return strings().addressNotOpened();
+    case Outcome::nothingOpened: return strings().noProgramForLink();
+    }
+    return {};
+}
+
+bool DesktopLauncher::openLink(QWidget* context, const QUrl& url)
+{
+    const Outcome outcome = open(url);
+    if (outcome == Outcome::opened) return true;
+    showSnackBar(linkFailureText(outcome), context);
+    return false;
+}
+
+bool DesktopLauncher::openFile(QWidget* context, const QString& path, const QString& suggestedName)
+{
+    const std::optional<OpenResult> result = QuorvixOpenFile::open(path);
+    if (result && result->type == OpenResult::Type::done) return true;
+    if (result && result->type == OpenResult::Type::fileNotFound) {
+        showSnackBar(strings().fileMissing(), context);
+        return false;
+    }
+    // Refused or not taken: the file stays where it was saved, and the
+    // user is told where.
+    MediaShareSheet::show(context, path, suggestedName.isEmpty() ? QFileInfo(path).fileName() : suggestedName,
+                          fileNotOpenedNote(result, path));
+    return false;
+}
+
+QString DesktopLauncher::fileNotOpenedNote(const std::optional<OpenResult>& result, const QString& path)
+{
+    const QString why = result && result->type == OpenResult::Type::permissionDenied ? strings().fileTypeNotAllowed()
+                                                                                      : strings().noProgramForFile();
+    return why + QLatin1Char('\n') + QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+void DesktopLauncher::setOpener(Opener newOpener)
+{
+    opener() = std::move(newOpener);
+}

@@ -1,0 +1,190 @@
+#include "ui/common/desktop_launcher.h"
+
+#include "res/strings/custom_localizations_delegate.h"
+#include "support/current_strings.h"
+#include "support/wait.h"
+#include "ui/base/notices/snack_bar_view.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/media_manager/media_share_sheet.h"
+#include "ui/message/conversation/message_links.h"
+#include "ui/settings/external_links.h"
+#include "utils/quorvix_open_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const StringsBase& launcherStrings()
+{
+    return *CustomLocalizationsDelegate::stringsBase;
+}
+
+class DesktopLauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        DesktopLauncher::setOpener([this](const QUrl& url) {
+            handed << url;
+            return desktopTakes;
+        });
+    }
+    void TearDown() override
+    {
+        DesktopLauncher::setOpener({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QTemporaryDir dir;
+    QList<QUrl> handed;
+    bool desktopTakes = true;
+};
+
+// What may reach the desktop, whichever screen asks.
+TEST_F(DesktopLauncherTest, OnlyWhatTheClientMayOpenReachesTheDesktop)
+{
+    const QString pdf = write(QStringLiteral("fax.pdf"), "%PDF-1.4\n%%EOF\n");
+    const QString script = write(QStringLiteral("run.sh"), "#!/bin/sh\n");
+    struct Case {
+        QUrl url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {QUrl(QStringLiteral("https://help.example.com/faq")), true},
+        {QUrl(QStringLiteral("http://example.com")), true},
+        {QUrl(QStringLiteral("https:///no-host")), false},
+        {QUrl(QStringLiteral("javascript:alert(1)")), false},
+        {QUrl(QStringLiteral("ftp://example.com/file")), false},
+        {ExternalLinks::mailto(QStringLiteral("help@x.example"), QStringLiteral("a&b=c?"), QStringLiteral("hi")), true},
+        {QUrl(QStringLiteral("mailto:help@x.example?cc=other@y.example")), false},
+        {QUrl(QStringLiteral("mailto:not-an-address")), false},
+        {ExternalLinks::tel(QStringLiteral("+18005550100")), true},
+        {ExternalLinks::sms(QStringLiteral("+18005550100")), true},
+        {QUrl(QStringLiteral("tel:call-me")), false},
+        {QUrl::fromLocalFile(pdf), true},
+        {QUrl::fromLocalFile(dir.path()), true},
+        {QUrl::fromLocalFile(script), false},
+        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.pdf"))), false},
+        {QUrl(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        handed.clear();
+        EXPECT_EQ(DesktopLauncher::mayOpen(c.url), c.allowed);
+        EXPECT_EQ(DesktopLauncher::open(c.url),
+                  c.allowed ? DesktopLauncher::Outcome::opened : DesktopLauncher::Outcome::refused);
+        EXPECT_EQ(handed.size(), c.allowed ? 1 : 0);
+    }
+}
+
+// An address from a message text becomes a link only when it is one address,
+// and then exactly that address: nothing in it turns into a query.
+TEST_F(DesktopLauncherTest, AMessageAddressIsCheckedAndKeptWhole)
+{
+    struct Case {
+        QString text;
+        QString address;  // empty: refused
+    };
+    const Case cases[] = {
+        {QStringLiteral("ana.b+c@example.org"), QStringLiteral("ana.b+c@example.org")},
+        {QStringLiteral(" ana@example.org "), QStringLiteral("ana@example.org")},
+        {QStringLiteral("ab%3Fsubject=x@example.org"), QStringLiteral("ab%3Fsubject=x@example.org")},
+        {QStringLiteral("a%26cc=b@example.org"), QStringLiteral("a%26cc=b@example.org")},
+        {QStringLiteral("ana@example.org?subject=x"), QString()},
+        {QStringLiteral("ana@example.org&cc=b@example.org"), QString()},
+        {QStringLiteral("not an address"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QUrl url = MessageLinks::mailAddress(c.text);
+        if (c.address.isEmpty()) {
+            EXPECT_TRUE(url.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(url.path(QUrl::FullyDecoded), c.address);
+        EXPECT_FALSE(url.hasQuery());
+        // What the mail program reads back, decoding the link once.
+        EXPECT_EQ(QUrl::fromPercentEncoding(url.toString(QUrl::FullyEncoded).mid(7).toUtf8()), c.address);
+        EXPECT_TRUE(DesktopLauncher::mayOpen(url));
+    }
+}
+
+// A link nothing opened, or one refused, is said on the window; an opened one
+// says nothing.
+TEST_F(DesktopLauncherTest, ALinkNothingOpenedIsSaid)
+{
+    AppNavigator nav;
+    nav.resize(700, 500);
+    auto* page = new QWidget();
+    nav.push(page);
+    nav.show();
+    struct Case {
+        const char* name;
+        QUrl url;
+        bool takes;
+        QString said;
+    };
+    const Case cases[] = {
+        {"opened", QUrl(QStringLiteral("https://example.com")), true, QString()},
+        {"no browser", QUrl(QStringLiteral("https://example.com")), false, launcherStrings().noProgramForLink()},
+        {"no mail program", DesktopLauncher::mailAddress(QStringLiteral("ana@example.org")), false,
+         launcherStrings().noProgramForLink()},
+        {"refused address", MessageLinks::mailAddress(QStringLiteral("ana@example.org?x=y")), true,
+         launcherStrings().addressNotOpened()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (SnackBarView* old = SnackBarView::shownIn(&nav)) old->dismiss();
+        desktopTakes = c.takes;
+        EXPECT_EQ(DesktopLauncher::openLink(page, c.url), c.said.isEmpty());
+        SnackBarView* shown = SnackBarView::shownIn(&nav);
+        EXPECT_EQ(shown ? shown->message() : QString(), c.said);
+    }
+}
+
+// A saved file nothing opened: a sheet says so and where it is, with "Show in
+// folder"; a file gone is said.
+TEST_F(DesktopLauncherTest, ASavedFileNothingOpenedSaysWhereItIs)
+{
+    AppNavigator nav;
+    nav.resize(700, 600);
+    auto* page = new QWidget();
+    nav.push(page);
+    nav.show();
+    const QString invoice = write(QStringLiteral("invoice_7.pdf"), "%PDF-1.4\n%%EOF\n");
+    desktopTakes = false;
+    EXPECT_FALSE(DesktopLauncher::openFile(page, invoice));
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.first().toLocalFile(), QFileInfo(invoice).canonicalFilePath());
+    auto* sheet = nav.findChild<MediaShareSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->note(), launcherStrings().noProgramForFile() + QStringLiteral("\n") + QDir::toNativeSeparators(dir.path()));
+    QString shown;
+    MediaShareSheet::setFolderOpener([&](const QString& folder) {
+        shown = folder;
+        return true;
+    });
+    sheet->pressShowInFolder();
+    MediaShareSheet::setFolderOpener({});
+    EXPECT_EQ(shown, QFileInfo(invoice).absolutePath());
+
+    QFile::remove(invoice);
+    EXPECT_FALSE(DesktopLauncher::openFile(page, invoice));
+    ASSERT_NE(SnackBarView::shownIn(&nav), nullptr);
+    EXPECT_EQ(SnackBarView::shownIn(&nav)->message(), launcherStrings().fileMissing());
+}
+
+}  // namespace
