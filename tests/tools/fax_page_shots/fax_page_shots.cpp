@@ -8,6 +8,7 @@
 #include "support/wait.h"
 #include "support/zip_bytes.h"
 #include "ui/base/input/text_editing_controller.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/call_history/tab_controller.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -272,6 +273,7 @@ int main(int argc, char** argv)
         form->controller().addFile(sampleSound(files.path()));
         spinFor(600);
         shot("new-fax-refused-file");
+        if (SnackBarView* notice = SnackBarView::shownIn(&navigator)) notice->dismiss();
     }
     navigator.pop();
     spinFor(400);
