@@ -1,6 +1,7 @@
 """Faxes: the received and sent lists with paging and search, the domain's
 fax lines, documents (a document still in transmission answers 424), the
-multipart upload of a new fax, resending and editing a fax line.
+multipart upload of a new fax (PDF, TIFF, JPEG, PNG, Word and Excel
+documents), resending and editing a fax line.
 
 Data per domain is seeded from fixture_fax.json at the first use after each
 reset; documents are the real PDF files under documents/."""
@@ -9,10 +10,12 @@ import copy
 import datetime
 import email.parser
 import email.policy
+import io
 import json
 import os
 import re
 import secrets
+import zipfile
 
 # Set by the service when it loads this module.
 service = globals().get("service")
@@ -30,8 +33,13 @@ IN_TRANSMISSION = 1
 FAX_NUMBER = re.compile(r"^\+?[0-9]{7,15}$")
 MAX_FILES = 10
 MAX_FILE_BYTES = 10 * 1024 * 1024
-# What a document may start with: a PDF, a JPEG or a PNG image.
-DOCUMENT_STARTS = (b"%PDF-", b"\xff\xd8\xff", b"\x89PNG\r\n\x1a\n")
+# The documents a fax may carry, told by their content: a PDF; a TIFF, JPEG or
+# PNG image; a Word or Excel 97 document (a compound file); a Word or Excel
+# document of today (a ZIP archive holding the document's or the workbook's
+# main part). The service turns each into fax pages.
+DOCUMENT_STARTS = (b"%PDF-", b"II*\x00", b"MM\x00*", b"\xff\xd8\xff", b"\x89PNG\r\n\x1a\n",
+                   b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1")
+ZIP_MAIN_PARTS = ("word/document.xml", "xl/workbook.xml")
 
 
 def _data():
@@ -165,6 +173,20 @@ def fax_line_edit(request, uuid):
     return error(404, "Fax line not found")
 
 
+def _is_document(data):
+    """Whether `data` is a document the service can fax."""
+    if data.startswith(DOCUMENT_STARTS):
+        return True
+    if not data.startswith(b"PK\x03\x04"):
+        return False
+    try:
+        with zipfile.ZipFile(io.BytesIO(data)) as archive:
+            names = set(archive.namelist())
+    except (zipfile.BadZipFile, ValueError):
+        return False
+    return any(part in names for part in ZIP_MAIN_PARTS)
+
+
 def _multipart(request):
     ctype = request.headers.get("Content-Type") or ""
     if not ctype.startswith("multipart/form-data"):
@@ -204,8 +226,9 @@ def fax_send(request):
     for f in files:
         if f["field"] != "files[]":
             return error(400, "Invalid fax", detail="files: documents go in the field files[].")
-        if len(f["data"]) > MAX_FILE_BYTES or not f["data"].startswith(DOCUMENT_STARTS):
-            return error(400, "Invalid fax", detail="files: every document must be a PDF file or an image.")
+        if len(f["data"]) > MAX_FILE_BYTES or not _is_document(f["data"]):
+            return error(400, "Invalid fax", detail="files: every document must be a PDF, TIFF, JPEG, PNG, "
+                                                    "Word or Excel document.")
     fax = {
         "faxFileUuid": "0e5f9a10-%s-4000-9000-%s" % (secrets.token_hex(2), secrets.token_hex(6)),
         "faxMode": "tx", "faxDestination": destination, "faxFileType": "pdf",

@@ -4,6 +4,7 @@ Kamailio reports. Each test starts its own service on free loopback ports
 with a throw-away certificate; no other peer is needed."""
 
 import datetime
+import io
 import json
 import os
 import shutil
@@ -17,6 +18,7 @@ import time
 import unittest
 import urllib.error
 import urllib.request
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = {"username": "demo@quorvix.test", "password": "Demo-Passw0rd"}
@@ -588,6 +590,74 @@ class InvoicePayments(ServiceCase):
             with self.subTest(what):
                 self.assertEqual(self.pay(service, token, invoice, key), (400, reason))
         self.assertEqual(self.payments(service, token), ["inv-0001"] + before)
+
+
+class FaxDocuments(ServiceCase):
+    """A new fax carries the documents the client attaches: each kind is
+    taken and listed first in Sent; anything else is refused and not
+    listed."""
+
+    @staticmethod
+    def office_zip(*parts):
+        out = io.BytesIO()
+        with zipfile.ZipFile(out, "w") as archive:
+            archive.writestr("[Content_Types].xml", "<Types/>")
+            for part in parts:
+                archive.writestr(part, "<x/>")
+        return out.getvalue()
+
+    def send(self, service, token, filename, content_type, data):
+        boundary = "fax-boundary-7f3a"
+        body = b""
+        for name, value in (("faxDestination", "13055558812"), ("faxCallerIdNumber", "+13055550190"),
+                            ("recipientName", filename)):
+            body += ("--%s\r\nContent-Disposition: form-data; name=\"%s\"\r\n\r\n%s\r\n"
+                     % (boundary, name, value)).encode()
+        body += ("--%s\r\nContent-Disposition: form-data; name=\"files[]\"; filename=\"%s\"\r\n"
+                 "Content-Type: %s\r\n\r\n" % (boundary, filename, content_type)).encode()
+        body += data + ("\r\n--%s--\r\n" % boundary).encode()
+        request = urllib.request.Request(service.url + "/main/api/faxes", data=body, method="POST")
+        request.add_header("Content-Type", "multipart/form-data; boundary=" + boundary)
+        request.add_header("Authorization", "Bearer " + token)
+        try:
+            with urllib.request.urlopen(request, context=service.tls, timeout=20) as reply:
+                return reply.status
+        except urllib.error.HTTPError as e:
+            return e.code
+
+    def sent_names(self, service, token):
+        status, answer = service.ask("GET", "/main/api/faxes/domain/%s/mode/tx?limit=100" % DOMAIN, token=token)
+        self.assertEqual(status, 200)
+        return [fax.get("recipientName") for fax in answer["items"]]
+
+    def test_each_fax_document_is_taken_and_listed_in_sent(self):
+        service = self.start()
+        token = self.sign_in(service)["token"]
+        compound = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504)
+        office = "application/vnd.openxmlformats-officedocument."
+        cases = [
+            ("contract.pdf", "application/pdf", b"%PDF-1.4\n%%EOF\n", 201),
+            ("scan.tif", "image/tiff", b"II*\x00" + bytes(60), 201),
+            ("scan-mm.tiff", "image/tiff", b"MM\x00*" + bytes(60), 201),
+            ("photo.jpg", "image/jpeg", b"\xff\xd8\xff\xe0" + bytes(60), 201),
+            ("photo.png", "image/png", b"\x89PNG\r\n\x1a\n" + bytes(60), 201),
+            ("letter.doc", "application/msword", compound, 201),
+            ("sums.xls", "application/vnd.ms-excel", compound, 201),
+            ("letter.docx", office + "wordprocessingml.document", self.office_zip("word/document.xml"), 201),
+            ("sums.xlsx", office + "spreadsheetml.sheet", self.office_zip("xl/workbook.xml"), 201),
+            ("song.mp3", "audio/mpeg", b"ID3\x04" + bytes(60), 400),
+            ("notes.docx", office + "wordprocessingml.document", self.office_zip("notes.txt"), 400),
+            ("broken.docx", office + "wordprocessingml.document", b"PK\x03\x04" + bytes(60), 400),
+            ("notes.txt", "text/plain", b"hello", 400),
+        ]
+        for filename, content_type, data, status in cases:
+            with self.subTest(filename):
+                self.assertEqual(self.send(service, token, filename, content_type, data), status)
+                listed = self.sent_names(service, token)
+                if status == 201:
+                    self.assertEqual(listed[0], filename)
+                else:
+                    self.assertNotIn(filename, listed)
 
 if __name__ == "__main__":
     unittest.main()

@@ -303,7 +303,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::to, u"To"},
     {StringKey::unableFaxDocument, u"Sorry, fax view is unavailable while transmitting"},
     {StringKey::viewPdf, u"View PDF"},
-    {StringKey::faxFileNotAccepted, u"Only PDF files and JPG, JPEG or PNG images that can be read can be attached"},
+    {StringKey::faxFileNotAccepted, u"This file cannot be faxed: attach a readable PDF, TIF, TIFF, JPG, JPEG, PNG, DOC, DOCX, XLS or XLSX document"},
     {StringKey::faxFileTooLarge, u"The file is larger than 6 MB and was not attached"},
     {StringKey::faxNotAccepted, u"The fax service did not confirm the fax. Check the Sent list before sending it again"},
     // Settings, calling mode, audio devices, security, call reports

@@ -303,7 +303,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::to, u"Para"},
     {StringKey::unableFaxDocument, u"Lo sentimos, la vista previa del fax no está disponible durante la transmisión"},
     {StringKey::viewPdf, u"Ver PDF"},
-    {StringKey::faxFileNotAccepted, u"Solo se pueden adjuntar archivos PDF e imágenes JPG, JPEG o PNG legibles"},
+    {StringKey::faxFileNotAccepted, u"Este archivo no se puede enviar por fax: adjunte un documento PDF, TIF, TIFF, JPG, JPEG, PNG, DOC, DOCX, XLS o XLSX legible"},
     {StringKey::faxFileTooLarge, u"El archivo supera los 6 MB y no se adjuntó"},
     {StringKey::faxNotAccepted, u"El servicio de fax no confirmó el fax. Revise la lista de enviados antes de volver a enviarlo"},
     // Settings, calling mode, audio devices, security, call reports

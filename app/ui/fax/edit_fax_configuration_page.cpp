@@ -13,7 +13,7 @@
 #include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/common/sheet_page_parts.h"
-#include "ui/contacts/contact_glyphs.h"
+#include "ui/fax/fax_form_parts.h"
 #include "ui/fax/fax_glyphs.h"
 
 #include <QEvent>
@@ -46,20 +46,15 @@ EditFaxConfigurationPage::EditFaxConfigurationPage(FaxConfiguration configuratio
     column->setContentsMargins(30, 20, 30, 20);
     column->setSpacing(0);
     QWidget* body = column->parentWidget();
-    TXText::Style titleStyle;
-    titleStyle.size = 18;
-    titleStyle.weight = 600;
-    titleStyle.alignment = Qt::AlignCenter;
-    title_ = new TXText(S().editFaxConfigTitle(), titleStyle, body);
+    title_ = FaxFormParts::title(S().editFaxConfigTitle(), body);
     column->addWidget(title_);
     column->addSpacing(10);
 
-    const QColor iconColor = QuorvixColorsX::colors(this).textSecondary;
     TXTextField::Options name;
     name.inputType = TXTextField::InputType::name;
     name.maxLength = kNameMaxLength;
     name.validator = TXValidator::required();
-    name.prefixIcon = ContactGlyphs::icon(FaxGlyphs::fax(), iconColor, 18);
+    name.prefixIcon = FaxFormParts::fieldIcon(FaxGlyphs::fax(), this);
     nameField_ = new TXTextField(name_, S().faxName(), name, body);
     column->addWidget(nameField_);
     column->addSpacing(30);
@@ -67,7 +62,7 @@ EditFaxConfigurationPage::EditFaxConfigurationPage(FaxConfiguration configuratio
     TXTextField::Options mail;
     mail.inputType = TXTextField::InputType::emailAddress;
     mail.validator = TXValidator::email();
-    mail.prefixIcon = ContactGlyphs::icon(FaxGlyphs::mail(), iconColor, 18);
+    mail.prefixIcon = FaxFormParts::fieldIcon(FaxGlyphs::mail(), this);
     emailField_ = new TXTextField(email_, S().faxEmail(), mail, body);
     column->addWidget(emailField_);
     column->addSpacing(40);

@@ -8,8 +8,8 @@
 class QImage;
 
 // One attached file of the New fax form: an image as a 160 x 160 tile with
-// its extension and size along the bottom, any other file as a 40-high row
-// with the same text. A click opens the file with the desktop's default
+// its caption (the picked file's name and size) along the bottom, any other
+// file as a 40-high row with the same text. A click opens the file with the desktop's default
 // application; the bin removes it.
 class FaxAttachmentView : public QWidget {
     Q_OBJECT

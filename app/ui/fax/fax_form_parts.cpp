@@ -1,9 +1,15 @@
 #include "ui/fax/fax_form_parts.h"
 
+#include "res/strings/custom_localizations_delegate.h"
+#include "res/strings/strings_base.h"
 #include "res/theme/quorvix_colors.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_glyph_view.h"
+#include "ui/base/input/masked_text_input_formatter.h"
+#include "ui/base/input/tx_text_field.h"
 #include "ui/base/text/tx_text.h"
+#include "ui/contacts/contact_glyphs.h"
+#include "ui/fax/fax_destination.h"
 #include "ui/fax/fax_glyphs.h"
 
 #include <QHBoxLayout>
@@ -47,6 +53,49 @@ private:
 };
 
 }  // namespace
+
+TXText* FaxFormParts::title(const QString& text, QWidget* parent)
+{
+    TXText::Style style;
+    style.size = 18;
+    style.weight = 600;
+    style.alignment = Qt::AlignCenter;
+    return new TXText(text, style, parent);
+}
+
+QIcon FaxFormParts::fieldIcon(const DesktopGlyph& glyph, const QWidget* view)
+{
+    return ContactGlyphs::icon(glyph, QuorvixColorsX::colors(view).textSecondary, 18);
+}
+
+FaxFormParts::RecipientBlock FaxFormParts::RecipientBlock::add(QVBoxLayout* column, QWidget* body,
+                                                              TextEditingController* text)
+{
+    const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+    RecipientBlock block;
+    block.label = sectionLabel(s.to() + QLatin1Char(':'), body);
+    column->addWidget(block.label);
+    TXTextField::Options number;
+    number.inputType = TXTextField::InputType::phone;
+    number.inputFormatter = {std::make_shared<MaskedTextInputFormatter>(FaxDestination::kMask,
+                                                                        FaxDestination::kSeparator)};
+    number.validator = FaxDestination::validator();
+    number.prefixIcon = fieldIcon(FaxGlyphs::dialpad(), body);
+    number.hint = FaxDestination::kMask;
+    block.field = new TXTextField(text, s.faxRecipientNumberLabel(), number, body);
+    column->addWidget(block.field);
+    block.info = note(s.faxRecipientNumberInfo(), body);
+    column->addWidget(block.info);
+    return block;
+}
+
+void FaxFormParts::RecipientBlock::retext() const
+{
+    const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+    label->setText(s.to() + QLatin1Char(':'));
+    field->setLabel(s.faxRecipientNumberLabel());
+    info->setText(s.faxRecipientNumberInfo());
+}
 
 TXText* FaxFormParts::sectionLabel(const QString& text, QWidget* parent)
 {

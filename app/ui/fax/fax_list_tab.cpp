@@ -8,6 +8,7 @@
 #include "ui/base/list/filter_widget.h"
 #include "ui/base/list_view/paged_list_frame.h"
 #include "ui/base/list_view/row_list_view.h"
+#include "ui/base/desktop/desktop_format.h"
 #include "ui/call_history/call_history_view_parts.h"
 #include "ui/fax/fax_row_delegate.h"
 
@@ -72,6 +73,16 @@ FaxListTab::FaxListTab(Inputs inputs, QWidget* parent) : QWidget(parent), in_(st
     frame_ = new PagedListFrame(search_, list_, empty_, *in_.fullLoading, *in_.pageLoading, 70, this);
     column->addWidget(frame_);
 
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { forgetRows(); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (built_.size() == model_->rowCount() - (last - first + 1))
+            built_.insert(first, last - first + 1, std::nullopt);
+        else
+            forgetRows();
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        for (int row = from.row(); row <= to.row() && row < built_.size(); ++row) built_[row].reset();
+    });
     connect(list_, &RowListView::reachedEnd, this, [this] {
         if (in_.onNextPage) in_.onNextPage();
     });
@@ -109,7 +120,24 @@ FaxListTab::~FaxListTab()
 FaxRow FaxListTab::rowAt(int row) const
 {
     if (row < 0 || row >= model_->rowCount()) return {};
-    return in_.rowOf(model_->rowAt(row), terms_->text());
+    const QString terms = terms_->text();
+    const QDate today = QDate::currentDate();
+    if (terms != builtTerms_ || today != builtDay_ || built_.size() != model_->rowCount()) {
+        forgetRows();
+        builtTerms_ = terms;
+        builtDay_ = today;
+    }
+    std::optional<FaxRow>& kept = built_[row];
+    if (!kept) {
+        kept = in_.rowOf(model_->rowAt(row), terms);
+        if (kept->date) kept->dateText = desktopRelativeDate(this, *kept->date);
+    }
+    return *kept;
+}
+
+void FaxListTab::forgetRows() const
+{
+    built_ = QList<std::optional<FaxRow>>(model_->rowCount());
 }
 
 void FaxListTab::fillView()
@@ -154,6 +182,7 @@ void FaxListTab::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         search_->setHint(CustomLocalizationsDelegate::stringsBase->faxSearch());
+        forgetRows();
         list_->viewport()->update();
     }
 }

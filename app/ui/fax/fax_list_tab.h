@@ -7,10 +7,13 @@
 #include "utils/rx/behavior_subject.h"
 #include "utils/rx/subscription.h"
 
+#include <QDate>
 #include <QElapsedTimer>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class FaxRowDelegate;
 class FilterWidget;
@@ -60,6 +63,9 @@ public:
     PagedListFrame* frame() const { return frame_; }
     FaxRowDelegate* delegate() const { return delegate_; }
     const ListRowsModel<FaxModel>& rows() const { return *model_; }
+    // What row `row` shows. Each row is built once and kept until its fax,
+    // the search text, the language or the day changes: painting and hit
+    // tests read the kept row.
     FaxRow rowAt(int row) const;
     bool listEmpty() const { return listEmpty_; }
     CallHistoryViewParts::EmptyState* emptyState() const { return empty_; }
@@ -72,6 +78,7 @@ protected:
 private:
     void fillView();
     void updatePulse();
+    void forgetRows() const;
 
     Inputs in_;
     TextEditingController* terms_ = nullptr;
@@ -84,6 +91,9 @@ private:
     QTimer* pulseTimer_ = nullptr;
     QElapsedTimer pulseClock_;
     bool listEmpty_ = false;
+    mutable QList<std::optional<FaxRow>> built_;
+    mutable QString builtTerms_;
+    mutable QDate builtDay_;
     Subscription listSub_;
 };
 

@@ -4,7 +4,6 @@
 #include "res/strings/strings_base.h"
 #include "res/theme/quorvix_colors.h"
 #include "res/theme/quorvix_colors_x.h"
-#include "ui/base/desktop/desktop_format.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "ui/base/list/list_item_metrics.h"
 #include "ui/base/list_view/row_text.h"
@@ -33,22 +32,17 @@ QFont secondaryFont()
     return DesktopUI::font(12);
 }
 
-QString dateText(const FaxRow& row, const QWidget* view)
-{
-    return row.date ? desktopRelativeDate(view, *row.date) : QString();
-}
-
 }  // namespace
 
 FaxRowDelegate::FaxRowDelegate(RowOf rowOf, QObject* parent) : PaintedRowDelegate(parent), rowOf_(std::move(rowOf))
 {
 }
 
-int FaxRowDelegate::dateWidth(const FaxRow& row, const QWidget* view) const
+int FaxRowDelegate::dateWidth(const FaxRow& row) const
 {
     if (!row.date) return 0;
     const QFontMetricsF metrics(secondaryFont());
-    return std::max(kDateWidth, static_cast<int>(std::ceil(metrics.horizontalAdvance(dateText(row, view)))) + 2);
+    return std::max(kDateWidth, static_cast<int>(std::ceil(metrics.horizontalAdvance(row.dateText))) + 2);
 }
 
 QList<RowButton> FaxRowDelegate::layoutButtons(const FaxRow& row, const QRect& rect) const
@@ -111,10 +105,10 @@ void FaxRowDelegate::paintRow(QPainter& p, const QRect& rect, const QModelIndex&
     int right = rect.right() + 1 - kSidePadding;
     if (room > 0) right -= room * (kButtonSize + kActionGap) - kActionGap + kDateGap;
     const qreal middle = rect.top() + rect.height() / 2.0;
-    const int width = dateWidth(row, view);
+    const int width = dateWidth(row);
     if (width > 0) {
         const QRectF dateBox(right - width, rect.top(), width, rect.height());
-        RowText::paintElided(p, dateBox, dateText(row, view), secondaryFont(), c.textSecondary, Qt::AlignRight);
+        RowText::paintElided(p, dateBox, row.dateText, secondaryFont(), c.textSecondary, Qt::AlignRight);
         right -= width;
     }
     if (row.pill) {

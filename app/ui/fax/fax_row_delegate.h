@@ -5,7 +5,8 @@
 
 #include <functional>
 
-// Paints the rows of the fax lists: the leading icon (a fax on its way
+// Paints the rows of the fax lists (as the list built them, see
+// FaxListTab::rowAt): the leading icon (a fax on its way
 // pulses), the title with the search text marked, the subtitle, the status
 // pill, the date (right-aligned, at least 60 wide) and the row's actions.
 class FaxRowDelegate : public PaintedRowDelegate {
@@ -34,7 +35,7 @@ protected:
 
 private:
     QList<RowButton> layoutButtons(const FaxRow& row, const QRect& rect) const;
-    int dateWidth(const FaxRow& row, const QWidget* view) const;
+    int dateWidth(const FaxRow& row) const;
 
     RowOf rowOf_;
     qreal pulse_ = 1;

@@ -28,6 +28,9 @@ struct FaxRow {
     // The status pill, when the status has a name.
     std::optional<FaxStatus> pill;
     std::optional<QDateTime> date;
+    // The date as the list shows it (relative to today, in the language
+    // shown), made by the list when it builds the row.
+    QString dateText;
     QList<Action> actions;
     // The room kept for actions, so that the dates of a list line up.
     int actionSlots = 0;

@@ -84,6 +84,7 @@ void NewFaxBloC::addFile(const QString& path)
             return;
         }
         attached_.append(FileSelectedModel(file));
+        pickedNames_.insert(file, QFileInfo(path).fileName());
         sinkAdd(files_, attached_);
         sinkAdd(filesState_, attached_.size() >= FaxAttachment::kMaxFiles ? kFilesLimit : kFilesOpen);
     } catch (...) {
@@ -91,9 +92,15 @@ void NewFaxBloC::addFile(const QString& path)
     }
 }
 
+QString NewFaxBloC::pickedName(const QString& path) const
+{
+    return pickedNames_.value(path, QFileInfo(path).fileName());
+}
+
 void NewFaxBloC::removeAttachedFile(const QString& path)
 {
     attached_.removeIf([&path](const FileSelectedModel& file) { return file.path == path; });
+    pickedNames_.remove(path);
     removePrepared(path);
     sinkAdd(files_, attached_);
     sinkAdd(filesState_, kFilesOpen);

@@ -9,6 +9,7 @@
 #include "utils/logger.h"
 #include "utils/rx/behavior_subject.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -43,8 +44,8 @@ public:
     // files are attached or the last pick was too large.
     void pickFile(QWidget* parent);
     // Checks `path`, prepares an image, attaches it when it fits. A file
-    // that is not a readable PDF or image, or too large, is refused with
-    // its message.
+    // that is not one of the documents a fax carries (see FaxAttachment),
+    // or too large, is refused with its message.
     void addFile(const QString& path);
     // Removes every attached file with that path.
     void removeAttachedFile(const QString& path);
@@ -56,6 +57,9 @@ public:
 
     // The fax copies of images made for this form and not yet removed.
     const QSet<QString>& preparedFiles() const { return prepared_; }
+    // The name the user picked an attached file under (an image's fax copy
+    // is shown under the picked image's name).
+    QString pickedName(const QString& path) const;
 
     void dispose() override;
 
@@ -68,6 +72,7 @@ private:
     std::shared_ptr<Logger> logger_;
     QList<FileSelectedModel> attached_;
     QSet<QString> prepared_;
+    QHash<QString, QString> pickedNames_;
     BehaviorSubject<QList<FileSelectedModel>> files_{QList<FileSelectedModel>()};
     BehaviorSubject<QStringList> lines_;
     BehaviorSubject<int> filesState_;

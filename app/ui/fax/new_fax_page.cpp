@@ -5,7 +5,6 @@
 #include "res/theme/quorvix_colors.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/buttons/tx_button.h"
-#include "ui/base/input/masked_text_input_formatter.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_dropdown_widget.h"
 #include "ui/base/input/tx_text_field.h"
@@ -16,7 +15,6 @@
 #include "ui/common/navigation/desktop_bottom_sheet_view.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/common/sheet_page_parts.h"
-#include "ui/contacts/contact_glyphs.h"
 #include "ui/fax/fax_attachment_view.h"
 #include "ui/fax/fax_destination.h"
 #include "ui/fax/fax_form_parts.h"
@@ -40,12 +38,6 @@ const StringsBase& S()
 }
 
 constexpr int kTilesPerRow = 4;
-
-// The glyph of a field's front, drawn in the secondary text colour.
-QIcon fieldIcon(const DesktopGlyph& glyph, const QWidget* view)
-{
-    return ContactGlyphs::icon(glyph, QuorvixColorsX::colors(view).textSecondary, 18);
-}
 
 // The card asking whether a fax without documents is sent.
 class NoAttachmentCard : public QWidget {
@@ -123,11 +115,7 @@ NewFaxPage::NewFaxPage(QWidget* parent) : QWidget(parent), StateWithBloC<NewFaxB
     QVBoxLayout* column = SheetPageParts::frame(this);
     column->setSpacing(8);
     QWidget* body = column->parentWidget();
-    TXText::Style titleStyle;
-    titleStyle.size = 18;
-    titleStyle.weight = 600;
-    titleStyle.alignment = Qt::AlignCenter;
-    title_ = new TXText(S().sendNewFaxTitle(), titleStyle, body);
+    title_ = FaxFormParts::title(S().sendNewFaxTitle(), body);
     column->addWidget(title_);
 
     fromLabel_ = FaxFormParts::sectionLabel(S().from() + QLatin1Char(':'), body);
@@ -140,25 +128,13 @@ NewFaxPage::NewFaxPage(QWidget* parent) : QWidget(parent), StateWithBloC<NewFaxB
     column->addWidget(fromSlot_);
     showLines({});
 
-    toLabel_ = FaxFormParts::sectionLabel(S().to() + QLatin1Char(':'), body);
-    column->addWidget(toLabel_);
-    TXTextField::Options number;
-    number.inputType = TXTextField::InputType::phone;
-    number.inputFormatter = {std::make_shared<MaskedTextInputFormatter>(FaxDestination::kMask,
-                                                                        FaxDestination::kSeparator)};
-    number.validator = FaxDestination::validator();
-    number.prefixIcon = fieldIcon(FaxGlyphs::dialpad(), this);
-    number.hint = FaxDestination::kMask;
-    recipient_ = new TXTextField(recipientText_, S().faxRecipientNumberLabel(), number, body);
-    column->addWidget(recipient_);
-    recipientInfo_ = FaxFormParts::note(S().faxRecipientNumberInfo(), body);
-    column->addWidget(recipientInfo_);
+    recipientBlock_ = FaxFormParts::RecipientBlock::add(column, body, recipientText_);
 
     TXTextField::Options name;
     name.inputType = TXTextField::InputType::name;
     name.inputCapitalization = TXTextField::Capitalization::sentences;
     name.maxLength = kNameMaxLength;
-    name.prefixIcon = fieldIcon(DesktopGlyph::person(), this);
+    name.prefixIcon = FaxFormParts::fieldIcon(DesktopGlyph::person(), this);
     name_ = new TXTextField(nameText_, S().faxRecipientNameLabel(), name, body);
     column->addWidget(name_);
     nameInfo_ = FaxFormParts::note(S().faxRecipientNameInfo(), body);
@@ -169,7 +145,7 @@ NewFaxPage::NewFaxPage(QWidget* parent) : QWidget(parent), StateWithBloC<NewFaxB
     notes.inputCapitalization = TXTextField::Capitalization::sentences;
     notes.maxLines = 3;
     notes.maxLength = kNotesMaxLength;
-    notes.prefixIcon = fieldIcon(FaxGlyphs::document(), this);
+    notes.prefixIcon = FaxFormParts::fieldIcon(FaxGlyphs::document(), this);
     notes_ = new TXTextField(notesText_, S().faxNotes(), notes, body);
     column->addWidget(notes_);
     notesInfo_ = FaxFormParts::note(S().optional(), body);
@@ -259,7 +235,7 @@ void NewFaxPage::showFiles(const QList<FileSelectedModel>& files)
     views_.clear();
     int tile = 0;
     for (const FileSelectedModel& file : files) {
-        QString caption = file.extension();
+        QString caption = bloc->pickedName(file.path);
         try {
             caption += QStringLiteral("  (") + file.size() + QLatin1Char(')');
         } catch (...) {
@@ -293,7 +269,7 @@ void NewFaxPage::sendPressed()
 {
     bloc->validateFiles();
     const bool fromBad = from_->validate().has_value();
-    const bool numberBad = recipient_->validate().has_value();
+    const bool numberBad = recipientBlock_.field->validate().has_value();
     if (fromBad || numberBad) return;
     if (!bloc->filesEmpty()) {
         prepareAndSend();
@@ -317,7 +293,7 @@ void NewFaxPage::prepareAndSend()
     const std::optional<QString> destination = FaxDestination::fromField(recipientText_->text());
     // The field's check ran before; a number changed since is checked again.
     if (!destination || fromNumber_.isEmpty()) {
-        recipient_->validate();
+        recipientBlock_.field->validate();
         from_->validate();
         return;
     }
@@ -333,9 +309,7 @@ void NewFaxPage::retext()
 {
     title_->setText(S().sendNewFaxTitle());
     fromLabel_->setText(S().from() + QLatin1Char(':'));
-    toLabel_->setText(S().to() + QLatin1Char(':'));
-    recipient_->setLabel(S().faxRecipientNumberLabel());
-    recipientInfo_->setText(S().faxRecipientNumberInfo());
+    recipientBlock_.retext();
     name_->setLabel(S().faxRecipientNameLabel());
     nameInfo_->setText(S().faxRecipientNameInfo());
     notes_->setLabel(S().faxNotes());

@@ -2,6 +2,7 @@
 
 #include "ui/base/bloc/state_with_bloc.h"
 #include "ui/common/navigation/desktop_wide_sheet.h"
+#include "ui/fax/fax_form_parts.h"
 #include "ui/fax/new_fax_bloc.h"
 #include "utils/rx/subscription.h"
 
@@ -36,7 +37,7 @@ public:
     NewFaxBloC& controller() const { return *bloc; }
     TXDropdownWidget* fromField() const { return from_; }
     QString fromNumber() const { return fromNumber_; }
-    TXTextField* recipientField() const { return recipient_; }
+    TXTextField* recipientField() const { return recipientBlock_.field; }
     TextEditingController* recipientText() const { return recipientText_; }
     TextEditingController* nameText() const { return nameText_; }
     TextEditingController* notesText() const { return notesText_; }
@@ -72,13 +73,11 @@ private:
     TextEditingController* notesText_ = nullptr;
     TXText* title_ = nullptr;
     TXText* fromLabel_ = nullptr;
-    TXText* toLabel_ = nullptr;
-    TXText* recipientInfo_ = nullptr;
     TXText* nameInfo_ = nullptr;
     TXText* notesInfo_ = nullptr;
     TXText* addLabel_ = nullptr;
     TXText* addInfo_ = nullptr;
-    TXTextField* recipient_ = nullptr;
+    FaxFormParts::RecipientBlock recipientBlock_;
     TXTextField* name_ = nullptr;
     TXTextField* notes_ = nullptr;
     QWidget* tiles_ = nullptr;

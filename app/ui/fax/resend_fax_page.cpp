@@ -5,7 +5,6 @@
 #include "res/theme/quorvix_colors.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/buttons/tx_button.h"
-#include "ui/base/input/masked_text_input_formatter.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/base/list/loading_full_page_widget.h"
@@ -14,7 +13,6 @@
 #include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/common/sheet_page_parts.h"
-#include "ui/contacts/contact_glyphs.h"
 #include "ui/fax/fax_destination.h"
 #include "ui/fax/fax_document_name.h"
 #include "ui/fax/fax_form_parts.h"
@@ -48,11 +46,7 @@ ResendFaxPage::ResendFaxPage(FaxModel fax, QWidget* parent)
     QVBoxLayout* column = SheetPageParts::frame(this);
     column->setSpacing(8);
     QWidget* body = column->parentWidget();
-    TXText::Style titleStyle;
-    titleStyle.size = 18;
-    titleStyle.weight = 600;
-    titleStyle.alignment = Qt::AlignCenter;
-    title_ = new TXText(S().resendFaxTitle(), titleStyle, body);
+    title_ = FaxFormParts::title(S().resendFaxTitle(), body);
     column->addWidget(title_);
 
     fromLabel_ = FaxFormParts::sectionLabel(S().from() + QLatin1Char(':'), body);
@@ -70,19 +64,7 @@ ResendFaxPage::ResendFaxPage(FaxModel fax, QWidget* parent)
     small.themeColor = &QuorvixColors::textSecondary;
     column->addWidget(new TXText(fax_.faxCallerIdName.value_or(QString()), small, body));
 
-    toLabel_ = FaxFormParts::sectionLabel(S().to() + QLatin1Char(':'), body);
-    column->addWidget(toLabel_);
-    TXTextField::Options number;
-    number.inputType = TXTextField::InputType::phone;
-    number.inputFormatter = {std::make_shared<MaskedTextInputFormatter>(FaxDestination::kMask,
-                                                                        FaxDestination::kSeparator)};
-    number.validator = FaxDestination::validator();
-    number.prefixIcon = ContactGlyphs::icon(FaxGlyphs::dialpad(), QuorvixColorsX::colors(this).textSecondary, 18);
-    number.hint = FaxDestination::kMask;
-    recipient_ = new TXTextField(recipientText_, S().faxRecipientNumberLabel(), number, body);
-    column->addWidget(recipient_);
-    recipientInfo_ = FaxFormParts::note(S().faxRecipientNumberInfo(), body);
-    column->addWidget(recipientInfo_);
+    recipientBlock_ = FaxFormParts::RecipientBlock::add(column, body, recipientText_);
     column->addSpacing(6);
 
     column->addWidget(FaxFormParts::readOnly(DesktopGlyph::person(), S().faxRecipientNameLabel(),
@@ -135,7 +117,7 @@ ResendFaxPage::~ResendFaxPage()
 
 void ResendFaxPage::sendPressed()
 {
-    if (recipient_->validate()) return;
+    if (recipientBlock_.field->validate()) return;
     const std::optional<QString> destination = FaxDestination::fromField(recipientText_->text());
     if (!destination || !fax_.faxFileUuid || fax_.faxFileUuid->isEmpty()) return;
     bloc->resendFax(*fax_.faxFileUuid, *destination);
@@ -154,9 +136,7 @@ void ResendFaxPage::retext()
 {
     title_->setText(S().resendFaxTitle());
     fromLabel_->setText(S().from() + QLatin1Char(':'));
-    toLabel_->setText(S().to() + QLatin1Char(':'));
-    recipient_->setLabel(S().faxRecipientNumberLabel());
-    recipientInfo_->setText(S().faxRecipientNumberInfo());
+    recipientBlock_.retext();
     viewPdf_->setText(S().viewPdf());
     send_->setText(S().sendFax());
 }

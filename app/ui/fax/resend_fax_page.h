@@ -2,6 +2,7 @@
 
 #include "domain/models/fax_model.h"
 #include "ui/base/bloc/state_with_bloc.h"
+#include "ui/fax/fax_form_parts.h"
 #include "ui/fax/resend_fax_bloc.h"
 #include "utils/rx/subscription.h"
 
@@ -24,7 +25,7 @@ public:
     ~ResendFaxPage() override;
 
     ResendFaxBloC& controller() const { return *bloc; }
-    TXTextField* recipientField() const { return recipient_; }
+    TXTextField* recipientField() const { return recipientBlock_.field; }
     TextEditingController* recipientText() const { return recipientText_; }
     TXButton* sendButton() const { return send_; }
     TXButton* viewPdfButton() const { return viewPdf_; }
@@ -43,9 +44,7 @@ private:
     TextEditingController* recipientText_ = nullptr;
     TXText* title_ = nullptr;
     TXText* fromLabel_ = nullptr;
-    TXText* toLabel_ = nullptr;
-    TXText* recipientInfo_ = nullptr;
-    TXTextField* recipient_ = nullptr;
+    FaxFormParts::RecipientBlock recipientBlock_;
     TXButton* viewPdf_ = nullptr;
     TXButton* send_ = nullptr;
     LoadingFullPageWidget* sending_ = nullptr;

@@ -1,13 +1,14 @@
 // The fax page as a user meets it, against the local test service: signed in
 // with the demo account (fax role), the real home shell, page, controllers
-// and repositories. Sending a fax with a PDF and an image, opening a
-// received fax's document, resending a sent fax, editing a fax line and
-// searching both lists.
+// and repositories. Sending a fax with a PDF, an image and a Word document,
+// opening a received fax's document, resending a sent fax, editing a fax
+// line and searching both lists.
 
 #include "integration/rest/signed_in_app.h"
 #include "data/dao/token_dao.h"
 #include "domain/repository/fax_repository.h"
 #include "support/own_data_folder.h"
+#include "support/zip_bytes.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/base/list/filter_widget.h"
@@ -28,6 +29,7 @@
 #include "utils/q_file_picker.h"
 #include "utils/quorvix_open_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,10 +134,10 @@ protected:
 
 }  // namespace
 
-// A PDF and a photo, picked in the form: the photo goes as its fax copy,
-// which is removed once the fax was accepted; the fax is then first in
-// Sent with its status.
-TEST_F(FaxPageAgainstServiceTest, SendsAFaxWithAPdfAndAnImageAndShowsItInSent)
+// A PDF, a photo and a Word document, picked in the form and shown under
+// their names: the photo goes as its fax copy, which is removed once the
+// fax was accepted; the fax is then first in Sent with its status.
+TEST_F(FaxPageAgainstServiceTest, SendsAFaxWithAPdfAnImageAndAWordDocumentAndShowsItInSent)
 {
     const QString pdfPath = picks.filePath(QStringLiteral("contract.pdf"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVIX_SERVICE_DOCUMENTS "/fax.pdf"), pdfPath));
@@ -143,7 +145,13 @@ TEST_F(FaxPageAgainstServiceTest, SendsAFaxWithAPdfAndAnImageAndShowsItInSent)
     QImage photo(1240, 1754, QImage::Format_RGB32);
     photo.fill(Qt::white);
     ASSERT_TRUE(photo.save(photoPath));
-    QStringList toPick{pdfPath, photoPath};
+    const QString letterPath = picks.filePath(QStringLiteral("Cover Letter.DOCX"));
+    {
+        QFile letter(letterPath);
+        ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+        letter.write(ZipBytes::wordDocument(QStringLiteral("Please find the receipts attached.")));
+    }
+    QStringList toPick{pdfPath, photoPath, letterPath};
     QFilePicker::setDialog([&](QWidget*, const QString&) { return toPick.isEmpty() ? QString() : toPick.takeFirst(); });
 
     page->openNewFax();
@@ -156,10 +164,19 @@ TEST_F(FaxPageAgainstServiceTest, SendsAFaxWithAPdfAndAnImageAndShowsItInSent)
     form->notesText()->setText(QStringLiteral("Two documents"));
     form->addFile();
     form->addFile();
-    ASSERT_EQ(form->attachmentViews().size(), 2);
+    form->addFile();
+    EXPECT_EQ(snack(), QString());
+    ASSERT_EQ(form->attachmentViews().size(), 3);
     const QString copy = form->attachmentViews().at(1)->path();
     EXPECT_TRUE(copy.endsWith(QStringLiteral(".jpg")));
     EXPECT_TRUE(QFileInfo::exists(copy));
+    const QStringList picked{QStringLiteral("contract.pdf"), QStringLiteral("receipt.png"),
+                             QStringLiteral("Cover Letter.DOCX")};
+    for (int n = 0; n < 3; ++n) {
+        const FaxAttachmentView* view = form->attachmentViews().at(n);
+        EXPECT_EQ(view->caption(),
+                  picked[n] + QStringLiteral("  (") + DocumentUtil::getFileSize(view->path()) + QLatin1Char(')'));
+    }
 
     form->sendPressed();
     ASSERT_TRUE(waitUntil([&] { return navigator.findChild<NewFaxPage*>() == nullptr; }, kNetworkMs)) << snack().toStdString();
@@ -185,22 +202,35 @@ TEST_F(FaxPageAgainstServiceTest, SendsAFaxWithAPdfAndAnImageAndShowsItInSent)
     EXPECT_EQ(fields[QStringLiteral("faxDestination")].toString(), QStringLiteral("13055558812"));
     EXPECT_EQ(fields[QStringLiteral("faxCallerIdNumber")].toString(), QStringLiteral("+13055550190"));
     const QJsonArray files = upload[QStringLiteral("files")].toArray();
-    ASSERT_EQ(files.size(), 2);
+    ASSERT_EQ(files.size(), 3);
     EXPECT_TRUE(files[0].toObject()[QStringLiteral("filename")].toString().endsWith(QStringLiteral(".pdf")));
     EXPECT_TRUE(files[1].toObject()[QStringLiteral("filename")].toString().endsWith(QStringLiteral(".jpg")));
+    EXPECT_EQ(files[2].toObject()[QStringLiteral("filename")].toString(), QStringLiteral("Cover Letter.DOCX"));
+    EXPECT_EQ(files[2].toObject()[QStringLiteral("content_type")].toString(),
+              QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"));
 }
 
 // A received fax's document is saved in the download folder under the
-// number's digits and opened; a fax still being sent says so instead.
+// number's digits and the time, and opened; a fax still being sent says so
+// instead.
 TEST_F(FaxPageAgainstServiceTest, OpensAReceivedFaxsDocument)
 {
     const FaxModel received = page->receivedTab()->rows().rowAt(0);
+    const QDateTime asked = QDateTime::currentDateTime();
     page->download(received, true);
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, kNetworkMs)) << snack().toStdString();
+    const QDateTime answered = QDateTime::currentDateTime();
     const QFileInfo saved(opened.first());
     EXPECT_EQ(saved.absolutePath(), QDir(DocumentUtil::downloadDirectoryPath()).absolutePath());
-    EXPECT_TRUE(saved.fileName().startsWith(QStringLiteral("17865553005_")) || saved.fileName().startsWith(QStringLiteral("1786555300")));
-    EXPECT_TRUE(saved.fileName().endsWith(QStringLiteral(".pdf")));
+    // The newest received fax comes from +1 786 555 3000: the number's
+    // digits, "_" and the local time of the request, to the second (one of
+    // the seconds between asking and the answer).
+    QStringList expected;
+    for (QDateTime second = asked.addMSecs(-asked.time().msec()); second <= answered; second = second.addSecs(1))
+        expected << QStringLiteral("17865553000_") + second.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"))
+                + QStringLiteral(".pdf");
+    EXPECT_TRUE(expected.contains(saved.fileName())) << saved.fileName().toStdString() << " not in "
+                                                     << expected.join(QStringLiteral(", ")).toStdString();
     QFile file(saved.filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QFile original(QStringLiteral(QUORVIX_SERVICE_DOCUMENTS "/fax.pdf"));

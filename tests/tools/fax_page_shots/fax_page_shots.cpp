@@ -6,7 +6,9 @@
 #include "support/save_shot.h"
 #include "support/shot_look.h"
 #include "support/wait.h"
+#include "support/zip_bytes.h"
 #include "ui/base/input/text_editing_controller.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/call_history/tab_controller.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -144,6 +146,22 @@ QString samplePdf(const QString& dir)
     return path;
 }
 
+QString sampleLetter(const QString& dir)
+{
+    const QString path = dir + QStringLiteral("/Cover letter.docx");
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(ZipBytes::wordDocument(QStringLiteral("Dear Grace")));
+    return path;
+}
+
+QString sampleSound(const QString& dir)
+{
+    const QString path = dir + QStringLiteral("/voicemail.mp3");
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(QByteArray("ID3\x04", 4) + QByteArray(2000, '\0'));
+    return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -245,11 +263,17 @@ int main(int argc, char** argv)
         form->notesText()->setText(QStringLiteral("Signed contract and the receipt"));
         form->controller().addFile(samplePdf(files.path()));
         form->controller().addFile(samplePicture(files.path()));
+        form->controller().addFile(sampleLetter(files.path()));
         spinFor(500);
         if (auto* scroll = form->findChild<QScrollArea*>())
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         spinFor(300);
         shot("new-fax-attached");
+        // A file that is no fax document: refused with the reason.
+        form->controller().addFile(sampleSound(files.path()));
+        spinFor(600);
+        shot("new-fax-refused-file");
+        if (SnackBarView* notice = SnackBarView::shownIn(&navigator)) notice->dismiss();
     }
     navigator.pop();
     spinFor(400);

@@ -1,5 +1,6 @@
 #include "fax_fakes.h"
 
+#include "support/zip_bytes.h"
 #include "ui/fax/fax_attachment.h"
 
 #include <QFile>
@@ -63,7 +64,9 @@ protected:
 
 }  // namespace
 
-// What is attached when picked, and what is refused with which message.
+// What is attached when picked (each kind the form's hint names, checked by
+// its content, the extension in either case), and what is refused with
+// which message. The caption names the picked file.
 TEST_F(FaxAttachmentsTest, TypeAndSizeAreCheckedWhenPicked)
 {
     struct Case {
@@ -73,17 +76,41 @@ TEST_F(FaxAttachmentsTest, TypeAndSizeAreCheckedWhenPicked)
         int stateAfter;
         QString message;
     };
-    const QString notReadable = QStringLiteral("Only PDF files and JPG, JPEG or PNG images that can be read can be attached");
+    const QString notAccepted = QStringLiteral(
+        "This file cannot be faxed: attach a readable PDF, TIF, TIFF, JPG, JPEG, PNG, DOC, DOCX, XLS or XLSX document");
     const QString tooLarge = QStringLiteral("The file is larger than 6 MB and was not attached");
+    const QByteArray compound("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + QByteArray(504, '\0'));
+    const QByteArray word = ZipBytes::wordDocument(QStringLiteral("Dear Ana"));
+    const QByteArray sheet = ZipBytes::workbook();
+    const QByteArray bareZip = ZipBytes::stored({{QStringLiteral("notes.txt"), "hello"}});
     const std::vector<Case> cases{
         {"a PDF", pdf(QStringLiteral("a.pdf")), true, 1, QString()},
         {"a PDF of exactly 6 MiB", pdf(QStringLiteral("limit.PDF"), 6291456), true, 1, QString()},
         {"a PDF one byte over", pdf(QStringLiteral("over.pdf"), 6291457), false, 3, tooLarge},
-        {"text named .pdf", file(QStringLiteral("fake.pdf"), "hello"), false, 1, notReadable},
-        {"text named .png", file(QStringLiteral("fake.png"), "hello"), false, 1, notReadable},
-        {"a Word file", file(QStringLiteral("letter.docx"), "PK\x03\x04"), false, 1, notReadable},
-        {"a sound", file(QStringLiteral("song.mp3"), "ID3"), false, 1, notReadable},
-        {"no such file", dir.filePath(QStringLiteral("gone.pdf")), false, 1, notReadable},
+        {"a TIFF, Intel order", file(QStringLiteral("scan.tif"), QByteArray("II*\0", 4) + QByteArray(60, '\0')), true,
+         1, QString()},
+        {"a TIFF, Motorola order", file(QStringLiteral("scan.TIFF"), QByteArray("MM\0*", 4) + QByteArray(60, '\0')),
+         true, 1, QString()},
+        {"a PNG", png(QStringLiteral("photo.PNG"), QSize(40, 30)), true, 1, QString()},
+        {"a Word 97 document", file(QStringLiteral("letter.doc"), compound), true, 1, QString()},
+        {"an Excel 97 workbook", file(QStringLiteral("sums.XLS"), compound), true, 1, QString()},
+        {"a Word document", file(QStringLiteral("letter.docx"), word), true, 1, QString()},
+        {"a Word document, upper case", file(QStringLiteral("LETTER.DOCX"), word), true, 1, QString()},
+        {"an Excel workbook", file(QStringLiteral("sums.xlsx"), sheet), true, 1, QString()},
+        {"text named .pdf", file(QStringLiteral("fake.pdf"), "hello"), false, 1, notAccepted},
+        {"text named .png", file(QStringLiteral("fake.png"), "hello"), false, 1, notAccepted},
+        {"a PDF named .jpg", pdf(QStringLiteral("fake.jpg")), false, 1, notAccepted},
+        {"text named .tif", file(QStringLiteral("fake.tif"), "hello there"), false, 1, notAccepted},
+        {"text named .doc", file(QStringLiteral("fake.doc"), "hello there"), false, 1, notAccepted},
+        {"a PDF named .xls", pdf(QStringLiteral("fake.xls")), false, 1, notAccepted},
+        {"a ZIP header only, named .docx", file(QStringLiteral("letter2.docx"), "PK\x03\x04"), false, 1, notAccepted},
+        {"a ZIP without the document, named .docx", file(QStringLiteral("notes.docx"), bareZip), false, 1,
+         notAccepted},
+        {"a workbook named .docx", file(QStringLiteral("sums.docx"), sheet), false, 1, notAccepted},
+        {"a Word document named .xlsx", file(QStringLiteral("letter.xlsx"), word), false, 1, notAccepted},
+        {"a sound", file(QStringLiteral("song.mp3"), "ID3\x04\0\0\0\0\0\0"), false, 1, notAccepted},
+        {"no extension", pdf(QStringLiteral("contract")), false, 1, notAccepted},
+        {"no such file", dir.filePath(QStringLiteral("gone.pdf")), false, 1, notAccepted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,8 +120,20 @@ TEST_F(FaxAttachmentsTest, TypeAndSizeAreCheckedWhenPicked)
         EXPECT_EQ(files.size(), c.attached ? 1 : 0);
         EXPECT_EQ(local->filesValidatorStream().hasValue() ? local->filesValidatorStream().value() : 1, c.stateAfter);
         EXPECT_EQ(local->errorMessageStream().valueOrNull().value_or(std::nullopt).value_or(QString()), c.message);
+        if (!files.isEmpty()) {
+            EXPECT_EQ(local->pickedName(files.first().path), QFileInfo(c.path).fileName());
+        }
         local->dispose();
     }
+}
+
+// The dialog offers what the form's hint names, in both cases, and nothing
+// else (no sounds).
+TEST(FaxAttachmentRule, TheDialogOffersTheFaxDocuments)
+{
+    EXPECT_EQ(FaxAttachment::nameFilter(),
+              QStringLiteral("*.pdf *.PDF *.tif *.TIF *.tiff *.TIFF *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG "
+                             "*.doc *.DOC *.docx *.DOCX *.xls *.XLS *.xlsx *.XLSX"));
 }
 
 // Six files at most: the sixth closes the add control, a seventh is not

@@ -17,9 +17,13 @@
 #include "ui/fax/fax_rows.h"
 #include "ui/fax/new_fax_page.h"
 #include "ui/fax/resend_fax_page.h"
+#include "support/wait.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,12 +118,13 @@ TEST_F(FaxPagesTest, EditFormUnchangedChangedAndFailed)
             EXPECT_EQ(sent.faxEmail, c.typedMail.isEmpty() ? QStringLiteral("fax@example.com") : c.typedMail);
             registry.faxes->updates[0].answer(*c.answer);
         }
-        QTest::qWait(20);
+        // The page closes itself on the next turn of the event loop.
+        settle();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(snack(), c.message);
         EXPECT_EQ(page->nameField()->errorText().value_or(QString()), c.nameError);
         if (!result) NavigationUtils::pop(caller);
-        QTest::qWait(20);
+        settle();
         if (SnackBarView* view = SnackBarView::shownIn(&nav)) view->dismiss();
     }
 }
@@ -199,8 +204,9 @@ TEST_F(FaxPagesTest, PageShowsListsAndEmptyStates)
     auto* page = new FaxPage();
     page->resize(1000, 700);
     nav.push(page);
-    QTest::qWait(10);
     HeldFaxRepository& repo = *registry.faxes;
+    ASSERT_TRUE(waitUntil([&] { return !repo.box(false).empty(); }));
+    settle();
     ASSERT_EQ(repo.box(false).size(), 1u);
     repo.box(false).back()->answer(Result<QList<FaxModel>>::success(faxesNamed(QStringLiteral("r"), 1, 3)));
     EXPECT_EQ(page->receivedTab()->rows().rowCount(), 3);
@@ -221,9 +227,15 @@ TEST_F(FaxPagesTest, PageShowsListsAndEmptyStates)
     EXPECT_EQ(repo.box(true).back()->page, 1);
 
     // A row's download: the name from the number's digits.
+    const QDateTime asked = QDateTime::currentDateTime();
     page->download(faxesNamed(QStringLiteral("r"), 1, 1).first(), true);
+    const QDateTime answered = QDateTime::currentDateTime();
     ASSERT_EQ(repo.documents.size(), 1u);
-    EXPECT_TRUE(repo.documents[0].document.name.startsWith(QStringLiteral("13055550100_")));
+    QStringList names;
+    for (QDateTime second = asked.addMSecs(-asked.time().msec()); second <= answered; second = second.addSecs(1))
+        names << QStringLiteral("13055550100_") + second.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+    EXPECT_TRUE(names.contains(repo.documents[0].document.name)) << repo.documents[0].document.name.toStdString();
+    EXPECT_EQ(repo.documents[0].document.extension, QStringLiteral(".pdf"));
     EXPECT_EQ(repo.documents[0].id, QStringLiteral("r1"));
     // A fax without an id downloads nothing.
     FaxModel noId;
@@ -243,7 +255,7 @@ TEST_F(FaxPagesTest, NewFaxResultMovesToSent)
     EXPECT_EQ(page->tabController()->index(), FaxPage::kReceivedTab);
     EXPECT_EQ(repo.lists.size(), before);
     page->newFaxClosed(QVariant(QStringLiteral("13055550101")));
-    QTest::qWait(400);
+    settle();
     EXPECT_EQ(page->tabController()->index(), FaxPage::kSentTab);
     ASSERT_GT(repo.lists.size(), before);
     EXPECT_TRUE(repo.lists.back().outbox);
@@ -269,8 +281,7 @@ TEST_F(FaxPagesTest, NewFaxChecksAndAsksWithoutAttachments)
     QTest::keyClicks(page->recipientField()->lineEdit(), QStringLiteral("3055550101"));
     EXPECT_EQ(page->recipientText()->text(), QStringLiteral("305-555-0101"));
     page->sendPressed();
-    QTest::qWait(300);
-    ASSERT_NE(page->noAttachmentSheet(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->noAttachmentSheet() != nullptr; }));
     EXPECT_TRUE(repo.sends.empty());
     auto* yes = page->noAttachmentSheet()->findChild<QAbstractButton*>(QStringLiteral("FaxSendWithoutAttachments"));
     ASSERT_NE(yes, nullptr);
@@ -280,8 +291,7 @@ TEST_F(FaxPagesTest, NewFaxChecksAndAsksWithoutAttachments)
     EXPECT_EQ(repo.sends[0].fax.faxCallerIdNumber, QStringLiteral("13055550100"));
     EXPECT_TRUE(repo.sends[0].fax.files.isEmpty());
     repo.sends[0].answer(Result<bool>::success(true));
-    QTest::qWait(300);
-    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->toString(), QStringLiteral("13055550101"));
 }
 
@@ -305,7 +315,147 @@ TEST_F(FaxPagesTest, ResendSendsTheTypedNumber)
     EXPECT_EQ(registry.faxes->resends[0].id, QStringLiteral("s1"));
     EXPECT_EQ(registry.faxes->resends[0].destination, QStringLiteral("12125550123"));
     registry.faxes->resends[0].answer(Result<bool>::success(true));
-    QTest::qWait(300);
-    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->toString(), QStringLiteral("12125550123"));
+}
+
+// A fax the service refuses, or that finds no service: the form stays open
+// with what was typed and attached, the reason is said once, nothing is
+// returned, and the fax can be sent again.
+TEST_F(FaxPagesTest, ARefusedFaxKeepsTheForm)
+{
+    struct Case {
+        const char* what;
+        bool resend;
+        AppError error;
+        QString message;
+    };
+    const QString badRequest = QStringLiteral("The action could not be completed due to a problem.");
+    const std::vector<Case> cases{
+        {"new fax refused", false, AppError::of(ServerException::fromString(400, QByteArray())), badRequest},
+        {"new fax without a service", false, AppError::of(ServerException::fromString(std::nullopt, QByteArray())),
+         QStringLiteral("Opps !! Sorry, an error has occurred, try later -1")},
+        {"resend refused", true, AppError::of(ServerException(422, QStringLiteral("The fax cannot be resent"))),
+         QStringLiteral("The fax cannot be resent")},
+        {"resend offline",  true,
+         AppError(QStringLiteral("An error occurred while attempting to connect to the server. Please check your "
+                                 "internet connection")),
+         QStringLiteral("An error occurred while attempting to connect to the server. Please check your internet "
+                        "connection")},
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("contract.pdf"));
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n%%EOF\n");
+    }
+    HeldFaxRepository& repo = *registry.faxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        repo.sends.clear();
+        repo.resends.clear();
+        std::optional<QVariant> result;
+        QWidget* page = nullptr;
+        TextEditingController* typed = nullptr;
+        std::function<bool()> loading;
+        std::function<size_t()> requests;
+        std::function<void(const AppError&)> answer;
+        std::function<void()> send;
+        if (c.resend) {
+            auto* form = new ResendFaxPage(faxesNamed(QStringLiteral("s"), 1, 1).first());
+            page = form;
+            typed = form->recipientText();
+            loading = [form] { return form->controller().isLoading(); };
+            requests = [&repo] { return repo.resends.size(); };
+            answer = [&repo](const AppError& e) { repo.resends.back().answer(Result<bool>::error(e)); };
+            send = [form] { form->sendPressed(); };
+        } else {
+            auto* form = new NewFaxPage();
+            page = form;
+            repo.lineAnswers.back()(Result<QList<FaxConfiguration>>::success({lineNamed(QStringLiteral("Desk"), {})}));
+            form->controller().addFile(pdf);
+            form->nameText()->setText(QStringLiteral("Ana"));
+            typed = form->recipientText();
+            loading = [form] { return form->controller().isLoading(); };
+            requests = [&repo] { return repo.sends.size(); };
+            answer = [&repo](const AppError& e) { repo.sends.back().answer(Result<bool>::error(e)); };
+            send = [form] { form->sendPressed(); };
+        }
+        NavigationUtils::push(caller, page, [&](const QVariant& r) { result = r; });
+        typed->setText(QStringLiteral("212-555-0123"));
+        send();
+        ASSERT_EQ(requests(), 1u);
+        EXPECT_TRUE(loading());
+        answer(c.error);
+        settle();
+        EXPECT_FALSE(result.has_value());
+        EXPECT_EQ(nav.top(), page);
+        EXPECT_EQ(snack(), c.message);
+        EXPECT_FALSE(loading());
+        EXPECT_EQ(typed->text(), QStringLiteral("212-555-0123"));
+        if (auto* form = qobject_cast<NewFaxPage*>(page)) {
+            EXPECT_EQ(form->attachmentViews().size(), 1);
+            EXPECT_EQ(form->nameText()->text(), QStringLiteral("Ana"));
+        }
+        send();
+        EXPECT_EQ(requests(), 2u);
+        answer(c.error);
+        if (SnackBarView* view = SnackBarView::shownIn(&nav)) view->dismiss();
+        NavigationUtils::pop(caller);
+        settle();
+    }
+}
+
+// A list row is built once: painting the list again, or hovering it, builds
+// nothing; a new search text, a new list or another language builds the
+// rows anew.
+TEST_F(FaxPagesTest, TheListBuildsEachRowOnce)
+{
+    BehaviorSubject<QList<FaxModel>> list;
+    BehaviorSubject<bool> pageLoading(false);
+    BehaviorSubject<bool> fullLoading(false);
+    QStringList built;
+    FaxListTab::Inputs in;
+    in.list = &list;
+    in.pageLoading = &pageLoading;
+    in.fullLoading = &fullLoading;
+    in.rowOf = [&built](const FaxModel& fax, const QString& search) {
+        built << fax.faxFileUuid.value_or(QString()) + QLatin1Char('/') + search;
+        return FaxRows::faxOutboxListItem(fax, search);
+    };
+    in.emptyTitle = [] { return QStringLiteral("none"); };
+    in.emptyInfo = [] { return QString(); };
+    FaxListTab tab(in);
+    tab.resize(900, 600);
+    tab.show();
+    list.add(faxesNamed(QStringLiteral("s"), 1, 3));
+    const auto paint = [&tab] {
+        tab.list()->viewport()->repaint();
+        settle();
+    };
+    paint();
+    const QStringList first{QStringLiteral("s1/"), QStringLiteral("s2/"), QStringLiteral("s3/")};
+    EXPECT_EQ(built, first);
+    for (int n = 0; n < 3; ++n) paint();
+    QTest::mouseMove(tab.list()->viewport(), QPoint(200, 30));
+    paint();
+    EXPECT_EQ(built, first);
+    EXPECT_FALSE(tab.rowAt(0).dateText.isEmpty());
+
+    built.clear();
+    tab.searchText()->setText(QStringLiteral("an"));
+    paint();
+    EXPECT_EQ(built, (QStringList{QStringLiteral("s1/an"), QStringLiteral("s2/an"), QStringLiteral("s3/an")}));
+
+    built.clear();
+    list.add(faxesNamed(QStringLiteral("s"), 1, 4));
+    paint();
+    EXPECT_EQ(built, QStringList{QStringLiteral("s4/an")});
+
+    built.clear();
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&tab, &change);
+    paint();
+    EXPECT_EQ(built.size(), 4);
 }

@@ -47,7 +47,7 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // mediaTimedOut).
     // One more (noMessageNumber): a message not sent while the domain has no
     // default message number.
-    // Three more: a fax attachment that is not a readable PDF or image, one
+    // Three more: a fax attachment that is not a readable fax document, one
     // too large, and a fax the service did not confirm (faxFileNotAccepted,
     // faxFileTooLarge, faxNotAccepted).
     // Five more: the payment forms' checks of the expiry, the security code,
