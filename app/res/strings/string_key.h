@@ -98,6 +98,7 @@
     X(weAreOnline) X(yearToDate) \
     X(noExtensionForUser) X(mobileNumberRequiredForCellular) X(mobileNumberNotVerifiedForCellular) \
     X(callForwardingNotSaved) X(audioDeviceUnavailable) \
+    X(settingNotSaved) \
     /* Billing */ \
     X(accountNumber) X(accountNumberLabel) X(accountType) X(addNewCreditCard) X(backToInvoices) X(balanceDue) \
     X(bankAccountAchDetails) X(billing) X(canceled) X(cardDetails) X(cardNumber) X(cardNumberLabel) \

@@ -405,6 +405,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::mobileNumberNotVerifiedForCellular, u"Please verify your mobile number first, it's required to enable cellular mode."},
     {StringKey::callForwardingNotSaved, u"Call forwarding was not changed. Check your connection and try again."},
     {StringKey::audioDeviceUnavailable, u"not connected"},
+    {StringKey::settingNotSaved, u"The setting could not be saved on this computer, so it was not changed. Please try again."},
     // Billing
     {StringKey::accountNumber, u"Account Number"},
     {StringKey::accountNumberLabel, u"Account Number:"},

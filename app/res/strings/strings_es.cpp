@@ -405,6 +405,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::mobileNumberNotVerifiedForCellular, u"Primero verifique su número de móvil, es necesario para activar el modo celular."},
     {StringKey::callForwardingNotSaved, u"El desvío de llamadas no se cambió. Compruebe su conexión e inténtelo de nuevo."},
     {StringKey::audioDeviceUnavailable, u"no conectado"},
+    {StringKey::settingNotSaved, u"No se pudo guardar la configuración en este equipo, así que no se cambió. Inténtelo de nuevo."},
     // Billing
     {StringKey::accountNumber, u"Número de cuenta"},
     {StringKey::accountNumberLabel, u"Número de cuenta:"},
