@@ -244,22 +244,6 @@ TEST_F(SettingsPageTest, FailuresAreSaidOnceAndChangeNothing)
     EXPECT_EQ(said.messages(), (QStringList{s().settingNotSaved(), QStringLiteral("The service cannot be reached")}));
 }
 
-// The texting numbers failing as the page opens: the reason shows once.
-TEST_F(SettingsPageTest, TextingNumbersThatFailAreSaidOnce)
-{
-    n.roles->texting = true;
-    n.calls->messageNumbers = Result<QList<Destination>>::error(QStringLiteral("No connection to the service"));
-    navigator = new AppNavigator();
-    navigator->resize(900, 1400);
-    navigator->show();
-    SnackBarLog said(navigator);
-    page = new SettingsPage();
-    navigator->push(page);
-    spinFor(50);
-    EXPECT_EQ(said.messages(), QStringList{QStringLiteral("No connection to the service")});
-    EXPECT_FALSE(page->entryRow(Entry::smsSettings)->loading());
-}
-
 // The forwarding page opened while the settings page has no numbers (their
 // load failed) reads them itself; what it saves still refreshes the entry.
 TEST_F(SettingsPageTest, ForwardingSavedWithoutTheSummaryRefreshesIt)

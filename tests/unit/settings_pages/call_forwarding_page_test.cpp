@@ -174,6 +174,10 @@ TEST_F(CallForwardingPageTest, PasteIsCheckedLikeTyping)
             EXPECT_EQ(registry.calls->forwardingSent[0].ringGroupForwardDestination, QString::fromUtf8(c.clipboard));
             registry.calls->forwardingAnswer = Result<bool>::success(false);
             registry.calls->release();
+            // Refused: the popup stays with the number until the user closes it.
+            ASSERT_EQ(page->sheet(), sheet) << c.clipboard;
+            EXPECT_EQ(sheet->field()->lineEdit()->text(), QString::fromUtf8(c.clipboard)) << c.clipboard;
+            sheet->closeButton()->tap();
         } else {
             EXPECT_EQ(sheet->field()->errorText(), c.saveError) << c.clipboard;
             sheet->closeButton()->tap();
