@@ -19,16 +19,17 @@
 
 namespace {
 
-// The English texts that read otherwise in Spanish.
+// The English texts that read otherwise in Spanish, in lower case: views may
+// show a text in sentence case.
 QSet<QString> englishOnlyTexts()
 {
     const StringsEn english;
     const StringsEs spanish;
     QSet<QString> spanishTexts;
-    for (std::size_t k = 0; k < kStringTextKeyCount; ++k) spanishTexts << spanish.text(StringKey(k));
+    for (std::size_t k = 0; k < kStringTextKeyCount; ++k) spanishTexts << spanish.text(StringKey(k)).toLower();
     QSet<QString> out;
     for (std::size_t k = 0; k < kStringTextKeyCount; ++k) {
-        const QString text = english.text(StringKey(k));
+        const QString text = english.text(StringKey(k)).toLower();
         if (!text.isEmpty() && !spanishTexts.contains(text)) out << text;
     }
     return out;
@@ -64,7 +65,7 @@ TEST(LanguageSwitch, TheContactsPageFollowsIt)
     nav.show();
     settle();
     const QStringList before = shownTexts(contacts);
-    ASSERT_TRUE(before.contains(QStringLiteral("New contact")));
+    ASSERT_TRUE(before.contains(QStringLiteral("New contact"))) << before.join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(before.contains(QStringLiteral("Search...")));
 
     CustomLocalizationsDelegate().load(AppLocale::spanish());
@@ -73,7 +74,7 @@ TEST(LanguageSwitch, TheContactsPageFollowsIt)
     const QSet<QString> englishOnly = englishOnlyTexts();
     QStringList stale;
     for (const QString& text : shownTexts(contacts))
-        if (englishOnly.contains(text)) stale << text;
+        if (englishOnly.contains(text.toLower())) stale << text;
     CustomLocalizationsDelegate().load(AppLocale::english());
     EXPECT_TRUE(stale.isEmpty()) << stale.join(QStringLiteral(" | ")).toStdString();
     nav.close();
