@@ -102,6 +102,7 @@
     X(noExtensionForUser) X(mobileNumberRequiredForCellular) X(mobileNumberNotVerifiedForCellular) \
     X(callForwardingNotSaved) X(audioDeviceUnavailable) \
     X(billingForAdministrator) \
+    X(settingNotSaved) \
     /* Billing */ \
     X(accountNumber) X(accountNumberLabel) X(accountType) X(addNewCreditCard) X(backToInvoices) X(balanceDue) \
     X(bankAccountAchDetails) X(billing) X(canceled) X(cardDetails) X(cardNumber) X(cardNumberLabel) \

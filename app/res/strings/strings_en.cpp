@@ -416,6 +416,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::callForwardingNotSaved, u"Call forwarding was not changed. Check your connection and try again."},
     {StringKey::audioDeviceUnavailable, u"not connected"},
     {StringKey::billingForAdministrator, u"Your company's administrator handles billing"},
+    {StringKey::settingNotSaved, u"The setting could not be saved on this computer, so it was not changed. Please try again."},
     // Billing
     {StringKey::accountNumber, u"Account Number"},
     {StringKey::accountNumberLabel, u"Account Number:"},

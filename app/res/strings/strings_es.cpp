@@ -416,6 +416,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::callForwardingNotSaved, u"El desvío de llamadas no se cambió. Compruebe su conexión e inténtelo de nuevo."},
     {StringKey::audioDeviceUnavailable, u"no conectado"},
     {StringKey::billingForAdministrator, u"El administrador de su empresa gestiona la facturación"},
+    {StringKey::settingNotSaved, u"No se pudo guardar la configuración en este equipo, así que no se cambió. Inténtelo de nuevo."},
     // Billing
     {StringKey::accountNumber, u"Número de cuenta"},
     {StringKey::accountNumberLabel, u"Número de cuenta:"},

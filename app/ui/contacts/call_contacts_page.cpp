@@ -27,6 +27,7 @@
 #include "ui/contacts/update_quorvix_contact_page.h"
 
 #include <QFutureInterface>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,7 +66,8 @@ CallContactsPage::CallContactsPage(bool pickerMode, std::function<void()> onAdd,
         TXText::Style titleStyle;
         titleStyle.size = 18;
         titleStyle.alignment = Qt::AlignCenter;
-        SheetTitle::place(bar, new TXText(strings().enterRecipientContactHint(), titleStyle, bar));
+        pickerTitle_ = new TXText(strings().enterRecipientContactHint(), titleStyle, bar);
+        SheetTitle::place(bar, pickerTitle_);
         column->addWidget(bar);
 
         numberEntry_ = new QWidget(this);
@@ -260,4 +262,13 @@ void CallContactsPage::openEdit(const QuorvixContact& contact)
 void CallContactsPage::callAction(const QString& number, const std::optional<QString>& contactId, const QString& name)
 {
     bloc->callStarter().callAction(*pages_, number, contactId, name);
+}
+
+void CallContactsPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) return;
+    filter_->setHint(strings().searchSenderHint());
+    if (pickerTitle_) pickerTitle_->setText(strings().enterRecipientContactHint());
+    if (numberField_) numberField_->setHint(strings().enterRecipientNumber());
 }

@@ -19,6 +19,7 @@ class ExtensionContactWidget;
 class FilterWidget;
 class QStackedWidget;
 class TextEditingController;
+class TXText;
 class TXTextField;
 
 // The contacts body: the search row with the list filter, the business
@@ -57,6 +58,9 @@ public:
     ContactFilterBar* filterBar() const { return filterBar_; }
     QStackedWidget* listArea() const { return lists_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void onScroll();
 
@@ -69,6 +73,7 @@ private:
 
     QWidget* numberEntry_ = nullptr;
     TXTextField* numberField_ = nullptr;
+    TXText* pickerTitle_ = nullptr;
     FilterWidget* filter_ = nullptr;
     ContactFilterBar* filterBar_ = nullptr;
     QStackedWidget* lists_ = nullptr;

@@ -19,8 +19,9 @@ ContactsDesktopPage::ContactsDesktopPage(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* action = new DesktopPrimaryAction(ContactGlyphs::personAdd(), s.newContact(), [this] { newContact(); });
-    toolbar_ = new DesktopToolbar(s.contactsTab(), {action}, WebMenuIcon::contacts, nullptr, this);
+    newContactAction_ =
+        new DesktopPrimaryAction(ContactGlyphs::personAdd(), s.newContact(), [this] { newContact(); });
+    toolbar_ = new DesktopToolbar(s.contactsTab(), {newContactAction_}, WebMenuIcon::contacts, nullptr, this);
     column->addWidget(toolbar_);
     body_ = new CallContactsPage(false, [this] { newContact(); });
     column->addWidget(new DesktopContentCard(body_, this), 1);
@@ -34,6 +35,9 @@ void ContactsDesktopPage::newContact()
 void ContactsDesktopPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        toolbar_->setTitle(CustomLocalizationsDelegate::stringsBase->contactsTab());
+    if (event->type() == QEvent::LanguageChange) {
+        const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+        toolbar_->setTitle(s.contactsTab());
+        newContactAction_->setLabel(s.newContact());
+    }
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class CallContactsPage;
+class DesktopPrimaryAction;
 class DesktopToolbar;
 
 // The Contacts page of the home shell: the toolbar with the "New Contact"
@@ -21,5 +22,6 @@ protected:
 
 private:
     DesktopToolbar* toolbar_ = nullptr;
+    DesktopPrimaryAction* newContactAction_ = nullptr;
     CallContactsPage* body_ = nullptr;
 };

@@ -16,6 +16,9 @@ struct BusinessNumberConfig {
     // The chosen `destinationNumber`; null or a text no destination has
     // marks nothing.
     std::optional<QString> selectedNumber;
+    // The numbers could not be read (the reason was said): nothing is
+    // awaited any more, and opening the entry asks again.
+    bool unavailable = false;
 };
 
 using BusinessNumberConfigRef = std::shared_ptr<BusinessNumberConfig>;

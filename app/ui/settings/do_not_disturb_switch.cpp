@@ -33,3 +33,9 @@ void DoNotDisturbSwitch::applyToRegistration(bool on, std::function<void()> done
         if (done) done();
     });
 }
+
+Subscription DoNotDisturbSwitch::follow(std::function<void(bool)> onValue) const
+{
+    if (!globalStatus_ || !onValue) return {};
+    return globalStatus_->dndChangedStream().listen([onValue = std::move(onValue)](const bool& on) { onValue(on); });
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/rx/subscription.h"
+
 #include <functional>
 #include <memory>
 
@@ -25,6 +27,9 @@ public:
     // account registers again. `done` follows once the call manager answered
     // (at once without one).
     void applyToRegistration(bool on, std::function<void()> done);
+    // Hands `onValue` every value announced from now on, wherever the change
+    // was made, starting with the latest one when there is one.
+    Subscription follow(std::function<void(bool)> onValue) const;
 
 private:
     std::shared_ptr<ConfigsRepository> configsRepository_;

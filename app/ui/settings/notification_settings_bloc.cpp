@@ -27,6 +27,11 @@ void NotificationSettingsBloC::internalError(const QString& where)
             std::optional<QString>(CustomLocalizationsDelegate::stringsBase->internalServerError()));
 }
 
+void NotificationSettingsBloC::notSaved()
+{
+    sinkAdd(errorMessageStream(), std::optional<QString>(CustomLocalizationsDelegate::stringsBase->settingNotSaved()));
+}
+
 void NotificationSettingsBloC::getStoredConfig()
 {
     setIsLoading(true);
@@ -45,6 +50,7 @@ void NotificationSettingsBloC::voipSetting(bool on, std::function<void()> done)
 {
     try {
         const bool stored = doNotDisturb_->store(!on);
+        if (stored == on) notSaved();
         std::weak_ptr<char> alive = alive_;
         doNotDisturb_->applyToRegistration(stored, [this, alive, stored, done] {
             if (alive.lock()) sinkAdd(incomingCall_, !stored);
@@ -65,7 +71,10 @@ void NotificationSettingsBloC::fcmSetting(bool on, std::function<void()> done)
             const bool saved = configs->setNotificationSMS(on);
             // The switch shows what the store holds now.
             const bool shown = saved ? on : configs->getNotificationSMS();
-            if (alive.lock()) sinkAdd(incomingMessages_, shown);
+            if (alive.lock()) {
+                sinkAdd(incomingMessages_, shown);
+                if (!saved) notSaved();
+            }
         } catch (...) {
             if (alive.lock()) internalError(QStringLiteral("fcmSetting"));
         }

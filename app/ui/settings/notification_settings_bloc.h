@@ -38,6 +38,8 @@ public:
 
 private:
     void internalError(const QString& where);
+    // A switch the store refused: said on the error stream.
+    void notSaved();
 
     std::shared_ptr<UserRepository> userRepository_;
     std::shared_ptr<ConfigsRepository> configsRepository_;

@@ -40,6 +40,12 @@ SettingsBloC::SettingsBloC(std::shared_ptr<UserRepository> userRepository,
       permissionManager_(std::move(permissionManager)), contactRepository_(std::move(contactRepository)),
       doNotDisturb_(std::move(doNotDisturb)), sipCallManager_(std::move(sipCallManager))
 {
+    // Do-not-disturb changed anywhere (the notification settings' "Incoming
+    // Call" too) shows here.
+    if (doNotDisturb_)
+        dndFollow_ = doNotDisturb_->follow([this](bool on) {
+            if (!noDisturb_.hasValue() || noDisturb_.value() != on) sinkAdd(noDisturb_, on);
+        });
 }
 
 void SettingsBloC::internalError(const QString& where)
@@ -170,13 +176,19 @@ void SettingsBloC::loadMessagesNumberConfig()
             if (!alive.lock()) return;
             if (numbers.isError()) {
                 onError(numbers.getError());
+                messagesNumberUnavailable();
                 return;
             }
             const QList<Destination> list = numbers.value();
             try {
                 callRepository_->getFavoriteDestination(
                     [this, alive, list](const Result<std::optional<Destination>>& favourite) {
-                        if (!alive.lock() || favourite.isError()) return;
+                        if (!alive.lock()) return;
+                        if (favourite.isError()) {
+                            onError(favourite.getError());
+                            messagesNumberUnavailable();
+                            return;
+                        }
                         auto config = std::make_shared<BusinessNumberConfig>();
                         config->destinations = list;
                         config->selectedNumber =
@@ -185,11 +197,20 @@ void SettingsBloC::loadMessagesNumberConfig()
                     });
             } catch (...) {
                 internalError(QStringLiteral("loadMessagesNumberConfig"));
+                messagesNumberUnavailable();
             }
         });
     } catch (...) {
         internalError(QStringLiteral("loadMessagesNumberConfig"));
+        messagesNumberUnavailable();
     }
+}
+
+void SettingsBloC::messagesNumberUnavailable()
+{
+    auto config = std::make_shared<BusinessNumberConfig>();
+    config->unavailable = true;
+    sinkAdd(businessNumber_, config);
 }
 
 void SettingsBloC::myPhoneNumberConfiguration()
@@ -284,7 +305,12 @@ void SettingsBloC::pushNoDisturb(bool on, std::function<void()> done)
 {
     sinkAdd(noDisturb_, on);
     const bool stored = doNotDisturb_->store(on);
-    if (stored != on) sinkAdd(noDisturb_, stored);
+    if (stored != on) {
+        sinkAdd(noDisturb_, stored);
+        sinkAdd(errorMessageStream(), std::optional<QString>(CustomLocalizationsDelegate::stringsBase->settingNotSaved()));
+    } else {
+        sinkAdd(noDisturbStored_, stored);
+    }
     std::weak_ptr<char> alive = alive_;
     const auto configs = configsRepository_;
     const auto path = doNotDisturb_;
@@ -321,6 +347,8 @@ void SettingsBloC::logout()
 
 void SettingsBloC::dispose()
 {
+    dndFollow_.cancel();
+    noDisturbStored_.close();
     currentUser_.close();
     logoutResult_.close();
     signOutNotice_.close();

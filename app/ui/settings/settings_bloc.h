@@ -11,6 +11,7 @@
 #include "ui/settings/domain_config.h"
 #include "utils/rx/behavior_subject.h"
 #include "utils/rx/publish_subject.h"
+#include "utils/rx/subscription.h"
 
 #include <QList>
 #include <QString>
@@ -56,7 +57,10 @@ public:
     BehaviorSubject<QList<Destination>>& destinationsStream() { return destinations_; }
     // Null while loading; empty when nothing forwards; " " after a failure.
     BehaviorSubject<std::optional<QString>>& numberToCallForwardingStream() { return forwarding_; }
+    // What do-not-disturb is now, wherever it was last changed.
     BehaviorSubject<bool>& noDisturbStream() { return noDisturb_; }
+    // Each value this page's switch stored (not the ones made elsewhere).
+    PublishSubject<bool>& noDisturbStoredStream() { return noDisturbStored_; }
     // 0 none, 1 VoIP, 2 cellular.
     BehaviorSubject<int>& sipCallConfigStream() { return callMode_; }
     // Null while loading; -1 after a failure.
@@ -94,7 +98,8 @@ public:
     void changeDomain(const QString& name, std::function<void(bool)> done);
     // The do-not-disturb switch: announced, stored, push and message
     // notifications follow it, then the SIP registration. The switch shows
-    // the value stored.
+    // the value stored; a value the store refused is said on the error
+    // stream.
     void pushNoDisturb(bool on, std::function<void()> done = {});
     void logout();
 
@@ -107,6 +112,8 @@ public:
 
 private:
     void internalError(const QString& where);
+    // The texting numbers could not be read: the entry stops waiting.
+    void messagesNumberUnavailable();
 
     std::shared_ptr<UserRepository> userRepository_;
     std::shared_ptr<CallRepository> callRepository_;
@@ -132,5 +139,7 @@ private:
     BehaviorSubject<std::optional<double>> balance_;
     BehaviorSubject<bool> permissionDenied_;
     BehaviorSubject<bool> appSetting_{false};
+    PublishSubject<bool> noDisturbStored_;
+    Subscription dndFollow_;
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };

@@ -27,6 +27,7 @@ public:
     void setSubtitle(const QString& subtitle);
     void setTrailing(Trailing trailing, QWidget* control = nullptr);
     void setLoading(bool loading);
+    bool loading() const { return loading_; }
     // Icon and title in this colour slot (the sign-out entry).
     void setAccent(std::optional<QuorvixColors::Slot> slot);
     void setOnClick(std::function<void()> action) { onClick_ = std::move(action); }

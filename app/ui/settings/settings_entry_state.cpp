@@ -52,6 +52,7 @@ SettingsEntryState SettingsEntryState::smsSettings(bool textingAccess, const Bus
         state.locked = true;
         return state;
     }
+    if (config && config->unavailable) return state;
     if (!config || !config->selectedNumber) {
         state.loading = true;
         return state;

@@ -24,6 +24,7 @@ public:
     void setOnChipClicked(std::function<void()> action) { onChip_ = std::move(action); }
 
     QString chipLabel() const { return chipLabel_; }
+    QColor chipDot() const { return dot_; }
     QRect chipRect() const;
 
     QSize sizeHint() const override;

@@ -256,8 +256,8 @@ SettingsPage::SettingsPage(QWidget* parent)
     bloc->checkPermissions();
     afterPermissions(true);
 
-    dndToastSub_ = bloc->noDisturbStream().listen([self](const bool& on) {
-        if (self) self->onDndValue(on);
+    dndToastSub_ = bloc->noDisturbStoredStream().listen([self](const bool& on) {
+        if (self) self->onDndStored(on);
     });
 }
 
@@ -276,12 +276,8 @@ void SettingsPage::afterPermissions(bool withCallingMode)
     bloc->loadByAccess(withCallingMode);
 }
 
-void SettingsPage::onDndValue(bool on)
+void SettingsPage::onDndStored(bool on)
 {
-    if (suppressNextDndToast_) {
-        suppressNextDndToast_ = false;
-        return;
-    }
     AppToast::Options options;
     options.gravity = ToastView::Gravity::bottom;
     options.toastLength = AppToast::Length::longLength;
@@ -644,6 +640,11 @@ void SettingsPage::open(Entry entry)
     case Entry::smsSettings: {
         const BusinessNumberConfigRef config = bloc->businessNumber();
         if (!config) break;
+        if (config->unavailable) {
+            // The numbers could not be read: asked again.
+            bloc->loadMessagesNumberConfig();
+            break;
+        }
         NavigationUtils::push(this, new ChangeSMSConfigPage(config), [self](const QVariant& result) {
             if (self && result.toBool()) self->bloc->loadMessagesNumberConfig();
         });

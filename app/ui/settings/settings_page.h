@@ -90,7 +90,7 @@ private:
     void afterPermissions(bool withCallingMode);
     void open(Entry entry);
     void openWeb(Entry entry);
-    void onDndValue(bool on);
+    void onDndStored(bool on);
     void openRoute(const std::function<void(QWidget*)>& route, std::function<void(const QVariant&)> onClosed);
     SettingsEntryRow* addEntry(QWidget* group, Entry entry);
 
@@ -98,7 +98,6 @@ private:
     CompanyLinks links_;
     QString appName_;
     QString appVersion_;
-    bool suppressNextDndToast_ = true;
     bool bannerDismissed_ = false;
     bool showBackgroundCallsEntry_ = false;
     std::optional<User> user_;

@@ -45,12 +45,11 @@ SettingsRoutes builtRoutes()
         const auto report = reportTo(from);
         auto* settings = qobject_cast<SettingsPage*>(from);
         const std::optional<QList<Destination>> known = settings ? settings->voiceDestinations() : std::nullopt;
-        if (!known) {
-            openCallForwardingPage(from);
-            return;
-        }
-        openCallForwardingPage(from, std::make_shared<QList<Destination>>(*known),
-                               [report](bool saved) { report(saved); });
+        const auto done = [report](bool saved) { report(saved); };
+        // Without the settings page's numbers (their load failed) the page
+        // reads them itself; its saves refresh the settings page all the same.
+        if (!known) openCallForwardingPage(from, done);
+        else openCallForwardingPage(from, std::make_shared<QList<Destination>>(*known), done);
     };
     routes.audioDevices = &openAudioDevicesPage;
     routes.billing = [](QWidget* from) {

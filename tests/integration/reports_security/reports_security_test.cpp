@@ -7,7 +7,9 @@
 #include "data/network/network_status_handler.h"
 #include "data/secure/secure_store.h"
 #include "di/injector.h"
+#include "domain/repository/call_repository.h"
 #include "domain/repository/user_repository.h"
+#include "res/strings/custom_localizations_delegate.h"
 #include "platform/core/platform_services.h"
 #include "support/current_strings.h"
 #include "support/fakes/fake_network_status_handler.h"
@@ -21,9 +23,8 @@
 #include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
-#include "ui/settings/call_report/call_report_figures.h"
+#include "ui/settings/call_report/call_report_bloc.h"
 #include "ui/settings/call_report/call_report_page.h"
-#include "ui/settings/call_report/call_report_period.h"
 #include "ui/settings/security/security_config_page.h"
 #include "ui/settings/security/security_password_sheet.h"
 
@@ -32,31 +33,48 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
 
 constexpr int kNetworkMs = 20000;
 
-// The demo domain's report days of the service's fixture, by days before
-// today: calls received, answered and missed, longest talk in seconds, and
-// the counts of extension 1001 (in, out), 1002 (out) and 1099 (in).
-struct ReportDay {
-    int daysAgo;
-    int received;
-    int answered;
-    int missed;
-    int longestTalk;
-    int in1001;
-    int out1001;
-    int out1002;
-    int in1099;
+// The fixed "now" of the report page: the demo domain's fixed report days of
+// the service's fixture (2022-12-31 to 2023-05-17) fall on each period's
+// edges from here.
+const QDateTime kReportNow(QDate(2023, 5, 17), QTime(15, 0), Qt::LocalTime);
+
+// What one period shows: the chip's label in English and Spanish, the cards
+// (received, answered, missed, longest talk) and the rows below the header
+// (extension, calls, in, out), totals last.
+struct ReportPeriodCase {
+    QString english;
+    QString spanish;
+    QString received, answered, missed, longestTalk;
+    QList<QStringList> rows;
 };
-const ReportDay kDays[] = {
-    {0, 1, 1, 0, 60, 1, 1, 0, 0},      {1, 2, 1, 1, 300, 2, 1, 1, 0},      {5, 4, 4, 0, 59, 4, 0, 2, 0},
-    {20, 8, 6, 2, 2400, 6, 2, 0, 2},   {100, 16, 16, 0, 2700, 10, 4, 0, 6},
-};
+
+const QList<ReportPeriodCase>& reportPeriods()
+{
+    static const QList<ReportPeriodCase> periods = {
+        {"Today", "Hoy", "1", "1", "0", "01:00",
+         {{"1001-Dana Demo", "2", "1", "1"}, {"Totals", "2", "1", "1"}}},
+        {"Yesterday", "Ayer", "2", "1", "1", "05:00",
+         {{"1001-Dana Demo", "3", "2", "1"}, {"1002-Sam Secure", "1", "0", "1"}, {"Totals", "4", "2", "2"}}},
+        {"Last 7 days", QStringLiteral(u"Últimos 7 días"), "7", "6", "1", "05:00",
+         {{"1001-Dana Demo", "9", "7", "2"}, {"1002-Sam Secure", "3", "0", "3"}, {"Totals", "12", "7", "5"}}},
+        {"This month", "Este mes", "15", "12", "3", "01:02",
+         {{"1001-Dana Demo", "17", "13", "4"}, {"1002-Sam Secure", "3", "0", "3"}, {"1099-Front desk", "2", "2", "0"},
+          {"Totals", "22", "15", "7"}}},
+        {"Last 30 days", QStringLiteral(u"Últimos 30 días"), "63", "58", "5", "01:30",
+         {{"1001-Dana Demo", "31", "23", "8"}, {"1002-Sam Secure", "6", "0", "6"}, {"1099-Front desk", "13", "13", "0"},
+          {"Totals", "50", "36", "14"}}},
+        {"Year to date", QStringLiteral(u"Este año"), "255", "246", "9", "02:00",
+         {{"1001-Dana Demo", "32", "24", "8"}, {"1002-Sam Secure", "6", "0", "6"}, {"1099-Front desk", "14", "14", "0"},
+          {"Totals", "52", "38", "14"}}},
+    };
+    return periods;
+}
 
 class ReportsSecurityTest : public ::testing::Test {
 protected:
@@ -165,57 +183,46 @@ protected:
 
 }  // namespace
 
-// Each of the six periods shows the sum of the demo domain's days that it
-// holds: the received calls and the longest talk on the cards, the rows of
-// the extensions and the totals row.
+// Each of the six periods, from a fixed "now", shows the figures of the
+// demo domain's days that it holds, under its label, in both languages.
 TEST_F(ReportsSecurityTest, ReportsOfEachPeriodForTheDemoDomain)
 {
     ASSERT_TRUE(login(QStringLiteral("demo@quorvix.test"), QStringLiteral("Demo-Passw0rd")).isSuccess());
     registry->injector().getDependency<AccessManager>()->determinateAppAccess();
-    auto* page = new CallReportPage();
-    NavigationUtils::push(caller, page);
-    const QDate today = QDate::currentDate();
-
-    for (int range = 0; range < CallReportPeriod::kRangeCount; ++range) {
-        SCOPED_TRACE(range);
-        if (range > 0) page->selectRange(range);
-        EXPECT_EQ(page->chipText(), page->rangeLabels().value(range));
-        ASSERT_TRUE(waitUntil([&] { return !page->loadingLayer()->isVisibleTo(page); }, kNetworkMs));
-        ASSERT_TRUE(snackbar().isEmpty()) << snackbar().toStdString();
-
-        const CallReportPeriod period = CallReportPeriod::of(range, QDateTime::currentDateTime());
-        int received = 0, answered = 0, missed = 0, longest = 0, in1001 = 0, out1001 = 0, out1002 = 0, in1099 = 0;
-        for (const ReportDay& day : kDays) {
-            const QDate date = today.addDays(-day.daysAgo);
-            if (date < period.start.date() || date > period.end.date()) continue;
-            received += day.received;
-            answered += day.answered;
-            missed += day.missed;
-            longest = std::max(longest, day.longestTalk);
-            in1001 += day.in1001;
-            out1001 += day.out1001;
-            out1002 += day.out1002;
-            in1099 += day.in1099;
+    const struct {
+        AppLocale locale;
+        QStringList header;
+    } languages[] = {{AppLocale::english(), {"Extension", "Calls", "In", "Out"}},
+                     {AppLocale::spanish(), {QStringLiteral(u"Extensión"), "Llamadas", "Ent.", "Sal."}}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.locale.languageCode.toStdString());
+        CustomLocalizationsDelegate().load(language.locale);
+        registry->injector().replaceSingletonForTesting<CallReportBloC>([](Injector& i) {
+            return std::make_shared<CallReportBloC>(i.getDependency<CallRepository>(), i.getLogger(),
+                                                    [] { return kReportNow; });
+        });
+        auto* page = new CallReportPage();
+        NavigationUtils::push(caller, page);
+        for (int range = 0; range < reportPeriods().size(); ++range) {
+            const ReportPeriodCase& c = reportPeriods()[range];
+            SCOPED_TRACE(c.english.toStdString());
+            if (range > 0) page->selectRange(range);
+            EXPECT_EQ(page->chipText(), language.locale.languageCode == QStringLiteral("es") ? c.spanish : c.english);
+            ASSERT_TRUE(waitUntil([&] { return !page->loadingLayer()->isVisibleTo(page); }, kNetworkMs));
+            ASSERT_TRUE(snackbar().isEmpty()) << snackbar().toStdString();
+            EXPECT_EQ(page->cardValue(CallReportPage::Received), c.received);
+            EXPECT_EQ(page->cardValue(CallReportPage::Answered), c.answered);
+            EXPECT_EQ(page->cardValue(CallReportPage::Missed), c.missed);
+            EXPECT_EQ(page->cardValue(CallReportPage::LongestTalk), c.longestTalk);
+            const QList<QStringList> cells = page->tableCells();
+            ASSERT_FALSE(cells.isEmpty());
+            EXPECT_EQ(cells.first(), language.header);
+            EXPECT_EQ(cells.mid(1), c.rows);
         }
-        EXPECT_EQ(page->cardValue(CallReportPage::Received), QString::number(received));
-        EXPECT_EQ(page->cardValue(CallReportPage::Answered), QString::number(answered));
-        EXPECT_EQ(page->cardValue(CallReportPage::Missed), QString::number(missed));
-        EXPECT_EQ(page->cardValue(CallReportPage::LongestTalk), CallReportFigures::duration(longest));
-
-        QList<QStringList> expected;
-        if (in1001 + out1001)
-            expected << QStringList{"1001-Dana Demo", QString::number(in1001 + out1001), QString::number(in1001),
-                                    QString::number(out1001)};
-        if (out1002) expected << QStringList{"1002-Sam Secure", QString::number(out1002), "0", QString::number(out1002)};
-        if (in1099) expected << QStringList{"1099-Front desk", QString::number(in1099), QString::number(in1099), "0"};
-        const int total = in1001 + out1001 + out1002 + in1099;
-        expected << QStringList{"Totals", QString::number(total), QString::number(in1001 + in1099),
-                                QString::number(out1001 + out1002)};
-        const QList<QStringList> cells = page->tableCells();
-        EXPECT_EQ(cells.mid(1), expected);
+        NavigationUtils::pop(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // Today holds one day, the year at least today and yesterday's.
-    EXPECT_NE(page->cardValue(CallReportPage::Received), QStringLiteral("0"));
+    CustomLocalizationsDelegate().load(AppLocale::english());
 }
 
 // A wrong password says so, sends no trust request, and the service still

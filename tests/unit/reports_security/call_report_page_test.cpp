@@ -4,6 +4,7 @@
 #include "report_security_fakes.h"
 
 #include "support/current_strings.h"
+#include "support/snack_bar_log.h"
 #include "support/wait.h"
 #include "ui/base/notices/snack_bar_view.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -30,7 +31,8 @@ protected:
         nav.show();
         page = new CallReportPage();
         NavigationUtils::push(caller, page);
-        spinFor(50);
+        ASSERT_TRUE(waitUntil([&] { return nav.top() == page; }));
+        settle();
     }
     void TearDown() override
     {
@@ -51,7 +53,7 @@ protected:
     CallReportRangeDialog* openDialog()
     {
         page->openRangeDialog();
-        spinFor(50);
+        waitUntil([&] { return qobject_cast<CallReportRangeDialog*>(nav.top()) != nullptr; });
         return qobject_cast<CallReportRangeDialog*>(nav.top());
     }
 
@@ -115,8 +117,7 @@ TEST_F(CallReportPageTest, TheRangeDialogChangesThePeriod)
     ASSERT_EQ(dialog->options().size(), 6);
     EXPECT_EQ(dialog->options()[3]->text(), s().thisMonth());
     QTest::mouseClick(dialog->options()[3], Qt::LeftButton);
-    spinFor(300);
-    EXPECT_EQ(nav.top(), page);
+    ASSERT_TRUE(waitUntil([&] { return nav.top() == page; }));
     EXPECT_EQ(page->currentRange(), 3);
     EXPECT_EQ(page->chipText(), s().thisMonth());
     ASSERT_EQ(registry.calls->totals.size(), 1u);
@@ -126,13 +127,16 @@ TEST_F(CallReportPageTest, TheRangeDialogChangesThePeriod)
     dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->choose(3);
-    spinFor(300);
+    // The dialog closing shows the choice was handled.
+    ASSERT_TRUE(waitUntil([&] { return nav.top() == page; }));
+    settle();
     EXPECT_TRUE(registry.calls->totals.empty()) << "the range shown is not loaded again";
 
     dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     NavigationUtils::pop(dialog);
-    spinFor(300);
+    ASSERT_TRUE(waitUntil([&] { return nav.top() == page; }));
+    settle();
     EXPECT_EQ(page->currentRange(), 3);
     EXPECT_TRUE(registry.calls->totals.empty());
 
@@ -160,16 +164,25 @@ TEST_F(CallReportPageTest, AFailedLoadShowsTheErrorAndNoStaleFigures)
     answerAll(sampleTotals(), sampleRows());
     page->selectRange(4);
     EXPECT_EQ(page->chipText(), s().last30Days());
+    SnackBarLog said(&nav);
     registry.calls->answerTotals(Result<ReportTotalModel>::error(AppError(s().notNetworkConnect())));
     registry.calls->answerExtensions(
         Result<QList<CallReportExtensionModel>>::error(AppError(s().notNetworkConnect())));
     SnackBarView* snack = SnackBarView::shownIn(&nav);
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->message(), s().notNetworkConnect());
+    EXPECT_EQ(said.messages(), QStringList{s().notNetworkConnect()}) << "both steps failed: said once";
     const QString none = CallReportFigures::unknown();
     EXPECT_EQ(values(), std::vector<QString>(CallReportPage::CardCount, none));
     const QList<QStringList> cells = page->tableCells();
     ASSERT_EQ(cells.size(), 2);
     EXPECT_EQ(cells[1], (QStringList{"Totals", none, none, none}));
     EXPECT_FALSE(page->loadingLayer()->isVisibleTo(page));
+    // The next load that fails says it again, once.
+    said.clear();
+    page->selectRange(3);
+    registry.calls->answerTotals(Result<ReportTotalModel>::success(sampleTotals()));
+    registry.calls->answerExtensions(
+        Result<QList<CallReportExtensionModel>>::error(AppError(s().notNetworkConnect())));
+    EXPECT_EQ(said.messages(), QStringList{s().notNetworkConnect()});
 }

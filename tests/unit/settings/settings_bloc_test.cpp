@@ -2,6 +2,7 @@
 
 #include "support/current_strings.h"
 #include "ui/settings/settings_bloc.h"
+#include "ui/settings/settings_entry_state.h"
 
 #include <gtest/gtest.h>
 
@@ -133,11 +134,34 @@ TEST_F(SettingsBlocTest, TextingNumberConfigAndItsPlaceholders)
     bloc->loadMessagesNumberConfig();
     EXPECT_EQ(bloc->businessNumber()->selectedNumber, QStringLiteral("+13055550100"));
 
-    // The numbers cannot be read: the placeholder (no number) stays.
+    // The numbers cannot be read: no number, the reason said, and the entry
+    // stops waiting.
     n.calls->messageNumbers = Result<QList<Destination>>::error(QStringLiteral("offline"));
     bloc->loadMessagesNumberConfig();
     EXPECT_FALSE(bloc->businessNumber()->selectedNumber);
     EXPECT_EQ(lastError(), QStringLiteral("offline"));
+    EXPECT_TRUE(bloc->businessNumber()->unavailable);
+    EXPECT_FALSE(SettingsEntryState::smsSettings(true, bloc->businessNumber()).loading);
+
+    // The default number cannot be read: the same.
+    n.calls->messageNumbers = Result<QList<Destination>>::success({main});
+    n.calls->favourite = Result<std::optional<Destination>>::error(QStringLiteral("no default"));
+    bloc->loadMessagesNumberConfig();
+    EXPECT_EQ(lastError(), QStringLiteral("no default"));
+    EXPECT_TRUE(bloc->businessNumber()->unavailable);
+    EXPECT_FALSE(SettingsEntryState::smsSettings(true, bloc->businessNumber()).loading);
+
+    // Asked again while the service answers: a spinner first, then the number.
+    n.calls->favourite = Result<std::optional<Destination>>::success(main);
+    n.calls->hold = false;
+    std::vector<bool> loading;
+    auto sub = bloc->businessNumberStream().listen([&](const BusinessNumberConfigRef& c) {
+        loading.push_back(SettingsEntryState::smsSettings(true, c).loading);
+    });
+    loading.clear();
+    bloc->loadMessagesNumberConfig();
+    EXPECT_EQ(loading, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(bloc->businessNumber()->unavailable);
 }
 
 TEST_F(SettingsBlocTest, BalanceShowsTheSpinnerFirstEveryTime)
@@ -189,6 +213,65 @@ TEST_F(SettingsBlocTest, DoNotDisturbShowsTheStoredValueWhenTheStoreRefuses)
     EXPECT_FALSE(n.configs->realDnd);
     EXPECT_TRUE(n.journal->contains(QStringLiteral("X-DND 0")));
     EXPECT_FALSE(n.journal->contains(QStringLiteral("X-DND 1")));
+}
+
+// A refused store says why, once, and announces no stored value (the page's
+// toast); a value stored is announced once.
+TEST_F(SettingsBlocTest, DoNotDisturbRefusalIsSaidOnce)
+{
+    std::vector<bool> stored;
+    std::vector<QString> errors;
+    auto storedSub = bloc->noDisturbStoredStream().listen([&](const bool& v) { stored.push_back(v); });
+    auto errorSub = bloc->errorMessageStream().listen([&](const std::optional<QString>& m) {
+        if (m) errors.push_back(*m);
+    });
+    n.configs->refuseNoDisturb = true;
+    bloc->pushNoDisturb(true);
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(errors, std::vector<QString>{s().settingNotSaved()});
+    EXPECT_FALSE(bloc->dnd());
+
+    n.configs->refuseNoDisturb = false;
+    errors.clear();
+    bloc->pushNoDisturb(true);
+    EXPECT_EQ(stored, std::vector<bool>{true});
+    EXPECT_TRUE(errors.empty());
+}
+
+// Do-not-disturb changed elsewhere (the notification settings' "Incoming
+// Call" takes the same path) shows on this controller's switch, without
+// counting as this page's own change.
+TEST_F(SettingsBlocTest, DoNotDisturbChangedElsewhereShowsHere)
+{
+    bloc->getNoDisturbValue();
+    ASSERT_FALSE(bloc->dnd());
+    std::vector<bool> shown;
+    std::vector<bool> stored;
+    auto shownSub = bloc->noDisturbStream().listen([&](const bool& v) { shown.push_back(v); });
+    auto storedSub = bloc->noDisturbStoredStream().listen([&](const bool& v) { stored.push_back(v); });
+    shown.clear();
+
+    auto elsewhere = n.dndSwitch();
+    elsewhere->store(true);
+    EXPECT_TRUE(bloc->dnd());
+    elsewhere->store(false);
+    EXPECT_FALSE(bloc->dnd());
+    EXPECT_EQ(shown, (std::vector<bool>{true, false})) << "each change once";
+    EXPECT_TRUE(stored.empty());
+
+    // A controller made after the change starts from it.
+    elsewhere->store(true);
+    auto sip = n.sip;
+    auto later = std::make_shared<SettingsBloC>(n.users, n.calls, n.logger, n.roles, n.configs, n.billing,
+                                                n.permissions, n.contacts, n.dndSwitch(),
+                                                [sip]() -> std::shared_ptr<SipCallManager> { return sip; });
+    EXPECT_TRUE(later->dnd());
+    later->dispose();
+
+    // Once closed, changes no longer reach it.
+    bloc->dispose();
+    elsewhere->store(false);
+    EXPECT_EQ(shown.back(), true);
 }
 
 TEST_F(SettingsBlocTest, DomainConfigurationsNeedTheUserAndTheDomain)
@@ -261,18 +344,67 @@ TEST_F(SettingsBlocTest, SignOutPublishesItsResult)
 {
     bloc->logout();
     EXPECT_TRUE(bloc->logoutResultStream().value());
+    EXPECT_FALSE(lastError());
     n.users->logOutAnswer = Result<bool>::error(QStringLiteral("refused"));
     bloc->logout();
     EXPECT_FALSE(bloc->logoutResultStream().value());
+    EXPECT_EQ(lastError(), QStringLiteral("refused")) << "a sign-out that failed says why";
 }
 
+// Loads asked before the page closed answer after it: nothing more reaches
+// the page, neither the summary, the numbers, the balance nor an error; and
+// an answer reaching a controller already destroyed touches nothing.
 TEST_F(SettingsBlocTest, ResultsAfterDisposeAreDropped)
 {
-    bloc->dispose();
-    bloc->getNoDisturbValue();
+    n.calls->hold = true;
+    n.billing->hold = true;
+    n.billing->balance = 12.5;
+    n.calls->voice = Result<QList<Destination>>::success(
+        {voiceNumber("a", "+13055550100", QStringLiteral("true"), QStringLiteral("3055550111"))});
+    QStringList seen;
+    auto summary = bloc->numberToCallForwardingStream().listen([&](const std::optional<QString>& v) {
+        seen << QStringLiteral("summary ") + v.value_or(QStringLiteral("null"));
+    });
+    auto numbers = bloc->destinationsStream().listen(
+        [&](const QList<Destination>& v) { seen << QStringLiteral("numbers %1").arg(v.size()); });
+    auto balance = bloc->balanceDueStream().listen([&](const std::optional<double>& v) {
+        seen << QStringLiteral("balance ") + (v ? QString::number(*v) : QStringLiteral("null"));
+    });
+    auto errors = bloc->errorMessageStream().listen(
+        [&](const std::optional<QString>& v) { seen << QStringLiteral("error ") + v.value_or(QString()); });
     bloc->loadDestinationForCallForwarding();
     bloc->getBalanceDue();
+    ASSERT_EQ(n.calls->held.size(), 1u);
+    ASSERT_EQ(n.billing->held.size(), 1u);
+    EXPECT_EQ(seen, (QStringList{"summary null", "balance null"})) << "the spinners, before any answer";
+
+    seen.clear();
+    bloc->dispose();
+    bloc->getNoDisturbValue();
+    n.calls->release();
+    n.billing->release();
     EXPECT_FALSE(bloc->noDisturbStream().hasValue());
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(QStringLiteral(", ")).toStdString();
+
+    // Failures arriving late say nothing either.
+    n.calls->voice = Result<QList<Destination>>::error(QStringLiteral("The service is down"));
+    bloc->loadDestinationForCallForwarding();
+    n.calls->release();
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(QStringLiteral(", ")).toStdString();
+
+    // The controller itself is gone when the answers come.
+    auto sip = n.sip;
+    auto gone = std::make_shared<SettingsBloC>(n.users, n.calls, n.logger, n.roles, n.configs, n.billing,
+                                               n.permissions, n.contacts, n.dndSwitch(),
+                                               [sip]() -> std::shared_ptr<SipCallManager> { return sip; });
+    gone->loadDestinationForCallForwarding();
+    gone->getBalanceDue();
+    gone->loadMessagesNumberConfig();
+    gone->dispose();
+    gone.reset();
+    n.calls->release();
+    n.billing->release();
+    EXPECT_TRUE(n.calls->held.empty());
 }
 
 } // namespace

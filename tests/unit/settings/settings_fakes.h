@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Fakes of the settings screens' neighbours. Each records what it is asked
 // in one shared journal, so a test reads the order of the steps.
@@ -122,7 +124,26 @@ public:
     void getVoiceDestinations(Answer<QList<Destination>> answer) override
     {
         *journal_ << QStringLiteral("voice destinations");
-        answer(voice);
+        const auto result = voice;
+        answerOrHold([answer, result] { answer(result); });
+    }
+    void saveCallForwarding(const Destination& destination, Answer<bool> answer) override
+    {
+        *journal_ << QStringLiteral("forwarding ") + destination.destinationUuid + QLatin1Char(' ') +
+                         destination.destinationForwardingStatus.value_or(QString());
+        const auto result = forwardingAnswer;
+        answerOrHold([answer, result] { answer(result); });
+    }
+
+    // While true, answers wait in `held` until release() (as the event loop
+    // would deliver them later).
+    bool hold = false;
+    std::vector<std::function<void()>> held;
+    Result<bool> forwardingAnswer = Result<bool>::success(true);
+    void release()
+    {
+        const auto waiting = std::exchange(held, {});
+        for (const auto& answer : waiting) answer();
     }
     void getFavoriteDestination(Answer<std::optional<Destination>> answer) override
     {
@@ -148,6 +169,11 @@ public:
     }
 
 private:
+    void answerOrHold(std::function<void()> answer)
+    {
+        if (hold) held.push_back(std::move(answer));
+        else answer();
+    }
     SettingsJournal journal_;
 };
 
@@ -160,7 +186,17 @@ public:
     void getBalanceDueFromApi(std::function<void(double)> done) override
     {
         *journal_ << QStringLiteral("balance");
-        done(balance);
+        const double amount = balance;
+        if (hold) held.push_back([done, amount] { done(amount); });
+        else done(amount);
+    }
+    // While true, answers wait in `held` until release().
+    bool hold = false;
+    std::vector<std::function<void()>> held;
+    void release()
+    {
+        const auto waiting = std::exchange(held, {});
+        for (const auto& answer : waiting) answer();
     }
     void getInvoices(bool, bool, Answer<InvoiceList>) override {}
     void getPaymentsMade(bool, bool, Answer<PaymentList>) override {}

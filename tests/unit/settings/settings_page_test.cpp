@@ -4,12 +4,18 @@
 #include "res/theme/theme_controller.h"
 #include "support/current_strings.h"
 #include "support/registry_scope.h"
+#include "support/snack_bar_log.h"
 #include "support/wait.h"
 #include "domain/exceptions/unfinished_sign_out.h"
 #include "ui/base/notices/app_toast.h"
+#include "res/theme/quorvix_colors_x.h"
 #include "ui/base/notices/snack_bar_view.h"
+#include "ui/call/sip_call/sip_connecting_indicator_bloc.h"
 #include "ui/common/navigation/app_navigator.h"
+#include "ui/common/navigation/navigation_utils.h"
 #include "ui/login/login_bloc.h"
+#include "ui/settings/change_business_number_bloc.h"
+#include "ui/settings/change_business_number_page.h"
 #include "ui/settings/change_sms_config_number_bloc.h"
 #include "ui/settings/change_sms_config_page.h"
 #include "ui/settings/contact_us_page.h"
@@ -20,10 +26,14 @@
 #include "ui/settings/settings_bloc.h"
 #include "ui/settings/settings_choice_sheet.h"
 #include "ui/settings/settings_domain_card.h"
+#include "ui/settings/call_forwarding/call_forwarding_bloc.h"
+#include "ui/settings/call_forwarding/call_forwarding_page.h"
 #include "ui/settings/settings_entry_row.h"
+#include "ui/settings/settings_header.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/settings_routes.h"
 #include "ui/settings/settings_switch.h"
+#include "ui/settings/stored_value_switch.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -163,6 +173,147 @@ TEST_F(SettingsPageTest, DoNotDisturbSwitchToastsAndHidesNotifications)
     page->dndSwitch()->click();
     EXPECT_EQ(toast(), s().dndToastMsgOn());
     EXPECT_EQ(page->entryRow(Entry::notificationSettings), nullptr);
+}
+
+// "Incoming Call" in the notification settings switches do-not-disturb:
+// back on the settings page its switch, the notification entry and the
+// line's dot show it, with no toast of the page's own.
+TEST_F(SettingsPageTest, TheDoNotDisturbSwitchFollowsIncomingCall)
+{
+    n.roles->call = true;
+    n.configs->voip = false;
+    n.configs->cellular = true;
+    scope.injector().registerFactory<SipConnectingIndicatorBloC>([this](Injector&) {
+        return std::make_shared<SipConnectingIndicatorBloC>(n.calls, n.configs, n.sip, n.globalStatus);
+    });
+    open();
+    ASSERT_NE(page->dndSwitch(), nullptr);
+    EXPECT_FALSE(page->dndSwitch()->isChecked());
+    const QuorvixColors& colors = QuorvixColorsX::colors(page);
+    ASSERT_TRUE(waitUntil([&] { return page->header()->chipDot().isValid(); }, 3000));
+    EXPECT_EQ(page->header()->chipDot(), colors.success);
+
+    page->entryRow(Entry::notificationSettings)->click();
+    auto* notifications = qobject_cast<NotificationSettingsPage*>(navigator->top());
+    ASSERT_NE(notifications, nullptr);
+    notifications->incomingCallSwitch()->click();
+    ASSERT_FALSE(notifications->incomingCallSwitch()->isChecked());
+    navigator->maybePop();
+    ASSERT_TRUE(waitUntil([&] { return navigator->top() == page; }, 3000));
+    EXPECT_TRUE(page->dndSwitch()->isChecked());
+    EXPECT_EQ(page->entryRow(Entry::notificationSettings), nullptr);
+    EXPECT_EQ(page->header()->chipDot(), colors.warning);
+    EXPECT_TRUE(toast().isEmpty());
+
+    // And back off from there.
+    n.dndSwitch()->store(false);
+    EXPECT_FALSE(page->dndSwitch()->isChecked());
+    EXPECT_NE(page->entryRow(Entry::notificationSettings), nullptr);
+    EXPECT_EQ(page->header()->chipDot(), colors.success);
+}
+
+// Failures on the settings page say why, once, and leave it as it was.
+TEST_F(SettingsPageTest, FailuresAreSaidOnceAndChangeNothing)
+{
+    n.roles->call = true;
+    n.roles->texting = true;
+    n.calls->messageNumbers = Result<QList<Destination>>::error(QStringLiteral("No connection to the service"));
+    open();
+    SnackBarLog said(navigator);
+    // Built before the log: the texting numbers' failure was said as the page opened.
+    SettingsEntryRow* sms = page->entryRow(Entry::smsSettings);
+    ASSERT_NE(sms, nullptr);
+    EXPECT_FALSE(sms->loading()) << "the entry does not wait for good";
+    n.journal->clear();
+    n.calls->messageNumbers = Result<QList<Destination>>::success({Destination{"d-1", "+13055550100"}});
+    n.calls->favourite = Result<std::optional<Destination>>::success(Destination{"d-1", "+13055550100"});
+    sms->click();
+    EXPECT_TRUE(n.journal->contains(QStringLiteral("message numbers"))) << "opening it asks again";
+    EXPECT_EQ(sms->subtitle(), QStringLiteral("(305) 555-0100"));
+    EXPECT_EQ(navigator->top(), page);
+
+    n.configs->refuseNoDisturb = true;
+    page->dndSwitch()->click();
+    EXPECT_FALSE(page->dndSwitch()->isChecked());
+    EXPECT_TRUE(toast().isEmpty()) << "no toast of the opposite value";
+    EXPECT_NE(page->entryRow(Entry::notificationSettings), nullptr);
+
+    n.users->logOutAnswer = Result<bool>::error(QStringLiteral("The service cannot be reached"));
+    page->entryRow(Entry::logout)->click();
+    spinFor(50);
+    EXPECT_EQ(navigator->top(), page);
+    EXPECT_EQ(said.messages(), (QStringList{s().settingNotSaved(), QStringLiteral("The service cannot be reached")}));
+}
+
+// The forwarding page opened while the settings page has no numbers (their
+// load failed) reads them itself; what it saves still refreshes the entry.
+TEST_F(SettingsPageTest, ForwardingSavedWithoutTheSummaryRefreshesIt)
+{
+    n.roles->call = true;
+    SettingsRoutes::current().callForwarding = builtRoutes.callForwarding;
+    scope.injector().registerSingleton<CallRepository>([this](Injector&) { return n.calls; });
+    scope.injector().registerFactory<CallForwardingBloC>(
+        [this](Injector&) { return std::make_shared<CallForwardingBloC>(n.calls, n.logger); });
+    n.calls->voice = Result<QList<Destination>>::error(QStringLiteral("No connection to the service"));
+    open();
+    SettingsEntryRow* entry = page->entryRow(Entry::callForwarding);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_FALSE(page->voiceDestinations());
+
+    Destination number{QStringLiteral("v-1"), QStringLiteral("+13055550100")};
+    number.destinationForwardingStatus = QStringLiteral("true");
+    number.ringGroupForwardDestination = QStringLiteral("3055550111");
+    n.calls->voice = Result<QList<Destination>>::success({number});
+    entry->click();
+    auto* forwarding = qobject_cast<CallForwardingPage*>(navigator->top());
+    ASSERT_NE(forwarding, nullptr);
+    ASSERT_EQ(forwarding->switches().size(), 1);
+    number.destinationForwardingStatus = QStringLiteral("false");
+    n.calls->voice = Result<QList<Destination>>::success({number});
+    forwarding->switches()[0]->click();
+    ASSERT_TRUE(n.journal->contains(QStringLiteral("forwarding v-1 false")));
+    n.journal->clear();
+    navigator->maybePop();
+    ASSERT_TRUE(waitUntil([&] { return navigator->top() == page; }, 3000));
+    EXPECT_TRUE(n.journal->contains(QStringLiteral("voice destinations"))) << "the summary is read again";
+    EXPECT_EQ(entry->subtitle(), s().off());
+}
+
+// The business-number picker: the offered numbers with the chosen one
+// marked; a pick the store refuses is said once and the page stays as it
+// was; a pick stored closes it with true.
+TEST_F(SettingsPageTest, TheBusinessNumberPickerStoresThePick)
+{
+    scope.injector().registerFactory<ChangeBusinessNumberBloC>(
+        [this](Injector&) { return std::make_shared<ChangeBusinessNumberBloC>(n.calls, n.logger); });
+    open();
+    const Destination main{QStringLiteral("d-1"), QStringLiteral("+13055550100")};
+    const Destination service{QStringLiteral("d-2"), QStringLiteral("+13055550200")};
+    auto config = std::make_shared<BusinessNumberConfig>();
+    config->destinations = {main, service};
+    config->selectedNumber = main.destinationNumber;
+    std::optional<QVariant> result;
+    auto* picker = new ChangeBusinessNumberPage(config);
+    NavigationUtils::push(page, picker, [&](const QVariant& r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return navigator->top() == picker; }, 3000));
+    const QList<DestinationUIModel> shown = {{main, true}, {service, false}};
+    EXPECT_EQ(picker->picker()->rows(), shown);
+
+    SnackBarLog said(navigator);
+    n.calls->saveAnswer = Result<bool>::error(QStringLiteral("disk full"));
+    picker->picker()->pick(1);
+    EXPECT_EQ(said.messages(), QStringList{s().internalServerError()});
+    EXPECT_EQ(navigator->top(), picker);
+    EXPECT_EQ(picker->picker()->rows(), shown);
+    EXPECT_FALSE(n.calls->storedDefault);
+    EXPECT_FALSE(result);
+
+    n.calls->saveAnswer = Result<bool>::success(true);
+    picker->picker()->pick(1);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 3000));
+    EXPECT_TRUE(result->toBool());
+    EXPECT_EQ(n.calls->storedDefault, service);
+    EXPECT_EQ(navigator->top(), page);
 }
 
 TEST_F(SettingsPageTest, ThemeAndLanguageSheetsApplyTheChoice)
@@ -324,8 +475,10 @@ TEST_F(SettingsPageTest, NotificationSwitchesMoveOnlyWithTheStoredValue)
     EXPECT_TRUE(notifications->incomingCallSwitch()->isChecked());
     EXPECT_TRUE(notifications->incomingMessagesSwitch()->isChecked());
     n.configs->refuseNoDisturb = true;
+    SnackBarLog said(navigator);
     notifications->incomingCallSwitch()->click();
     EXPECT_TRUE(notifications->incomingCallSwitch()->isChecked()) << "refused: stays where the store is";
+    EXPECT_EQ(said.messages(), QStringList{s().settingNotSaved()}) << "and says why, once";
     n.configs->refuseNoDisturb = false;
     notifications->incomingCallSwitch()->click();
     EXPECT_FALSE(notifications->incomingCallSwitch()->isChecked());

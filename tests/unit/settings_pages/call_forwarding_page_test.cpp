@@ -102,7 +102,7 @@ TEST_F(CallForwardingPageTest, SwitchingOnAsksForTheNumberAndSaves)
 }
 
 // A failed save puts the switch back, explains, and the page still closes
-// with false; the number typed is offered again.
+// with false; the popup stays with the number typed, and it is offered again.
 TEST_F(CallForwardingPageTest, AFailedSaveIsRevertedAndExplained)
 {
     registry.calls->forwardingAnswer = Result<bool>::error(AppError(QStringLiteral("Destination is locked")));
@@ -115,6 +115,10 @@ TEST_F(CallForwardingPageTest, AFailedSaveIsRevertedAndExplained)
     ASSERT_TRUE(SnackBarView::shownIn(&nav));
     EXPECT_EQ(SnackBarView::shownIn(&nav)->message(), QStringLiteral("Destination is locked"));
     EXPECT_FALSE(page->saved());
+    ASSERT_TRUE(page->sheet());
+    EXPECT_TRUE(page->sheet()->isVisible()) << "the popup stays";
+    EXPECT_EQ(page->sheet()->field()->lineEdit()->text(), QStringLiteral("305-555-0188"));
+    page->sheet()->closeButton()->tap();
     page->switches()[0]->click();
     EXPECT_EQ(page->sheet()->field()->lineEdit()->text(), QStringLiteral("(305) 555-0188"));
     page->sheet()->closeButton()->tap();
@@ -170,6 +174,10 @@ TEST_F(CallForwardingPageTest, PasteIsCheckedLikeTyping)
             EXPECT_EQ(registry.calls->forwardingSent[0].ringGroupForwardDestination, QString::fromUtf8(c.clipboard));
             registry.calls->forwardingAnswer = Result<bool>::success(false);
             registry.calls->release();
+            // Refused: the popup stays with the number until the user closes it.
+            ASSERT_EQ(page->sheet(), sheet) << c.clipboard;
+            EXPECT_EQ(sheet->field()->lineEdit()->text(), QString::fromUtf8(c.clipboard)) << c.clipboard;
+            sheet->closeButton()->tap();
         } else {
             EXPECT_EQ(sheet->field()->errorText(), c.saveError) << c.clipboard;
             sheet->closeButton()->tap();

@@ -113,10 +113,14 @@ TEST_P(CallingModeSwitches, WritesRegistersAndExplains)
     EXPECT_EQ(bloc->cellularStream().value(), c.cellularShown);
     EXPECT_EQ(calls->accessNumberFetches, c.accessNumberFetches);
     EXPECT_FALSE(bloc->isLoading());
-    // What the page shows is what the one precedence rule reads.
-    EXPECT_EQ(configs->getCallMode(), c.voipShown ? ConfigsRepository::kCallModeVoip
-                                      : c.cellularShown ? ConfigsRepository::kCallModeCellular
-                                                        : ConfigsRepository::kCallModeNone);
+    // What the page shows is what is stored now, read back as a new page would.
+    auto reread = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
+                                                    std::make_shared<SettingsAccess>(), sip);
+    reread->getSIPValue();
+    reread->getDISAValue();
+    EXPECT_EQ(reread->voipStream().value(), c.voipShown);
+    EXPECT_EQ(reread->cellularStream().value(), c.cellularShown);
+    reread->dispose();
     bloc->dispose();
 }
 
@@ -155,6 +159,58 @@ TEST(CallingModeBloc, ARefusedWriteLeavesTheSwitchAsStored)
     EXPECT_TRUE(bloc->voipStream().value());
     EXPECT_FALSE(bloc->cellularStream().value());
     bloc->dispose();
+}
+
+// Every write the store refuses says why, once, and the switches show what
+// is stored.
+TEST(CallingModeBloc, ARefusedWriteSaysWhy)
+{
+    struct Case {
+        const char* name;
+        bool sip, disa;
+        bool refuseSip, refuseDisa;
+        Switch which;
+        bool value;
+        bool voipShown, cellularShown;
+    };
+    const Case cases[] = {
+        {"VoIP off", true, false, true, false, Switch::voip, false, true, false},
+        {"VoIP on", false, false, true, false, Switch::voip, true, false, false},
+        {"VoIP on leaving cellular", false, true, false, true, Switch::voip, true, false, true},
+        {"cellular on leaving VoIP", true, false, true, false, Switch::cellular, true, true, false},
+        {"cellular on", false, false, false, true, Switch::cellular, true, false, false},
+        {"cellular off", false, true, false, true, Switch::cellular, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto configs = std::make_shared<ModeConfigs>();
+        configs->sip = c.sip;
+        configs->disa = c.disa;
+        configs->refuseSip = c.refuseSip;
+        configs->refuseDisa = c.refuseDisa;
+        auto calls = std::make_shared<SettingsCallRepository>();
+        calls->extension = SettingsCallRepository::ownExtension();
+        calls->sim = mobileNumber(Mobile::verified);
+        auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
+                                                      std::make_shared<SettingsAccess>(),
+                                                      std::make_shared<FakeSipCallManager>());
+        bloc->getSIPValue();
+        bloc->getDISAValue();
+        bloc->myPhoneNumberConfiguration();
+        std::vector<QString> messages;
+        auto sub = bloc->errorMessageStream().listen([&](const std::optional<QString>& m) {
+            if (m) messages.push_back(*m);
+        });
+        if (c.which == Switch::voip) bloc->activeVoIPCall(c.value);
+        else bloc->activeCellularCall(c.value);
+        calls->release();
+        EXPECT_EQ(messages, std::vector<QString>{s().settingNotSaved()});
+        EXPECT_EQ(bloc->voipStream().value(), c.voipShown);
+        EXPECT_EQ(bloc->cellularStream().value(), c.cellularShown);
+        EXPECT_FALSE(bloc->isLoading());
+        sub.cancel();
+        bloc->dispose();
+    }
 }
 
 TEST(CallingModeBloc, AFailedCellularSetupStoresNothing)

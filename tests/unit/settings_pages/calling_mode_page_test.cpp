@@ -120,6 +120,26 @@ TEST_F(CallingModePageTest, SwitchesFollowWhatIsStored)
     EXPECT_EQ(registry.sip->registers, 1);
 }
 
+// The switches as the stored flags give them: cellular wins over VoIP when
+// older data holds both; neither stored shows both off.
+TEST_F(CallingModePageTest, TheSwitchesShowTheStoredMode)
+{
+    const struct {
+        bool sip, disa;
+        bool voipOn, cellularOn;
+    } cases[] = {{false, false, false, false}, {true, false, true, false}, {false, true, false, true},
+                 {true, true, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sip " << c.sip << ", disa " << c.disa);
+        registry.configs->sip = c.sip;
+        registry.configs->disa = c.disa;
+        CallingModePage* page = open();
+        EXPECT_EQ(page->voipSwitch()->isOn(), c.voipOn);
+        EXPECT_EQ(page->cellularSwitch()->isOn(), c.cellularOn);
+        NavigationUtils::pop(page);
+    }
+}
+
 TEST_F(CallingModePageTest, DetailsLinksOpenTheExplanations)
 {
     CallingModePage* page = open();

@@ -43,7 +43,7 @@ public:
         sip = on;
         return true;
     }
-    int getCallMode() override { return disa ? kCallModeCellular : sip ? kCallModeVoip : kCallModeNone; }
+    int getCallMode() override { return callModeOf(sip, disa); }
     void loadCallMode() override { ++modeLoads; }
     void setCallModeListener(CallModeListener) override {}
     CallModeListener callModeListener() const override { return {}; }

@@ -7,6 +7,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The circle button at the end of the row.
@@ -99,17 +102,19 @@ void StoredMethodRow::paintEvent(QPaintEvent*)
                                           static_cast<int>(width)));
     y += 18;
     if (pill) {
-        const QRectF box(left, y + 3, 100, 22);
+        const QString word = CustomLocalizationsDelegate::stringsBase->recurrent();
+        p.setFont(DesktopUI::font(12, 600));
+        // 100 wide, wider when the word needs it.
+        const qreal pillWidth = std::max<qreal>(100, std::ceil(p.fontMetrics().horizontalAdvance(word)) + 34);
+        const QRectF box(left, y + 3, pillWidth, 22);
         QColor fill = c.highlight;
         fill.setAlphaF(0.5);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(box, 10, 10);
         BillingViewParts::renewGlyph().paint(p, QRectF(box.left() + 8, box.top() + 3, 16, 16), Qt::white);
-        p.setFont(DesktopUI::font(12, 600));
         p.setPen(Qt::white);
-        // A fixed text on this page.
-        p.drawText(box.adjusted(28, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Recurrent"));
+        p.drawText(box.adjusted(28, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, word);
     }
     p.setPen(QPen(c.divider, 0.5));
     p.drawLine(QPointF(0, height() - 0.5), QPointF(this->width(), height() - 0.5));

@@ -136,7 +136,14 @@ void CallForwardingPage::openSheet(int row)
                 const auto& rows = self->bloc->stream();
                 if (!rows.hasValue() || !rows.value() || row >= static_cast<int>(rows.value()->size())) return;
                 (*rows.value())[static_cast<size_t>(row)].setValue(number);
-                self->bloc->saveCallForwarding(row, true);
+                self->bloc->saveCallForwarding(row, true, [self, row] {
+                    // Stored: the popup closes. Refused: it stays with the
+                    // number typed, under the reason.
+                    if (!self || !self->sheet_) return;
+                    const auto& shown = self->bloc->stream();
+                    if (!shown.hasValue() || !shown.value() || row >= static_cast<int>(shown.value()->size())) return;
+                    if ((*shown.value())[static_cast<size_t>(row)].active()) NavigationUtils::pop(self->sheet_);
+                });
             });
             self->sheet_ = sheet;
             return sheet;

@@ -18,17 +18,21 @@ void openCallForwardingPage(QWidget* from, std::shared_ptr<QList<Destination>> d
                           });
 }
 
-void openCallForwardingPage(QWidget* from)
+void openCallForwardingPage(QWidget* from, std::function<void(bool saved)> done)
 {
     const std::shared_ptr<CallRepository> calls = Injector::currentOptional<CallRepository>();
-    if (!calls) return;
+    if (!calls) {
+        if (done) done(false);
+        return;
+    }
     QPointer<QWidget> caller(from);
-    calls->getVoiceDestinations([caller](Result<QList<Destination>> answer) {
+    calls->getVoiceDestinations([caller, done = std::move(done)](Result<QList<Destination>> answer) {
         if (!caller) return;
         if (answer.isError()) {
             showSnackBar(ErrorHandlerBloC::getResponseError(answer.getError()), caller);
+            if (done) done(false);
             return;
         }
-        openCallForwardingPage(caller, std::make_shared<QList<Destination>>(answer.value()));
+        openCallForwardingPage(caller, std::make_shared<QList<Destination>>(answer.value()), done);
     });
 }

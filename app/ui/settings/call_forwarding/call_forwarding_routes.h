@@ -14,5 +14,7 @@ class QWidget;
 // service saved). `done` gets whether something was saved.
 void openCallForwardingPage(QWidget* from, std::shared_ptr<QList<Destination>> destinations,
                             std::function<void(bool saved)> done = {});
-// The same for the domain's voice numbers as the call repository gives them.
-void openCallForwardingPage(QWidget* from);
+// The same for the domain's voice numbers as the call repository gives them;
+// when they cannot be read the reason is shown over `from` and `done` gets
+// false.
+void openCallForwardingPage(QWidget* from, std::function<void(bool saved)> done);

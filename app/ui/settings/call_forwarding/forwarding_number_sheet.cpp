@@ -143,10 +143,9 @@ void ForwardingNumberSheet::pasteFromClipboard()
 bool ForwardingNumberSheet::save()
 {
     if (field_->validate()) return false;
-    const QString number = number_->text();
-    const auto onSave = onSave_;
-    NavigationUtils::pop(this);
-    if (onSave) onSave(number);
+    // The opener closes the popup once the number is stored; until then
+    // (and after a refusal) the number typed stays in the field.
+    if (onSave_) onSave_(number_->text());
     return true;
 }
 

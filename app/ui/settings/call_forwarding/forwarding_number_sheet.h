@@ -15,8 +15,8 @@ class TXTextField;
 // number field ("+1" before it), a note and Save. The field's text lives in
 // the page's controller; each time the popup is built it shows the row's
 // current forwarding number. A long press on the field pastes the
-// clipboard when it holds a US number. Save closes the popup and hands the
-// field's text on only when the number is valid.
+// clipboard when it holds a US number. Save hands the field's text on only
+// when the number is valid; the opener closes the popup once it is stored.
 class ForwardingNumberSheet : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +32,7 @@ public:
     // The long press: the clipboard's text replaces the field's when it is
     // a US number (as it is, not masked), else a red toast says it is not.
     void pasteFromClipboard();
-    // Save: true (and the popup closed) when the number was valid.
+    // Save: true (and the number handed on) when the number was valid.
     bool save();
 
 protected:

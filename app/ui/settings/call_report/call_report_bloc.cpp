@@ -29,8 +29,15 @@ void CallReportBloC::unexpected(const char* where, quint64 load)
     // The load ends here: neither step's figures are known for this period.
     if (total_.hasValue()) sinkAdd(total_, std::optional<ReportTotalModel>());
     if (extensions_.hasValue()) sinkAdd(extensions_, std::optional<ExtensionRows>());
-    onError(CustomLocalizationsDelegate::stringsBase->internalServerError());
+    failed(load, AppError(CustomLocalizationsDelegate::stringsBase->internalServerError()));
     setIsLoading(false);
+}
+
+void CallReportBloC::failed(quint64 load, const AppError& error)
+{
+    if (failureSaid_ == load) return;
+    failureSaid_ = load;
+    onError(error);
 }
 
 void CallReportBloC::loadData(int rangeIndex)
@@ -54,7 +61,7 @@ void CallReportBloC::loadData(int rangeIndex)
                         sinkAdd(total_, std::optional<ReportTotalModel>(result.value()));
                     } else {
                         sinkAdd(total_, std::optional<ReportTotalModel>());
-                        onError(result.getError());
+                        failed(load, result.getError());
                     }
                 } catch (...) {
                     unexpected("totals", load);
@@ -80,7 +87,7 @@ void CallReportBloC::loadExtensions(int rangeIndex, quint64 load)
                         sinkAdd(extensions_, std::optional<ExtensionRows>(result.value()));
                     } else {
                         sinkAdd(extensions_, std::optional<ExtensionRows>());
-                        onError(result.getError());
+                        failed(load, result.getError());
                     }
                 } catch (...) {
                     unexpected("extensions", load);

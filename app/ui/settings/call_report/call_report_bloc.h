@@ -36,8 +36,8 @@ public:
 
     // Loads the totals, then the per-extension counts, of the range; the
     // period is computed at each step from the current time. A failed step
-    // publishes its error and empties its figures; the other step still
-    // runs. Only the latest load publishes: an earlier one still under way
+    // empties its figures and the other step still runs; the load's first
+    // failure is published, once. Only the latest load publishes: an earlier one still under way
     // is dropped.
     void loadData(int rangeIndex);
 
@@ -51,6 +51,9 @@ private:
     // Ends the load `load` after an unexpected failure.
     void unexpected(const char* where, quint64 load);
     bool current(quint64 load) const { return load == load_; }
+    // Publishes the first failure of the load `load`; later ones are not
+    // said again.
+    void failed(quint64 load, const AppError& error);
 
     std::shared_ptr<CallRepository> callRepository_;
     std::shared_ptr<Logger> logger_;
@@ -61,5 +64,6 @@ private:
     // The range whose figures the streams hold (-1: none yet).
     int figuresRange_ = -1;
     quint64 load_ = 0;
+    quint64 failureSaid_ = 0;
     const std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

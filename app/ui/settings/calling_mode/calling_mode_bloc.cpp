@@ -185,7 +185,7 @@ void CallingModeBloC::activeVoIPCall(bool value, std::function<void()> done)
     } catch (...) {
         logger_->error(QStringLiteral("[CallingMode] VoIP switch: ") + AppError::current().describe());
         setIsLoading(false);
-        publishSwitches();
+        refuse(strings().internalServerError());
         finish(done);
     }
 }
@@ -195,7 +195,7 @@ void CallingModeBloC::switchVoipOff()
     const bool stored = configs_->setSIPCallConfig(false);
     callManager_->unregister();
     if (stored) sinkAdd(voip_, false);
-    else publishSwitches();
+    else refuse(strings().settingNotSaved());
     announceMode();
 }
 
@@ -222,13 +222,13 @@ void CallingModeBloC::switchVoipOn(std::function<void()> done)
                     sinkAdd(cellular_, false);
                     if (leavingCellular) sinkAdd(playConfirmation_, false);
                 } else {
-                    publishSwitches();
+                    refuse(strings().settingNotSaved());
                 }
                 announceMode();
             }
         } catch (...) {
             logger_->error(QStringLiteral("[CallingMode] VoIP switch: ") + AppError::current().describe());
-            publishSwitches();
+            refuse(strings().internalServerError());
         }
         setIsLoading(false);
         finish(done);
@@ -262,7 +262,7 @@ void CallingModeBloC::activeCellularCall(bool value, std::function<void()> done)
     } catch (...) {
         logger_->error(QStringLiteral("[CallingMode] cellular switch: ") + AppError::current().describe());
         setIsLoading(false);
-        publishSwitches();
+        refuse(strings().internalServerError());
         finish(done);
     }
 }
@@ -283,7 +283,7 @@ void CallingModeBloC::switchCellular(bool value, std::function<void()> done)
         if (value && (current(voip_) || configs_->getSIPCallConfig())) {
             if (!configs_->setSIPCallConfig(false)) {
                 // VoIP stays on: cellular is not switched on beside it.
-                publishSwitches();
+                refuse(strings().settingNotSaved());
                 return end();
             }
             callManager_->unregister();
@@ -293,7 +293,7 @@ void CallingModeBloC::switchCellular(bool value, std::function<void()> done)
         configs_->setPlayConfirmation(value);
         announceMode();
         if (!stored) {
-            publishSwitches();
+            refuse(strings().settingNotSaved());
             return end();
         }
         std::weak_ptr<bool> alive = alive_;
@@ -305,7 +305,7 @@ void CallingModeBloC::switchCellular(bool value, std::function<void()> done)
         });
     } catch (...) {
         logger_->error(QStringLiteral("[CallingMode] cellular switch: ") + AppError::current().describe());
-        publishSwitches();
+        refuse(strings().internalServerError());
         end();
     }
 }
