@@ -67,28 +67,17 @@ public:
                          const DocumentModel& document, const QString& folder, std::function<void(QString)> answer,
                          OnFailure failed);
 
-    // GET with the token recovery of a list under "items" (success 200, the
-    // response rule with `path` otherwise): `answer` gets its objects made
-    // into models by `convert` (see objects).
-    template <class Convert, class Answer>
-    static void getItems(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
-                         const QString& path, const QString& what, Convert convert, Answer answer, OnFailure failed)
-    {
-        getWithRecovery(baseApi, std::move(network), route,
-                        expect(
-                            200, path,
-                            [what, convert, answer](const HttpResponse& response) {
-                                answer(objects(items(response.body), what, convert));
-                            },
-                            failed),
-                        failed);
-    }
-
-private:
-    // GET of a download with the token recovery (success 200, the response
-    // rule with the route's pattern otherwise): `save` writes the bytes and
-    // gives the path, which `answer` gets.
+    // Where a downloaded document goes: `path`, or the next free name beside
+    // it; a file for the user (in a folder the user chose) follows the
+    // user's umask, one for the client is owner-only.
+    struct SaveTarget {
+        QString path;
+        bool forUser = false;
+    };
+    // GET with the token recovery of a document (success 200, the response
+    // rule with the route's pattern otherwise): the body is written beside
+    // the target of `target` as it arrives and moved to it once complete;
+    // `answer` gets the path taken. A download that fails leaves nothing.
     static void getSaved(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
-                         std::function<QString(const QByteArray&)> save, std::function<void(QString)> answer,
-                         OnFailure failed);
+                         std::function<SaveTarget()> target, std::function<void(QString)> answer, OnFailure failed);
 };
