@@ -5,6 +5,8 @@
 #include "ui/media_manager/media_manager.h"
 #include "utils/media_path_memory.h"
 
+#include <QFileInfo>
+
 MediaBloC::MediaBloC(std::shared_ptr<MediaManager> mediaManager) : mediaManager_(std::move(mediaManager)) {}
 
 MediaBloC::~MediaBloC() = default;
@@ -23,7 +25,9 @@ void MediaBloC::loadCachedIfAvailable(const Media& media)
         emitPath(media.id, media.url);
         return;
     }
-    if (const std::optional<QString> remembered = MediaPathMemory::find(media.id)) {
+    // A remembered file may have left the cache since (see MediaManagerImpl).
+    if (const std::optional<QString> remembered = MediaPathMemory::find(media.id);
+        remembered && QFileInfo(*remembered).isFile()) {
         emitPath(media.id, *remembered);
         return;
     }
@@ -69,10 +73,12 @@ void MediaBloC::getData(const Media& media, Answer answer, bool askedByUser)
             if (answer) answer(model);
             return;
         }
+        const MediaFetchError* fetch = result.getError().as<MediaFetchError>();
+        if (fetch && fetch->kind() == MediaFetchError::Kind::waitsForUser) sinkAdd(waitsForUser_, fetch->bytes());
         const QString text = failureText(result.getError(), askedByUser);
         if (!text.isEmpty()) sinkAdd(failures_, text);
         if (answer) answer(std::nullopt);
-    });
+    }, askedByUser);
 }
 
 QString MediaBloC::failureText(const AppError& error, bool askedByUser)
@@ -101,5 +107,6 @@ void MediaBloC::dispose()
     alive_.reset();
     media_.close();
     failures_.close();
+    waitsForUser_.close();
     disposeLoadingBloC();
 }
