@@ -498,6 +498,7 @@ void ConversationBloC::serverSend(const QString& channelKey, const QString& text
                 publishItems();
             });
     } catch (...) {
+        copies_->finished(files, false);
         unexpected(QStringLiteral("sendMessageSms"));
     }
 }
