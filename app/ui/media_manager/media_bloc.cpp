@@ -5,8 +5,6 @@
 #include "ui/media_manager/media_manager.h"
 #include "utils/media_path_memory.h"
 
-#include <QFileInfo>
-
 MediaBloC::MediaBloC(std::shared_ptr<MediaManager> mediaManager) : mediaManager_(std::move(mediaManager)) {}
 
 MediaBloC::~MediaBloC() = default;
@@ -25,9 +23,7 @@ void MediaBloC::loadCachedIfAvailable(const Media& media)
         emitPath(media.id, media.url);
         return;
     }
-    // A remembered file may have left the cache since (see MediaManagerImpl).
-    if (const std::optional<QString> remembered = MediaPathMemory::find(media.id);
-        remembered && QFileInfo(*remembered).isFile()) {
+    if (const std::optional<QString> remembered = MediaPathMemory::find(media.id)) {
         emitPath(media.id, *remembered);
         return;
     }

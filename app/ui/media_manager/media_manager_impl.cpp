@@ -4,6 +4,7 @@
 #include "ui/media_manager/media_fetch_error.h"
 #include "ui/media_manager/media_file_type.h"
 #include "utils/document_util.h"
+#include "utils/media_path_memory.h"
 #include "utils/private_files.h"
 
 #include <QCryptographicHash>
@@ -432,6 +433,9 @@ void MediaManagerImpl::holdCacheBound(const QString& kept)
     for (const QFileInfo& file : files) {
         if (total <= rules_.cacheMaxBytes) break;
         if (file.absoluteFilePath() == QFileInfo(kept).absoluteFilePath()) continue;
-        if (QFile::remove(file.absoluteFilePath())) total -= file.size();
+        if (QFile::remove(file.absoluteFilePath())) {
+            total -= file.size();
+            MediaPathMemory::forgetPath(file.absoluteFilePath());
+        }
     }
 }
