@@ -362,7 +362,8 @@ TEST_F(MediaManagerTest, TheCacheKeepsItsBoundDroppingTheLeastRecentlyUsed)
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo--),
                                      QFileDevice::FileModificationTime));
     }
-    // a is shown again, then d arrives: b goes.
+    // a is shown again, then d arrives: b goes, and its remembered path.
+    MediaPathMemory::remember(QStringLiteral("b"), path["b"]);
     EXPECT_EQ(cachedMedia(*cache, QStringLiteral("a"), QStringLiteral("image/png")), path["a"]);
     const MediaOutcome d = fetchMedia(*cache, QStringLiteral("d"), QStringLiteral("image/png"), url("/d"));
     ASSERT_TRUE(d.ok());
@@ -370,6 +371,8 @@ TEST_F(MediaManagerTest, TheCacheKeepsItsBoundDroppingTheLeastRecentlyUsed)
     EXPECT_FALSE(QFileInfo::exists(path["b"]));
     EXPECT_TRUE(QFileInfo::exists(path["c"]));
     EXPECT_TRUE(QFileInfo::exists(d.path()));
+    EXPECT_EQ(MediaPathMemory::find(QStringLiteral("b")), std::nullopt);
+    MediaPathMemory::clear();
     qint64 total = 0;
     for (const QString& file : filesUnder(cache->accountFolder())) total += QFileInfo(file).size();
     EXPECT_LE(total, rules.cacheMaxBytes);
