@@ -67,6 +67,24 @@ public:
                          const DocumentModel& document, const QString& folder, std::function<void(QString)> answer,
                          OnFailure failed);
 
+    // GET with the token recovery of a list under "items" (success 200, the
+    // response rule with `path` otherwise): `answer` gets its objects made
+    // into models by `convert` (see objects).
+    template <class Convert, class Answer>
+    static void getItems(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
+                         const QString& path, const QString& what, Convert convert, Answer answer, OnFailure failed)
+    {
+        getWithRecovery(baseApi, std::move(network), route,
+                        expect(
+                            200, path,
+                            [what, convert, answer](const HttpResponse& response) {
+                                answer(objects(items(response.body), what, convert));
+                            },
+                            failed),
+                        failed);
+    }
+
+private:
     // Where a downloaded document goes: `path`, or the next free name beside
     // it; a file for the user (in a folder the user chose) follows the
     // user's umask, one for the client is owner-only.

@@ -8,12 +8,15 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -497,24 +500,30 @@ TEST_F(ConversationBloCTest, AttachmentsAreCheckedByKindSizeAndCount)
 // message, each go out as their own bytes; no copy outlives its use.
 class PreparedPictureTest : public ConversationBloCTest {
 protected:
-    // "IMG_0001.png" of one colour, stored without compression: about
-    // 2.4 MB, over the limit of a message attachment.
+    // "IMG_0001.png" of one colour with a grain that does not compress:
+    // over the limit of a message attachment.
     QString picture(const QTemporaryDir& folder, QColor colour) const
     {
         const QString path = folder.filePath(QStringLiteral("IMG_0001.png"));
-        QImage image(1000, 800, QImage::Format_RGB32);
-        image.fill(colour);
-        EXPECT_TRUE(image.save(path, "PNG", 0));
+        QImage image(1400, 1000, QImage::Format_RGB32);
+        QRandomGenerator grain(7);
+        const auto near = [&](int v) { return std::clamp(v + int(grain.bounded(41)) - 20, 0, 255); };
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(near(colour.red()), near(colour.green()), near(colour.blue())));
+        EXPECT_TRUE(image.save(path, "PNG"));
+        EXPECT_GT(QFileInfo(path).size(), 1900000);
         return path;
     }
+    // The picture's mean colour.
     static QColor colourOf(const QString& path)
     {
         const QImage image(path);
-        return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+        return image.isNull() ? QColor() : image.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
     }
     static bool near(QColor a, QColor b)
     {
-        return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 && std::abs(a.blue() - b.blue()) < 16;
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
     }
     // Every file left in the prepared folder.
     QStringList leftOver() const

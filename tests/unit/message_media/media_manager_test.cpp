@@ -313,9 +313,10 @@ TEST_F(MediaManagerTest, ALargeFileIsFetchedOnlyWhenTheUserAsks)
     auto cache = manager(QStringLiteral("user-1\ndomain-1"), rules);
     const QByteArray large = "%PDF-1.4 " + QByteArray(200 * 1024, 'p');
     answer = [&](const LoopbackHttpsServer::Request& r) {
-        Answer a = bodyAnswer(large);
-        if (r.target == "/announced")
-            a.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray::number(large.size())));
+        if (r.target == "/announced") return bodyAnswer(large);
+        // Without a length: the body runs on until the connection closes.
+        Answer a = bodyAnswer("%PDF-1.4 ");
+        a.filler = large.size() - a.body.size();
         return a;
     };
     struct Case {
@@ -328,7 +329,8 @@ TEST_F(MediaManagerTest, ALargeFileIsFetchedOnlyWhenTheUserAsks)
         const MediaOutcome byTile = fetchMedia(*cache, id, QStringLiteral("application/pdf"), url(QString::fromLatin1(c.path)));
         ASSERT_EQ(byTile.kind(), Kind::waitsForUser);
         EXPECT_EQ(byTile.result->getError().as<MediaFetchError>()->bytes(), c.told);
-        EXPECT_TRUE(filesUnder(cache->accountFolder()).filter(QStringLiteral(".pdf")).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(cache->cachePath(id, QStringLiteral("application/pdf"))));
+        EXPECT_TRUE(filesUnder(cache->accountFolder()).filter(QStringLiteral(".part")).isEmpty());
 
         auto byUser = std::make_shared<MediaOutcome>();
         cache->getAwsS3Resource(id, QStringLiteral("application/pdf"), url(QString::fromLatin1(c.path)),

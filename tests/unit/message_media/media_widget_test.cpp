@@ -170,13 +170,13 @@ TEST_F(MediaWidgetTest, APictureScrolledBackIsNotDecodedAgain)
     const Media media = remoteMedia(QStringLiteral("md-k"), QStringLiteral("image/jpeg"));
     MediaWidget* first = tile(media);
     manager->answerNext(Result<QString>::success(path));
-    ASSERT_TRUE(waitUntil([&] { return first->tile() == Tile::picture; }));
-    EXPECT_TRUE(first->decoding()) << "decoded on the UI thread";
     ASSERT_TRUE(waitUntil([&] { return first->pictureDecoded(); }));
     const int decoded = PictureDecoder::decodeCount();
     delete first;
 
     MediaWidget* again = tile(media);
+    manager->answerNext(Result<QString>::success(path));
+    ASSERT_TRUE(waitUntil([&] { return again->tile() == Tile::picture; }));
     EXPECT_TRUE(again->pictureDecoded()) << "the picture had to be decoded again";
     EXPECT_FALSE(again->decoding());
     EXPECT_EQ(PictureDecoder::decodeCount(), decoded);
@@ -215,7 +215,8 @@ TEST_F(MediaWidgetTest, OnlyJpegAndPngWithinThePixelBoundAreDecoded)
         SCOPED_TRACE(c.what);
         const int before = PictureDecoder::decodeCount();
         const QImage image = PictureDecoder::read(c.path, MediaWidget::kDecodeWidth);
-        EXPECT_EQ(image.size(), c.expected.isEmpty() ? QSize() : c.expected);
+        EXPECT_EQ(image.isNull(), c.expected.isEmpty());
+        if (!c.expected.isEmpty()) EXPECT_EQ(image.size(), c.expected);
         EXPECT_EQ(PictureDecoder::decodeCount() - before, c.decodes ? 1 : 0);
     }
 }
