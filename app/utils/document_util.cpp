@@ -184,30 +184,35 @@ QString DocumentUtil::getFileSize(const QString& path)
     return readableSize(info.size());
 }
 
-QString DocumentUtil::saveDocument(const QString& path, const QByteArray& data, SavedFor savedFor)
+void DocumentUtil::openPart(QFile& file, const QString& folder, SavedFor savedFor)
 {
-    const QFileInfo target(path);
-    const QString dir = target.absolutePath();
     // Created new (never through a link) with the permissions asked of the
     // system, which takes away what the umask forbids; never executable.
     const QFile::Permissions asked = savedFor == SavedFor::client
         ? QFile::ReadOwner | QFile::WriteOwner
         : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-    // Written in full under a hidden temporary name, then moved to a free
-    // name: a rename that never replaces what is there.
-    QFile file;
+    const QString dir = QFileInfo(folder).absoluteFilePath();
     for (int attempt = 0;; ++attempt) {
         file.setFileName(dir + QStringLiteral("/.download-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, asked)) break;
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, asked)) return;
         if (attempt >= 16 || !QFileInfo(dir).isDir()) throw std::runtime_error("cannot open the download target");
     }
+}
+
+QString DocumentUtil::placePart(const QString& part, const QString& path)
+{
+    const QFileInfo target(path);
+    const QString dir = target.absolutePath();
+    QFile file(part);
+    if (QFileInfo(part).absolutePath() != dir) {
+        file.remove();
+        throw std::runtime_error("the download is not beside its target");
+    }
     const auto discard = [&file](const char* why) {
-        file.close();
         file.remove();
         throw std::runtime_error(why);
     };
-    if (file.write(data) != data.size() || !file.flush()) discard("cannot write the download");
-    file.close();
+    // A rename that never replaces what is there: the first free name.
     for (int n = 1; n <= kMaxNumbered; ++n) {
         const QString candidate = dir + QLatin1Char('/') + (n == 1 ? target.fileName() : numberedFileName(target.fileName(), n));
         if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink()) continue;
@@ -219,4 +224,19 @@ QString DocumentUtil::saveDocument(const QString& path, const QByteArray& data, 
     }
     discard("no free download name");
     return {};
+}
+
+QString DocumentUtil::saveDocument(const QString& path, const QByteArray& data, SavedFor savedFor)
+{
+    // Written in full under a hidden temporary name, then moved to a free
+    // name.
+    QFile file;
+    openPart(file, QFileInfo(path).absolutePath(), savedFor);
+    if (file.write(data) != data.size() || !file.flush()) {
+        file.close();
+        file.remove();
+        throw std::runtime_error("cannot write the download");
+    }
+    file.close();
+    return placePart(file.fileName(), path);
 }

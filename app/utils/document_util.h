@@ -3,6 +3,7 @@
 #include "domain/models/document_model.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Download paths, and the extension and readable size of local files.
@@ -52,6 +53,14 @@ public:
     // what the umask leaves of read and write for all. Returns the path
     // written. Throws on failure, leaving nothing behind.
     static QString saveDocument(const QString& path, const QByteArray& data, SavedFor savedFor = SavedFor::client);
+    // Opens a new hidden ".download-<random>.part" file inside `folder` for
+    // writing, with the permissions saveDocument gives a file for
+    // `savedFor`. Throws when none can be made.
+    static void openPart(QFile& file, const QString& folder, SavedFor savedFor);
+    // Moves the complete (closed) `part` to `path`, or to the next free name
+    // beside it, never replacing a file; returns the path taken. Throws when
+    // it cannot, removing the part.
+    static QString placePart(const QString& part, const QString& path);
     // The file name for a document: letters and digits of every script, marks,
     // blanks, '.', '_', '-', '(' and ')' are kept (NFC); separators, controls
     // and anything else are dropped; leading and trailing dots and blanks go,

@@ -1,5 +1,8 @@
 #include "utils/image_util.h"
 
+#include "utils/document_util.h"
+#include "utils/private_files.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,8 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -51,21 +56,27 @@ QString writeJpeg(const QImage& image, const QString& source, const QString& suf
 {
     const QString target = ImageUtil::temporaryPath(source, suffix);
     // Written to a fresh file of a random name next to the target and then
-    // renamed over it: an existing file of that name is replaced, a link
-    // planted under that name is replaced as a link (never written through),
-    // and a failed write leaves no half file.
+    // renamed to it, inside a folder nobody else writes to: a failed write
+    // leaves no half file (and no folder).
     QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-    if (!file.open()) fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, file.errorString()));
+    if (!file.open()) {
+        ImageUtil::removePrepared(target);
+        fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, file.errorString()));
+    }
+    const auto failWrite = [&](const QString& why) {
+        file.close();
+        file.remove();
+        ImageUtil::removePrepared(target);
+        fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, why));
+    };
     QImageWriter writer(&file, "jpeg");
     writer.setQuality(quality);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
-        fail(QStringLiteral("[ImageUtil] cannot encode %1: %2").arg(target, writer.errorString()));
-    if (!file.flush()) fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, file.errorString()));
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) failWrite(writer.errorString());
+    if (!file.flush()) failWrite(file.errorString());
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(target).toStdString(),
                             error);
-    if (error)
-        fail(QStringLiteral("[ImageUtil] cannot write %1: %2").arg(target, QString::fromStdString(error.message())));
+    if (error) failWrite(QString::fromStdString(error.message()));
     file.setAutoRemove(false);
     return target;
 }
@@ -90,12 +101,46 @@ std::optional<int> ImageUtil::faxCompressionPercent(qint64 sizeBytes)
     return roundHalfAway(static_cast<double>(kFaxMaxBytes) / static_cast<double>(sizeBytes) * 100.0);
 }
 
+QString ImageUtil::preparedFolder()
+{
+    const QString folder = DocumentUtil::downloadDirectory() + QStringLiteral("/prepared");
+    if (!PrivateFiles::makeFolder(folder)) fail(QStringLiteral("[ImageUtil] cannot create the prepared folder"));
+    return folder;
+}
+
 QString ImageUtil::temporaryPath(const QString& source, const QString& suffix)
 {
     static const QRegularExpression lastExtension(QStringLiteral("\\.[^.]+$"));
     QString base = QFileInfo(source).fileName();
     base.remove(lastExtension);
-    return QDir(QDir::tempPath()).filePath(base + suffix + QStringLiteral(".jpg"));
+    // mkdtemp makes the folder new (never an existing one, never through a
+    // link) and owner-only.
+    QByteArray pattern = QFile::encodeName(preparedFolder() + QStringLiteral("/XXXXXX"));
+    if (!::mkdtemp(pattern.data())) fail(QStringLiteral("[ImageUtil] cannot create a folder for a prepared copy"));
+    return QDir(QFile::decodeName(pattern)).filePath(base + suffix + QStringLiteral(".jpg"));
+}
+
+bool ImageUtil::isPrepared(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    try {
+        const QString folder = QDir::cleanPath(DocumentUtil::downloadDirectoryPath() + QStringLiteral("/prepared"));
+        const QString own = QFileInfo(QDir::cleanPath(path)).absolutePath();
+        return QFileInfo(own).absolutePath() == folder;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ImageUtil::removePrepared(const QString& path)
+{
+    if (!isPrepared(path)) return false;
+    const QString own = QFileInfo(QDir::cleanPath(path)).absolutePath();
+    QFile::remove(path);
+    // The folder held this copy alone (and, while it was written, its
+    // temporary file).
+    QDir(own).removeRecursively();
+    return !QFileInfo::exists(path) && !QFileInfo::exists(own);
 }
 
 QString ImageUtil::prepareImageToMMS(const QString& path)

@@ -7,9 +7,15 @@
 
 // Shrinks picked images before they are sent: under the size limit of a
 // message attachment, and to the fixed width of a fax page. Prepared images
-// are JPEG files in the temporary directory, named after the source with
-// "_compressed" or "_resized". Read and write failures are thrown as
-// std::runtime_error; an image that cannot be decoded is passed on as it is.
+// are JPEG files named after the source with "_compressed" or "_resized",
+// each alone in an owner-only folder of its own inside the signed-in
+// account's prepared folder (<downloads>/prepared, removed with the downloads
+// at sign-out and at a domain change): two sources of the same name, picked
+// in two conversations or in one message, never share a copy, and a copy
+// never replaces anything. Whoever asked for a copy removes it with
+// removePrepared once it is no longer needed. Read and write failures are
+// thrown as std::runtime_error; an image that cannot be decoded is passed on
+// as it is.
 class ImageUtil {
 public:
     struct Compression {
@@ -40,6 +46,15 @@ public:
     // The percent a fax image of `sizeBytes` is scaled to before resizing;
     // nothing when it is not scaled.
     static std::optional<int> faxCompressionPercent(qint64 sizeBytes);
-    // Where a prepared copy of `source` with `suffix` is written.
+    // A new place for a prepared copy of `source` with `suffix`: the file
+    // name without its last extension + suffix + ".jpg", inside a folder made
+    // for it alone. Throws when the folder cannot be made.
     static QString temporaryPath(const QString& source, const QString& suffix);
+    // <downloads>/prepared, created owner-only. Throws without a data folder.
+    static QString preparedFolder();
+    // Whether `path` is a copy made here (inside preparedFolder()).
+    static bool isPrepared(const QString& path);
+    // Removes a copy made here with its folder; anything else is left alone.
+    // True when it is gone.
+    static bool removePrepared(const QString& path);
 };

@@ -1,5 +1,7 @@
 #include "utils/media_path_memory.h"
 
+#include <iterator>
+
 QHash<QString, QString>& MediaPathMemory::entries()
 {
     static QHash<QString, QString> map;
@@ -16,6 +18,12 @@ std::optional<QString> MediaPathMemory::find(const QString& id)
     const auto it = entries().constFind(id);
     if (it == entries().constEnd()) return std::nullopt;
     return *it;
+}
+
+void MediaPathMemory::forgetPath(const QString& path)
+{
+    QHash<QString, QString>& all = entries();
+    for (auto it = all.begin(); it != all.end();) it = it.value() == path ? all.erase(it) : std::next(it);
 }
 
 void MediaPathMemory::clear()

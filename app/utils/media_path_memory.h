@@ -15,6 +15,8 @@ public:
     // An existing entry for the id is replaced.
     static void remember(const QString& id, const QString& path);
     static std::optional<QString> find(const QString& id);
+    // Forgets every entry naming `path` (a file that left the cache).
+    static void forgetPath(const QString& path);
     static void clear();
     static int size();
 

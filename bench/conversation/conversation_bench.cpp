@@ -9,6 +9,10 @@
 // answers from there, as it does once a file is fetched). Goals: the first
 // frame under 150 ms, the growth under 60 MB. The repository answers from
 // memory at once, so the figures are the screen's own.
+//
+// BM_ScrollLargePictures: 120 pictures of 5600 x 5600 scrolled through and
+// back; goals: the event loop never stands still over 50 ms, and each
+// picture is decoded once.
 
 #include "di/injector.h"
 #include "domain/repository/call_repository.h"
@@ -19,11 +23,15 @@
 #include "ui/media_manager/media_bloc.h"
 #include "ui/media_manager/media_manager.h"
 #include "ui/media_manager/media_widget.h"
+#include "ui/media_manager/picture_decoder.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "utils/logger.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -108,8 +116,17 @@ public:
 // cached file, on the event loop.
 class CachedPictures : public MediaManager {
 public:
-    CachedPictures()
+    // `large`: every picture a flat 5600 x 5600 PNG with a palette (about
+    // 90 KB on disk, 31 megapixels decoded), one file per message.
+    explicit CachedPictures(bool large = false) : large_(large)
     {
+        if (large_) {
+            QImage flat(5600, 5600, QImage::Format_Indexed8);
+            flat.setColorTable({qRgb(135, 206, 235), qRgb(20, 20, 20)});
+            flat.fill(0);
+            flatPath_ = dir_.filePath(QStringLiteral("flat.png"));
+            flat.save(flatPath_, "PNG");
+        }
         QImage photo(1600, 1200, QImage::Format_RGB32);
         QPainter p(&photo);
         QLinearGradient sky(0, 0, 0, photo.height());
@@ -127,14 +144,24 @@ public:
     {
         QTimer::singleShot(0, [answer, path = path_] { answer(path); });
     }
-    void getAwsS3Resource(const QString&, const QString&, const QString&, Done done) override
+    void getAwsS3Resource(const QString& id, const QString&, const QString&, Done done, bool = false) override
     {
-        QTimer::singleShot(0, [done, path = path_] { done(Result<QString>::success(path)); });
+        QTimer::singleShot(0, [done, path = large_ ? largeCopy(id) : path_] { done(Result<QString>::success(path)); });
     }
 
 private:
+    // A file of its own for each media: each is a picture never decoded yet.
+    QString largeCopy(const QString& id)
+    {
+        const QString path = dir_.filePath(id + QStringLiteral(".png"));
+        if (!QFileInfo::exists(path)) QFile::copy(flatPath_, path);
+        return path;
+    }
+
+    bool large_;
     QTemporaryDir dir_;
     QString path_;
+    QString flatPath_;
 };
 
 // Answers, tiles made and dropped.
@@ -145,7 +172,7 @@ void settle()
 }
 
 struct Registry {
-    explicit Registry(int count = kMessages, int pictureEvery = kPictureEvery)
+    explicit Registry(int count = kMessages, int pictureEvery = kPictureEvery, bool largePictures = false)
     {
         Injector::setInstanceForTesting(std::make_unique<Injector>());
         Injector& i = *Injector::instance();
@@ -155,7 +182,7 @@ struct Registry {
                                                       std::make_shared<FavouriteOnly>(), nullptr, nullptr, nullptr,
                                                       std::make_shared<PaintedListBench::AllRoles>(), nullptr, nullptr);
         });
-        auto pictures = std::make_shared<CachedPictures>();
+        auto pictures = std::make_shared<CachedPictures>(largePictures);
         i.registerSingleton<MediaManager>([pictures](Injector&) { return pictures; });
         i.registerFactory<MediaBloC>([pictures](Injector&) { return std::make_shared<MediaBloC>(pictures); });
     }
@@ -269,6 +296,65 @@ void BM_TwoHundredPictures(benchmark::State& state)
     pageToTheOldest(state, 200, 1);
 }
 
+// 120 messages, each with a 5600 x 5600 picture never decoded before,
+// scrolled a third of a screen at a time, down and back up: the longest the
+// event loop stood still (a 2 ms heartbeat's longest gap) while the tiles
+// were made, dropped and made again, and how many decodings it took.
+void BM_ScrollLargePictures(benchmark::State& state)
+{
+    constexpr int kCount = 120;
+    Registry registry(kCount, 1, true);
+    double longest = 0;
+    double decodes = 0;
+    for (auto _ : state) {
+        const int decodedBefore = PictureDecoder::decodeCount();
+        auto* page = new ConversationPage(arguments());
+        page->resize(900, 700);
+        page->show();
+        settle();
+        MessageListView* list = page->list();
+        while (list->items().size() < kCount) {
+            list->setOffsetFromNewest(list->maximumOffset());
+            settle();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.elapsed();
+        qint64 worst = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(2);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        const auto run = [&](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+        heartbeat.start();
+        last = clock.elapsed();
+        std::vector<int> offsets;
+        for (int offset = 0; offset <= list->maximumOffset(); offset += 230) offsets.push_back(offset);
+        for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) offsets.push_back(*it);
+        for (const int offset : offsets) {
+            list->setOffsetFromNewest(offset);
+            run(16);
+        }
+        // Whatever is still being decoded ends before the screen goes.
+        run(200);
+        heartbeat.stop();
+        longest = static_cast<double>(worst);
+        decodes = PictureDecoder::decodeCount() - decodedBefore;
+        delete page;
+        settle();
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["decodes"] = decodes;
+    state.counters["pictures"] = kCount;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -278,6 +364,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_FirstFrame", BM_FirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PageToTheOldest", BM_PageToTheOldest)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_TwoHundredPictures", BM_TwoHundredPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScrollLargePictures", BM_ScrollLargePictures)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,9 @@
 #include "domain/exceptions/server_exception.h"
 #include "utils/document_util.h"
 
+#include <QFileInfo>
+#include <QTimer>
+
 NetworkHandler::OnResponse ApiReply::expect(int successStatus, const QString& path, Handle handle, OnFailure failed,
                                             std::optional<int> validationStatus)
 {
@@ -56,9 +59,7 @@ void ApiReply::getDocument(BaseApi& baseApi, std::shared_ptr<NetworkHandler> net
                            const DocumentModel& document, std::function<void(QString)> answer, OnFailure failed)
 {
     getSaved(baseApi, std::move(network), route,
-             [document](const QByteArray& bytes) {
-                 return DocumentUtil::saveDocument(DocumentUtil::getDocumentDownloadPath(document), bytes);
-             },
+             [document] { return SaveTarget{DocumentUtil::getDocumentDownloadPath(document), false}; },
              std::move(answer), std::move(failed));
 }
 
@@ -67,22 +68,36 @@ void ApiReply::getAudio(BaseApi& baseApi, std::shared_ptr<NetworkHandler> networ
                         OnFailure failed)
 {
     getSaved(baseApi, std::move(network), route,
-             [document, folder](const QByteArray& bytes) { return AudioStreamReply::save(bytes, document, folder); },
+             [document, folder] {
+                 return SaveTarget{AudioStreamReply::targetOf(document, folder), !folder.isEmpty()};
+             },
              std::move(answer), std::move(failed));
 }
 
 void ApiReply::getSaved(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
-                        std::function<QString(const QByteArray&)> save, std::function<void(QString)> answer,
-                        OnFailure failed)
+                        std::function<SaveTarget()> target, std::function<void(QString)> answer, OnFailure failed)
 {
-    // Held to the size of a download; a download cut short is never saved.
+    SaveTarget to;
+    try {
+        to = target();
+    } catch (...) {
+        const AppError error = AppError::current();
+        QTimer::singleShot(0, [failed, error] {
+            if (failed) failed(error);
+        });
+        return;
+    }
+    // Held to the size of a download, written to disk as it arrives; a
+    // download cut short is never saved.
     RequestOptions options;
     options.document = true;
+    options.partFolder = QFileInfo(to.path).absolutePath();
+    options.partForUser = to.forUser;
     getWithRecovery(baseApi, std::move(network), route,
                     expect(
                         200, route.pattern(),
-                        [save = std::move(save), answer = std::move(answer)](const HttpResponse& response) {
-                            answer(save(response.rawBody));
+                        [path = to.path, answer = std::move(answer)](const HttpResponse& response) {
+                            answer(DocumentUtil::placePart(response.partPath, path));
                         },
                         failed),
                     failed, std::move(options));

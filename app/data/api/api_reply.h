@@ -85,10 +85,17 @@ public:
     }
 
 private:
-    // GET of a download with the token recovery (success 200, the response
-    // rule with the route's pattern otherwise): `save` writes the bytes and
-    // gives the path, which `answer` gets.
+    // Where a downloaded document goes: `path`, or the next free name beside
+    // it; a file for the user (in a folder the user chose) follows the
+    // user's umask, one for the client is owner-only.
+    struct SaveTarget {
+        QString path;
+        bool forUser = false;
+    };
+    // GET with the token recovery of a document (success 200, the response
+    // rule with the route's pattern otherwise): the body is written beside
+    // the target of `target` as it arrives and moved to it once complete;
+    // `answer` gets the path taken. A download that fails leaves nothing.
     static void getSaved(BaseApi& baseApi, std::shared_ptr<NetworkHandler> network, const ApiRoute& route,
-                         std::function<QString(const QByteArray&)> save, std::function<void(QString)> answer,
-                         OnFailure failed);
+                         std::function<SaveTarget()> target, std::function<void(QString)> answer, OnFailure failed);
 };

@@ -2,9 +2,8 @@
 
 #include "utils/document_util.h"
 
-QString AudioStreamReply::save(const QByteArray& audio, const DocumentModel& document, const QString& folder)
+QString AudioStreamReply::targetOf(const DocumentModel& document, const QString& folder)
 {
-    if (folder.isEmpty()) return DocumentUtil::saveDocument(DocumentUtil::getDocumentCachePath(document), audio);
-    return DocumentUtil::saveDocument(DocumentUtil::getDocumentDownloadPath(document, folder), audio,
-                                      DocumentUtil::SavedFor::user);
+    if (folder.isEmpty()) return DocumentUtil::getDocumentCachePath(document);
+    return DocumentUtil::getDocumentDownloadPath(document, folder);
 }

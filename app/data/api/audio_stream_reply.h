@@ -12,6 +12,7 @@
 // the user's umask; one in the cache is owner-only.
 class AudioStreamReply {
 public:
-    // The path written. Throws when the folder or the file cannot be written.
-    static QString save(const QByteArray& audio, const DocumentModel& document, const QString& folder);
+    // Where the audio goes (the next free name beside it when taken). Throws
+    // when the folder cannot be made.
+    static QString targetOf(const DocumentModel& document, const QString& folder);
 };

@@ -13,7 +13,7 @@ class Preferences;
 // calls), the contact-use counts, the recordings and voicemails downloaded
 // for playing (rows and files), the user's own extension, and every file of
 // the downloads folder (fax and billing documents, message media, the audio
-// cache).
+// cache, the copies of pictures prepared for sending).
 //
 // A domain change forgets what belongs to the domain left, which is all of it
 // but the mobile number (the person's own); a sign-out forgets everything, so

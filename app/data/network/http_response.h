@@ -12,6 +12,10 @@ struct HttpResponse {
     QString body;
     // The body as it arrived, for downloads.
     QByteArray rawBody;
+    // For a document written to its folder as it arrived: the complete file
+    // (rawBody stays empty). The answer's handler moves it where it belongs;
+    // whatever is left at this path once the handler returns is removed.
+    QString partPath;
     // Header names in lower case; repeated headers joined with "\n" for
     // "set-cookie" and ", " otherwise.
     QHash<QString, QString> headers;

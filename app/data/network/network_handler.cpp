@@ -2,10 +2,12 @@
 
 #include "data/dao/token_dao.h"
 #include "data/network/bounded_reply.h"
+#include "data/network/document_part.h"
 #include "data/network/same_origin_redirect.h"
 #include "data/network/upload_status_exception.h"
 #include "domain/exceptions/socket_exception.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "utils/document_util.h"
 #include "utils/logger.h"
 
 #include <QFile>
@@ -242,16 +244,27 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
     SameOriginRedirect::watch(reply);
     const bool document = options.document;
     const auto answer = std::make_shared<QByteArray>();
-    BoundedReply::read(reply, answerLimit(document), answer);
+    // A document with a folder goes to its file as it arrives; the file is
+    // removed with the last holder of `part` unless the answer's handler
+    // took it.
+    std::shared_ptr<DocumentPart> part;
+    if (document && !options.partFolder.isEmpty()) {
+        part = std::make_shared<DocumentPart>(options.partFolder, options.partForUser ? DocumentUtil::SavedFor::user
+                                                                                      : DocumentUtil::SavedFor::client);
+        BoundedReply::readToPart(reply, kMaxDocumentBytes, part, kMaxAnswerBytes, answer);
+    } else {
+        BoundedReply::read(reply, answerLimit(document), answer);
+    }
     const bool logged = options.logged;
     const QString logAddress = p.logAddress;
     const QString pattern = route.pattern();
     const QString sentToken = p.sentToken;
     QObject::connect(reply, &QNetworkReply::finished, context_.get(),
-                     [this, reply, document, answer, logged, logAddress, pattern, sentToken, onResponse,
+                     [this, reply, document, answer, part, logged, logAddress, pattern, sentToken, onResponse,
                       onFailure] {
                          reply->deleteLater();
-                         if (const std::optional<AppError> error = failureOf(reply, document, *answer)) {
+                         if (const std::optional<AppError> error = failureOf(reply, document, *answer, part.get())) {
+                             if (part) part->discard();
                              if (logger_ && logged)
                                  logger_->error(QStringLiteral("<- EXCEPTION: %1 (%2)").arg(error->describe(), pattern));
                              if (onFailure) onFailure(*error);
@@ -261,6 +274,17 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
                          response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                          response.headers = lowerCaseHeaders(reply);
                          response.rawBody = std::move(*answer);
+                         const bool written = part && response.statusCode >= 200 && response.statusCode <= 299;
+                         if (written) {
+                             if (!part->complete()) {
+                                 const AppError error = AppError::of(std::runtime_error("cannot write the download"));
+                                 if (logger_ && logged)
+                                     logger_->error(QStringLiteral("<- EXCEPTION: %1 (%2)").arg(error.describe(), pattern));
+                                 if (onFailure) onFailure(error);
+                                 return;
+                             }
+                             response.partPath = part->path();
+                         }
                          // A document is saved as its bytes: its text would double a
                          // large download in memory. An error answer is read as text.
                          const bool asText = !document || response.statusCode < 200 || response.statusCode > 299;
@@ -271,18 +295,22 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
                          if (logged) {
                              log(QStringLiteral("<- RESPONSE CODE: %1 TO: [%2]").arg(response.statusCode).arg(logAddress));
                              log(QStringLiteral("<- RESPONSE BODY: %1 characters")
-                                     .arg(asText ? response.body.size() : response.rawBody.size()));
+                                     .arg(asText ? response.body.size() : written ? part->size() : response.rawBody.size()));
                          }
                          if (onResponse) onResponse(response);
+                         if (part) part->discard();
                      });
 }
 
-std::optional<AppError> NetworkHandler::failureOf(QNetworkReply* reply, bool document, QByteArray& answer)
+std::optional<AppError> NetworkHandler::failureOf(QNetworkReply* reply, bool document, QByteArray& answer,
+                                                  DocumentPart* part)
 {
     const StringsBase* strings = CustomLocalizationsDelegate::stringsBase;
     if (SameOriginRedirect::wasRefused(reply)) return AppError(strings->redirectRefused());
-    if (!BoundedReply::finish(reply, answerLimit(document), answer))
-        return AppError(document ? strings->downloadTooLarge() : strings->answerTooLarge());
+    const bool within = part ? BoundedReply::finishToPart(reply, kMaxDocumentBytes, *part, kMaxAnswerBytes, answer)
+                             : BoundedReply::finish(reply, answerLimit(document), answer);
+    if (part && BoundedReply::partFailed(reply)) return AppError::of(std::runtime_error("cannot write the download"));
+    if (!within) return AppError(document ? strings->downloadTooLarge() : strings->answerTooLarge());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return transportError(reply);
     // Qt marks an error answer (4xx, 5xx) as an error too: its body is the

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class DocumentPart;
 class Logger;
 class QNetworkAccessManager;
 class QObject;
@@ -43,7 +44,9 @@ class TokenDao;
 // arrive whole (the connection closed before its end, its decompression
 // stopped) fails with the localized answerCutShort text, so nothing takes
 // part of an answer or a document for all of it. The body of a document's
-// 2xx answer is left in `rawBody` only: `body` stays empty.
+// 2xx answer is left in `rawBody` only: `body` stays empty; a document sent
+// with a part folder is written to its file as it arrives instead (see
+// RequestOptions::partFolder), so no download is held whole in memory.
 class NetworkHandler {
 public:
     using OnResponse = std::function<void(const HttpResponse&)>;
@@ -118,7 +121,8 @@ private:
     // `answer`: a redirect refused, an answer too large, a transport failure
     // (no HTTP status), or a success whose body was cut short (answerCutShort);
     // nothing when it answered.
-    static std::optional<AppError> failureOf(QNetworkReply* reply, bool document, QByteArray& answer);
+    static std::optional<AppError> failureOf(QNetworkReply* reply, bool document, QByteArray& answer,
+                                             DocumentPart* part = nullptr);
 
     std::shared_ptr<TokenDao> tokenDao_;
     std::shared_ptr<Logger> logger_;

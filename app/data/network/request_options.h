@@ -16,4 +16,10 @@ struct RequestOptions {
     // The answer is a document to save (a download): it may be as large as
     // NetworkHandler::kMaxDocumentBytes instead of kMaxAnswerBytes.
     bool document = false;
+    // For a document: the folder its 2xx answer is written to as it arrives
+    // (a hidden ".part" file, see DocumentPart), instead of being held in
+    // memory; the answer hands the complete file over in
+    // HttpResponse::partPath. Owner-only unless `partForUser`.
+    QString partFolder;
+    bool partForUser = false;
 };

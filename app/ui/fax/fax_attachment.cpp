@@ -138,7 +138,7 @@ FaxAttachment::Prepared FaxAttachment::prepareImage(const QString& path)
     QStringList made;
     const auto dropMade = [&made](const QString& keep) {
         for (const QString& file : made)
-            if (file != keep) QFile::remove(file);
+            if (file != keep && !ImageUtil::removePrepared(file)) QFile::remove(file);
     };
     try {
         QString source = path;
@@ -166,6 +166,7 @@ FaxAttachment::Prepared FaxAttachment::prepareImage(const QString& path)
                                 error);
         if (error) throw std::runtime_error("cannot move the fax copy of an image");
         made.removeAll(*resized);
+        ImageUtil::removePrepared(*resized);  // its folder, now empty
         if (!PrivateFiles::restrictFile(target)) throw std::runtime_error("cannot restrict the fax copy of an image");
         dropMade(target);
         return Prepared{target};

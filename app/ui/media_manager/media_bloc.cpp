@@ -69,10 +69,12 @@ void MediaBloC::getData(const Media& media, Answer answer, bool askedByUser)
             if (answer) answer(model);
             return;
         }
+        const MediaFetchError* fetch = result.getError().as<MediaFetchError>();
+        if (fetch && fetch->kind() == MediaFetchError::Kind::waitsForUser) sinkAdd(waitsForUser_, fetch->bytes());
         const QString text = failureText(result.getError(), askedByUser);
         if (!text.isEmpty()) sinkAdd(failures_, text);
         if (answer) answer(std::nullopt);
-    });
+    }, askedByUser);
 }
 
 QString MediaBloC::failureText(const AppError& error, bool askedByUser)
@@ -101,5 +103,6 @@ void MediaBloC::dispose()
     alive_.reset();
     media_.close();
     failures_.close();
+    waitsForUser_.close();
     disposeLoadingBloC();
 }

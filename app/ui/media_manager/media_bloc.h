@@ -28,6 +28,10 @@ public:
     // A failed download with a reason the user is told (see failureText),
     // as that localized text.
     PublishSubject<QString>& failureStream() { return failures_; }
+    // A fetch the tile asked for by itself stopped because the file is
+    // large: only a tap fetches it. Carries the size the host announced
+    // (-1 when unknown).
+    PublishSubject<qint64>& waitsForUserStream() { return waitsForUser_; }
 
     // Publishes the media when it is local, remembered or already cached;
     // otherwise nothing. Never touches the loading flag.
@@ -53,5 +57,6 @@ private:
     std::shared_ptr<MediaManager> mediaManager_;
     BehaviorSubject<MediaModel> media_;
     PublishSubject<QString> failures_;
+    PublishSubject<qint64> waitsForUser_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

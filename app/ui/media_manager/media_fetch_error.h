@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <stdexcept>
 
@@ -18,17 +19,21 @@ public:
         status,          // an answer other than 200; detail holds its body
         network,         // the transfer failed or was cut short
         file,            // the file could not be written
+        waitsForUser,    // larger than a tile fetches by itself: only a tap fetches it
     };
 
-    MediaFetchError(Kind kind, QString detail)
-        : std::runtime_error(detail.toStdString()), kind_(kind), detail_(std::move(detail))
+    // `bytes`: the size the host announced, -1 when unknown.
+    MediaFetchError(Kind kind, QString detail, qint64 bytes = -1)
+        : std::runtime_error(detail.toStdString()), kind_(kind), detail_(std::move(detail)), bytes_(bytes)
     {
     }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
+    qint64 bytes() const { return bytes_; }
 
 private:
     Kind kind_;
     QString detail_;
+    qint64 bytes_ = -1;
 };

@@ -9,8 +9,8 @@
 
 // The file cache of message attachments: each attachment is fetched at most
 // once into the signed-in account's own media folder and then read from
-// there. Both operations answer later, on the event loop, never during the
-// call.
+// there; requests for a file already on its way share that one fetch. Both
+// operations answer later, on the event loop, never during the call.
 class MediaManager {
 public:
     using PathAnswer = std::function<void(std::optional<QString> path)>;
@@ -23,6 +23,8 @@ public:
     virtual void getCachedResource(const QString& id, const QString& type, PathAnswer answer) = 0;
     // The cached file when present; else the file fetched from `url` (a plain
     // GET without the service's credentials) and saved. Errors carry a
-    // MediaFetchError.
-    virtual void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done) = 0;
+    // MediaFetchError. A large file is fetched only when `askedByUser`;
+    // otherwise it fails with waitsForUser and its size where known.
+    virtual void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done,
+                                  bool askedByUser = false) = 0;
 };

@@ -4,9 +4,12 @@
 #include "ui/media_manager/media_fetch_error.h"
 #include "ui/media_manager/media_file_type.h"
 #include "utils/document_util.h"
+#include "utils/media_path_memory.h"
 #include "utils/private_files.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -31,17 +34,25 @@ QString digest(const QString& text, int hexChars)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(hexChars));
 }
 
-Result<QString> failure(Kind kind, const QString& detail)
+Result<QString> failure(Kind kind, const QString& detail, qint64 bytes = -1)
 {
-    return Result<QString>::error(AppError::of(MediaFetchError(kind, detail)));
+    return Result<QString>::error(AppError::of(MediaFetchError(kind, detail, bytes)));
+}
+
+bool waitsForUser(const Result<QString>& result)
+{
+    if (result.isSuccess()) return false;
+    const MediaFetchError* error = result.getError().as<MediaFetchError>();
+    return error && error->kind() == Kind::waitsForUser;
 }
 
 // One transfer: the body goes to a hidden owner-only file beside `target`,
 // which takes the final name once the answer is complete.
 class MediaTransfer : public QObject {
 public:
-    MediaTransfer(QNetworkReply* reply, QString target, const MediaManagerImpl::Rules& rules, MediaManager::Done done)
-        : reply_(reply), target_(std::move(target)), rules_(rules), done_(std::move(done))
+    MediaTransfer(QNetworkReply* reply, QString target, const MediaManagerImpl::Rules& rules, bool askedByUser,
+                  MediaManager::Done done)
+        : reply_(reply), target_(std::move(target)), rules_(rules), askedByUser_(askedByUser), done_(std::move(done))
     {
         reply_->setParent(this);
         stall_.setSingleShot(true);
@@ -69,8 +80,13 @@ private:
     {
         stall_.start(rules_.stallTimeoutMs);
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-        if (status() == 200 && length.isValid() && length.toLongLong() > rules_.maxBytes)
-            stop(Kind::tooLarge, QStringLiteral("announced %1 bytes").arg(length.toLongLong()));
+        if (status() != 200 || !length.isValid()) return;
+        const qint64 announced = length.toLongLong();
+        if (announced > rules_.maxBytes) {
+            stop(Kind::tooLarge, QStringLiteral("announced %1 bytes").arg(announced), announced);
+        } else if (!askedByUser_ && announced > rules_.askAboveBytes) {
+            stop(Kind::waitsForUser, QStringLiteral("announced %1 bytes").arg(announced), announced);
+        }
     }
 
     void take()
@@ -85,6 +101,10 @@ private:
         received_ += chunk.size();
         if (received_ > rules_.maxBytes) {
             stop(Kind::tooLarge, QStringLiteral("more than %1 bytes").arg(rules_.maxBytes));
+            return;
+        }
+        if (!askedByUser_ && received_ > rules_.askAboveBytes) {
+            stop(Kind::waitsForUser, QStringLiteral("more than %1 bytes").arg(rules_.askAboveBytes));
             return;
         }
         if (!part_.isOpen() && !openPart()) return;
@@ -110,14 +130,14 @@ private:
     }
 
     // Ends the transfer with an error (once).
-    void stop(Kind kind, const QString& detail)
+    void stop(Kind kind, const QString& detail, qint64 bytes = -1)
     {
         if (stopped_) return;
         stopped_ = true;
         stall_.stop();
         total_.stop();
         dropPart();
-        answer(failure(kind, detail));
+        answer(failure(kind, detail, bytes));
         if (reply_->isRunning()) reply_->abort();
     }
 
@@ -180,6 +200,7 @@ private:
     QNetworkReply* reply_;
     QString target_;
     MediaManagerImpl::Rules rules_;
+    bool askedByUser_;
     MediaManager::Done done_;
     QTimer stall_;
     QTimer total_;
@@ -265,12 +286,35 @@ QNetworkAccessManager& MediaManagerImpl::network()
     return *network_;
 }
 
+namespace {
+
+// A file found in the cache was used now: the last to go when the cache
+// passes its bound.
+void markUsed(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite)) file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+}
+
+}  // namespace
+
+struct MediaManagerImpl::Fetch {
+    QString target;
+    QUrl address;
+    bool askedByUser = false;
+    bool running = false;
+    std::vector<Done> waiting;
+};
+
 void MediaManagerImpl::getCachedResource(const QString& id, const QString& type, PathAnswer answer)
 {
     std::optional<QString> found;
     try {
         const QString path = cachePath(id, type);
-        if (QFileInfo(path).isFile()) found = path;
+        if (QFileInfo(path).isFile()) {
+            found = path;
+            markUsed(path);
+        }
     } catch (...) {
     }
     later([answer = std::move(answer), found] {
@@ -278,7 +322,8 @@ void MediaManagerImpl::getCachedResource(const QString& id, const QString& type,
     });
 }
 
-void MediaManagerImpl::getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done)
+void MediaManagerImpl::getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done,
+                                        bool askedByUser)
 {
     const auto answerLater = [this, &done](Result<QString> result) {
         later([done = std::move(done), result] {
@@ -296,6 +341,7 @@ void MediaManagerImpl::getAwsS3Resource(const QString& id, const QString& type, 
         return;
     }
     if (QFileInfo(target).isFile()) {
+        markUsed(target);
         answerLater(Result<QString>::success(target));
         return;
     }
@@ -304,8 +350,43 @@ void MediaManagerImpl::getAwsS3Resource(const QString& id, const QString& type, 
         answerLater(failure(Kind::refusedAddress, QStringLiteral("not an https address")));
         return;
     }
+    // The same file on its way already: this request waits for that one.
+    if (const auto it = fetches_.find(target); it != fetches_.end()) {
+        const std::shared_ptr<Fetch>& fetch = it->second;
+        fetch->waiting.push_back(std::move(done));
+        fetch->askedByUser = fetch->askedByUser || askedByUser;
+        if (!fetch->running) {
+            // Asked again: its turn comes first.
+            queue_.erase(std::remove(queue_.begin(), queue_.end(), fetch), queue_.end());
+            queue_.push_front(fetch);
+        }
+        return;
+    }
+    auto fetch = std::make_shared<Fetch>();
+    fetch->target = target;
+    fetch->address = address;
+    fetch->askedByUser = askedByUser;
+    fetch->waiting.push_back(std::move(done));
+    fetches_[target] = fetch;
+    queue_.push_front(fetch);
+    pump();
+}
+
+void MediaManagerImpl::pump()
+{
+    while (running_ < std::max(1, rules_.maxRunning) && !queue_.empty()) {
+        std::shared_ptr<Fetch> next = queue_.front();
+        queue_.pop_front();
+        start(next);
+    }
+}
+
+void MediaManagerImpl::start(const std::shared_ptr<Fetch>& fetch)
+{
+    fetch->running = true;
+    ++running_;
     QNetworkAccessManager& nam = network();
-    QNetworkRequest request(address);
+    QNetworkRequest request(fetch->address);
     request.setSslConfiguration(*ssl_);
     // Nothing of the service's session goes to the media's host.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -316,6 +397,45 @@ void MediaManagerImpl::getAwsS3Resource(const QString& id, const QString& type, 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(rules_.maxRedirects);
     QNetworkReply* reply = nam.get(request);
-    auto* transfer = new MediaTransfer(reply, target, rules_, std::move(done));
+    std::weak_ptr<Fetch> weak = fetch;
+    auto* transfer = new MediaTransfer(reply, fetch->target, rules_, fetch->askedByUser,
+                                       [this, weak](const Result<QString>& result) {
+                                           if (const std::shared_ptr<Fetch> f = weak.lock()) finished(f, result);
+                                       });
     transfer->setParent(context_.get());
+}
+
+void MediaManagerImpl::finished(const std::shared_ptr<Fetch>& fetch, const Result<QString>& result)
+{
+    fetch->running = false;
+    --running_;
+    if (waitsForUser(result) && fetch->askedByUser) {
+        // The user asked while a tile's own fetch was on its way: fetched
+        // again, for the user.
+        queue_.push_front(fetch);
+        later([this] { pump(); });
+        return;
+    }
+    fetches_.erase(fetch->target);
+    if (result.isSuccess()) holdCacheBound(fetch->target);
+    for (Done& done : fetch->waiting)
+        if (done) done(result);
+    later([this] { pump(); });
+}
+
+void MediaManagerImpl::holdCacheBound(const QString& kept)
+{
+    const QDir folder(QFileInfo(kept).absolutePath());
+    QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo& file : files) total += file.size();
+    // Oldest use first; hidden files are transfers on their way.
+    for (const QFileInfo& file : files) {
+        if (total <= rules_.cacheMaxBytes) break;
+        if (file.absoluteFilePath() == QFileInfo(kept).absoluteFilePath()) continue;
+        if (QFile::remove(file.absoluteFilePath())) {
+            total -= file.size();
+            MediaPathMemory::forgetPath(file.absoluteFilePath());
+        }
+    }
 }

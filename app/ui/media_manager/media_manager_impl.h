@@ -6,7 +6,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -30,6 +32,14 @@ class UserDao;
 // or reaches more than the size limit. The body is written as it arrives to
 // a hidden owner-only file beside the final one, which takes the final name
 // only once complete and not empty; a failed transfer leaves nothing behind.
+//
+// Bounds: the requests for one file share one transfer; at most maxRunning
+// transfers run at once, the others wait, the latest asked first (the tiles
+// just shown are the ones in view); a file announced or reaching more than
+// askAboveBytes is fetched only when the user asked for it (a tile's own
+// request stops there with waitsForUser and the announced size); the
+// account's folder is held to cacheMaxBytes by removing the files used least
+// recently (a file found in the cache counts as used).
 class MediaManagerImpl : public MediaManager {
 public:
     struct Rules {
@@ -38,6 +48,9 @@ public:
         qint64 maxBytes = qint64(100) << 20;
         int maxRedirects = 5;
         bool allowHttp = false;
+        qint64 askAboveBytes = qint64(5) << 20;
+        int maxRunning = 3;
+        qint64 cacheMaxBytes = qint64(200) << 20;
     };
     // The signed-in account as one text (user and domain); none when nobody
     // is signed in.
@@ -63,13 +76,26 @@ public:
     QString cachePath(const QString& id, const QString& type) const;
 
     void getCachedResource(const QString& id, const QString& type, PathAnswer answer) override;
-    void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done) override;
+    void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done,
+                          bool askedByUser = false) override;
 
     const Rules& rules() const { return rules_; }
+    // Transfers running now, and waiting for their turn.
+    int running() const { return running_; }
+    int waiting() const { return static_cast<int>(queue_.size()); }
 
 private:
+    struct Fetch;
+
     void later(std::function<void()> step);
     QNetworkAccessManager& network();
+    // Starts waiting fetches while there is room.
+    void pump();
+    void start(const std::shared_ptr<Fetch>& fetch);
+    void finished(const std::shared_ptr<Fetch>& fetch, const Result<QString>& result);
+    // Removes the files used least recently until the folder of `kept`
+    // fits the bound; `kept` itself stays.
+    void holdCacheBound(const QString& kept);
 
     AccountKey accountKey_;
     SslSource sslSource_;
@@ -77,4 +103,8 @@ private:
     std::optional<QSslConfiguration> ssl_;
     std::unique_ptr<QObject> context_;
     std::unique_ptr<QNetworkAccessManager> network_;
+    // Fetches waiting or running, by target path.
+    std::map<QString, std::shared_ptr<Fetch>> fetches_;
+    std::deque<std::shared_ptr<Fetch>> queue_;  // waiting, next first
+    int running_ = 0;
 };

@@ -9,11 +9,12 @@
 #include "ui/media_manager/media_glyphs.h"
 #include "ui/media_manager/media_share_sheet.h"
 #include "ui/media_manager/photo_view_widget.h"
+#include "ui/media_manager/picture_decoder.h"
 #include "utils/document_util.h"
 #include "utils/quorvix_open_file.h"
 
 #include <QFileInfo>
-#include <QImageReader>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,6 +51,10 @@ MediaWidget::MediaWidget(const Media& media, int width, int height, QWidget* par
         update();
     });
     failureSub_ = bloc->failureStream().listen([](const QString& text) { AppToast::showToast(text); });
+    waitSub_ = bloc->waitsForUserStream().listen([this](const qint64& bytes) {
+        waitingBytes_ = bytes;
+        update();
+    });
 
     if (downloadsAtStart(media_.type)) bloc->getData(media_);
     else bloc->loadCachedIfAvailable(media_);
@@ -96,20 +101,8 @@ bool MediaWidget::showsPicture(const QString& path)
 
 QImage MediaWidget::decodePicture(const QString& path, int width)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    // Read by content: the cached name says little about the format.
-    reader.setDecideFormatFromContent(true);
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty() || width <= 0) return {};
-    // The orientation tag may turn the picture: its upright width counts.
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    const int uprightWidth = turned ? stored.height() : stored.width();
-    if (uprightWidth > width) {
-        const qreal factor = qreal(width) / uprightWidth;
-        reader.setScaledSize(QSize(std::max(1, qRound(stored.width() * factor)), std::max(1, qRound(stored.height() * factor))));
-    }
-    return reader.read();
+    if (width <= 0) return {};
+    return PictureDecoder::read(path, width);
 }
 
 MediaWidget::Tile MediaWidget::tile() const
@@ -137,8 +130,23 @@ void MediaWidget::published(const MediaModel& model)
 {
     model_ = model;
     picture_ = QImage();
+    decoding_ = false;
     if (kind() == Kind::image && showsPicture(model.url)) {
-        picture_ = decodePicture(model.url, std::min(kDecodeWidth, 2 * baseSize_.width()));
+        // Decoded away from the UI thread; a picture decoded before (a tile
+        // scrolled back into view) is shown at once.
+        const int width = std::min(kDecodeWidth, 2 * baseSize_.width());
+        if (const std::optional<QImage> kept = PictureDecoder::cached(model.url, width)) {
+            picture_ = *kept;
+        } else {
+            decoding_ = true;
+            const QString url = model.url;
+            PictureDecoder::decode(url, width, this, [this, url](const QImage& picture) {
+                if (!model_ || model_->url != url) return;
+                picture_ = picture;
+                decoding_ = false;
+                update();
+            });
+        }
     }
     refreshSize();
     update();
@@ -273,7 +281,20 @@ void MediaWidget::paintEvent(QPaintEvent*)
         break;
     case Tile::download:
         drawBox(box);
-        MediaGlyphs::download().paint(p, centred(box, kIcon), c.primary);
+        if (waitingBytes_ > 0) {
+            // A large file the user fetches: its size beside the glyph.
+            const QString size = DocumentUtil::readableSize(waitingBytes_);
+            const QFontMetricsF metrics(font());
+            const qreal gap = 6;
+            const qreal width = kIcon + gap + metrics.horizontalAdvance(size);
+            const QPointF origin(box.center().x() - width / 2, box.center().y() - kIcon / 2.0);
+            MediaGlyphs::download().paint(p, QRectF(origin, QSizeF(kIcon, kIcon)), c.primary);
+            p.setPen(c.primary);
+            p.drawText(QRectF(origin.x() + kIcon + gap, box.top(), width, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       size);
+        } else {
+            MediaGlyphs::download().paint(p, centred(box, kIcon), c.primary);
+        }
         break;
     case Tile::picture: {
         const QRectF side(0, 0, pictureSide(), pictureSide());
@@ -284,6 +305,8 @@ void MediaWidget::paintEvent(QPaintEvent*)
             // Scaled down to fit, centred.
             const QSizeF fitted = QSizeF(picture_.size()).scaled(side.size(), Qt::KeepAspectRatio);
             p.drawImage(QRectF(side.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), picture_);
+        } else if (decoding_) {
+            p.fillRect(side, c.fieldBackground);
         } else {
             // The placeholder of a picture that cannot be decoded.
             p.fillRect(side, c.fieldBackground);

@@ -17,8 +17,10 @@ class CircularProgress;
 // a picture (square, as wide as the tile: 200 x 200 for the usual 200 x 60
 // tile, once downloaded), a contact card, a PDF document, an
 // audio or video clip, or "not a media". Pictures, contact cards and PDF
-// documents are downloaded when the tile is made; clips only on request, after
-// a confirmation. A tap opens the attachment: a picture in the photo viewer,
+// documents are downloaded when the tile is made, unless they are large
+// (see MediaManagerImpl): then the tile shows the size and a tap fetches
+// it; clips only on request, after a confirmation. A picture is decoded
+// away from the UI thread (PictureDecoder), once. A tap opens the attachment: a picture in the photo viewer,
 // a document or clip with the desktop's default application, and a file the
 // client does not open (or that no application opened) in the share sheet
 // (save a copy, show in folder). A download stopped for a reason the user
@@ -50,7 +52,8 @@ public:
     // Whether a picture tile shows the file at `path` (.jpeg, .jpg, .png).
     static bool showsPicture(const QString& path);
     // The picture at `path` decoded `width` pixels wide (keeping its aspect
-    // ratio, upright); null when it cannot be decoded.
+    // ratio, upright); null when it cannot be decoded or is refused (see
+    // PictureDecoder). Decodes on the calling thread.
     static QImage decodePicture(const QString& path, int width = kDecodeWidth);
 
     // Test seam: answers the download question instead of the dialog; an
@@ -68,6 +71,10 @@ public:
     std::optional<MediaModel> model() const { return model_; }
     bool loading() const { return loading_; }
     bool pictureDecoded() const { return !picture_.isNull(); }
+    // The picture is being decoded.
+    bool decoding() const { return decoding_; }
+    // The size of a large file that waits for a tap (-1: none, or unknown).
+    qint64 waitingBytes() const { return waitingBytes_; }
     // The side of the square a downloaded picture takes: the tile's width.
     int pictureSide() const { return baseSize_.width(); }
 
@@ -94,8 +101,11 @@ private:
     std::optional<MediaModel> model_;
     bool loading_ = false;
     QImage picture_;
+    bool decoding_ = false;
+    qint64 waitingBytes_ = -1;
     CircularProgress* spinner_ = nullptr;
     Subscription mediaSub_;
     Subscription loadingSub_;
     Subscription failureSub_;
+    Subscription waitSub_;
 };

@@ -1,5 +1,7 @@
 #include "ui/media_manager/photo_view_widget.h"
 
+#include "ui/media_manager/picture_decoder.h"
+
 #include "di/injector.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
@@ -9,12 +11,12 @@
 #include "ui/media_manager/media_manager.h"
 #include "ui/media_manager/media_share_sheet.h"
 #include "ui/media_manager/media_widget.h"
+#include "ui/media_manager/picture_decoder.h"
 #include "utils/document_util.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
@@ -56,17 +58,6 @@ protected:
 private:
     DesktopGlyph glyph_;
 };
-
-QImage readLocal(const QString& path, int maxSide)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) return {};
-    if (std::max(size.width(), size.height()) > maxSide) reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-    return reader.read();
-}
 
 }  // namespace
 
@@ -225,6 +216,7 @@ void PhotoViewWidget::showMedia(const Media& media)
         if (Injector* injector = Injector::instance()) manager = injector->getDependency<MediaManager>();
         if (!manager) break;
         const std::weak_ptr<char> alive = alive_;
+        // Opened by the user: fetched whatever its size.
         manager->getAwsS3Resource(media.url, QStringLiteral("image/jpeg"), media.url,
                                   [this, alive](const Result<QString>& result) {
             if (!alive.lock()) return;
@@ -233,7 +225,7 @@ void PhotoViewWidget::showMedia(const Media& media)
                 failed_ = true;
                 update();
             }
-        });
+        }, true);
         return;
     }
     case Source::refused:
@@ -246,10 +238,13 @@ void PhotoViewWidget::showMedia(const Media& media)
 void PhotoViewWidget::showFile(const QString& path)
 {
     shownPath_ = path;
-    const QImage image = readLocal(path, kMaxSide);
-    failed_ = image.isNull();
-    view_->setImage(image);
-    update();
+    // Decoded away from the UI thread, at most kMaxSide on its longer side.
+    PictureDecoder::decode(path, kMaxSide, this, [this, path](const QImage& image) {
+        if (shownPath_ != path) return;
+        failed_ = image.isNull();
+        view_->setImage(image);
+        update();
+    }, true);
 }
 
 void PhotoViewWidget::pressShare()

@@ -2,14 +2,17 @@
 
 #include "data/network/bounded_reply.h"
 #include "data/network/same_origin_redirect.h"
+#include "ui/media_manager/picture_decoder.h"
 
 #include <QBuffer>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +50,7 @@ QImage AvatarPhotosImpl::photo(const QString& address, qreal devicePixelRatio)
 {
     if (address.isEmpty()) return {};
     if (const QImage* hit = photos_.object(address)) return *hit;
-    if (loading_.contains(address) || failures_.contains(address)) return {};
+    if (loading_.contains(address) || decoding_.contains(address) || failures_.contains(address)) return {};
     if (waiting_.contains(address)) {
         // Asked again: its row is in view now, its turn comes first.
         waitingOrder_.removeOne(address);
@@ -128,13 +131,22 @@ void AvatarPhotosImpl::finished(QNetworkReply* reply, const QString& address, in
         fail(address);
         return;
     }
-    const QImage image = decode(bytes, side);
-    if (image.isNull()) {
-        fail(address);
-        return;
-    }
-    photos_.insert(address, new QImage(image));
-    settled_.add(address);
+    // Decoded away from the UI thread; the answer comes back on it while
+    // this object lives (the watcher goes with the context).
+    decoding_.insert(address);
+    auto* watcher = new QFutureWatcher<QImage>(context_.get());
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context_.get(), [this, watcher, address] {
+        const QImage image = watcher->result();
+        watcher->deleteLater();
+        decoding_.remove(address);
+        if (image.isNull()) {
+            fail(address);
+            return;
+        }
+        photos_.insert(address, new QImage(image));
+        settled_.add(address);
+    });
+    watcher->setFuture(QtConcurrent::run([bytes, side] { return decode(bytes, side); }));
 }
 
 void AvatarPhotosImpl::fail(const QString& address)
@@ -155,6 +167,7 @@ QImage AvatarPhotosImpl::decode(const QByteArray& bytes, int side)
     // never decoded whole to find out.
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return {};
+    if (qint64(size.width()) * size.height() > PictureDecoder::kMaxPixels) return {};
     // Scaled so that the shorter side fills the square, then its middle.
     const QSize scaled = size.scaled(side, side, Qt::KeepAspectRatioByExpanding);
     reader.setScaledSize(scaled);

@@ -7,6 +7,7 @@
 #include <QCache>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QSslConfiguration>
 
@@ -21,7 +22,8 @@ class QNetworkReply;
 // verified, redirects followed only within the photo's origin, no
 // credentials of the service (a photo lives on another host), a deadline
 // and a size limit that aborts the answer as it arrives. A photo is decoded
-// straight to the avatar's size. Loaded photos are kept in memory, a bounded
+// straight to the avatar's size, away from the UI thread; one whose header
+// announces more pixels than PictureDecoder::kMaxPixels is refused undecoded. Loaded photos are kept in memory, a bounded
 // number of them; an address that failed is remembered (a bounded number of
 // them too) and not fetched again, so scrolling past it sends nothing.
 class AvatarPhotosImpl : public AvatarPhotos {
@@ -80,6 +82,7 @@ private:
     QCache<QString, QImage> photos_;
     QCache<QString, bool> failures_;
     QHash<QString, QNetworkReply*> loading_;
+    QSet<QString> decoding_;  // fetched, being decoded
     // Addresses waiting for their turn, the latest asked last, with the side
     // to decode them to.
     QList<QString> waitingOrder_;

@@ -7,6 +7,8 @@
 #include "download_home_fixture.h"
 #include "res/strings/custom_localizations_delegate.h"
 
+#include <QFileInfo>
+
 namespace {
 
 class CutAnswerTest : public DownloadHomeFixture {
@@ -68,6 +70,43 @@ TEST_F(CutAnswerTest, ADownloadCutShortFailsAndLeavesNoFile)
         EXPECT_EQ(error->describe().toStdString(), cutShort().toStdString());
         EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
     }
+}
+
+// A document goes to disk as it arrives: before, it was held in memory until
+// complete (up to 256 MiB). Everything sent so far is on disk while the rest
+// is on its way, and a cut there leaves no file.
+TEST_F(CutAnswerTest, ADocumentIsWrittenAsItArrivesAndACutLeavesNoFile)
+{
+    FaxApiImpl faxes(network, baseApi);
+    constexpr qint64 kSent = qint64(6) << 20;
+    const QByteArray head = "%PDF-1.4 ";
+    answer = [&](const Request&) {
+        return Answer{200,
+                      {{"Content-Type", "application/pdf"}, {"Content-Length", QByteArray::number(2 * kSent)}},
+                      head,
+                      kSent - head.size(),
+                      true};
+    };
+    std::optional<QString> path;
+    std::optional<AppError> error;
+    faxes.getFaxDocument(
+        QStringLiteral("f1"), DocumentModel{QStringLiteral("fax"), QStringLiteral(".pdf")},
+        [&](const QString& p) { path = p; }, [&](const AppError& e) { error = e; });
+    const auto onDisk = [this] {
+        qint64 bytes = 0;
+        for (const QString& file : files()) bytes += QFileInfo(file).size();
+        return bytes;
+    };
+    ASSERT_TRUE(waitUntil([&] { return onDisk() >= kSent || path || error; }, scaledMs(30000)))
+        << "held in memory: " << onDisk() << " bytes on disk";
+    ASSERT_FALSE(path || error) << "the answer is not complete yet";
+    EXPECT_EQ(onDisk(), kSent);
+
+    service.reset();  // the connection closes halfway
+    ASSERT_TRUE(waitUntil([&] { return path || error; }, scaledMs(30000)));
+    ASSERT_TRUE(error) << "saved: " << path->toStdString();
+    EXPECT_EQ(error->describe().toStdString(), cutShort().toStdString());
+    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
 }
 
 // Qt marks error statuses as errors too: their bodies still reach the

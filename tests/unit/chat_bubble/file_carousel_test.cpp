@@ -94,6 +94,57 @@ TEST_F(FileCarouselTest, ATapOpensFilesButNotPicturesAndTheBadgeRemoves)
     EXPECT_TRUE(carousel.tiles().isEmpty());
 }
 
+// Every picked picture shows in its own colours, whatever its pixel format:
+// before, a PNG with a palette (a flat colour, as an image editor saves it)
+// showed as black and white dots.
+TEST_F(FileCarouselTest, EveryPictureShowsInItsOwnColours)
+{
+    const QColor sky(135, 206, 235);
+    const auto saved = [&](const char* name, QImage image, const char* format) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(image.save(path, format)) << name;
+        return path;
+    };
+    QImage rgb(800, 600, QImage::Format_RGB32);
+    rgb.fill(sky);
+    QImage onePalette(800, 600, QImage::Format_Mono);
+    onePalette.setColorTable({sky.rgb(), sky.rgb()});
+    onePalette.fill(0);
+    QImage palette(800, 600, QImage::Format_Indexed8);
+    palette.setColorTable({sky.rgb(), qRgb(0, 0, 0)});
+    palette.fill(0);
+    QImage grey(800, 600, QImage::Format_Grayscale8);
+    grey.fill(QColor(128, 128, 128));
+    struct Case {
+        const char* what;
+        QString path;
+        QColor expected;
+    };
+    const std::vector<Case> cases = {
+        {"a full-colour PNG", saved("rgb.png", rgb, "PNG"), sky},
+        {"a JPEG", saved("photo.jpg", rgb, "JPEG"), sky},
+        {"a PNG with a 1-bit palette", saved("mono.png", onePalette, "PNG"), sky},
+        {"a PNG with an 8-bit palette", saved("indexed.png", palette, "PNG"), sky},
+        {"a grey PNG", saved("grey.png", grey, "PNG"), QColor(128, 128, 128)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileCarousel strip({FileSelectedModel(c.path)}, {});
+        FileCarouselTile* tile = strip.tiles().value(0);
+        ASSERT_NE(tile, nullptr);
+        ASSERT_FALSE(tile->isBroken());
+        const QImage shown = tile->grab().toImage();
+        const QRect area = tile->tileRect().adjusted(12, 12, -12, -12);
+        for (const QPoint& at : {area.topLeft(), area.center(), area.bottomRight(), area.topLeft() + QPoint(1, 0)}) {
+            const QColor seen = shown.pixelColor(at);
+            EXPECT_LE(std::abs(seen.red() - c.expected.red()) + std::abs(seen.green() - c.expected.green())
+                          + std::abs(seen.blue() - c.expected.blue()),
+                      24)
+                << "at " << at.x() << "," << at.y() << ": " << seen.name().toStdString();
+        }
+    }
+}
+
 TEST_F(FileCarouselTest, TilesAreTwelvePixelsApart)
 {
     const QString a = write(QStringLiteral("a.pdf"), "%PDF");

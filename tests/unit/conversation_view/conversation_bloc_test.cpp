@@ -2,16 +2,21 @@
 
 #include "res/strings/custom_localizations_delegate.h"
 #include "support/manual_timer.h"
+#include "support/own_data_folder.h"
 #include "ui/message/conversation/conversation_bloc.h"
 #include "utils/q_file_picker.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -488,6 +493,151 @@ TEST_F(ConversationBloCTest, AttachmentsAreCheckedByKindSizeAndCount)
     QStringList left;
     for (const FileSelectedModel& m : bloc->attachedFilesStream().value()) left << m.path;
     EXPECT_EQ(left, (QStringList{a, c}));
+}
+
+// A picture over the size limit is sent as a prepared copy. Two pictures of
+// one name from two folders, picked in two conversations or both in one
+// message, each go out as their own bytes; no copy outlives its use.
+class PreparedPictureTest : public ConversationBloCTest {
+protected:
+    // "IMG_0001.png" of one colour with a grain that does not compress:
+    // over the limit of a message attachment.
+    QString picture(const QTemporaryDir& folder, QColor colour) const
+    {
+        const QString path = folder.filePath(QStringLiteral("IMG_0001.png"));
+        QImage image(1400, 1000, QImage::Format_RGB32);
+        QRandomGenerator grain(7);
+        const auto near = [&](int v) { return std::clamp(v + int(grain.bounded(41)) - 20, 0, 255); };
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(near(colour.red()), near(colour.green()), near(colour.blue())));
+        EXPECT_TRUE(image.save(path, "PNG"));
+        EXPECT_GT(QFileInfo(path).size(), 1900000);
+        return path;
+    }
+    // The picture's mean colour.
+    static QColor colourOf(const QString& path)
+    {
+        const QImage image(path);
+        return image.isNull() ? QColor() : image.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+    }
+    static bool near(QColor a, QColor b)
+    {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    }
+    // Every file left in the prepared folder.
+    QStringList leftOver() const
+    {
+        QStringList out;
+        QDirIterator it(data.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) out << it.next();
+        return out;
+    }
+    std::shared_ptr<ConversationBloC> another()
+    {
+        auto b = std::make_shared<ConversationBloC>(repo, std::make_shared<SilentLogger>(), calls, mercure, configs,
+                                                    nullptr, roles, contacts, nullptr);
+        b->setConversationUuid(QStringLiteral("cv-2"));
+        b->loadDefaultDestination();
+        b->getConversationMessages();
+        repo->answerLoad(conversationMessages(QStringLiteral("n"), 1));
+        return b;
+    }
+    void sendOk()
+    {
+        repo->sends.front().answer(Result<std::optional<QString>>::success(QStringLiteral("srv")));
+        repo->sends.pop_front();
+    }
+
+    OwnDataFolder data;
+    QTemporaryDir first, second;
+};
+
+TEST_F(PreparedPictureTest, SameNamedPicturesEachSendTheirOwnBytesAndLeaveNoCopy)
+{
+    const QString red = picture(first, Qt::red);
+    const QString blue = picture(second, Qt::blue);
+    openWith(conversationMessages(QStringLiteral("m"), 1));
+    auto other = another();
+
+    // One in each conversation.
+    bloc->attachFile(red);
+    other->attachFile(blue);
+    ASSERT_TRUE(bloc->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("to the first")));
+    ASSERT_TRUE(other->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("to the second")));
+    ASSERT_EQ(repo->sends.size(), 2u);
+    ASSERT_EQ(repo->sends[0].files.size(), 1);
+    ASSERT_EQ(repo->sends[1].files.size(), 1);
+    EXPECT_NE(repo->sends[0].files[0], red) << "the picture is sent as a smaller copy";
+    EXPECT_TRUE(near(colourOf(repo->sends[0].files[0]), Qt::red)) << "the first conversation got another picture";
+    EXPECT_TRUE(near(colourOf(repo->sends[1].files[0]), Qt::blue));
+    sendOk();
+    sendOk();
+
+    // Both in one message.
+    bloc->attachFile(red);
+    bloc->attachFile(blue);
+    ASSERT_TRUE(bloc->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("both")));
+    ASSERT_EQ(repo->sends.front().files.size(), 2);
+    EXPECT_TRUE(near(colourOf(repo->sends.front().files[0]), Qt::red));
+    EXPECT_TRUE(near(colourOf(repo->sends.front().files[1]), Qt::blue));
+    sendOk();
+
+    EXPECT_EQ(leftOver(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(red) && QFileInfo::exists(blue)) << "the user's own pictures stay";
+    other->dispose();
+}
+
+// Each way a prepared copy stops being needed removes it; a failed send
+// keeps it for another try until the screen closes, and a copy still being
+// uploaded when the screen closes goes once the upload ends.
+TEST_F(PreparedPictureTest, ACopyGoesWhenItIsNoLongerNeeded)
+{
+    const QString red = picture(first, Qt::red);
+    openWith(conversationMessages(QStringLiteral("m"), 1));
+    enum class Then { removed, cleared, sent, failedThenClosed, closedWhileSending };
+    struct Case {
+        const char* what;
+        Then then;
+    };
+    for (const Case& c : std::vector<Case>{{"removed from the strip", Then::removed},
+                                           {"all attachments cleared", Then::cleared},
+                                           {"sent", Then::sent},
+                                           {"a failed send, then the screen closes", Then::failedThenClosed},
+                                           {"the screen closes while it is uploaded", Then::closedWhileSending}}) {
+        SCOPED_TRACE(c.what);
+        auto b = c.then == Then::failedThenClosed || c.then == Then::closedWhileSending ? another() : bloc;
+        b->attachFile(red);
+        const QString copy = b->attachedFilesStream().value().last().path;
+        ASSERT_TRUE(QFileInfo::exists(copy));
+        switch (c.then) {
+        case Then::removed:
+            b->removeAttach(FileSelectedModel(copy));
+            break;
+        case Then::cleared:
+            b->deleteAttach();
+            break;
+        case Then::sent:
+            ASSERT_TRUE(b->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("x")));
+            EXPECT_TRUE(QFileInfo::exists(copy)) << "read by the upload";
+            sendOk();
+            break;
+        case Then::failedThenClosed:
+            ASSERT_TRUE(b->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("x")));
+            repo->sends.front().answer(Result<std::optional<QString>>::error(AppError(QStringLiteral("no"))));
+            repo->sends.pop_front();
+            EXPECT_TRUE(QFileInfo::exists(copy)) << "kept for another try";
+            b->dispose();
+            break;
+        case Then::closedWhileSending:
+            ASSERT_TRUE(b->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("x")));
+            b->dispose();
+            EXPECT_TRUE(QFileInfo::exists(copy)) << "still being uploaded";
+            sendOk();
+            break;
+        }
+        EXPECT_EQ(leftOver(), QStringList());
+    }
 }
 
 // ---- deleting, the number, the contact -----------------------------------------------

@@ -427,6 +427,44 @@ TEST_F(ConversationMediaTest, APictureShowsInItsSquareADocumentAtItsTileSeveralI
     EXPECT_EQ(media->downloads, 4) << "shown again from the cache";
 }
 
+// A reply shows every attachment of the message it answers, each a tile of
+// its own that opens as the row's own do: before, only the first showed, as
+// a box with its name.
+TEST_F(ConversationMediaTest, AReplyShowsEachAttachmentOfTheMessageItAnswersAsATile)
+{
+    Messages messages = conversationMessages(QStringLiteral("m"), 1);
+    auto answered = std::make_shared<Message>();
+    answered->id = QStringLiteral("m-old");
+    answered->messageText = QStringLiteral("The quote and the photos");
+    answered->medias = QList<Media>{remote(QStringLiteral("r-pic-1"), "image/png"),
+                                    remote(QStringLiteral("r-doc"), "application/pdf"),
+                                    remote(QStringLiteral("r-pic-2"), "image/jpeg")};
+    messages[0].messageReply = answered;
+    openThread(messages);
+    MessageListView* list = page->list();
+    const MessageRowGeometry& g = list->geometryOf(0);
+    ASSERT_EQ(g.replyMedias.size(), 3);
+    const std::vector<MediaWidget*> tiles = list->replyTilesOf(0);
+    ASSERT_EQ(tiles.size(), 3u);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tiles[i]->media(), answered->medias->at(qsizetype(i)));
+        EXPECT_EQ(tiles[i]->geometry(), g.replyMedias.at(qsizetype(i)).translated(0, list->rowRect(0).top()));
+        EXPECT_TRUE(g.reply.contains(g.replyMedias.at(qsizetype(i))));
+    }
+    EXPECT_TRUE(list->mediaTilesOf(0).empty()) << "the reply's attachments are not the row's own";
+    ASSERT_TRUE(waitUntil([&] { return showsPicture(tiles[0]) && showsPicture(tiles[2]); }));
+    ASSERT_TRUE(waitUntil([&] { return tiles[1]->tile() == MediaWidget::Tile::pdf; }));
+
+    // A click on a picture opens the viewer.
+    QTest::mouseClick(tiles[2], Qt::LeftButton, {}, QPoint(30, 30));
+    QCoreApplication::processEvents();
+    auto* viewer = qobject_cast<PhotoViewWidget*>(nav.top());
+    ASSERT_NE(viewer, nullptr);
+    nav.pop();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(ConversationMediaTest, OnlyRowsNearTheViewHaveTilesAndAPictureComesBackFromTheCache)
 {
     Messages messages = conversationMessages(QStringLiteral("m"), 50);

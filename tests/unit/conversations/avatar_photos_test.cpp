@@ -219,6 +219,15 @@ TEST(AvatarPhotosDecode, ALargePictureIsDecodedStraightToTheSide)
     }
     EXPECT_TRUE(AvatarPhotosImpl::decode("GIF89a garbage", 38).isNull());
     EXPECT_TRUE(AvatarPhotosImpl::decode({}, 38).isNull());
+    // A picture whose header announces more pixels than the bound (a 1-bit
+    // PNG: small in bytes) is refused without being decoded.
+    QImage huge(10000, 6000, QImage::Format_Mono);
+    huge.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.save(&buffer, "PNG"));
+    EXPECT_TRUE(AvatarPhotosImpl::decode(bytes, 38).isNull());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "utils/image_util.h"
 
+#include "support/own_data_folder.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -61,18 +63,10 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        bases.push_back(base);
         return path;
     }
-    void TearDown() override
-    {
-        for (const QString& base : bases) {
-            for (const char* suffix : {"_compressed.jpg", "_resized.jpg", "_compressed_resized.jpg"})
-                QFile::remove(QDir(QDir::tempPath()).filePath(base + QLatin1String(suffix)));
-        }
-    }
+    OwnDataFolder data;
     QTemporaryDir dir;
-    std::vector<QString> bases;
 };
 
 struct MmsCase {
@@ -103,7 +97,8 @@ TEST_P(ImageUtilMmsTest, ScalesUprightImageByFileSize)
         return;
     }
     EXPECT_EQ(QFileInfo(result).fileName(), QFileInfo(source).completeBaseName() + QStringLiteral("_compressed.jpg"));
-    EXPECT_EQ(QFileInfo(result).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_TRUE(ImageUtil::isPrepared(result));
+    EXPECT_TRUE(result.startsWith(ImageUtil::preparedFolder() + QLatin1Char('/')));
     EXPECT_EQ(sizeOf(result), QSize(200 * c.percent / 100, 400 * c.percent / 100));
     // Written upright: no orientation left to apply.
     QImageReader plain(result);
@@ -169,36 +164,43 @@ TEST_F(ImageUtilTest, NotAnImageIsPassedOn)
     EXPECT_FALSE(ImageUtil::resizeImage(text).has_value());
 }
 
-TEST_F(ImageUtilTest, ExistingOutputIsReplaced)
+// Two sources of one name (from two folders, or the same one twice) each get
+// a copy of their own: before, the second replaced the first under the one
+// shared name.
+TEST_F(ImageUtilTest, EachCopyIsItsOwnAndOwnerOnly)
 {
-    const QString source = write(jpegFixture(400, 200, 0));
-    const QString target = ImageUtil::temporaryPath(source, QStringLiteral("_compressed"));
-    {
-        QFile stale(target);
-        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-        stale.write("stale");
-    }
-    EXPECT_EQ(ImageUtil::compressImage(source, 50), target);
-    EXPECT_EQ(sizeOf(target), QSize(200, 100));
-}
+    QTemporaryDir other;
+    const QString red = write(jpegFixture(400, 200, 0));
+    const QString sameName = other.filePath(QFileInfo(red).fileName());
+    QImage blue(300, 300, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(sameName, "JPG"));
 
-TEST_F(ImageUtilTest, LinkPlantedUnderTheOutputNameIsReplacedNotWrittenThrough)
-{
-    const QString source = write(jpegFixture(400, 200, 0));
-    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
-    {
-        QFile file(victim);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("keep me");
+    const QString first = ImageUtil::compressImage(red, 50);
+    const QString second = ImageUtil::compressImage(sameName, 50);
+    const QString again = ImageUtil::compressImage(red, 50);
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, again);
+    EXPECT_EQ(QFileInfo(first).fileName(), QFileInfo(second).fileName()) << "the name the service sees is kept";
+    EXPECT_EQ(sizeOf(first), QSize(200, 100));
+    EXPECT_EQ(sizeOf(second), QSize(150, 150));
+    for (const QString& copy : {first, second, again}) {
+        SCOPED_TRACE(copy.toStdString());
+        EXPECT_EQ(QFileInfo(copy).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        const QFileInfo folder(QFileInfo(copy).absolutePath());
+        EXPECT_EQ(folder.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                                      | QFile::WriteUser | QFile::ExeUser);
+        EXPECT_EQ(QDir(folder.absoluteFilePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
-    const QString target = ImageUtil::temporaryPath(source, QStringLiteral("_compressed"));
-    ASSERT_TRUE(QFile::link(victim, target));
-    EXPECT_EQ(ImageUtil::compressImage(source, 50), target);
-    EXPECT_FALSE(QFileInfo(target).isSymLink());
-    EXPECT_EQ(sizeOf(target), QSize(200, 100));
-    QFile file(victim);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+
+    // Removing a copy takes its folder; anything not made here is refused.
+    EXPECT_TRUE(ImageUtil::removePrepared(first));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(first).absolutePath()));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    EXPECT_FALSE(ImageUtil::removePrepared(red));
+    EXPECT_FALSE(ImageUtil::removePrepared(ImageUtil::preparedFolder() + QStringLiteral("/x.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(red));
+    EXPECT_TRUE(QFileInfo::exists(ImageUtil::preparedFolder()));
 }
 
 TEST_F(ImageUtilTest, MissingSourceIsAnError)
@@ -209,11 +211,12 @@ TEST_F(ImageUtilTest, MissingSourceIsAnError)
 
 TEST(ImageUtilNameTest, TemporaryNameDropsOnlyTheLastExtension)
 {
-    const QString tmp = QDir::tempPath();
-    EXPECT_EQ(ImageUtil::temporaryPath(QStringLiteral("/a/b/photo.final.png"), QStringLiteral("_resized")),
-              QDir(tmp).filePath(QStringLiteral("photo.final_resized.jpg")));
-    EXPECT_EQ(ImageUtil::temporaryPath(QStringLiteral("/a/b/scan"), QStringLiteral("_compressed")),
-              QDir(tmp).filePath(QStringLiteral("scan_compressed.jpg")));
+    OwnDataFolder data;
+    EXPECT_EQ(QFileInfo(ImageUtil::temporaryPath(QStringLiteral("/a/b/photo.final.png"), QStringLiteral("_resized")))
+                  .fileName(),
+              QStringLiteral("photo.final_resized.jpg"));
+    EXPECT_EQ(QFileInfo(ImageUtil::temporaryPath(QStringLiteral("/a/b/scan"), QStringLiteral("_compressed"))).fileName(),
+              QStringLiteral("scan_compressed.jpg"));
 }
 
 } // namespace

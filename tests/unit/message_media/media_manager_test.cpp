@@ -6,10 +6,14 @@
 #include "utils/document_util.h"
 #include "utils/media_path_memory.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -239,6 +243,141 @@ TEST_F(MediaManagerTest, RedirectsStayOnHttps)
     EXPECT_EQ(fetchMedia(*cache, QStringLiteral("md-r2"), QStringLiteral("application/pdf"), url("/to-http")).kind(),
               Kind::refusedRedirect);
     EXPECT_EQ(other.requests().size(), 1);
+}
+
+// A tile dropped and made again while its file is on its way asks again:
+// both requests share the one download.
+TEST_F(MediaManagerTest, RequestsForOneFileShareOneDownload)
+{
+    auto cache = manager();
+    auto first = std::make_shared<MediaOutcome>();
+    auto second = std::make_shared<MediaOutcome>();
+    cache->getAwsS3Resource(QStringLiteral("md-s"), QStringLiteral("image/png"), url("/s.png"),
+                            [first](const Result<QString>& r) { first->result = r; });
+    cache->getAwsS3Resource(QStringLiteral("md-s"), QStringLiteral("image/png"), url("/s.png"),
+                            [second](const Result<QString>& r) { second->result = r; });
+    ASSERT_TRUE(waitUntil([&] { return first->result && second->result; }, 20000));
+    ASSERT_TRUE(first->ok());
+    EXPECT_EQ(second->path(), first->path());
+    EXPECT_EQ(host.requests().size(), 1);
+    EXPECT_EQ(filesUnder(cache->accountFolder()), QStringList{first->path()});
+}
+
+// At most a few downloads run at once; the others wait, the latest asked
+// (a row just shown) first.
+TEST_F(MediaManagerTest, AFewDownloadsRunAtOnceTheLatestAskedFirst)
+{
+    MediaManagerImpl::Rules rules;
+    rules.maxRunning = 2;
+    rules.stallTimeoutMs = 300;  // each transfer below stalls and ends there
+    auto cache = manager(QStringLiteral("user-1\ndomain-1"), rules);
+    answer = [](const LoopbackHttpsServer::Request&) {
+        Answer a = bodyAnswer("half");
+        a.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("100")));
+        a.hold = true;
+        return a;
+    };
+    std::vector<std::shared_ptr<MediaOutcome>> outcomes;
+    for (int i = 1; i <= 5; ++i) {
+        auto outcome = std::make_shared<MediaOutcome>();
+        outcomes.push_back(outcome);
+        cache->getAwsS3Resource(QStringLiteral("md-q%1").arg(i), QStringLiteral("image/png"),
+                                url(QStringLiteral("/q%1").arg(i)),
+                                [outcome](const Result<QString>& r) { outcome->result = r; });
+    }
+    EXPECT_EQ(cache->running(), 2);
+    EXPECT_EQ(cache->waiting(), 3);
+    ASSERT_TRUE(waitUntil([&] { return host.requests().size() == 2; }, 20000));
+    EXPECT_LE(host.connections(), 2);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->result.has_value(); });
+        },
+        20000));
+    // Two at a time: the first two, then the two asked last, then the one left.
+    std::vector<std::set<QByteArray>> rounds(3);
+    for (int i = 0; i < int(host.requests().size()); ++i) rounds[size_t(std::min(i / 2, 2))].insert(host.requests()[i].target);
+    EXPECT_EQ(rounds[0], (std::set<QByteArray>{"/q1", "/q2"}));
+    EXPECT_EQ(rounds[1], (std::set<QByteArray>{"/q5", "/q4"}));
+    EXPECT_EQ(rounds[2], (std::set<QByteArray>{"/q3"}));
+    EXPECT_EQ(cache->running(), 0);
+}
+
+// A file over the bound a tile fetches by itself waits for the user: the
+// tile's request stops with the size the host announced and leaves nothing;
+// the user's request fetches it.
+TEST_F(MediaManagerTest, ALargeFileIsFetchedOnlyWhenTheUserAsks)
+{
+    MediaManagerImpl::Rules rules;
+    rules.askAboveBytes = 64 * 1024;
+    auto cache = manager(QStringLiteral("user-1\ndomain-1"), rules);
+    const QByteArray large = "%PDF-1.4 " + QByteArray(200 * 1024, 'p');
+    answer = [&](const LoopbackHttpsServer::Request& r) {
+        if (r.target == "/announced") return bodyAnswer(large);
+        // Without a length: the body runs on until the connection closes.
+        Answer a = bodyAnswer("%PDF-1.4 ");
+        a.filler = large.size() - a.body.size();
+        return a;
+    };
+    struct Case {
+        const char* path;
+        qint64 told;
+    };
+    for (const Case& c : {Case{"/announced", large.size()}, Case{"/streamed", -1}}) {
+        SCOPED_TRACE(c.path);
+        const QString id = QStringLiteral("md-big") + QString::fromLatin1(c.path);
+        const MediaOutcome byTile = fetchMedia(*cache, id, QStringLiteral("application/pdf"), url(QString::fromLatin1(c.path)));
+        ASSERT_EQ(byTile.kind(), Kind::waitsForUser);
+        EXPECT_EQ(byTile.result->getError().as<MediaFetchError>()->bytes(), c.told);
+        EXPECT_FALSE(QFileInfo::exists(cache->cachePath(id, QStringLiteral("application/pdf"))));
+        EXPECT_TRUE(filesUnder(cache->accountFolder()).filter(QStringLiteral(".part")).isEmpty());
+
+        auto byUser = std::make_shared<MediaOutcome>();
+        cache->getAwsS3Resource(id, QStringLiteral("application/pdf"), url(QString::fromLatin1(c.path)),
+                                [byUser](const Result<QString>& r) { byUser->result = r; }, true);
+        ASSERT_TRUE(waitUntil([&] { return byUser->result.has_value(); }, 20000));
+        ASSERT_TRUE(byUser->ok());
+        EXPECT_EQ(QFileInfo(byUser->path()).size(), large.size());
+    }
+}
+
+// The cache keeps to its bound: a new file pushes out the files used least
+// recently; a file found in the cache counts as used.
+TEST_F(MediaManagerTest, TheCacheKeepsItsBoundDroppingTheLeastRecentlyUsed)
+{
+    MediaManagerImpl::Rules rules;
+    rules.cacheMaxBytes = 3 * 1000 + 500;
+    auto cache = manager(QStringLiteral("user-1\ndomain-1"), rules);
+    answer = [](const LoopbackHttpsServer::Request&) { return bodyAnswer(QByteArray("\x89PNG", 4) + QByteArray(996, 'p')); };
+    QHash<QString, QString> path;
+    for (const char* id : {"a", "b", "c"}) {
+        const MediaOutcome fetched = fetchMedia(*cache, QString::fromLatin1(id), QStringLiteral("image/png"),
+                                                url(QStringLiteral("/") + QString::fromLatin1(id)));
+        ASSERT_TRUE(fetched.ok());
+        path[QString::fromLatin1(id)] = fetched.path();
+    }
+    // Used an hour apart, a first.
+    int hoursAgo = 4;
+    for (const char* id : {"a", "b", "c"}) {
+        QFile file(path[QString::fromLatin1(id)]);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo--),
+                                     QFileDevice::FileModificationTime));
+    }
+    // a is shown again, then d arrives: b goes, and its remembered path.
+    MediaPathMemory::remember(QStringLiteral("b"), path["b"]);
+    EXPECT_EQ(cachedMedia(*cache, QStringLiteral("a"), QStringLiteral("image/png")), path["a"]);
+    const MediaOutcome d = fetchMedia(*cache, QStringLiteral("d"), QStringLiteral("image/png"), url("/d"));
+    ASSERT_TRUE(d.ok());
+    EXPECT_TRUE(QFileInfo::exists(path["a"]));
+    EXPECT_FALSE(QFileInfo::exists(path["b"]));
+    EXPECT_TRUE(QFileInfo::exists(path["c"]));
+    EXPECT_TRUE(QFileInfo::exists(d.path()));
+    EXPECT_EQ(MediaPathMemory::find(QStringLiteral("b")), std::nullopt);
+    MediaPathMemory::clear();
+    qint64 total = 0;
+    for (const QString& file : filesUnder(cache->accountFolder())) total += QFileInfo(file).size();
+    EXPECT_LE(total, rules.cacheMaxBytes);
 }
 
 TEST_F(MediaManagerTest, SignOutAndDomainChangePurgeTheCacheAndTheRememberedPaths)

@@ -70,6 +70,7 @@ public:
     struct Fetch {
         QString id, type, url;
         Done done;
+        bool askedByUser = false;
     };
 
     void getCachedResource(const QString& id, const QString&, PathAnswer answer) override
@@ -78,9 +79,10 @@ public:
         const std::optional<QString> path = cached.contains(id) ? std::optional<QString>(cached.value(id)) : std::nullopt;
         QTimer::singleShot(0, [answer, path] { answer(path); });
     }
-    void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done) override
+    void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done,
+                          bool askedByUser = false) override
     {
-        fetches.push_back({id, type, url, std::move(done)});
+        fetches.push_back({id, type, url, std::move(done), askedByUser});
         if (autoAnswer) answerNext(*autoAnswer);
     }
     // Answers the oldest waiting fetch.

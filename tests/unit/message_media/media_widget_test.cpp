@@ -6,6 +6,8 @@
 #include "ui/media_manager/media_share_sheet.h"
 #include "ui/media_manager/media_widget.h"
 #include "ui/media_manager/photo_view_widget.h"
+#include "ui/media_manager/picture_decoder.h"
+#include "ui/base/notices/app_toast.h"
 #include "utils/media_path_memory.h"
 #include "utils/quorvix_open_file.h"
 
@@ -127,7 +129,7 @@ TEST_F(MediaWidgetTest, APictureDownloadsAtOnceShowsAndOpensTheViewer)
     EXPECT_EQ(widget->tile(), Tile::empty);
     manager->answerNext(Result<QString>::success(picture(QStringLiteral("md1.jpeg"))));
     ASSERT_TRUE(waitUntil([&] { return widget->tile() == Tile::picture; }));
-    EXPECT_TRUE(widget->pictureDecoded());
+    ASSERT_TRUE(waitUntil([&] { return widget->pictureDecoded(); }));
     EXPECT_EQ(widget->size(), QSize(200, 200));
 
     widget->tap();
@@ -151,12 +153,90 @@ TEST_F(MediaWidgetTest, AnUndecodablePictureShowsThePlaceholderAndAGifIsNotAPict
     MediaWidget* bad = tile(remoteMedia(QStringLiteral("md-b"), QStringLiteral("image/jpeg")));
     manager->answerNext(Result<QString>::success(file(QStringLiteral("b.jpeg"), "garbage")));
     ASSERT_TRUE(waitUntil([&] { return bad->tile() == Tile::picture; }));
+    ASSERT_TRUE(waitUntil([&] { return !bad->decoding(); }));
     EXPECT_FALSE(bad->pictureDecoded());
 
     const Media gif{QStringLiteral("loc-g"), QStringLiteral("image/gif"), picture(QStringLiteral("pick.gif")), true};
     MediaWidget* local = tile(gif);
     EXPECT_EQ(local->tile(), Tile::notMedia);
     EXPECT_EQ(local->size(), QSize(200, 60));
+}
+
+// A tile dropped while scrolling and made again shows its picture at once:
+// the picture is decoded once, away from the UI thread, and kept.
+TEST_F(MediaWidgetTest, APictureScrolledBackIsNotDecodedAgain)
+{
+    const QString path = picture(QStringLiteral("kept.jpeg"));
+    const Media media = remoteMedia(QStringLiteral("md-k"), QStringLiteral("image/jpeg"));
+    MediaWidget* first = tile(media);
+    manager->answerNext(Result<QString>::success(path));
+    ASSERT_TRUE(waitUntil([&] { return first->pictureDecoded(); }));
+    const int decoded = PictureDecoder::decodeCount();
+    delete first;
+
+    MediaWidget* again = tile(media);
+    manager->answerNext(Result<QString>::success(path));
+    ASSERT_TRUE(waitUntil([&] { return again->tile() == Tile::picture; }));
+    EXPECT_TRUE(again->pictureDecoded()) << "the picture had to be decoded again";
+    EXPECT_FALSE(again->decoding());
+    EXPECT_EQ(PictureDecoder::decodeCount(), decoded);
+}
+
+// Only JPEG and PNG, told by their content, are pictures; one whose header
+// announces more than the pixel bound is refused before any decoding.
+TEST_F(MediaWidgetTest, OnlyJpegAndPngWithinThePixelBoundAreDecoded)
+{
+    const auto saved = [&](const QString& name, const QImage& image, const char* format) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, format)) << name.toStdString();
+        return path;
+    };
+    QImage flat(64, 48, QImage::Format_RGB32);
+    flat.fill(Qt::darkCyan);
+    // 1-bit pictures: large in pixels, small in bytes.
+    QImage square(5600, 5600, QImage::Format_Mono);
+    square.fill(1);
+    QImage huge(10000, 6000, QImage::Format_Mono);
+    huge.fill(0);
+    struct Case {
+        const char* what;
+        QString path;
+        QSize expected;  // empty: refused
+        bool decodes;
+    };
+    const std::vector<Case> cases = {
+        {"a JPEG", saved("a.jpeg", flat, "JPEG"), QSize(64, 48), true},
+        {"a PNG named .jpeg", saved("b.jpeg", flat, "PNG"), QSize(64, 48), true},
+        {"a 5600 x 5600 PNG, scaled while decoded", saved("c.png", square, "PNG"), QSize(400, 400), true},
+        {"a BMP named .jpg", saved("d.jpg", flat, "BMP"), QSize(), false},
+        {"a 60-megapixel PNG", saved("e.png", huge, "PNG"), QSize(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = PictureDecoder::decodeCount();
+        const QImage image = PictureDecoder::read(c.path, MediaWidget::kDecodeWidth);
+        EXPECT_EQ(image.isNull(), c.expected.isEmpty());
+        if (!c.expected.isEmpty()) EXPECT_EQ(image.size(), c.expected);
+        EXPECT_EQ(PictureDecoder::decodeCount() - before, c.decodes ? 1 : 0);
+    }
+}
+
+// A file larger than a tile fetches by itself waits for a tap; the tile says
+// its size, and only the tap fetches it.
+TEST_F(MediaWidgetTest, ALargeFileWaitsForATapAndShowsItsSize)
+{
+    MediaWidget* widget = tile(remoteMedia(QStringLiteral("md-big"), QStringLiteral("application/pdf")));
+    ASSERT_EQ(manager->fetches.size(), 1u);
+    EXPECT_FALSE(manager->fetches[0].askedByUser);
+    manager->answerNext(Result<QString>::error(
+        AppError::of(MediaFetchError(MediaFetchError::Kind::waitsForUser, QStringLiteral("large"), 12 << 20))));
+    ASSERT_TRUE(waitUntil([&] { return !widget->loading(); }));
+    EXPECT_EQ(widget->tile(), Tile::download);
+    EXPECT_EQ(widget->waitingBytes(), 12 << 20);
+    EXPECT_EQ(AppToast::current(), nullptr) << "nothing failed";
+    widget->tap();
+    ASSERT_EQ(manager->fetches.size(), 1u);
+    EXPECT_TRUE(manager->fetches[0].askedByUser);
 }
 
 TEST_F(MediaWidgetTest, CapitalsDoNotDownloadAtOnceButATapDoes)

@@ -4,10 +4,12 @@
 #include "support/fakes/fake_preferences.h"
 #include "support/own_data_folder.h"
 #include "utils/document_util.h"
+#include "utils/image_util.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -42,6 +44,12 @@ protected:
         calls.saveFileUri(QStringLiteral("rec-1"), played);
         invoice = DocumentUtil::saveDocument(
             DocumentUtil::getDocumentDownloadPath({QStringLiteral("invoice_1"), QStringLiteral(".pdf")}), "%PDF");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QString picked = dir.filePath(QStringLiteral("picked.png"));
+        EXPECT_TRUE(picture.save(picked));
+        prepared = ImageUtil::compressImage(picked, 50);
+        EXPECT_TRUE(ImageUtil::isPrepared(prepared));
         Extension own;
         own.extension = QStringLiteral("1004");
         calls.saveMyExtension(own);
@@ -62,6 +70,7 @@ protected:
     AccountRecords records{db, prefs};
     QString played;
     QString invoice;
+    QString prepared;  // a picture's copy made for sending
 };
 
 TEST_F(AccountRecordsTest, ADomainChangeKeepsOnlyThePersonsMobileNumber)
@@ -72,6 +81,7 @@ TEST_F(AccountRecordsTest, ADomainChangeKeepsOnlyThePersonsMobileNumber)
     EXPECT_EQ(rows(QStringLiteral("FrequentContact")), 0);
     EXPECT_FALSE(QFileInfo::exists(played));
     EXPECT_FALSE(QFileInfo::exists(invoice));
+    EXPECT_FALSE(QFileInfo::exists(prepared));
     EXPECT_FALSE(prefs->contains(CallDaoImpl::kExtensionDetailsKey));
     ASSERT_TRUE(calls.getSimPhoneNumber().has_value());
     EXPECT_TRUE(calls.getSimPhoneNumber()->verification);
@@ -114,6 +124,7 @@ TEST_F(AccountRecordsTest, AFailingStepDoesNotStopTheOthers)
     AccountRecords broken(std::make_shared<BaseDAOImpl>(emptyFile(blocked, QStringLiteral("file"))), prefs);
     EXPECT_ANY_THROW(broken.forgetAccount());
     EXPECT_FALSE(QFileInfo::exists(invoice));
+    EXPECT_FALSE(QFileInfo::exists(prepared));
     EXPECT_FALSE(prefs->contains(CallDaoImpl::kExtensionDetailsKey));
 }
 

@@ -476,9 +476,13 @@ void ConversationBloC::serverSend(const QString& channelKey, const QString& text
 {
     std::weak_ptr<char> alive = alive_;
     try {
+        copies_->sending(files);
         messages_repo_->sendMessageSms(
             channelKey, conversationUuid, localNumberUuid, files, localId, text,
-            [this, alive, localId](Result<std::optional<QString>> answer) {
+            [this, alive, localId, copies = copies_, files](Result<std::optional<QString>> answer) {
+                // The prepared copies it carried go once sent, or once their
+                // screen closed.
+                copies->finished(files, !answer.isError());
                 if (!alive.lock()) return;
                 const bool sent = !answer.isError();
                 if (!sent) logger_->log(QStringLiteral("sendMessageSms: ") + answer.getError().describe());
@@ -494,6 +498,7 @@ void ConversationBloC::serverSend(const QString& channelKey, const QString& text
                 publishItems();
             });
     } catch (...) {
+        copies_->finished(files, false);
         unexpected(QStringLiteral("sendMessageSms"));
     }
 }
@@ -532,6 +537,7 @@ void ConversationBloC::attachFile(const QString& path)
         QString chosen = path;
         if (isImagePath(path)) {
             chosen = ImageUtil::prepareImageToMMS(path);
+            if (chosen != path) copies_->own(chosen);
         } else if (QFileInfo(path).size() > kMaxAttachmentBytes) {
             onError(strings().fileSizeExceeds());
             return;
@@ -552,12 +558,15 @@ void ConversationBloC::removeAttach(const FileSelectedModel& file)
             break;
         }
     }
+    copies_->drop(file.path);
     sinkAdd(attachedFiles_, files);
 }
 
 void ConversationBloC::deleteAttach()
 {
     try {
+        // Copies on their way with a message stay until it is sent.
+        for (const FileSelectedModel& file : attachedFiles_.value()) copies_->drop(file.path);
         sinkAdd(attachedFiles_, QList<FileSelectedModel>());
     } catch (...) {
         unexpected(QStringLiteral("deleteAttach"));
@@ -627,6 +636,7 @@ void ConversationBloC::dispose()
     paginationLoading_.close();
     fullScreenLoading_.close();
     attachedFiles_.close();
+    copies_->close();
     copied_.close();
     contactName_.close();
     endOfConversation_.close();

@@ -9,6 +9,7 @@
 #include "ui/call_start/call_starter.h"
 #include "ui/message/conversation/message_item.h"
 #include "ui/ui_model/file_selected_model.h"
+#include "utils/prepared_copies.h"
 #include "utils/rx/behavior_subject.h"
 #include "utils/rx/publish_subject.h"
 
@@ -210,6 +211,8 @@ private:
     // Ids of local copies shown and not yet on the service: still sending,
     // or failed.
     std::set<QString> localCopies_;
+    // The prepared picture copies picked here and not yet removed.
+    std::shared_ptr<PreparedCopies> copies_ = std::make_shared<PreparedCopies>();
     bool subscribed_ = false;
     quint64 listener_ = 0;  // our real-time listener, while subscribed_
     bool disposed_ = false;

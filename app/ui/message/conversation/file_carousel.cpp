@@ -5,6 +5,7 @@
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/media_manager/media_glyphs.h"
 #include "ui/common/desktop_launcher.h"
+#include "ui/media_manager/picture_decoder.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,17 +20,37 @@
 
 namespace {
 
-// The picture decoded to cover the tile (the middle of it), upright.
+// The picture decoded to cover the tile (the middle of it), upright, in
+// its own colours.
 QImage tilePicture(const QString& path, int side)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return {};
+    if (qint64(size.width()) * size.height() > PictureDecoder::kMaxPixels) return {};
     const QSize scaled = size.scaled(side, side, Qt::KeepAspectRatioByExpanding);
-    reader.setScaledSize(scaled);
-    reader.setScaledClipRect(QRect((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
-    return reader.read();
+    const QRect middle((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
+    switch (reader.imageFormat()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16: {
+        // A picture with a palette (or in grey) scaled while decoded comes
+        // out as a pattern of black and white dots: decoded whole, it is
+        // scaled in full colour.
+        const QImage whole = reader.read();
+        if (whole.isNull()) return {};
+        return whole.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            .scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .copy(middle);
+    }
+    default:
+        reader.setScaledSize(scaled);
+        reader.setScaledClipRect(middle);
+        return reader.read();
+    }
 }
 
 }  // namespace

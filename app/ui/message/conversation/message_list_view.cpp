@@ -40,6 +40,7 @@ MessageListView::~MessageListView()
 {
     // The tiles go with the viewport, as its children.
     for (auto& [key, tiles] : tiles_) tiles->leaveToParent();
+    for (auto& [key, tiles] : replyTiles_) tiles->leaveToParent();
 }
 
 int MessageListView::offsetFromNewest() const
@@ -238,29 +239,51 @@ void MessageListView::syncTiles()
     if (!liveTiles_) return;
     const int page = viewport()->height();
     const auto [first, last] = rowsBetween(-page / 2, page + page / 2);
-    std::map<QString, std::unique_ptr<MessageMediaTiles>> kept;
+    syncTileSet(tiles_, first, last, [](const Message& m) { return m.medias ? &*m.medias : nullptr; },
+                [](const MessageRowGeometry& g) -> const QList<QRect>& { return g.medias; });
+    // The attachments of the messages answered, each a tile of its own.
+    syncTileSet(
+        replyTiles_, first, last,
+        [](const Message& m) -> const QList<Media>* {
+            return m.messageReply && m.messageReply->medias ? &*m.messageReply->medias : nullptr;
+        },
+        [](const MessageRowGeometry& g) -> const QList<QRect>& { return g.replyMedias; });
+}
+
+void MessageListView::syncTileSet(TileMap& tiles, qsizetype first, qsizetype last,
+                                  const std::function<const QList<Media>*(const Message&)>& mediasOf,
+                                  const std::function<const QList<QRect>&(const MessageRowGeometry&)>& cellsOf)
+{
+    TileMap kept;
     for (qsizetype i = first; i < last; ++i) {
-        const Message& m = items_.at(i).message;
-        if (!m.medias || m.medias->isEmpty()) continue;
+        const QList<Media>* medias = mediasOf(items_.at(i).message);
+        if (!medias || medias->isEmpty()) continue;
         const QString key = rowKey(i);
         if (kept.count(key)) continue;
-        const MessageRowGeometry& g = geometries_[size_t(i)];
+        const QList<QRect>& cells = cellsOf(geometries_[size_t(i)]);
         const int top = rowRect(int(i)).top();
-        std::unique_ptr<MessageMediaTiles> tiles;
-        const auto it = tiles_.find(key);
-        if (it != tiles_.end() && it->second->fits(*m.medias, g.medias)) {
-            tiles = std::move(it->second);
-            tiles_.erase(it);
-            tiles->place(g.medias, top);
+        std::unique_ptr<MessageMediaTiles> row;
+        const auto it = tiles.find(key);
+        if (it != tiles.end() && it->second->fits(*medias, cells)) {
+            row = std::move(it->second);
+            tiles.erase(it);
+            row->place(cells, top);
         } else {
-            QList<QRect> cells = g.medias;
-            for (QRect& cell : cells) cell.translate(0, top);
-            tiles = std::make_unique<MessageMediaTiles>(*m.medias, cells, viewport());
+            QList<QRect> placed = cells;
+            for (QRect& cell : placed) cell.translate(0, top);
+            row = std::make_unique<MessageMediaTiles>(*medias, placed, viewport());
         }
-        kept.emplace(key, std::move(tiles));
+        kept.emplace(key, std::move(row));
     }
     // What is left went out of reach.
-    tiles_ = std::move(kept);
+    tiles = std::move(kept);
+}
+
+std::vector<MediaWidget*> MessageListView::replyTilesOf(int index) const
+{
+    if (index < 0 || index >= items_.size()) return {};
+    const auto it = replyTiles_.find(rowKey(index));
+    return it == replyTiles_.end() ? std::vector<MediaWidget*>() : it->second->widgets();
 }
 
 std::vector<MediaWidget*> MessageListView::mediaTilesOf(int index) const

@@ -73,6 +73,8 @@ public:
     // The live attachment tiles of row `index`, in the order of its medias;
     // empty while the row is out of reach of the view.
     std::vector<MediaWidget*> mediaTilesOf(int index) const;
+    // The live tiles of the attachments of the message row `index` answers.
+    std::vector<MediaWidget*> replyTilesOf(int index) const;
     // All live attachment tiles.
     int mediaTileCount() const;
 
@@ -96,8 +98,14 @@ private:
     // to `bottom`, in viewport coordinates.
     std::pair<qsizetype, qsizetype> rowsBetween(int top, int bottom) const;
     QString rowKey(qsizetype index) const;
+    using TileMap = std::map<QString, std::unique_ptr<MessageMediaTiles>>;
     // Makes, moves and drops the attachment tiles for the rows near the view.
     void syncTiles();
+    // The same for one set of tiles: the medias `mediasOf` gives a row's
+    // message, in the cells `cellsOf` gives its geometry.
+    void syncTileSet(TileMap& tiles, qsizetype first, qsizetype last,
+                     const std::function<const QList<Media>*(const Message&)>& mediasOf,
+                     const std::function<const QList<QRect>&(const MessageRowGeometry&)>& cellsOf);
 
     QList<MessageItem> items_;
     // Measured rows, newest first, and their tops from the newest end up.
@@ -123,5 +131,6 @@ private:
     // Live tiles by row key (the message's id); none without an attachment
     // controller in the registry, where the rows paint their attachments.
     bool liveTiles_ = false;
-    std::map<QString, std::unique_ptr<MessageMediaTiles>> tiles_;
+    TileMap tiles_;
+    TileMap replyTiles_;  // of the messages answered
 };

@@ -216,7 +216,17 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
     if (m.messageReply) {
         const Message& r = *m.messageReply;
         int h = 8;
-        if (r.medias && !r.medias->isEmpty()) h += kMediaHeight + 4;
+        if (r.medias && !r.medias->isEmpty()) {
+            // Each attachment as a tile of its own, as many to a line as fit.
+            const int perLine = std::max(1, (inner - 14 + kReplyGap) / (kReplyTile + kReplyGap));
+            for (qsizetype i = 0; i < r.medias->size(); ++i) {
+                const int line = int(i / perLine), col = int(i % perLine);
+                g.replyMedias.append(QRect(10 + col * (kReplyTile + kReplyGap), cy + h + line * (kReplyTile + kReplyGap),
+                                           kReplyTile, kReplyTile));
+            }
+            const int lines = int((r.medias->size() + perLine - 1) / perLine);
+            h += lines * kReplyTile + (lines - 1) * kReplyGap + 4;
+        }
         if (hasText(r.username)) h += QFontMetrics(smallBold()).height() + 2;
         if (hasText(r.messageText)) h += textSize(*r.messageText, replyTextFont(), inner - 14, 2).height();
         h += 8;
@@ -299,6 +309,7 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
         if (!r.isNull()) r.translate(origin);
     };
     place(g.reply);
+    for (QRect& r : g.replyMedias) r.translate(origin);
     place(g.link);
     for (QRect& r : g.medias) r.translate(origin);
     g.text.translate(origin);
@@ -374,8 +385,17 @@ void MessageRowPainter::paint(QPainter& p, const MessageItem& item, const Messag
         const int x = g.reply.left() + 10;
         const int w = g.reply.width() - 14;
         if (r.medias && !r.medias->isEmpty()) {
-            mediaTile(QRect(x, y, w, kMediaHeight), r.medias->first());
-            y += kMediaHeight + 4;
+            if (paintMedias) {
+                // Too small for a name: the box and the file glyph.
+                for (const QRect& cell : g.replyMedias) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(c.fieldBackground);
+                    p.drawRoundedRect(QRectF(cell), 8, 8);
+                    ConversationGlyphs::file().paint(p, QRectF(QPointF(cell.center()) - QPointF(10, 10), QSizeF(20, 20)),
+                                                     c.primary);
+                }
+            }
+            if (!g.replyMedias.isEmpty()) y = g.replyMedias.last().bottom() + 1 + 4;
         }
         if (hasText(r.username)) {
             const QFontMetrics metrics(smallBold());

@@ -21,6 +21,9 @@ struct MessageRowGeometry {
     QRect chip;
     QRect bubble;
     QRect reply;
+    // The attachments of the message answered: square tiles in rows inside
+    // the reply preview.
+    QList<QRect> replyMedias;
     QRect link;
     QList<QRect> medias;
     QRect text;
@@ -43,6 +46,10 @@ public:
     static constexpr int kSideMargin = 12;
     static constexpr int kMediaWidth = 200;
     static constexpr int kMediaHeight = 60;
+    // The side of a tile of an answered message's attachment, and the gap
+    // between two.
+    static constexpr int kReplyTile = 60;
+    static constexpr int kReplyGap = 6;
 
     // A message without attachments, link or reply: its bubble fits its
     // text, up to 78 % of the row.
