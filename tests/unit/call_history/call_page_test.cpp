@@ -15,6 +15,7 @@
 #include "ui/contacts/number_info_page.h"
 #include "utils/calendar.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include <functional>
