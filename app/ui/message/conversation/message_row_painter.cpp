@@ -435,8 +435,13 @@ void MessageRowPainter::paint(QPainter& p, const MessageItem& item, const Messag
         p.setPen(color);
         p.setFont(noticeFont());
         const QRect box = g.notice.adjusted(kNoticeIcon + 4, 0, 0, 0);
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(noticeFont()).elidedText(noticeOf(item), Qt::ElideRight, box.width()));
+        // Cut only where the bubble's width cut the line when it was measured.
+        const QString label = noticeOf(item);
+        const QFontMetrics metrics(noticeFont());
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                   metrics.horizontalAdvance(label) > box.width()
+                       ? metrics.elidedText(label, Qt::ElideRight, box.width())
+                       : label);
     }
     p.restore();
 }
