@@ -28,6 +28,15 @@ const StringsBase& texts()
 
 const QDateTime kNow(QDate(2024, 6, 3), QTime(14, 0));
 
+// A small PDF "quote.pdf" in `dir`; empty when it cannot be written.
+QString quotePdf(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("quote.pdf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("%PDF-1.4") != 8) return QString();
+    return path;
+}
+
 // One open conversation's controller over repositories that wait for the
 // test, at a fixed "now".
 class ConversationBloCTest : public ::testing::Test {
@@ -461,11 +470,8 @@ TEST_F(ConversationBloCTest, WithoutAConversationOrADefaultNumberNothingIsSentAn
 TEST_F(ConversationBloCTest, AFailedUploadMarksTheCopyFailedAndKeepsIt)
 {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("quote.pdf"));
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("%PDF-1.4");
-    f.close();
+    const QString pdf = quotePdf(dir);
+    ASSERT_FALSE(pdf.isEmpty());
     openWith(conversationMessages(QStringLiteral("m"), 1));
     bloc->attachFile(pdf);
     ASSERT_TRUE(bloc->selectAttach());
@@ -491,11 +497,8 @@ TEST_F(ConversationBloCTest, AFailedUploadMarksTheCopyFailedAndKeepsIt)
 TEST_F(ConversationBloCTest, AFailedSendSaysWhyOnItsRowAndIsSentAgainOnRetry)
 {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("quote.pdf"));
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("%PDF-1.4");
-    f.close();
+    const QString pdf = quotePdf(dir);
+    ASSERT_FALSE(pdf.isEmpty());
     const auto rowOf = [this](const QString& id) {
         for (const MessageItem& item : bloc->listMessageStream().value())
             if (item.message.id == id) return item;
