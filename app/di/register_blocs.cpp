@@ -245,7 +245,8 @@ void Injector::registerBloCs()
     });
     // Fax: the fax page, its line edit form, New fax and Resend.
     registerFactory<FaxBloC>([](Injector& i) {
-        return std::make_shared<FaxBloC>(i.getDependency<FaxRepository>(), i.getLogger());
+        return std::make_shared<FaxBloC>(i.getDependency<FaxRepository>(), i.getLogger(),
+                                         i.getDependency<GlobalStatus>());
     });
     registerFactory<EditFaxConfigurationBloC>([](Injector& i) {
         return std::make_shared<EditFaxConfigurationBloC>(i.getLogger(), i.getDependency<FaxRepository>());

@@ -5,9 +5,11 @@
 #include "data/converters/user_converter.h"
 #include "data/dao/token_dao.h"
 #include "data/global_status/global_status.h"
+#include "data/network/upload_status_exception.h"
 #include "domain/exceptions/type_error.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -157,4 +159,37 @@ void BaseApi::sendWithRecovery(Request request, OnResponse onResponse, OnFailure
                 onFailure);
         },
         onFailure);
+}
+
+void BaseApi::uploadWithRecovery(Upload upload, NetworkHandler::OnUpload onUpload, OnFailure onFailure,
+                                 std::function<void()> notRenewed)
+{
+    // The token the upload leaves with: a rejection of a token replaced
+    // meanwhile is simply repeated.
+    QString sentToken;
+    try {
+        sentToken = network_->commonHeaders().value(QStringLiteral("Authorization")).mid(7);
+    } catch (...) {
+    }
+    upload(onUpload, [this, upload, onUpload, onFailure, notRenewed, sentToken](const AppError& error) {
+        const auto* rejected = error.as<UploadStatusException>();
+        if (!rejected || rejected->status() != 401) {
+            onFailure(error);
+            return;
+        }
+        HttpResponse response;
+        response.statusCode = 401;
+        const QJsonValue body = rejected->body();
+        if (body.isObject()) response.body = QString::fromUtf8(QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact));
+        else if (body.isArray()) response.body = QString::fromUtf8(QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact));
+        response.sentAccessToken = sentToken;
+        resolve400CodeError(
+            response,
+            [upload, onUpload, onFailure, notRenewed, error](bool renewed) {
+                if (renewed) upload(onUpload, onFailure);
+                else if (notRenewed) notRenewed();
+                else onFailure(error);
+            },
+            onFailure);
+    });
 }

@@ -59,6 +59,16 @@ public:
     // `onResponse`.
     void sendWithRecovery(Request request, OnResponse onResponse, OnFailure onFailure);
 
+    // Sends one multipart upload; called again for the repeat.
+    using Upload = std::function<void(NetworkHandler::OnUpload, OnFailure)>;
+    // The same recovery for an upload, whose rejection arrives as an
+    // UploadStatusException: a 401 goes through resolve400CodeError and,
+    // when that answers true, the upload is sent once more. When the token
+    // could not be renewed, `notRenewed` runs (without one, `onFailure` gets
+    // the rejection); a second 401 reaches `onFailure`.
+    void uploadWithRecovery(Upload upload, NetworkHandler::OnUpload onUpload, OnFailure onFailure,
+                            std::function<void()> notRenewed = nullptr);
+
     // The headers of a request that names the device: "Content-Type"
     // (JSON), "Device-Id" and "User-Agent".
     static QMap<QString, QString> deviceHeaders(const QString& deviceId, const QString& userAgent);

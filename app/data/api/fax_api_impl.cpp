@@ -22,45 +22,21 @@ QByteArray uploadBodyText(const QJsonValue& body)
     return {};
 }
 
-// The access token an upload sent now carries; empty when none.
-QString currentAccessToken(NetworkHandler& network)
-{
-    try {
-        return network.commonHeaders().value(QStringLiteral("Authorization")).mid(7);
-    } catch (...) {
-        return {};
-    }
-}
-
-// One upload; a 401 goes through the token recovery and, when that refreshed
+// One upload; a 401 goes through the token recovery and, when that renewed
 // the token, the fax is sent once more.
-void uploadFax(std::shared_ptr<NetworkHandler> network, std::shared_ptr<BaseApi> baseApi, NewFaxModel newFax,
-               bool repeated, FaxApi::Answer<bool> answer, FaxApi::OnFailure failed)
+void uploadFax(std::shared_ptr<NetworkHandler> network, std::shared_ptr<BaseApi> baseApi, const NewFaxModel& newFax,
+               FaxApi::Answer<bool> answer, FaxApi::OnFailure failed)
 {
-    const QString sentToken = currentAccessToken(*network);
     const auto fields = FaxConverter::newFaxToJson(newFax);
     const QStringList files = newFax.files;
-    network->postFile(
-        fields, files, [answer](int status, const QJsonValue&) { answer(status == 201); },
-        [network, baseApi, newFax = std::move(newFax), repeated, sentToken, answer,
-         failed](const AppError& error) {
+    baseApi->uploadWithRecovery(
+        [network, fields, files](NetworkHandler::OnUpload onUpload, NetworkHandler::OnFailure onFailure) {
+            network->postFile(fields, files, std::move(onUpload), std::move(onFailure));
+        },
+        [answer](int status, const QJsonValue&) { answer(status == 201); },
+        [failed](const AppError& error) {
             if (const auto* rejected = error.as<UploadStatusException>()) {
-                const QByteArray body = uploadBodyText(rejected->body());
-                if (rejected->status() == 401 && !repeated) {
-                    HttpResponse response;
-                    response.statusCode = 401;
-                    response.body = QString::fromUtf8(body);
-                    response.sentAccessToken = sentToken;
-                    baseApi->resolve400CodeError(
-                        response,
-                        [network, baseApi, newFax, answer, failed](bool refreshed) {
-                            if (refreshed) uploadFax(network, baseApi, newFax, true, answer, failed);
-                            else answer(false);
-                        },
-                        failed);
-                    return;
-                }
-                failed(AppError::of(ServerException::fromString(rejected->status(), body)));
+                failed(AppError::of(ServerException::fromString(rejected->status(), uploadBodyText(rejected->body()))));
                 return;
             }
             // A refusal of the transport (a redirect to another origin, an
@@ -74,7 +50,8 @@ void uploadFax(std::shared_ptr<NetworkHandler> network, std::shared_ptr<BaseApi>
                 return;
             }
             failed(AppError::of(ServerException::fromString(500, QByteArray())));
-        });
+        },
+        [answer] { answer(false); });
 }
 
 } // namespace
@@ -129,7 +106,7 @@ void FaxApiImpl::updateFaxConfiguration(const FaxConfiguration& configuration, A
 
 void FaxApiImpl::sendNewFax(const NewFaxModel& newFax, Answer<bool> answer, OnFailure failed)
 {
-    uploadFax(network_, baseApi_, newFax, false, std::move(answer), std::move(failed));
+    uploadFax(network_, baseApi_, newFax, std::move(answer), std::move(failed));
 }
 
 void FaxApiImpl::resendFax(const QString& faxFileUuid, const QString& destination, Answer<bool> answer,

@@ -4,6 +4,7 @@
 #include "data/api/base_api.h"
 #include "data/converters/json_fields.h"
 #include "data/converters/message_sms_converter.h"
+#include "data/network/upload_status_exception.h"
 #include "domain/exceptions/server_exception.h"
 
 #include <QJsonArray>
@@ -201,8 +202,14 @@ void MessageAPIImpl::uploadMedia(const QString& file, const QString& domainUuid,
 {
     const ApiRoute route(QStringLiteral("/api/conversation-message/upload-file/{domainUuid}"), {domainUuid});
     const QString path = route.pattern();
-    network_->postMessageFile(
-        conversationsBaseUrl_, file, route,
+    auto network = network_;
+    const QString baseUrl = conversationsBaseUrl_;
+    // An expired token is renewed and the file sent again, as every other
+    // request of the client does.
+    baseApi_->uploadWithRecovery(
+        [network, baseUrl, file, route](NetworkHandler::OnUpload onUpload, NetworkHandler::OnFailure onFailure) {
+            network->postMessageFile(baseUrl, file, route, std::move(onUpload), std::move(onFailure));
+        },
         [answer, failed, path](int status, const QJsonValue& body) {
             try {
                 if (status != 201) {
@@ -214,7 +221,14 @@ void MessageAPIImpl::uploadMedia(const QString& file, const QString& domainUuid,
                 failed(AppError::current());
             }
         },
-        failed);
+        [failed, path](const AppError& error) {
+            // A refused upload says why as any refused request does.
+            if (const auto* rejected = error.as<UploadStatusException>()) {
+                failed(AppError::of(ServerException::fromJson(rejected->status(), rejected->body(), path)));
+                return;
+            }
+            failed(error);
+        });
 }
 
 void MessageAPIImpl::sendMessageSms(const QJsonObject& body, Answer<QJsonObject> answer, OnFailure failed)

@@ -215,9 +215,25 @@ void MessageRepositoryLSImpl::cleanCache()
     lastSearchTerm_.clear();
     restartList();
     scrollPosition_ = 0;
+    drafts_.clear();
+    lastUnread_ = 0;
     // The campaign belongs to the domain (and the account) left.
     campaignStatus_ = QJsonObject();
     campaignDomain_.reset();
+}
+
+std::optional<ConversationDraft> MessageRepositoryLSImpl::draftOf(const QString& key) const
+{
+    const auto it = drafts_.constFind(key);
+    if (it == drafts_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void MessageRepositoryLSImpl::keepDraft(const QString& key, const ConversationDraft& draft)
+{
+    if (key.isEmpty()) return;
+    if (draft.isEmpty()) drafts_.remove(key);
+    else drafts_.insert(key, draft);
 }
 
 void MessageRepositoryLSImpl::getConversationEntries(const QString& term, ConversationQuery query,
@@ -295,17 +311,20 @@ void MessageRepositoryLSImpl::getCountUnreadThread(std::function<void(int)> done
         std::weak_ptr<char> guard = alive();
         api_->getTotalUnread(
             *domain,
-            [guard, done](int total) {
-                if (guard.lock()) done(total);
+            [this, guard, done](int total) {
+                if (!guard.lock()) return;
+                lastUnread_ = total;
+                done(total);
             },
             [this, guard, done](const AppError& error) {
                 if (!guard.lock()) return;
                 logException(error);
-                done(0);
+                // Not answered is not read: the last count stays.
+                done(lastUnread_);
             });
     } catch (...) {
         logException(AppError::current());
-        later([done] { done(0); });
+        later([this, done] { done(lastUnread_); });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "data/repositories_impl/base_repository.h"
 #include "domain/repository/message_repository.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -50,6 +51,8 @@ public:
     QString lastSearchTerm() const override { return lastSearchTerm_; }
     double scrollPosition() const override { return scrollPosition_; }
     void setScrollPosition(double offset) override { scrollPosition_ = offset; }
+    std::optional<ConversationDraft> draftOf(const QString& key) const override;
+    void keepDraft(const QString& key, const ConversationDraft& draft) override;
 
     void getCountUnreadThread(std::function<void(int)> done) override;
     Threads setNewMessageEventFromRealTime(const QJsonObject& event) override;
@@ -141,6 +144,9 @@ private:
     quint64 listGeneration_ = 0;  // counts restarts of the list
     QString lastSearchTerm_;
     double scrollPosition_ = 0;
+    QHash<QString, ConversationDraft> drafts_;
+    // The service's last unread count, answered while it cannot be asked.
+    int lastUnread_ = 0;
     std::shared_ptr<QList<Media>> conversationMedias_ = std::make_shared<QList<Media>>();
     QJsonObject campaignStatus_;
     std::optional<QString> campaignDomain_;  // whose campaign status is held

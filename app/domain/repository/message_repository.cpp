@@ -52,6 +52,13 @@ double MessageRepository::scrollPosition() const
 
 void MessageRepository::setScrollPosition(double) {}
 
+std::optional<ConversationDraft> MessageRepository::draftOf(const QString&) const
+{
+    return std::nullopt;
+}
+
+void MessageRepository::keepDraft(const QString&, const ConversationDraft&) {}
+
 void MessageRepository::getCountUnreadThread(std::function<void(int)> done)
 {
     answerLater(done, 0);

@@ -40,6 +40,14 @@ struct MessagePageQuery {
     std::optional<QString> lastMessageUuid;
 };
 
+// What was typed and picked for a conversation's next message and not sent.
+struct ConversationDraft {
+    QString text;
+    QStringList files;
+    bool isEmpty() const { return text.isEmpty() && files.isEmpty(); }
+    bool operator==(const ConversationDraft&) const = default;
+};
+
 // Conversations and messages for the messaging screens, the home shell and
 // the message-number settings: the conversation list (held in memory for the
 // process, paged from the service with a cursor, the cached copy offline),
@@ -66,8 +74,8 @@ public:
     virtual ~MessageRepository() = default;
 
     // Sign-out and domain change: forgets the conversation list, the search
-    // text, the scroll offset and the campaign status held in memory (the
-    // cached copy on disk stays).
+    // text, the scroll offset, the drafts, the last unread count and the
+    // campaign status held in memory (the cached copy on disk stays).
     virtual void cleanCache() = 0;
 
     // --- The conversation list
@@ -89,9 +97,15 @@ public:
     // The list's scroll offset, kept for the conversations page.
     virtual double scrollPosition() const;
     virtual void setScrollPosition(double offset);
+    // The draft kept under `key` (a conversation's id or number) for the
+    // process, until cleanCache(); none when nothing is kept.
+    virtual std::optional<ConversationDraft> draftOf(const QString& key) const;
+    // Keeps `draft` under `key`; an empty draft forgets what was kept.
+    virtual void keepDraft(const QString& key, const ConversationDraft& draft);
 
     // The number of conversations with unread messages; 0 without the
-    // texting role or a domain, and on any failure.
+    // texting role or a domain. When the service cannot answer, the last
+    // count it gave (0 before any).
     virtual void getCountUnreadThread(std::function<void(int)> done);
     // The older SMS form of a real-time event: nothing is done with it.
     virtual Threads setNewMessageEventFromRealTime(const QJsonObject& event);

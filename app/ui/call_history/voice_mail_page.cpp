@@ -48,6 +48,8 @@ void VoiceMailPage::openNumberInfo(const VoiceMailItem& item)
 {
     CallHistoryRoutes::NumberHistory history;
     history.number = VoiceMailBloC::getPhoneNumber(item);
+    // Named as the row names it: the contact's name when the number is one's.
+    history.contact = item.voiceMail.contact;
     history.blocked = item.voiceMail.callBlock.has_value();
     if (item.voiceMail.callBlock) history.callBlockUuid = item.voiceMail.callBlock->callBlockUuid;
     QWidget* page = CallHistoryRoutes::numberHistory(history);

@@ -1,5 +1,7 @@
 #include "ui/fax/fax_bloc.h"
 
+#include "data/global_status/global_status.h"
+
 #include "domain/exceptions/app_error.h"
 #include "domain/models/document_model.h"
 #include "res/strings/custom_localizations_delegate.h"
@@ -9,8 +11,9 @@
 
 #include <algorithm>
 
-FaxBloC::FaxBloC(std::shared_ptr<FaxRepository> repository, std::shared_ptr<Logger> logger)
-    : repository_(std::move(repository)), logger_(std::move(logger))
+FaxBloC::FaxBloC(std::shared_ptr<FaxRepository> repository, std::shared_ptr<Logger> logger,
+                 std::shared_ptr<GlobalStatus> globalStatus)
+    : repository_(std::move(repository)), logger_(std::move(logger)), globalStatus_(std::move(globalStatus))
 {
     received_.outbox = false;
     received_.page = &receivedPage;
@@ -251,4 +254,9 @@ void FaxBloC::dispose()
     configurations_.close();
     configurationLoading_.close();
     downloadFile_.close();
+}
+
+bool FaxBloC::quickActionActive()
+{
+    return globalStatus_ && globalStatus_->takeNewFaxQuickAction();
 }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class GlobalStatus;
+
 // The controller of the fax page: the received and the sent faxes of the
 // domain, each paged 15 at a time with its own search text, the domain's fax
 // lines, and fax documents downloaded for viewing.
@@ -33,7 +35,8 @@ public:
     static constexpr int kDedupWindow = 15;
     static constexpr int kConfigurationLimit = 50;
 
-    FaxBloC(std::shared_ptr<FaxRepository> repository, std::shared_ptr<Logger> logger);
+    FaxBloC(std::shared_ptr<FaxRepository> repository, std::shared_ptr<Logger> logger,
+            std::shared_ptr<GlobalStatus> globalStatus = nullptr);
     ~FaxBloC() override;
 
     BehaviorSubject<QList<FaxModel>>& receivedFaxStream() { return received_.list; }
@@ -66,6 +69,10 @@ public:
     // Whether the last answer of that list was a full page (more may follow).
     bool receivedMayHaveMore() const { return received_.lastFull; }
     bool sentMayHaveMore() const { return sent_.lastFull; }
+
+    // Whether a new fax was asked for from outside the page (the status
+    // bus's one-shot flag); reading clears it.
+    bool quickActionActive();
 
     void dispose() override;
 
@@ -100,6 +107,7 @@ private:
 
     std::shared_ptr<FaxRepository> repository_;
     std::shared_ptr<Logger> logger_;
+    std::shared_ptr<GlobalStatus> globalStatus_;
     Box received_;
     Box sent_;
     BehaviorSubject<QList<FaxConfiguration>> configurations_;

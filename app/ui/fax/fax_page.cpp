@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -113,6 +114,12 @@ FaxPage::FaxPage(QWidget* parent) : QWidget(parent), StateWithBloC<FaxBloC>("Fax
     });
 
     b->loadInitialData();
+    // Opened for a new fax asked for from outside (a quick action).
+    if (b->quickActionActive()) {
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->openNewFax();
+        });
+    }
 }
 
 FaxPage::~FaxPage()

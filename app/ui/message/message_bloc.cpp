@@ -381,3 +381,8 @@ void MessageBloC::disposeOwn()
     copied_.close();
     starter_.dispose();
 }
+
+bool MessageBloC::quickActionActive()
+{
+    return globalStatus_ && globalStatus_->takeNewMessageQuickAction();
+}

@@ -113,6 +113,9 @@ public:
     // Asks the number of unread conversations and publishes it on
     // GlobalStatus.
     void refreshUnreadCount(std::function<void()> done = nullptr);
+    // Whether a new message was asked for from outside the page (the
+    // status bus's one-shot flag); reading clears it.
+    bool quickActionActive();
 
     // The campaign status while the texting campaign is not approved;
     // none when it is.

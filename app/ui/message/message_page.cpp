@@ -200,6 +200,12 @@ void MessagePage::wire()
     delegate_->setSearch(bloc->searchTerm());
     bloc->initRTSubscriptions();
     bloc->checkCampaignApprovalStatus();
+    // Opened for a new message asked for from outside (a quick action).
+    if (bloc->quickActionActive()) {
+        QTimer::singleShot(0, this, [self = QPointer<MessagePage>(this)] {
+            if (self) self->newMessage();
+        });
+    }
     copiedSub_ = bloc->copiedStream().listen([](bool copied) {
         if (!copied) return;
         AppToast::Options options;
@@ -278,6 +284,7 @@ void MessagePage::applyWidth(int bodyWidth)
     // is wide.
     delegate_->setSelectedId(wide && selected_ ? selected_->thread.id : std::nullopt);
     list_->viewport()->update();
+    if (changed) showDetail();
     if (changed && wide) scheduleAfterLayout();
 }
 
@@ -292,13 +299,18 @@ void MessagePage::select(const std::optional<MessageThreadItem>& item)
 void MessagePage::showDetail()
 {
     const std::optional<QString> id = selected_ ? selected_->thread.id : std::nullopt;
-    if (conversation_ && id && conversation_->arguments().thread && conversation_->arguments().thread->id == id) return;
+    // Only a pane in view holds a conversation: a hidden one would stay
+    // subscribed and reloading for nothing. Its draft is kept meanwhile.
+    const bool shown = wide_ && selected_;
+    if (shown && conversation_ && id && conversation_->arguments().thread && conversation_->arguments().thread->id == id)
+        return;
     if (conversation_) {
+        conversation_->controller().keepDraft();
         conversation_->hide();
         conversation_->deleteLater();
         conversation_ = nullptr;
     }
-    if (!selected_) {
+    if (!shown) {
         detail_->show();
         return;
     }

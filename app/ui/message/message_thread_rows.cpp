@@ -3,6 +3,7 @@
 #include "access/access_manager.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "ui/base/desktop/desktop_format.h"
+#include "ui/message/conversation/entity_detector.h"
 #include "utils/app_utils.h"
 
 #include <algorithm>
@@ -85,7 +86,8 @@ QString lastMessage(const MessageThread& thread)
 {
     const QString text = thread.lastMessageText.value_or(QString());
     if (text.isEmpty()) return QStringLiteral("📷");
-    return oneLine(text);
+    // As the conversation's row shows it: a mention as its name.
+    return oneLine(EntityDetector::shownText(text));
 }
 
 bool isUnread(const MessageThread& thread)

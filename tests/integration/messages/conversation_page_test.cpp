@@ -138,6 +138,12 @@ protected:
                                      .toObject();
         return {seen[QStringLiteral("count")].toInt(), seen[QStringLiteral("credentials")].toBool()};
     }
+    // What the page's snackbar says now.
+    static QString said(ConversationPage* page)
+    {
+        const std::optional<std::optional<QString>> now = page->controller().errorMessageStream().valueOrNull();
+        return now && *now ? **now : QString();
+    }
     void send(ConversationPage* page, const QString& text)
     {
         page->setComposerText(text);
@@ -241,11 +247,17 @@ TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOld
     EXPECT_EQ(page->channelKey(), QStringLiteral("whatsapp"));
     EXPECT_EQ(page->channelOptions().size(), 2);
 
-    // The service says WhatsApp timed out for this conversation: refused,
-    // the text kept.
+    // The service says WhatsApp timed out for this conversation: once its
+    // check has answered, the send is refused with the reason, the text
+    // kept, no copy shown and nothing sent.
+    ASSERT_TRUE(waitUntil([&] { return !page->controller().providerTimeouts().isEmpty(); }, kConversationMs));
     send(page, QStringLiteral("Your order shipped"));
+    const QString refusal = CustomLocalizationsDelegate::stringsBase->providerTimeout(QStringLiteral("whatsapp"));
+    ASSERT_TRUE(waitUntil([&] { return said(page) == refusal; }, kConversationMs));
     EXPECT_EQ(page->composerText(), QStringLiteral("Your order shipped"));
+    EXPECT_FALSE(texts(page).contains(QStringLiteral("Your order shipped")));
     EXPECT_TRUE(inspect()[QStringLiteral("sent")].toArray().isEmpty());
+    page->setComposerText(QString());
 
     // Paging back to the oldest message.
     for (int pages = 0; pages < 6 && page->list()->items().size() < 121; ++pages) {
@@ -295,6 +307,116 @@ TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOld
     EXPECT_FALSE(shown->media().isLocal);
     EXPECT_EQ(served(shown->media().url), std::make_pair(1, false));
     page->closeScreen();
+}
+
+TEST_F(ConversationAgainstServiceTest, RefusalsOfTheServiceAreSaidOnTheMessageAndNothingIsLost)
+{
+    openHome();
+    list->openRow(rowOf("cv-sms-0001"));
+    ConversationPage* page = list->conversationPane();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 3; }, kConversationMs));
+    const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+    const auto rowOfText = [&](const QString& text) {
+        for (const MessageItem& item : page->list()->items())
+            if (item.message.messageText == text) return item;
+        return MessageItem();
+    };
+    struct Case {
+        const char* what;
+        const char* endpoint;
+        int status;
+        bool picture;
+        QString said;
+    };
+    const Case cases[] = {
+        {"the send refused", "send", 500, false, s.internalServerError()},
+        {"the send forbidden", "send", 403, false, s.forbidden()},
+        {"the picture's upload refused", "upload", 500, true, s.internalServerError()},
+        {"the picture's upload not found", "upload", 404, true, s.notFound()},
+    };
+    int sentBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QString> snacks;
+        Subscription listening = page->controller().errorMessageStream().listen([&](const std::optional<QString>& t) {
+            if (t && !t->isEmpty()) snacks.push_back(*t);
+        });
+        snacks.clear();
+        controlCall("POST", ApiRoute("/_test/conversations/fault"),
+                    {{QStringLiteral("token"), accessToken},
+                     {QStringLiteral("endpoint"), QString::fromUtf8(c.endpoint)},
+                     {QStringLiteral("status"), c.status}});
+        const QString text = QStringLiteral("Message %1").arg(QString::fromUtf8(c.what));
+        if (c.picture) page->controller().attachFile(picture());
+        send(page, text);
+        ASSERT_TRUE(waitUntil([&] { return statusOf(page, text) == QLatin1String("failed"); }, kConversationMs))
+            << statusOf(page, text).toStdString();
+        // Said on the message itself, once; the text and the picture stay on it.
+        const MessageItem failed = rowOfText(text);
+        EXPECT_EQ(failed.sendError, c.said);
+        EXPECT_TRUE(snacks.empty());
+        EXPECT_EQ(failed.message.medias.value_or(QList<Media>()).size(), c.picture ? 1 : 0);
+        EXPECT_EQ(inspect()[QStringLiteral("sent")].toArray().size(), sentBefore);
+        // Retry from its menu: it goes out as it was.
+        page->select(failed);
+        ASSERT_TRUE(page->selectionOverlay()->actions().contains(MessageSelectionOverlay::Action::retry));
+        page->selectionOverlay()->run(MessageSelectionOverlay::Action::retry);
+        ASSERT_TRUE(sent(page, text));
+        const QJsonArray bodies = inspect()[QStringLiteral("sent")].toArray();
+        ASSERT_EQ(bodies.size(), ++sentBefore);
+        EXPECT_EQ(bodies.last()[QStringLiteral("messageText")].toString(), text);
+        EXPECT_EQ(bodies.last()[QStringLiteral("medias")].toArray().size(), c.picture ? 1 : 0);
+        listening.cancel();
+    }
+}
+
+TEST_F(ConversationAgainstServiceTest, AChecksOrACreationsRefusalIsSaidOnceAndKeepsTheText)
+{
+    openHome();
+    // The time-out check cannot answer: nothing is refused for it, the
+    // message goes out.
+    controlCall("POST", ApiRoute("/_test/conversations/fault"),
+                {{QStringLiteral("token"), accessToken}, {QStringLiteral("endpoint"), QStringLiteral("check-timeout")},
+                 {QStringLiteral("status"), 500}, {QStringLiteral("times"), 5}});
+    list->openRow(rowOf("cv-wa-0002"));
+    ConversationPage* page = list->conversationPane();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->list()->items().isEmpty(); }, kConversationMs));
+    ASSERT_TRUE(waitUntil([&] { return inspect()[QStringLiteral("calls")][QStringLiteral("check-timeout")].toInt() >= 1; },
+                          kConversationMs));
+    EXPECT_TRUE(page->controller().providerTimeouts().isEmpty());
+    EXPECT_EQ(said(page), QString());
+    send(page, QStringLiteral("Checked or not"));
+    ASSERT_TRUE(sent(page, QStringLiteral("Checked or not")));
+
+    // A new number whose conversation the service will not create: said
+    // once, and a text typed is kept.
+    controlCall("POST", ApiRoute("/_test/conversations/fault"),
+                {{QStringLiteral("token"), accessToken}, {QStringLiteral("endpoint"), QStringLiteral("create")},
+                 {QStringLiteral("status"), 500}});
+    std::vector<QString> snacks;
+    auto* fresh = new ConversationPage([] {
+        ConversationPage::Arguments args;
+        args.startNew = true;
+        args.phoneNumber = QStringLiteral("+13055550199");
+        return args;
+    }());
+    Subscription listening = fresh->controller().errorMessageStream().listen([&](const std::optional<QString>& t) {
+        if (t && !t->isEmpty()) snacks.push_back(*t);
+    });
+    NavigationUtils::push(home, fresh);
+    ASSERT_TRUE(waitUntil([&] { return !snacks.empty(); }, kConversationMs));
+    ASSERT_TRUE(waitUntil([&] { return fresh->controller().paginationLoadingStream().valueOrNull() == false; },
+                          kConversationMs));
+    EXPECT_EQ(snacks, std::vector<QString>{CustomLocalizationsDelegate::stringsBase->internalServerError()});
+    snacks.clear();
+    fresh->setComposerText(QStringLiteral("Hello there"));
+    fresh->send();
+    EXPECT_EQ(fresh->composerText(), QStringLiteral("Hello there"));
+    EXPECT_EQ(snacks.size(), 1u);
+    listening.cancel();
+    fresh->closeScreen();
 }
 
 TEST_F(ConversationAgainstServiceTest, FromANumbersHistoryAndFromANotification)

@@ -7,6 +7,8 @@
 
 #include "data/dao/token_dao.h"
 #include "data/mercure_rt/mercure_rt_manager.h"
+#include "res/strings/custom_localizations_delegate.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/base/desktop/desktop_filter_menu_button.h"
 #include "ui/base/list/filter_widget.h"
 #include "ui/base/list_view/paged_list_frame.h"
@@ -158,6 +160,67 @@ TEST_F(MessagePageAgainstServiceTest, TheHomeShellListsSearchesFiltersPagesAndFo
         kNetworkMs));
     ASSERT_TRUE(waitUntil([&] { return badge() == 9; }, kNetworkMs)) << "badge " << badge();
     listening.cancel();
+}
+
+TEST_F(MessagePageAgainstServiceTest, RefusalsOfTheServiceAreSaidOnceAndLeaveTheListAsItWas)
+{
+    openHome();
+    ASSERT_TRUE(rowsSettle(30));
+    ASSERT_TRUE(waitUntil([&] { return badge() == 8; }, kNetworkMs)) << "badge " << badge();
+    const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+    const auto thread = [&](const char* id) { return page->model().rowAt(rowOf(QString::fromUtf8(id))).thread; };
+    struct Case {
+        const char* what;
+        const char* endpoint;
+        int status;
+        const char* row;
+        MessageThreadMenuEntry entry;
+        QString said;  // empty: nothing said
+    };
+    const Case cases[] = {
+        {"pin refused", "pin", 500, "cv-gen-0003", MessageThreadMenuEntry::pin, s.internalServerError()},
+        {"pin forbidden", "pin", 403, "cv-gen-0003", MessageThreadMenuEntry::pin, s.forbidden()},
+        {"unread mark refused", "unread", 500, "cv-gen-0004", MessageThreadMenuEntry::markUnread, s.internalServerError()},
+        {"unread mark not found", "unread", 404, "cv-gen-0004", MessageThreadMenuEntry::markUnread, s.notFound()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (SnackBarView* view = SnackBarView::shownIn(&navigator)) view->dismiss();
+        page->controller().clearError();
+        const QStringList before = ids();
+        const MessageThread held = thread(c.row);
+        std::vector<QString> told;
+        Subscription listening = page->controller().errorMessageStream().listen([&](const std::optional<QString>& text) {
+            if (text && !text->isEmpty()) told.push_back(*text);
+        });
+        told.clear();
+        controlCall("POST", ApiRoute("/_test/conversations/fault"),
+                    {{QStringLiteral("token"), accessToken},
+                     {QStringLiteral("endpoint"), QString::fromUtf8(c.endpoint)},
+                     {QStringLiteral("status"), c.status}});
+        page->chooseMenuEntry(rowOf(QString::fromUtf8(c.row)), c.entry);
+        ASSERT_TRUE(waitUntil([&] { return !told.empty(); }, kNetworkMs));
+        EXPECT_EQ(told, std::vector<QString>{c.said});
+        SnackBarView* view = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (view = SnackBarView::shownIn(&navigator)) != nullptr; }, kNetworkMs));
+        EXPECT_EQ(view->message(), c.said);
+        EXPECT_EQ(ids(), before);
+        EXPECT_EQ(thread(c.row).isPinned, held.isPinned);
+        EXPECT_EQ(thread(c.row).markedUnread, held.markedUnread);
+        listening.cancel();
+    }
+
+    // The unread total cannot be read: the badge keeps the last count.
+    controlCall("POST", ApiRoute("/_test/conversations/fault"),
+                {{QStringLiteral("token"), accessToken}, {QStringLiteral("endpoint"), QStringLiteral("total")},
+                 {QStringLiteral("status"), 503}});
+    bool counted = false;
+    page->controller().refreshUnreadCount([&] { counted = true; });
+    ASSERT_TRUE(waitUntil([&] { return counted; }, kNetworkMs));
+    EXPECT_EQ(badge(), 8);
+    // Answered again: the count follows (a thread marked unread counts).
+    page->chooseMenuEntry(rowOf(QStringLiteral("cv-gen-0004")), MessageThreadMenuEntry::markUnread);
+    EXPECT_TRUE(waitUntil([&] { return badge() == 9; }, kNetworkMs)) << "badge " << badge();
 }
 
 TEST_F(MessagePageAgainstServiceTest, AThreadsProfilePhotoIsLoadedFromItsAddress)

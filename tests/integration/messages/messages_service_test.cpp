@@ -235,8 +235,11 @@ TEST_F(MessagesServiceTest, AFailedUploadSendsNothingAndTheSameSendWorksAfterwar
     fault("upload", 500);
     const Result<std::optional<QString>> failed = send("sms", "cv-sms-0001", files, QStringLiteral("Two files"));
     ASSERT_TRUE(failed.isError());
-    ASSERT_TRUE(failed.getError().as<UploadStatusException>());
-    EXPECT_EQ(failed.getError().as<UploadStatusException>()->status(), 500);
+    // Refused as any request is: the status and the text a user reads.
+    ASSERT_TRUE(failed.getError().as<ServerException>());
+    EXPECT_EQ(failed.getError().as<ServerException>()->code(), 500);
+    EXPECT_EQ(failed.getError().as<ServerException>()->message(),
+              CustomLocalizationsDelegate::stringsBase->internalServerError());
     EXPECT_TRUE(inspect()[QStringLiteral("sent")].toArray().isEmpty());
 
     // A success status other than 201 is no upload either.
@@ -252,6 +255,23 @@ TEST_F(MessagesServiceTest, AFailedUploadSendsNothingAndTheSameSendWorksAfterwar
     ASSERT_EQ(bodies.size(), 1);
     EXPECT_EQ(bodies[0][QStringLiteral("medias")].toArray().size(), 2);
     EXPECT_EQ(bodies[0][QStringLiteral("messageText")].toString(), QStringLiteral("Two files"));
+}
+
+TEST_F(MessagesServiceTest, AnUploadAfterTheTokenExpiredRenewsItAndGoesOut)
+{
+    signInIsolated();
+    const QString first = accessToken();
+    controlCall("POST", ApiRoute("/_test/tokens/expire"), {{QStringLiteral("token"), first}});
+    const QStringList files{file("shop.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(32, 'p'))};
+    const Result<std::optional<QString>> sent = send("sms", "cv-sms-0001", files, QStringLiteral("After lunch"));
+    ASSERT_TRUE(sent.isSuccess()) << sent.getError().describe().toStdString();
+    EXPECT_EQ(refreshCount(first), 1);
+    EXPECT_NE(accessToken(), first);
+    const QJsonObject seen = inspect();
+    ASSERT_EQ(seen[QStringLiteral("uploads")].toArray().size(), 1);
+    const QJsonArray bodies = seen[QStringLiteral("sent")].toArray();
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(bodies[0][QStringLiteral("medias")].toArray(), QJsonArray{seen[QStringLiteral("uploads")][0][QStringLiteral("id")]});
 }
 
 TEST_F(MessagesServiceTest, PinsUnreadMarksAndDeletes)
@@ -307,11 +327,17 @@ TEST_F(MessagesServiceTest, TheUnreadTotalAndTheCampaignStatus)
     ASSERT_TRUE(waitUntil([&] { return total.has_value(); }));
     EXPECT_EQ(*total, 8);
 
-    fault("total", 500);
-    total.reset();
-    repo->getCountUnreadThread([&](int n) { total = n; });
-    ASSERT_TRUE(waitUntil([&] { return total.has_value(); }));
-    EXPECT_EQ(*total, 0);
+    // Not answered is not read: the last count stays, until the account's
+    // memory is forgotten.
+    for (const bool forgotten : {false, true}) {
+        SCOPED_TRACE(forgotten ? "after cleanCache" : "the count known");
+        if (forgotten) repo->cleanCache();
+        fault("total", 500);
+        total.reset();
+        repo->getCountUnreadThread([&](int n) { total = n; });
+        ASSERT_TRUE(waitUntil([&] { return total.has_value(); }));
+        EXPECT_EQ(*total, forgotten ? 0 : 8);
+    }
 
     const Result<QJsonObject> campaign = await<QJsonObject>([&](auto done) { repo->checkCampaignApprovalStatus(done); });
     ASSERT_TRUE(campaign.isSuccess());

@@ -195,10 +195,21 @@ int main(int argc, char** argv)
     spinFor(200);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("delete-confirm") + suffix));
     page->selectionOverlay()->dismiss();
-    page->select(items.at(3));
+    // The text with a mention, selectable as the row shows it.
+    for (const MessageItem& item : items)
+        if (item.message.messageText.value_or(QString()).contains(QLatin1String("[@"))) page->select(item);
     page->selectionOverlay()->run(MessageSelectionOverlay::Action::selectText);
     spinFor(200);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("select-text") + suffix));
+    page->selectionOverlay()->dismiss();
+    // A message that could not be sent: why, on the message; Retry in its menu.
+    page->setComposerText(QStringLiteral("Are you open on Sunday?"));
+    page->send();
+    spinFor(300);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("send-failed") + suffix));
+    page->select(page->list()->items().first());
+    spinFor(200);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("send-failed-menu") + suffix));
     page->selectionOverlay()->dismiss();
     // The layer while a message is deleted.
     page->controller().fullScreenLoadingStream().add(true);

@@ -6,6 +6,7 @@
 
 #include "domain/repository/call_repository.h"
 #include "domain/repository/message_repository.h"
+#include "res/strings/custom_localizations_delegate.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -20,6 +21,26 @@ public:
     {
         const Messages out = query.lastMessageUuid ? Messages() : sample();
         QTimer::singleShot(0, [answer, out] { answer(Result<Messages>::success(out)); });
+    }
+    // A message written now is shown, and its send fails without a connection.
+    Result<Message> sendMessageSmsLocal(const QString& channel, const QStringList&, const QString& text) override
+    {
+        Message m;
+        m.id = QStringLiteral("local-1");
+        m.direction = QStringLiteral("outbound");
+        m.status = QStringLiteral("local_sending");
+        m.messageText = text;
+        m.channel = channel;
+        m.clientDate = QDateTime::currentDateTime();
+        return Result<Message>::success(m);
+    }
+    void sendMessageSms(const QString&, const QString&, const QString&, const QStringList&, const QString&,
+                        const QString&, Answer<std::optional<QString>> answer) override
+    {
+        QTimer::singleShot(0, [answer] {
+            answer(Result<std::optional<QString>>::error(
+                AppError(CustomLocalizationsDelegate::stringsBase->notNetworkConnect())));
+        });
     }
     void checkCampaignApprovalStatus(Answer<QJsonObject> answer) override { answer(campaignAnswer); }
     void checkProviderAuthStatus(Answer<Objects> answer) override { answer(Result<Objects>::success({})); }
@@ -61,7 +82,7 @@ public:
                                       QStringLiteral("https://media.example.com/quote.pdf"), false}};
         add(yesterday.addSecs(660), true, QStringLiteral("Call me at 305-555-0177 if anything changes."), "delivered");
         add(today, false, QStringLiteral("Great, thanks!"), "received", "whatsapp");
-        Message& reply = add(today.addSecs(60), true, QStringLiteral("You're welcome. Installation at 10?"), "sent");
+        Message& reply = add(today.addSecs(60), true, QStringLiteral("You're welcome [@Bruno Baker:u2002]. Installation at 10?"), "sent");
         auto quoted = std::make_shared<Message>();
         quoted->messageText = QStringLiteral("Great, thanks!");
         quoted->username = QStringLiteral("Bruno Baker");

@@ -1,4 +1,5 @@
 #include "support/fakes/call_list_fakes.h"
+#include "unit/contact_pages/contact_pages_fakes.h"
 #include "support/fakes/call_start_fakes.h"
 #include "support/registry_scope.h"
 #include "ui/base/input/text_editing_controller.h"
@@ -8,8 +9,13 @@
 #include "ui/call_history/call_page.h"
 #include "ui/call_history/call_tabs_bar.h"
 #include "ui/call_history/voice_mail_page.h"
+#include "ui/base/text/tx_text.h"
+#include "ui/common/navigation/app_navigator.h"
+#include "ui/common/navigation/navigation_utils.h"
+#include "ui/contacts/number_info_page.h"
 #include "utils/calendar.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include <functional>
@@ -187,6 +193,53 @@ TEST_F(CallPageTest, TheVoicemailTabLoadsWhenFirstShownAndAlwaysOffersPlay)
     EXPECT_FALSE(enabled(row, CallRowButton::call));
     EXPECT_TRUE(enabled(row, CallRowButton::play));
     EXPECT_TRUE(enabled(row, CallRowButton::download));
+}
+
+// The number history opened from a row of either list names the number's
+// contact, as the row does.
+TEST_F(CallPageTest, TheNumberHistoryOfARowNamesItsContactAsTheRowDoes)
+{
+    scope.injector().registerFactory<NumberInfoBloC>([this](Injector&) {
+        return std::make_shared<NumberInfoBloC>(calls, std::make_shared<SilentLogger>(), roles,
+                                                std::make_shared<HeldHistoryRepository>(), configs,
+                                                std::make_shared<JournalDisaCallManager>(journal),
+                                                std::make_shared<JournalPermissions>(journal));
+    });
+    AppNavigator nav;
+    auto* page = new CallPage();
+    nav.push(page);
+    nav.resize(900, 600);
+    nav.show();
+    calls->answerCalls(0, Result<CallRepository::CallList>::success(sample()));
+    page->tabsBar()->select(1);
+    VoiceMailModel mail;
+    mail.voicemailMessageUuid = QStringLiteral("v-1");
+    mail.callerIdNumber = QStringLiteral("2125550001");
+    mail.createdEpoch = QDateTime::currentDateTime();
+    mail.contact = sample()[0]->contact;
+    calls->answerVoiceMails(0, Result<CallRepository::VoiceMailList>::success({mail}));
+
+    struct Case {
+        const char* list;
+        std::function<QString()> rowName;
+        std::function<void()> openHistory;
+    };
+    const Case cases[] = {
+        {"recents", [&] { return page->rowAt(0).name; },
+         [&] { page->chooseMenuEntry(0, CallRowMenuEntry::history); }},
+        {"voicemail", [&] { return page->voiceMailPage()->rowAt(0).name; },
+         [&] { page->voiceMailPage()->chooseMenuEntry(0, CallRowMenuEntry::history); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        ASSERT_EQ(c.rowName(), QStringLiteral("Ana Ruiz"));
+        c.openHistory();
+        auto* history = dynamic_cast<NumberInfoPage*>(nav.top());
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(history->titleText()->text(), c.rowName());
+        NavigationUtils::pop(history);
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace

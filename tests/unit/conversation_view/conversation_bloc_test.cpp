@@ -1,5 +1,7 @@
 #include "conversation_view_fakes.h"
 
+#include "domain/exceptions/server_exception.h"
+#include "domain/exceptions/socket_exception.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "support/manual_timer.h"
 #include "support/own_data_folder.h"
@@ -30,6 +32,15 @@ const StringsBase& texts()
 }
 
 const QDateTime kNow(QDate(2024, 6, 3), QTime(14, 0));
+
+// A small PDF "quote.pdf" in `dir`; empty when it cannot be written.
+QString quotePdf(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("quote.pdf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("%PDF-1.4") != 8) return QString();
+    return path;
+}
 
 // One open conversation's controller over repositories that wait for the
 // test, at a fixed "now".
@@ -227,28 +238,135 @@ TEST_F(ConversationBloCTest, AConversationIsCreatedOnTheFirstLoadAndNotWithoutAD
     other->dispose();
 }
 
-TEST_F(ConversationBloCTest, RealTimeEventsNamingAMessageReloadAndMarkTheConversationChanged)
+TEST_F(ConversationBloCTest, OnlyRealTimeEventsOfThisConversationReloadItAndMarkItChanged)
 {
+    bloc->setExternalPhoneNumber(QStringLiteral("(305) 555-0142"));
     openWith(conversationMessages(QStringLiteral("m"), 2));
     bloc->initRTSubscriptions();
     ASSERT_EQ(mercure->conversation.size(), 1u);
-    for (const char* data : {"{}", "{\"messageUuid\":\"none\"}", "not json", "{\"messageUuid\":null}"}) {
-        mercure->deliver({QString(), QStringLiteral("message"), QString::fromLatin1(data), 0});
-        EXPECT_TRUE(repo->loads.empty()) << data;
+    struct Case {
+        const char* what;
+        const char* data;
+        bool reloads;
+    };
+    const Case cases[] = {
+        {"no message named", "{}", false},
+        {"the message \"none\"", "{\"messageUuid\":\"none\"}", false},
+        {"not JSON", "not json", false},
+        {"a null message", "{\"messageUuid\":null}", false},
+        {"another conversation's thread event",
+         "{\"messageUuid\":\"x-9\",\"eventData\":{\"id\":\"cv-2\",\"externalPhoneNumber\":\"+13055550142\"}}", false},
+        {"another number's message", "{\"messageUuid\":\"x-9\",\"messageDirection\":\"inbound\","
+                                     "\"messageFrom\":\"+12125550100\",\"messageTo\":\"+13055550100\"}", false},
+        {"a message without a conversation or number", "{\"messageUuid\":\"x-9\"}", false},
+        {"this conversation's thread event",
+         "{\"messageUuid\":\"x-9\",\"eventData\":{\"id\":\"cv-1\",\"externalPhoneNumber\":\"+12125550100\"}}", true},
+        {"a message naming this conversation", "{\"messageUuid\":\"x-9\",\"conversationUuid\":\"cv-1\"}", true},
+        {"a message from this number", "{\"messageUuid\":\"x-9\",\"messageDirection\":\"inbound\","
+                                       "\"messageFrom\":\"3055550142\",\"messageTo\":\"+13055550100\"}", true},
+        {"a message sent to this number", "{\"messageUuid\":\"x-9\",\"messageDirection\":\"outbound\","
+                                          "\"messageFrom\":\"+13055550100\",\"messageTo\":\"+1 305 555 0142\"}", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mercure->deliver({QString(), QStringLiteral("message"), QString::fromLatin1(c.data), 0});
+        ASSERT_EQ(repo->loads.size(), c.reloads ? 1u : 0u);
+        if (!c.reloads) continue;
+        EXPECT_FALSE(repo->loads.front().query.lastMessageUuid);
+        repo->answerLoad(conversationMessages(QStringLiteral("m"), 2));
     }
-    EXPECT_FALSE(bloc->changed());
-    // Another conversation's message reloads this one too.
-    mercure->deliver({QString(), QStringLiteral("message"), QStringLiteral("{\"messageUuid\":\"x-9\"}"), 0});
-    ASSERT_EQ(repo->loads.size(), 1u);
-    EXPECT_FALSE(repo->loads.front().query.lastMessageUuid);
-    repo->answerLoad(conversationMessages(QStringLiteral("r"), 1));
     EXPECT_TRUE(bloc->changed());
-    EXPECT_EQ(shown(), QStringList{"r1"});
     // Another conversation open at the same time keeps listening after this one closes.
     const auto otherOpen = mercure->subscribeConversation([](const RealTimeEvent&) {});
     bloc->dispose();
     ASSERT_EQ(mercure->conversation.size(), 1u);
     EXPECT_EQ(mercure->conversation.begin()->first, otherOpen);
+}
+
+TEST_F(ConversationBloCTest, AnEventForAnotherConversationNeitherReloadsNorMarksThisOne)
+{
+    openWith(conversationMessages(QStringLiteral("m"), 2));
+    bloc->initRTSubscriptions();
+    mercure->deliver({QString(), QStringLiteral("message"),
+                      QStringLiteral("{\"messageUuid\":\"x-9\",\"eventData\":{\"id\":\"cv-2\"}}"), 0});
+    EXPECT_TRUE(repo->loads.empty());
+    EXPECT_FALSE(bloc->changed());
+}
+
+TEST_F(ConversationBloCTest, ReloadsAreMergedOneOnItsWayAndOneAfterIt)
+{
+    openWith(conversationMessages(QStringLiteral("m"), 2));
+    bloc->initRTSubscriptions();
+    const QString event = QStringLiteral("{\"messageUuid\":\"x\",\"conversationUuid\":\"cv-1\"}");
+    int done = 0;
+    bloc->refreshConversation([&] { ++done; });
+    for (int i = 0; i < 4; ++i) mercure->deliver({QString(), QStringLiteral("message"), event, 0});
+    bloc->refreshConversation([&] { ++done; });
+    ASSERT_EQ(repo->loads.size(), 1u) << "one on its way";
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 3));
+    EXPECT_EQ(done, 1);
+    ASSERT_EQ(repo->loads.size(), 1u) << "one more covers every ask meanwhile";
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 4));
+    EXPECT_EQ(done, 2);
+    EXPECT_TRUE(repo->loads.empty());
+    EXPECT_EQ(shown().size(), 4);
+    // Idle again: the next ask loads at once.
+    bloc->refreshConversation();
+    EXPECT_EQ(repo->loads.size(), 1u);
+}
+
+TEST_F(ConversationBloCTest, AReloadKeepsTheOlderPagesShown)
+{
+    // m1..m50, then an older page m51..m60.
+    openWith(conversationMessages(QStringLiteral("m"), ConversationBloC::kPageSize));
+    bloc->getConversationMessages();
+    repo->answerLoad(conversationMessages(QStringLiteral("m"), 10, 51));
+    ASSERT_EQ(shown().size(), 60);
+    // A new message: the newest 50 are n1 and m1..m49.
+    Messages newest = conversationMessages(QStringLiteral("m"), 49);
+    newest.prepend(conversationMessage(QStringLiteral("n1"), QDateTime(QDate(2024, 6, 3), QTime(12, 5))));
+    bloc->refreshConversation();
+    repo->answerLoad(newest);
+    QStringList expected{"n1"};
+    for (int n = 1; n <= 60; ++n) expected << QStringLiteral("m%1").arg(n);
+    EXPECT_EQ(shown(), expected);
+    // The next older page still follows the oldest shown.
+    bloc->getConversationMessages();
+    EXPECT_EQ(repo->loads.front().query.lastMessageUuid, QStringLiteral("m60"));
+    repo->answerLoad(Messages());
+
+    // More new messages than a page: the newest page no longer reaches the
+    // older ones, which go (they would leave a gap).
+    bloc->refreshConversation();
+    repo->answerLoad(conversationMessages(QStringLiteral("p"), ConversationBloC::kPageSize));
+    QStringList newestOnly;
+    for (int n = 1; n <= ConversationBloC::kPageSize; ++n) newestOnly << QStringLiteral("p%1").arg(n);
+    EXPECT_EQ(shown(), newestOnly);
+}
+
+TEST_F(ConversationBloCTest, TheFavouriteNumberIsAskedOnceWhenAConversationOpens)
+{
+    // The opening of a conversation started from a number: the screen's
+    // first asks, then the creation of the conversation on the first load.
+    bloc->setExternalPhoneNumber(QStringLiteral("(212) 555-0142"));
+    bloc->loadDefaultDestination();
+    std::optional<Destination> known;
+    bloc->loadDefaultDestination([&](std::optional<Destination> d) { known = d; });
+    bloc->getConversationMessages();
+    EXPECT_EQ(calls->favouriteReads, 1);
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known->destinationUuid, QStringLiteral("dest-1"));
+    EXPECT_EQ(repo->created, QStringList{"|+12125550142|dest-1"});
+    EXPECT_EQ(bloc->favoriteDestinationNumberUuid(), QStringLiteral("dest-1"));
+
+    // A failed answer is asked again the next time.
+    auto other = std::make_shared<ConversationBloC>(repo, std::make_shared<SilentLogger>(), calls, mercure, configs,
+                                                    nullptr, roles, contacts, nullptr);
+    calls->favourite = Result<std::optional<Destination>>::error(AppError(QStringLiteral("down")));
+    other->loadDefaultDestination();
+    other->loadDefaultDestination();
+    EXPECT_EQ(calls->favouriteReads, 3);
+    other->dispose();
 }
 
 // ---- sending ---------------------------------------------------------------------
@@ -357,11 +475,8 @@ TEST_F(ConversationBloCTest, WithoutAConversationOrADefaultNumberNothingIsSentAn
 TEST_F(ConversationBloCTest, AFailedUploadMarksTheCopyFailedAndKeepsIt)
 {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("quote.pdf"));
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("%PDF-1.4");
-    f.close();
+    const QString pdf = quotePdf(dir);
+    ASSERT_FALSE(pdf.isEmpty());
     openWith(conversationMessages(QStringLiteral("m"), 1));
     bloc->attachFile(pdf);
     ASSERT_TRUE(bloc->selectAttach());
@@ -382,6 +497,59 @@ TEST_F(ConversationBloCTest, AFailedUploadMarksTheCopyFailedAndKeepsIt)
     repo->answerLoad(fresh);
     EXPECT_EQ(shown(), (QStringList{"m0", "local-1", "m1"}));
     EXPECT_EQ(statusOf("local-1"), QStringLiteral("failed"));
+}
+
+TEST_F(ConversationBloCTest, AFailedSendSaysWhyOnItsRowAndIsSentAgainOnRetry)
+{
+    QTemporaryDir dir;
+    const QString pdf = quotePdf(dir);
+    ASSERT_FALSE(pdf.isEmpty());
+    const auto rowOf = [this](const QString& id) {
+        for (const MessageItem& item : bloc->listMessageStream().value())
+            if (item.message.id == id) return item;
+        return MessageItem();
+    };
+    struct Case {
+        const char* what;
+        AppError error;
+        QString said;
+    };
+    const Case cases[] = {
+        {"the service's reason", AppError(QStringLiteral("The file is too large")), QStringLiteral("The file is too large")},
+        {"a refusal without words", AppError::of(ServerException(ServerException::kUnauthorizedUnrecovered, QString())),
+         texts().internalServerError()},
+        {"no connection", AppError::of(SocketException(QStringLiteral("Connection refused"))), texts().notNetworkConnect()},
+    };
+    openWith(conversationMessages(QStringLiteral("m"), 1));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = QStringLiteral("local-%1").arg(++n);
+        bloc->attachFile(pdf);
+        ASSERT_TRUE(bloc->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("Quote")));
+        EXPECT_TRUE(rowOf(id).sendError.isEmpty()) << "nothing said while it is on its way";
+        repo->answerSend(Result<std::optional<QString>>::error(c.error));
+        EXPECT_EQ(rowOf(id).message.status, QStringLiteral("failed"));
+        EXPECT_EQ(rowOf(id).sendError, c.said);
+        EXPECT_TRUE(bloc->canRetry(id));
+        EXPECT_TRUE(errors.isEmpty()) << "said on its row, once";
+
+        // Retry: the same message goes again, with its attachment.
+        bloc->retrySend(id);
+        EXPECT_EQ(rowOf(id).message.status, QStringLiteral("local_sending"));
+        EXPECT_TRUE(rowOf(id).sendError.isEmpty());
+        ASSERT_EQ(repo->sends.size(), 1u);
+        EXPECT_EQ(repo->sends.front().messageUuid, id);
+        EXPECT_EQ(repo->sends.front().text, QStringLiteral("Quote"));
+        EXPECT_EQ(repo->sends.front().channel, QStringLiteral("sms"));
+        EXPECT_EQ(repo->sends.front().files, QStringList{pdf});
+        repo->answerSend(Result<std::optional<QString>>::success(QStringLiteral("srv")));
+        EXPECT_EQ(rowOf(id).message.status, QStringLiteral("sent"));
+        EXPECT_FALSE(bloc->canRetry(id));
+        // A sent message is not sent again.
+        bloc->retrySend(id);
+        EXPECT_TRUE(repo->sends.empty());
+    }
 }
 
 TEST_F(ConversationBloCTest, APendingCopySurvivesAReloadUntilTheServiceHoldsIt)
@@ -660,6 +828,45 @@ TEST_F(ConversationBloCTest, DeletingReloadsEvenWhenNothingWasDeleted)
     Message none;
     bloc->deleteMessage(none);
     EXPECT_EQ(repo->deletes.size(), 1);
+}
+
+TEST_F(ConversationBloCTest, AFailedDeleteIsSaidOnceAndLeavesTheMessageShown)
+{
+    struct Case {
+        const char* what;
+        bool throws;
+        std::optional<AppError> error;  // the repository's answer
+        QString said;
+    };
+    const Case cases[] = {
+        {"the service refused", false, AppError(QStringLiteral("Not allowed here")), QStringLiteral("Not allowed here")},
+        {"no connection", false, AppError::of(SocketException(QStringLiteral("No route to host"))),
+         texts().notNetworkConnect()},
+        {"the repository broke", true, std::nullopt, texts().internalServerError()},
+    };
+    openWith(conversationMessages(QStringLiteral("m"), 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        std::vector<bool> fullScreen;
+        Subscription s = bloc->fullScreenLoadingStream().listen([&](const bool& on) { fullScreen.push_back(on); });
+        fullScreen.clear();
+        repo->deleteThrows = c.throws;
+        int done = 0;
+        bloc->deleteMessage(bloc->messages().first(), [&] { ++done; });
+        if (c.error) {
+            ASSERT_EQ(repo->deleteAnswers.size(), 1u);
+            auto answer = std::move(repo->deleteAnswers.front());
+            repo->deleteAnswers.pop_front();
+            answer(Result<bool>::error(*c.error));
+        }
+        EXPECT_EQ(errors, QStringList{c.said});
+        EXPECT_EQ(shown(), (QStringList{"m1", "m2"}));
+        EXPECT_TRUE(repo->loads.empty()) << "nothing to reload";
+        EXPECT_EQ(fullScreen, (std::vector<bool>{true, false}));
+        EXPECT_EQ(done, 1);
+    }
+    repo->deleteThrows = false;
 }
 
 TEST_F(ConversationBloCTest, TheNumberIsCopiedAndTheContactLookedUpOnce)

@@ -24,6 +24,9 @@
 #include "utils/media_path_memory.h"
 #include "utils/q_file_picker.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -291,6 +294,60 @@ TEST_F(ConversationPageTest, APressOnAMessageSelectsItAndOffersItsActions)
     EXPECT_FALSE(overlay->isHidden());
     overlay->dismiss();
     roles->removeTexting = false;
+}
+
+TEST_F(ConversationPageTest, TheSelectedTextShowsAndCopiesAsTheRowAndEscapeClosesIt)
+{
+    Messages messages = conversationMessages(QStringLiteral("m"), 1);
+    messages[0].messageText = QStringLiteral("Hi [@Dana Demo:u1001], the order is in");
+    openThread(messages);
+    MessageSelectionOverlay* overlay = page->selectionOverlay();
+    using A = MessageSelectionOverlay::Action;
+    const QString shown = QStringLiteral("Hi @Dana Demo, the order is in");
+
+    page->select(page->list()->items().first());
+    overlay->run(A::selectText);
+    ASSERT_TRUE(overlay->selectTextMode());
+    const auto* label = overlay->findChild<QLabel*>(QStringLiteral("SelectableMessageText"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), shown);
+    EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    // Escape, wherever the focus is within it, closes it.
+    ASSERT_TRUE(waitUntil([&] { return label->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(overlay->isHidden());
+
+    page->select(page->list()->items().first());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : overlay, Qt::Key_Escape);
+    EXPECT_TRUE(overlay->isHidden()) << "Escape closes the action card too";
+
+    page->select(page->list()->items().first());
+    QGuiApplication::clipboard()->clear();
+    overlay->run(A::copyText);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
+}
+
+TEST_F(ConversationPageTest, AMessageThatCouldNotBeSentSaysWhyAndOffersRetry)
+{
+    openThread(conversationMessages(QStringLiteral("m"), 1));
+    page->setComposerText(QStringLiteral("Are you open?"));
+    page->send();
+    repo->answerSend(Result<std::optional<QString>>::error(AppError(QStringLiteral("The service is busy"))));
+    const MessageItem failed = page->list()->items().first();
+    EXPECT_EQ(failed.sendError, QStringLiteral("The service is busy"));
+    page->select(failed);
+    using A = MessageSelectionOverlay::Action;
+    EXPECT_EQ(page->selectionOverlay()->actions().value(0), A::retry);
+    page->selectionOverlay()->run(A::retry);
+    EXPECT_TRUE(page->selectionOverlay()->isHidden());
+    ASSERT_EQ(repo->sends.size(), 1u);
+    EXPECT_EQ(repo->sends.front().text, QStringLiteral("Are you open?"));
+    EXPECT_EQ(page->list()->items().first().message.status, QStringLiteral("local_sending"));
+    repo->answerSend(Result<std::optional<QString>>::success(QStringLiteral("srv")));
+    EXPECT_EQ(page->list()->items().first().message.status, QStringLiteral("sent"));
+    page->select(page->list()->items().first());
+    EXPECT_FALSE(page->selectionOverlay()->actions().contains(A::retry));
+    page->selectionOverlay()->dismiss();
 }
 
 TEST_F(ConversationPageTest, AClickOnANumberInAMessageOpensItsActions)
@@ -730,7 +787,8 @@ TEST_F(ConversationPageTest, SendMessageOnANumberOpensANewConversationWithItAsAS
     opened->closeScreen();
     ASSERT_TRUE(waitUntil([&] { return nav.top() == page && mercure->conversation.size() == 1; }));
     repo->loads.clear();
-    mercure->deliver({QString(), QStringLiteral("message"), QStringLiteral("{\"messageUuid\":\"x-9\"}"), 0});
+    mercure->deliver({QString(), QStringLiteral("message"),
+                      QStringLiteral("{\"messageUuid\":\"x-9\",\"eventData\":{\"id\":\"cv-1\"}}"), 0});
     ASSERT_EQ(repo->loads.size(), 1u);
     EXPECT_EQ(repo->loads.front().conversationId, QStringLiteral("cv-1"));
 }

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 // A message repository for one open conversation: message loads and sends
 // wait until the test answers them; the checks answer at once with what the
@@ -72,8 +73,10 @@ public:
     {
         sends.push_back({channel, conversationUuid, localNumberUuid, files, messageUuid, text, std::move(answer)});
     }
+    bool deleteThrows = false;
     void deleteMessage(const QStringList& ids, Answer<bool> answer) override
     {
+        if (deleteThrows) throw std::runtime_error("the repository broke");
         deletes << ids;
         deleteAnswers.push_back(std::move(answer));
     }

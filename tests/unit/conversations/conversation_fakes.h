@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <optional>
 
@@ -37,6 +38,18 @@ public:
     Result<QJsonObject> campaign = Result<QJsonObject>::success(QJsonObject());
 
     void cleanCache() override {}
+    // Drafts as the repository keeps them for the process.
+    std::map<QString, ConversationDraft> drafts;
+    std::optional<ConversationDraft> draftOf(const QString& key) const override
+    {
+        const auto it = drafts.find(key);
+        return it == drafts.end() ? std::nullopt : std::optional<ConversationDraft>(it->second);
+    }
+    void keepDraft(const QString& key, const ConversationDraft& draft) override
+    {
+        if (draft.isEmpty()) drafts.erase(key);
+        else drafts[key] = draft;
+    }
     QString lastSearchTerm() const override { return lastTerm; }
     Threads getConversationEntriesFromCache() const override { return held; }
     void getConversationEntries(const QString& term, ConversationQuery query, Answer<Threads> answer) override

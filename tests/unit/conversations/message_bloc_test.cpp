@@ -593,4 +593,16 @@ TEST_F(MessageBloCTest, ARefusedCellularRequestShowsTheInternalError)
     EXPECT_TRUE(journal.steps.contains(QStringLiteral("cellular call ")));
 }
 
+// A new message asked for from outside the page: the controller answers it
+// once and clears it; nothing asked, nothing answered.
+TEST_F(MessageBloCTest, TheNewMessageQuickActionIsReadOnce)
+{
+    EXPECT_FALSE(bloc->quickActionActive());
+    status->setNewMessageQuickAction(true);
+    status->setNewFaxQuickAction(true);
+    EXPECT_TRUE(bloc->quickActionActive());
+    EXPECT_FALSE(bloc->quickActionActive());
+    EXPECT_TRUE(status->takeNewFaxQuickAction()) << "the fax flag is the fax page's";
+}
+
 }  // namespace

@@ -25,6 +25,8 @@
 #include "ui/message/message_page.h"
 #include "ui/message/message_thread_row_delegate.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,6 +53,8 @@ protected:
     std::shared_ptr<GlobalStatus> status = std::make_shared<GlobalStatus>();
     std::shared_ptr<JournalCallRepository> calls = std::make_shared<JournalCallRepository>(journal);
     std::shared_ptr<JournalConfigsRepository> configs = std::make_shared<JournalConfigsRepository>(journal);
+    std::shared_ptr<HeldMessageRepository> panes = std::make_shared<HeldMessageRepository>();
+    std::shared_ptr<FakeMercureRTManager> paneRealTime = std::make_shared<FakeMercureRTManager>();
     AppNavigator nav;
     MessagePage* page = nullptr;
 
@@ -65,12 +69,12 @@ protected:
                                                  std::make_shared<JournalPermissions>(journal));
         });
         // The conversation of the detail pane, over a repository that
-        // answers nothing.
+        // answers nothing (it keeps the drafts).
         i.registerFactory<ConversationBloC>([this](Injector&) {
             return std::make_shared<ConversationBloC>(
-                std::make_shared<HeldMessageRepository>(), std::make_shared<SilentLogger>(), calls,
-                std::make_shared<FakeMercureRTManager>(), configs, std::make_shared<JournalDisaCallManager>(journal),
-                roles, nullptr, std::make_shared<JournalPermissions>(journal));
+                panes, std::make_shared<SilentLogger>(), calls, paneRealTime, configs,
+                std::make_shared<JournalDisaCallManager>(journal), roles, nullptr,
+                std::make_shared<JournalPermissions>(journal));
         });
     }
 
@@ -144,6 +148,52 @@ TEST_F(MessagePageTest, TheBodySplitsIntoListAndConversationFrom680)
     ASSERT_TRUE(page->conversationPane());
     EXPECT_NE(page->conversationPane(), first.data());
     EXPECT_EQ(page->conversationPane()->arguments().conversationUuid, QStringLiteral("t2"));
+}
+
+TEST_F(MessagePageTest, EachConversationKeepsItsDraftAndOnlyAShownPaneListens)
+{
+    open(900);
+    answer(many(30));
+    ASSERT_TRUE(waitUntil([&] { return page->conversationPane() != nullptr; }));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("quote.pdf"));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4");
+    file.close();
+    const auto pane = [&] { return page->conversationPane(); };
+    const auto attached = [&] {
+        QStringList paths;
+        for (const FileSelectedModel& f : pane()->controller().attachedFilesStream().value()) paths << f.path;
+        return paths;
+    };
+    pane()->setComposerText(QStringLiteral("For the first"));
+    pane()->controller().attachFile(pdf);
+
+    page->openRow(1);
+    EXPECT_EQ(pane()->arguments().conversationUuid, QStringLiteral("t2"));
+    EXPECT_EQ(pane()->composerText(), QString());
+    EXPECT_TRUE(attached().isEmpty());
+    pane()->setComposerText(QStringLiteral("For the second"));
+
+    page->openRow(0);
+    EXPECT_EQ(pane()->composerText(), QStringLiteral("For the first"));
+    EXPECT_EQ(attached(), QStringList{pdf});
+    EXPECT_TRUE(pane()->sendEnabled());
+    page->openRow(1);
+    EXPECT_EQ(pane()->composerText(), QStringLiteral("For the second"));
+    ASSERT_TRUE(waitUntil([&] { return paneRealTime->conversation.size() == 1; })) << "the panes left stopped listening";
+
+    // Narrow: the hidden pane holds no conversation, nothing listens.
+    setBodyWidth(679);
+    EXPECT_EQ(pane(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return paneRealTime->conversation.empty(); }));
+    // Wide again: the selected conversation, with its draft.
+    setBodyWidth(900);
+    ASSERT_NE(pane(), nullptr);
+    EXPECT_EQ(pane()->arguments().conversationUuid, QStringLiteral("t2"));
+    EXPECT_EQ(pane()->composerText(), QStringLiteral("For the second"));
+    EXPECT_EQ(paneRealTime->conversation.size(), 1u);
 }
 
 TEST_F(MessagePageTest, LoadingThenEmptyThenRowsFromTheStreams)

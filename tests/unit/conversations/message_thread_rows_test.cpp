@@ -108,6 +108,9 @@ TEST(MessageThreadRows, RowTextsFollowTheThread)
              t.lastMessageText = QStringLiteral("one\r\ntwo\nthree\u2028four");
          },
          "Ann Lee", "one two three four", "", false, none, false, Kind::sms, "AL"},
+        {"a mention shows as its name, as in the conversation",
+         [](MessageThread& t) { t.lastMessageText = QStringLiteral("Hi [@Dana Demo:u1001], see you"); },
+         "Ann Lee", "Hi @Dana Demo, see you", "", false, none, false, Kind::sms, "AL"},
         {"no text: the camera", [](MessageThread& t) { t.lastMessageText.reset(); }, "Ann Lee", "📷", "", false, none,
          false, Kind::sms, "AL"},
         {"empty text: the camera", [](MessageThread& t) { t.lastMessageText = QString(); }, "Ann Lee", "📷", "", false,

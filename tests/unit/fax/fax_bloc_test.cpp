@@ -1,5 +1,7 @@
 #include "fax_fakes.h"
 
+#include "data/global_status/global_status.h"
+
 #include "domain/exceptions/server_exception.h"
 #include "domain/exceptions/socket_exception.h"
 #include "support/current_strings.h"
@@ -204,4 +206,24 @@ TEST_F(FaxBlocTest, AnswersAfterDisposeAreDropped)
     bloc->dispose();
     answerLast(faxesNamed(QStringLiteral("g"), 1, 3));
     EXPECT_TRUE(bloc->receivedFaxStream().isClosed());
+}
+
+// A new fax asked for from outside the page: the controller answers it once
+// and clears it; without the status bus, never.
+TEST(FaxQuickAction, TheNewFaxQuickActionIsReadOnce)
+{
+    auto status = std::make_shared<GlobalStatus>();
+    auto repo = std::make_shared<HeldFaxRepository>();
+    FaxBloC bloc(repo, std::make_shared<SilentLogger>(), status);
+    EXPECT_FALSE(bloc.quickActionActive());
+    status->setNewFaxQuickAction(true);
+    status->setNewMessageQuickAction(true);
+    EXPECT_TRUE(bloc.quickActionActive());
+    EXPECT_FALSE(bloc.quickActionActive());
+    EXPECT_TRUE(status->takeNewMessageQuickAction()) << "the message flag is the conversations page's";
+    status->setNewFaxQuickAction(true);
+    FaxBloC without(repo, std::make_shared<SilentLogger>());
+    EXPECT_FALSE(without.quickActionActive());
+    bloc.dispose();
+    without.dispose();
 }

@@ -12,6 +12,7 @@
 #include "ui/base/input/tx_text_field.h"
 #include "ui/home/desktop_sidebar_profile.h"
 #include "ui/home/side_nav_item.h"
+#include "ui/message/conversation/conversation_composer.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -103,6 +104,16 @@ TEST(OutsideTextTest, OutsideTextShowsAsItIs)
          [](HomeRegistry&, const QString& outside) {
              DesktopRowAction action(DesktopGlyph::close(), outside, [] {});
              return seen(action.toolTip(), Qt::AutoText);
+         }},
+        {"conversation channel tooltip (a channel the service names)",
+         [](HomeRegistry&, const QString& outside) {
+             ChannelSelectorButton button([] {});
+             ConversationChannels::Option option;
+             option.key = QStringLiteral("other");
+             option.label = outside;
+             option.fallback = true;
+             button.setShown(option, false);
+             return seen(button.toolTip(), Qt::AutoText);
          }},
         {"text field error line",
          [](HomeRegistry&, const QString& outside) {

@@ -383,7 +383,9 @@ TEST_F(MessageRepositoryTest, PinsAndMarksOfConversationsNotHeldAnswerFalse)
 
 // --- The unread count
 
-TEST_F(MessageRepositoryTest, TheUnreadCountIsZeroWhenItCannotBeAsked)
+// The service not answering is no news: the last count it gave stays (0
+// before any and after cleanCache); without the role or a domain, 0.
+TEST_F(MessageRepositoryTest, TheUnreadCountKeepsTheLastWhenItCannotBeAsked)
 {
     auto count = [&](std::function<void()> answer) {
         std::optional<int> out;
@@ -393,14 +395,16 @@ TEST_F(MessageRepositoryTest, TheUnreadCountIsZeroWhenItCannotBeAsked)
         return out.value_or(-1);
     };
     EXPECT_EQ(count([&] { api->totals.back().ok(4); }), 4);
-    EXPECT_EQ(count([&] { api->totals.back().fail(serverError(500)); }), 0);
+    EXPECT_EQ(count([&] { api->totals.back().fail(serverError(500)); }), 4);
     EXPECT_EQ(logger->errors.size(), 1);
+    repo->cleanCache();
+    EXPECT_EQ(count([&] { api->totals.back().fail(serverError(500)); }), 0);
     access->texting = false;
     EXPECT_EQ(count({}), 0);
     access->texting = true;
     userDao->domain.reset();
     EXPECT_EQ(count({}), 0);
-    EXPECT_EQ(api->totals.size(), 2u);
+    EXPECT_EQ(api->totals.size(), 3u);
 }
 
 // --- Deleting

@@ -6,6 +6,7 @@
 #include "domain/repository/configs_repository.h"
 #include "domain/repository/message_repository.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "ui/home/home_bloc.h"
 #include "utils/app_utils.h"
 #include "utils/contact_utils.h"
 #include "utils/image_util.h"
@@ -17,6 +18,8 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonValue>
+
+#include <utility>
 
 namespace {
 
@@ -98,25 +101,36 @@ void ConversationBloC::setExternalPhoneNumber(const QString& number)
 
 void ConversationBloC::loadDefaultDestination(std::function<void(std::optional<Destination>)> done)
 {
+    if (destination_) {
+        if (done) done(*destination_);
+        return;
+    }
+    if (done) destinationWaiting_.append(std::move(done));
+    if (destinationAsked_) return;
+    destinationAsked_ = true;
     std::weak_ptr<char> alive = alive_;
-    const auto finish = [done](std::optional<Destination> destination) {
-        if (done) done(std::move(destination));
+    const auto finish = [this](std::optional<Destination> destination, bool answered) {
+        destinationAsked_ = false;
+        // A failed answer is not kept: the next call asks again.
+        if (answered) destination_ = destination;
+        const auto waiting = std::exchange(destinationWaiting_, {});
+        for (const auto& wait : waiting) wait(destination);
     };
     try {
         calls_->getFavoriteDestination([this, alive, finish](Result<std::optional<Destination>> answer) {
             if (!alive.lock()) return;
             if (answer.isError()) {
-                finish(std::nullopt);
+                finish(std::nullopt, false);
                 return;
             }
             const std::optional<Destination>& destination = answer.value();
             if (destination && !destination->destinationUuid.isEmpty())
                 favoriteDestination_ = destination->destinationUuid;
-            finish(destination);
+            finish(destination, true);
         });
     } catch (...) {
         unexpected(QStringLiteral("loadDefaultDestination"));
-        finish(std::nullopt);
+        finish(std::nullopt, false);
     }
 }
 
@@ -206,6 +220,8 @@ void ConversationBloC::initRTSubscriptions()
             const QJsonValue uuid = document.object().value(QStringLiteral("messageUuid"));
             if (uuid.isUndefined() || uuid.isNull()) return;
             if (uuid.isString() && uuid.toString() == QLatin1String("none")) return;
+            // Every open conversation hears every event: only its own reload it.
+            if (!concerns(document.object())) return;
             refreshConversation([this, alive] {
                 if (alive.lock()) changed_ = true;
             });
@@ -213,6 +229,24 @@ void ConversationBloC::initRTSubscriptions()
     } catch (...) {
         logger_->log(QStringLiteral("initRTSubscriptions: ") + AppError::current().describe());
     }
+}
+
+bool ConversationBloC::concerns(const QJsonObject& event) const
+{
+    const QJsonObject thread = event.value(QStringLiteral("eventData")).toObject();
+    QString id = thread.value(QStringLiteral("id")).toString();
+    if (id.isEmpty()) id = event.value(QStringLiteral("conversationUuid")).toString();
+    if (!id.isEmpty() && conversationUuid_) return id == *conversationUuid_;
+    // Without an id to compare: the counterpart's number.
+    QString number;
+    if (!thread.isEmpty()) {
+        number = thread.value(QStringLiteral("externalPhoneNumber")).toString();
+    } else {
+        const bool outbound = event.value(QStringLiteral("messageDirection")).toString() == QLatin1String("outbound");
+        number = event.value(outbound ? QStringLiteral("messageTo") : QStringLiteral("messageFrom")).toString();
+    }
+    const QString mine = HomeBloC::last10(externalPhoneNumber_);
+    return !mine.isEmpty() && HomeBloC::last10(number) == mine;
 }
 
 // ---- loading -------------------------------------------------------------------
@@ -225,7 +259,14 @@ QList<MessageItem> ConversationBloC::getMessagesItems(const QList<Message>& mess
 void ConversationBloC::publishItems()
 {
     try {
-        sinkAdd(items_, getMessagesItems(messages_));
+        QList<MessageItem> items = getMessagesItems(messages_);
+        if (!sendErrors_.empty()) {
+            for (MessageItem& item : items) {
+                const auto it = item.message.id ? sendErrors_.find(*item.message.id) : sendErrors_.end();
+                if (it != sendErrors_.end() && item.message.status == QLatin1String("failed")) item.sendError = it->second;
+            }
+        }
+        sinkAdd(items_, items);
     } catch (...) {
         unexpected(QStringLiteral("getMessagesItems"));
     }
@@ -247,6 +288,21 @@ void ConversationBloC::replaceMessages(const QList<Message>& received)
         kept.append(message);
     }
     QList<Message> merged = received;
+    // The older pages shown stay below the newest page when it reaches
+    // them; a page shorter than a full one is the whole conversation.
+    if (received.size() >= kPageSize && received.last().id) {
+        const QString oldest = *received.last().id;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < messages_.size(); ++i)
+            if (messages_.at(i).id == oldest) at = i;
+        if (at >= 0) {
+            for (qsizetype i = at + 1; i < messages_.size(); ++i) {
+                const Message& older = messages_.at(i);
+                if (older.id && (ids.contains(*older.id) || localCopies_.contains(*older.id))) continue;
+                merged.append(older);
+            }
+        }
+    }
     for (const Message& copy : kept) {
         qsizetype at = 0;
         while (at < merged.size() && merged.at(at).clientDate > copy.clientDate) ++at;
@@ -291,10 +347,8 @@ void ConversationBloC::createConversation(std::function<void(std::optional<QStri
         done(std::nullopt);
     };
     try {
-        calls_->getFavoriteDestination([this, alive, done, fail](Result<std::optional<Destination>> answer) {
+        loadDefaultDestination([this, alive, done, fail](const std::optional<Destination>&) {
             if (!alive.lock()) return;
-            if (!answer.isError() && answer.value() && !answer.value()->destinationUuid.isEmpty())
-                favoriteDestination_ = answer.value()->destinationUuid;
             if (!favoriteDestination_) {
                 fail(QStringLiteral("no favourite texting number"));
                 return;
@@ -386,29 +440,51 @@ void ConversationBloC::getConversationMessages(std::function<void()> done)
 
 void ConversationBloC::refreshConversation(std::function<void()> done)
 {
-    const auto finish = [done] {
-        if (done) done();
-    };
     if (!conversationUuid_) {
-        finish();
+        if (done) done();
         return;
     }
+    if (reloading_) {
+        // One more after the reload on its way covers every ask meanwhile.
+        reloadAgain_ = true;
+        if (done) reloadAgainDone_.append(std::move(done));
+        return;
+    }
+    if (done) reloadDone_.append(std::move(done));
+    reload();
+}
+
+void ConversationBloC::reload()
+{
+    reloading_ = true;
     std::weak_ptr<char> alive = alive_;
     try {
         messages_repo_->getMessagesFromConversation(*conversationUuid_, MessagePageQuery(),
-                                                    [this, alive, finish](Result<QList<Message>> answer) {
+                                                    [this, alive](Result<QList<Message>> answer) {
                                                         if (!alive.lock()) return;
                                                         if (answer.isError()) onError(answer.getError());
                                                         else if (!answer.value().isEmpty()) {
                                                             replaceMessages(answer.value());
                                                             publishItems();
                                                         }
-                                                        finish();
+                                                        finishReload();
                                                     });
     } catch (...) {
         unexpected(QStringLiteral("refreshConversation"));
-        finish();
+        finishReload();
     }
+}
+
+void ConversationBloC::finishReload()
+{
+    reloading_ = false;
+    const auto done = std::exchange(reloadDone_, {});
+    if (reloadAgain_) {
+        reloadAgain_ = false;
+        reloadDone_ = std::exchange(reloadAgainDone_, {});
+        reload();
+    }
+    for (const auto& d : done) d();
 }
 
 // ---- sending -------------------------------------------------------------------
@@ -475,6 +551,7 @@ void ConversationBloC::serverSend(const QString& channelKey, const QString& text
                                   const QString& localNumberUuid, const QString& localId, const QStringList& files)
 {
     std::weak_ptr<char> alive = alive_;
+    if (!localId.isEmpty()) retries_[localId] = Outgoing{channelKey, text, conversationUuid, localNumberUuid, files};
     try {
         copies_->sending(files);
         messages_repo_->sendMessageSms(
@@ -485,7 +562,13 @@ void ConversationBloC::serverSend(const QString& channelKey, const QString& text
                 copies->finished(files, !answer.isError());
                 if (!alive.lock()) return;
                 const bool sent = !answer.isError();
-                if (!sent) logger_->log(QStringLiteral("sendMessageSms: ") + answer.getError().describe());
+                if (!sent) {
+                    logger_->log(QStringLiteral("sendMessageSms: ") + answer.getError().describe());
+                    // The copy says why; a silent failure still says it failed.
+                    QString why = getResponseError(answer.getError());
+                    if (why.isEmpty()) why = strings().internalServerError();
+                    sendErrors_[localId] = why;
+                }
                 for (Message& message : messages_) {
                     if (message.id != localId) continue;
                     // The service's own copy, loaded meanwhile, keeps its status.
@@ -494,13 +577,38 @@ void ConversationBloC::serverSend(const QString& channelKey, const QString& text
                     break;
                 }
                 // A sent copy is the service's now; a failed one stays shown.
-                if (sent) localCopies_.erase(localId);
+                if (sent) {
+                    localCopies_.erase(localId);
+                    retries_.erase(localId);
+                    sendErrors_.erase(localId);
+                }
                 publishItems();
             });
     } catch (...) {
         copies_->finished(files, false);
         unexpected(QStringLiteral("sendMessageSms"));
     }
+}
+
+void ConversationBloC::retrySend(const QString& localId)
+{
+    const auto it = retries_.find(localId);
+    if (it == retries_.end()) return;
+    const Outgoing outgoing = it->second;
+    bool shown = false;
+    for (Message& message : messages_) {
+        if (message.id != localId) continue;
+        if (message.status != QLatin1String("failed")) return;
+        message.status = QStringLiteral("local_sending");
+        shown = true;
+        break;
+    }
+    if (!shown) return;
+    sendErrors_.erase(localId);
+    localCopies_.insert(localId);
+    publishItems();
+    serverSend(outgoing.channelKey, outgoing.text, outgoing.conversationUuid, outgoing.localNumberUuid, localId,
+               outgoing.files);
 }
 
 void ConversationBloC::setNewMessage(const Message& message)
@@ -573,6 +681,52 @@ void ConversationBloC::deleteAttach()
     }
 }
 
+// ---- the draft -----------------------------------------------------------------
+
+QString ConversationBloC::draftKey() const
+{
+    if (conversationUuid_ && !conversationUuid_->isEmpty()) return *conversationUuid_;
+    return externalPhoneNumber_.isEmpty() ? QString() : QStringLiteral("number:") + externalPhoneNumber_;
+}
+
+QString ConversationBloC::restoreDraft()
+{
+    draftRestored_ = true;
+    std::optional<ConversationDraft> draft;
+    try {
+        draft = messages_repo_->draftOf(draftKey());
+        if (!draft && conversationUuid_ && !externalPhoneNumber_.isEmpty())
+            draft = messages_repo_->draftOf(QStringLiteral("number:") + externalPhoneNumber_);
+    } catch (...) {
+        unexpected(QStringLiteral("restoreDraft"));
+    }
+    if (!draft) return QString();
+    // A file gone since it was picked is not offered again.
+    QList<FileSelectedModel> files;
+    for (const QString& path : draft->files)
+        if (QFileInfo::exists(path)) files.append(FileSelectedModel(path));
+    if (!files.isEmpty()) sinkAdd(attachedFiles_, files);
+    draftText_ = draft->text;
+    return draft->text;
+}
+
+void ConversationBloC::keepDraft()
+{
+    if (!draftRestored_) return;
+    ConversationDraft draft;
+    draft.text = draftText_;
+    for (const FileSelectedModel& file : attachedFiles_.value()) draft.files << file.path;
+    try {
+        // Kept under the conversation's id once it has one; the number's
+        // draft, taken up by it, goes.
+        if (conversationUuid_ && !externalPhoneNumber_.isEmpty())
+            messages_repo_->keepDraft(QStringLiteral("number:") + externalPhoneNumber_, ConversationDraft());
+        messages_repo_->keepDraft(draftKey(), draft);
+    } catch (...) {
+        logger_->log(QStringLiteral("keepDraft: ") + AppError::current().describe());
+    }
+}
+
 // ---- messages, the contact, the number -------------------------------------------
 
 void ConversationBloC::deleteMessage(const Message& message, std::function<void()> done)
@@ -591,12 +745,18 @@ void ConversationBloC::deleteMessage(const Message& message, std::function<void(
         finish();
     };
     try {
-        messages_repo_->deleteMessage({*message.id}, [this, alive, end](Result<bool> answer) {
+        const QString id = *message.id;
+        messages_repo_->deleteMessage({id}, [this, alive, end, id](Result<bool> answer) {
             if (!alive.lock()) return;
             if (answer.isError()) {
                 onError(answer.getError());
                 end();
                 return;
+            }
+            // The older pages shown stay: the deleted message leaves them too.
+            if (answer.value()) {
+                messages_.removeIf([&id](const Message& m) { return m.id == id; });
+                publishItems();
             }
             refreshConversation(end);
         });
@@ -629,6 +789,7 @@ void ConversationBloC::dispose()
 {
     if (disposed_) return;
     disposed_ = true;
+    keepDraft();
     alive_.reset();
     disposeLoadingBloC();
     disposeErrorHandlerBloC();

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,15 +41,17 @@ class QWidget;
 // messages (the cached copy, then the newest 50, then older pages of 50 with
 // duplicates dropped by id; the conversation is created on the service when
 // the screen opened without one), a reload of the newest 50 on each
-// real-time event that names a message, the rows (MessageItem), sending
+// real-time event of this conversation, the rows (MessageItem), sending
 // (the channel's checks, a local copy shown at once, then the upload and the
-// post in the background, the copy marked "sent" or "failed"), the pending
-// attachments, deleting a message, the number's business contact, the number
-// copy and the call actions.
+// post in the background, the copy marked "sent" or "failed" with the
+// reason, and sent again on request), the pending attachments and the
+// conversation's draft, deleting a message, the number's business contact,
+// the number copy and the call actions.
 //
 // Local copies of messages still being sent, and those whose send failed,
 // stay in the list when a reload replaces it (merged by id): the service's
-// copy of the same id takes their place once it has one.
+// copy of the same id takes their place once it has one. A reload replaces
+// the newest messages it brings and keeps the older pages shown below them.
 class ConversationBloC : public BaseBloC, public LoadingBloC, public ErrorHandlerBloC {
 public:
     using Clipboard = std::function<void(const QString& text)>;
@@ -79,7 +82,9 @@ public:
     // --- Opening
 
     // The domain's favourite texting number (none on an error answer, or
-    // when the service names none); its uuid is kept for sending.
+    // when the service names none); its uuid is kept for sending. Asked of
+    // the service once: calls while it is asked wait for that answer, later
+    // ones get it at once (a failed answer is asked again).
     void loadDefaultDestination(std::function<void(std::optional<Destination>)> done = nullptr);
     void checkCampaignApprovalStatus();
     void checkProviderAuthStatus();
@@ -96,8 +101,14 @@ public:
     // The newest 50 the first time (creating the conversation when there is
     // none), then the next older page each time.
     void getConversationMessages(std::function<void()> done = nullptr);
-    // The newest 50 again; older pages loaded before are dropped.
+    // The newest 50 again, merged into the list: they replace what the list
+    // held of that range; older pages loaded before stay (unless the newest
+    // page is the whole conversation, or no longer reaches them). Reloads
+    // asked while one runs are merged into one more after it.
     void refreshConversation(std::function<void()> done = nullptr);
+    // Whether a real-time event (its decoded data) concerns this
+    // conversation: the conversation it names, else its counterpart number.
+    bool concerns(const QJsonObject& event) const;
     // The rows of `messages` (newest first).
     QList<MessageItem> getMessagesItems(const QList<Message>& messages) const;
     const QList<Message>& messages() const { return messages_; }
@@ -110,6 +121,21 @@ public:
     bool sendNewSms(const QString& channelKey, const std::optional<QString>& contactId, const QString& text);
     // Shows `message` at the newest end.
     void setNewMessage(const Message& message);
+    // Sends a failed local copy again, as it was (same text, channel and
+    // attachments); nothing for another message.
+    void retrySend(const QString& localId);
+    bool canRetry(const QString& localId) const { return retries_.contains(localId); }
+
+    // --- The draft: the text typed and the attachments picked, kept for the
+    // conversation until sent or the client quits.
+
+    // The text typed now (the screen tells each change).
+    void setDraftText(const QString& text) { draftText_ = text; }
+    // The draft kept for this conversation: its attachments are pending
+    // again and its text is answered for the composer. From then on the
+    // draft is kept when the controller is disposed, or by keepDraft().
+    QString restoreDraft();
+    void keepDraft();
 
     // --- Attachments
 
@@ -178,6 +204,10 @@ public:
 
 private:
     void createConversation(std::function<void(std::optional<QString>)> done);
+    void reload();
+    void finishReload();
+    // Where this conversation's draft is kept: its id, else its number.
+    QString draftKey() const;
     void serverSend(const QString& channelKey, const QString& text, const QString& conversationUuid,
                     const QString& localNumberUuid, const QString& localId, const QStringList& files);
     // Replaces the list with `received` (the service's newest), keeping the
@@ -213,6 +243,25 @@ private:
     std::set<QString> localCopies_;
     // The prepared picture copies picked here and not yet removed.
     std::shared_ptr<PreparedCopies> copies_ = std::make_shared<PreparedCopies>();
+    // What each local copy sent, for a retry, until the service has it.
+    struct Outgoing {
+        QString channelKey, text, conversationUuid, localNumberUuid;
+        QStringList files;
+    };
+    std::map<QString, Outgoing> retries_;
+    // Why a local copy could not be sent, by its id.
+    std::map<QString, QString> sendErrors_;
+    // The favourite number's answer: asked, and those waiting for it.
+    bool destinationAsked_ = false;
+    std::optional<std::optional<Destination>> destination_;
+    QList<std::function<void(std::optional<Destination>)>> destinationWaiting_;
+    // One reload at a time; one more after it collects the asks meanwhile.
+    bool reloading_ = false;
+    bool reloadAgain_ = false;
+    QList<std::function<void()>> reloadDone_;
+    QList<std::function<void()>> reloadAgainDone_;
+    QString draftText_;
+    bool draftRestored_ = false;
     bool subscribed_ = false;
     quint64 listener_ = 0;  // our real-time listener, while subscribed_
     bool disposed_ = false;

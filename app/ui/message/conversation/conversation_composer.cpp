@@ -7,6 +7,7 @@
 #include "ui/contacts/contact_glyphs.h"
 #include "ui/message/conversation/conversation_glyphs.h"
 #include "ui/message/message_channel_icon.h"
+#include "utils/plain_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -138,7 +139,8 @@ void ChannelSelectorButton::setShown(const ConversationChannels::Option& option,
     shown_ = option;
     choice_ = choice;
     setCursor(choice ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setToolTip(option.label);
+    // The label of an unknown channel is the service's own text.
+    setToolTip(PlainText::toolTip(option.label));
     update();
 }
 

@@ -200,7 +200,9 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
              if (self) self->send();
          },
          [self] {
-             if (self) self->updateSendEnabled();
+             if (!self) return;
+             self->bloc->setDraftText(self->composerText());
+             self->updateSendEnabled();
          }},
         bottom_);
     bottomColumn->addWidget(composer_);
@@ -270,6 +272,9 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
          },
          [self] {
              if (self) self->list_->setSelectable(true);
+         },
+         [self](const Message& message) {
+             if (self && message.id) self->bloc->retrySend(*message.id);
          }},
         bloc->access().canRemoveTexting(), this);
     loadingLayer_ = new FullScreenLoading(this);
@@ -328,6 +333,8 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
         AppToast::showToast(strings().endOfConversation(), options);
     });
     bloc->initRTSubscriptions();
+    // What was typed and picked here before, and not sent.
+    if (const QString draft = bloc->restoreDraft(); !draft.isEmpty()) setComposerText(draft);
 
     std::weak_ptr<ConversationBloC> weak = bloc;
     const auto loadMessages = [weak] {

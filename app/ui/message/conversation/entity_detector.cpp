@@ -1,5 +1,6 @@
 #include "ui/message/conversation/entity_detector.h"
 
+#include "ui/message/conversation/parsed_text_span.h"
 #include "utils/app_utils.h"
 
 #include <algorithm>
@@ -75,6 +76,13 @@ QList<Entity> EntityDetector::detectEntities(const QString& text)
     QList<Entity> entities = computeEntities(text);
     cache.put(text, entities);
     return entities;
+}
+
+QString EntityDetector::shownText(const QString& text)
+{
+    QString shown;
+    for (const ParsedTextSpan& span : ParsedTextSpan::fromEntities(text, detectEntities(text))) shown += span.text;
+    return shown;
 }
 
 QList<Entity> EntityDetector::computeEntities(const QString& text)

@@ -19,6 +19,8 @@ public:
     // The ordered, non-overlapping entities of `text`, through the cache.
     // A text over kMaxLength units has none and is not cached.
     static QList<Entity> detectEntities(const QString& text);
+    // The text as a message's row shows it: each mention as its "@" name.
+    static QString shownText(const QString& text);
     // The detection itself: every candidate of every pattern, sorted by
     // start (then kind: mention, e-mail, web address, street address,
     // phone; then the longer first), the earliest kept on an overlap.

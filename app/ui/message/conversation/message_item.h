@@ -18,6 +18,9 @@ struct MessageItem {
     bool showDateHeader = false;
     // "Today", or the day as "MMM dd, yyyy".
     QString dateLabel;
+    // Why the user's own message could not be sent (its status "failed");
+    // empty otherwise.
+    QString sendError;
 
     // The user's own message ("outbound"). A message without a direction is
     // an inbound one.

@@ -121,6 +121,16 @@ QString mediaLabel(const Media& media)
     return name.isEmpty() ? media.type : name;
 }
 
+// The line under the time: "Not Delivered" (with the reason when the
+// user's message could not be sent) or "Scheduled"; empty for none.
+QString noticeOf(const MessageItem& item)
+{
+    if (!item.sendError.isEmpty()) return strings().notDelivery() + QStringLiteral(": ") + item.sendError;
+    if (item.message.status == QLatin1String("3")) return strings().notDelivery();
+    if (item.message.scheduled) return strings().scheduled();
+    return QString();
+}
+
 }  // namespace
 
 QFont MessageRowPainter::textFont()
@@ -289,11 +299,9 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
     g.footer = QRect(0, cy, footerW, footerH);
     cy += footerH;
     contentW = std::max(contentW, footerW);
-    const bool notDelivered = m.status == QLatin1String("3");
-    if (notDelivered || m.scheduled) {
+    if (const QString label = noticeOf(item); !label.isEmpty()) {
         const QFontMetrics metrics(noticeFont());
-        const QString label = notDelivered ? strings().notDelivery() : strings().scheduled();
-        const int w = kNoticeIcon + 4 + metrics.horizontalAdvance(label);
+        const int w = std::min(inner, kNoticeIcon + 4 + metrics.horizontalAdvance(label));
         g.notice = QRect(0, cy + 2, w, std::max(kNoticeIcon, metrics.height()));
         cy += g.notice.height() + 2;
         contentW = std::max(contentW, w);
@@ -440,14 +448,20 @@ void MessageRowPainter::paint(QPainter& p, const MessageItem& item, const Messag
         p.drawText(timeBox, Qt::AlignRight | Qt::AlignVCenter, desktopMessageTime(context, m.clientDate));
     }
     if (!g.notice.isNull()) {
-        const bool notDelivered = m.status == QLatin1String("3");
-        const QColor color = notDelivered ? c.error : c.warning;
-        const DesktopGlyph glyph = notDelivered ? ConversationGlyphs::errorMark() : ConversationGlyphs::clock();
+        const bool failed = m.status == QLatin1String("3") || !item.sendError.isEmpty();
+        const QColor color = failed ? c.error : c.warning;
+        const DesktopGlyph glyph = failed ? ConversationGlyphs::errorMark() : ConversationGlyphs::clock();
         glyph.paint(p, QRectF(g.notice.left(), g.notice.center().y() - kNoticeIcon / 2.0, kNoticeIcon, kNoticeIcon), color);
         p.setPen(color);
         p.setFont(noticeFont());
-        p.drawText(g.notice.adjusted(kNoticeIcon + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   notDelivered ? strings().notDelivery() : strings().scheduled());
+        const QRect box = g.notice.adjusted(kNoticeIcon + 4, 0, 0, 0);
+        // Cut only where the bubble's width cut the line when it was measured.
+        const QString label = noticeOf(item);
+        const QFontMetrics metrics(noticeFont());
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                   metrics.horizontalAdvance(label) > box.width()
+                       ? metrics.elidedText(label, Qt::ElideRight, box.width())
+                       : label);
     }
     p.restore();
 }

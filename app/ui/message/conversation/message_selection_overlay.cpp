@@ -4,9 +4,11 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/kit_font.h"
 #include "ui/message/conversation/conversation_glyphs.h"
+#include "ui/message/conversation/entity_detector.h"
 #include "ui/message/conversation/message_media_tiles.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +36,7 @@ MessageSelectionOverlay::MessageSelectionOverlay(Hooks hooks, bool canRemove, QW
     selectable_->setFont(MessageRowPainter::textFont());
     selectable_->setCursor(Qt::IBeamCursor);
     selectable_->hide();
+    setFocusPolicy(Qt::StrongFocus);
     hide();
 }
 
@@ -52,6 +55,7 @@ void MessageSelectionOverlay::setSelected(const MessageItem& item)
     setGeometry(parentWidget()->rect());
     show();
     raise();
+    setFocus();
     relayout();
 }
 
@@ -59,7 +63,9 @@ QList<MessageSelectionOverlay::Action> MessageSelectionOverlay::actions() const
 {
     if (!selected_ || selectTextMode_) return {};
     if (deleteConfirm_ && canRemove_) return {Action::confirmDelete};
-    QList<Action> out{Action::copyText};
+    QList<Action> out;
+    if (!selected_->sendError.isEmpty() && hooks_.retry) out.append(Action::retry);
+    out.append(Action::copyText);
     if (!selected_->message.messageText.value_or(QString()).isEmpty()) out.append(Action::selectText);
     if (canRemove_) out.append(Action::deleteMessage);
     return out;
@@ -80,8 +86,14 @@ void MessageSelectionOverlay::run(Action action)
 {
     if (!selected_) return;
     switch (action) {
+    case Action::retry: {
+        const Message message = selected_->message;
+        dismiss();
+        if (hooks_.retry) hooks_.retry(message);
+        break;
+    }
     case Action::copyText: {
-        const QString text = selected_->message.messageText.value_or(QString());
+        const QString text = EntityDetector::shownText(selected_->message.messageText.value_or(QString()));
         if (!text.isEmpty()) {
             if (hooks_.copy) hooks_.copy(text);
             dismiss();
@@ -115,7 +127,7 @@ void MessageSelectionOverlay::relayout()
     const int card = selectTextMode_ ? 0 : int(actions().size()) * kActionHeight + 16 + 8;
     rowTop_ = std::max(8, (height() - geometry_.height - card) / 2);
     if (selectTextMode_) {
-        selectable_->setText(selected_->message.messageText.value_or(QString()));
+        selectable_->setText(selectableText());
         selectable_->setGeometry(geometry_.text.translated(0, rowTop_).adjusted(0, 0, 2, 0));
         selectable_->show();
         selectable_->setFocus();
@@ -135,6 +147,11 @@ void MessageSelectionOverlay::relayout()
         tiles_.reset();
     }
     update();
+}
+
+QString MessageSelectionOverlay::selectableText() const
+{
+    return selected_ ? EntityDetector::shownText(selected_->message.messageText.value_or(QString())) : QString();
 }
 
 QRect MessageSelectionOverlay::cardRect() const
@@ -200,6 +217,10 @@ void MessageSelectionOverlay::paintEvent(QPaintEvent*)
             label = strings().deleteMessageConfirmation();
             color = c.error;
             break;
+        case Action::retry:
+            glyph = ConversationGlyphs::send();
+            label = strings().send();
+            break;
         }
         glyph.paint(p, QRectF(r.left() + 14, r.center().y() - 10, 20, 20), color);
         p.setPen(color);
@@ -228,6 +249,15 @@ void MessageSelectionOverlay::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+void MessageSelectionOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && selected_) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MessageSelectionOverlay::changeEvent(QEvent* event)

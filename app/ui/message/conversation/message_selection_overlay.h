@@ -14,13 +14,15 @@ class QLabel;
 
 // Over the conversation screen while a message is selected (a press held on
 // it, or its context menu): the message as the list draws it and a card of
-// actions, "Copy Text", "Select Text" (with text) and "Delete Message" (with
-// the right to remove messages), the last asking "Delete Confirmation"
-// first. A click beside them closes it. The message's attachments are live
+// actions, "Send" again (for the user's message that could not be sent), "Copy
+// Text", "Select Text" (with text) and "Delete Message" (with the right to
+// remove messages), the last asking "Delete Confirmation" first. A click
+// beside them, or Escape, closes it. The text is copied and selected as the
+// row shows it (a mention as its name). The message's attachments are live
 // tiles here too.
 class MessageSelectionOverlay : public QWidget {
 public:
-    enum class Action { copyText, selectText, deleteMessage, confirmDelete };
+    enum class Action { copyText, selectText, deleteMessage, confirmDelete, retry };
 
     struct Hooks {
         // Puts text on the clipboard.
@@ -29,6 +31,8 @@ public:
         std::function<void()> nothingToCopy;
         std::function<void(const Message&)> remove;
         std::function<void()> closed;
+        // Sends a failed message again.
+        std::function<void(const Message&)> retry;
     };
 
     MessageSelectionOverlay(Hooks hooks, bool canRemove, QWidget* parent);
@@ -38,6 +42,8 @@ public:
     const std::optional<MessageItem>& selected() const { return selected_; }
     bool deleteConfirm() const { return deleteConfirm_; }
     bool selectTextMode() const { return selectTextMode_; }
+    // The text selectable in select-text mode, as it is shown.
+    QString selectableText() const;
     // The card's actions as shown now.
     QList<Action> actions() const;
     void run(Action action);
@@ -48,6 +54,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void relayout();
