@@ -2,6 +2,11 @@
 
 #include "utils/image_util.h"
 
+void PreparedCopies::release(const QString& path)
+{
+    owned_.erase(path);
+}
+
 void PreparedCopies::own(const QString& path)
 {
     if (!ImageUtil::isPrepared(path)) return;

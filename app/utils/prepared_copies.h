@@ -18,6 +18,9 @@ public:
     // Owns `path` from now on, when it is a prepared copy.
     void own(const QString& path);
     bool owns(const QString& path) const { return owned_.count(path) > 0; }
+    // Hands `path` on without removing it (a draft kept for later holds it);
+    // whoever takes it up owns it again.
+    void release(const QString& path);
     // The user dropped `path` before sending: removed now, unless it is
     // being sent.
     void drop(const QString& path);

@@ -808,6 +808,28 @@ TEST_F(PreparedPictureTest, ACopyGoesWhenItIsNoLongerNeeded)
     }
 }
 
+// A picked picture kept in a conversation's draft outlives its screen: the
+// draft holds its prepared copy until the message carrying it is sent.
+TEST_F(PreparedPictureTest, ADraftKeepsItsPreparedCopyUntilItIsSent)
+{
+    const QString red = picture(first, Qt::red);
+    auto b = another();
+    b->restoreDraft();
+    b->attachFile(red);
+    const QString copy = b->attachedFilesStream().value().last().path;
+    b->dispose();
+    EXPECT_TRUE(QFileInfo::exists(copy)) << "the draft still offers it";
+
+    auto again = another();
+    again->restoreDraft();
+    ASSERT_EQ(again->attachedFilesStream().value().size(), 1);
+    EXPECT_EQ(again->attachedFilesStream().value().first().path, copy);
+    ASSERT_TRUE(again->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("x")));
+    sendOk();
+    again->dispose();
+    EXPECT_EQ(leftOver(), QStringList());
+}
+
 // ---- deleting, the number, the contact -----------------------------------------------
 
 TEST_F(ConversationBloCTest, DeletingReloadsEvenWhenNothingWasDeleted)

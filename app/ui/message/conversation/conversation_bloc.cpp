@@ -703,8 +703,11 @@ QString ConversationBloC::restoreDraft()
     if (!draft) return QString();
     // A file gone since it was picked is not offered again.
     QList<FileSelectedModel> files;
-    for (const QString& path : draft->files)
-        if (QFileInfo::exists(path)) files.append(FileSelectedModel(path));
+    for (const QString& path : draft->files) {
+        if (!QFileInfo::exists(path)) continue;
+        files.append(FileSelectedModel(path));
+        copies_->own(path);
+    }
     if (!files.isEmpty()) sinkAdd(attachedFiles_, files);
     draftText_ = draft->text;
     return draft->text;
@@ -716,6 +719,8 @@ void ConversationBloC::keepDraft()
     ConversationDraft draft;
     draft.text = draftText_;
     for (const FileSelectedModel& file : attachedFiles_.value()) draft.files << file.path;
+    // The draft holds its prepared copies now: closing here leaves them.
+    for (const QString& path : draft.files) copies_->release(path);
     try {
         // Kept under the conversation's id once it has one; the number's
         // draft, taken up by it, goes.
