@@ -266,6 +266,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::mediaTimedOut, u"The download took too long and was stopped. Please try again later"},
     {StringKey::saveCopyAction, u"Save a copy as…"},
     {StringKey::showInFolderAction, u"Show in folder"},
+    {StringKey::retryAction, u"Retry"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Fax configuration"},
     {StringKey::faxAddFile, u"Add file"},

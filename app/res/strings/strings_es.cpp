@@ -266,6 +266,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::mediaTimedOut, u"La descarga tardó demasiado y se detuvo. Inténtelo de nuevo más tarde"},
     {StringKey::saveCopyAction, u"Guardar una copia como…"},
     {StringKey::showInFolderAction, u"Mostrar en la carpeta"},
+    {StringKey::retryAction, u"Reintentar"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Configuración de fax"},
     {StringKey::faxAddFile, u"Agregar archivo"},

@@ -87,7 +87,9 @@ bool MessageBloC::hasListAccess() const
 
 MessageThreadItem MessageBloC::makeItem(const MessageThread& thread, int index) const
 {
-    return MessageThreadItem{thread, index, false};
+    MessageThreadItem item{thread, index, false};
+    if (shownId_ && thread.id == shownId_) item.thread.totalUnread = 0;
+    return item;
 }
 
 bool MessageBloC::showsModel(const MessageThread& thread) const

@@ -106,6 +106,10 @@ public:
     // mark is cleared) in the rows, without telling the service; the row
     // as it now is, or none when nothing changed.
     std::optional<MessageThreadItem> threadOpened(const MessageThreadItem& item);
+    // The conversation the user has open now (none when closed). Its
+    // messages are read as they arrive: a list answered before the open
+    // conversation fetched them still shows it without unread messages.
+    void conversationShown(const std::optional<QString>& id) { shownId_ = id; }
     // Deletes the conversation on the service, then loads the first page
     // again; after the last conversation went, the rows are empty.
     void deleteThread(const MessageThread& thread);
@@ -183,6 +187,7 @@ private:
     bool exhausted_ = false;
     // Conversations whose unread mark is on its way to the service.
     std::set<QString> marking_;
+    std::optional<QString> shownId_;
     QList<MessageThreadItem> held_;
     Subscription holding_;
     BehaviorSubject<std::optional<QString>> campaign_;

@@ -302,6 +302,7 @@ void MessagePage::showDetail()
     // Only a pane in view holds a conversation: a hidden one would stay
     // subscribed and reloading for nothing. Its draft is kept meanwhile.
     const bool shown = wide_ && selected_;
+    bloc->conversationShown(shown ? id : std::nullopt);
     if (shown && conversation_ && id && conversation_->arguments().thread && conversation_->arguments().thread->id == id)
         return;
     if (conversation_) {
@@ -374,6 +375,7 @@ void MessagePage::openRow(int row)
     args.conversationUuid = item.thread.id.value_or(QString());
     args.id = QString();
     args.thread = item.thread;
+    bloc->conversationShown(item.thread.id);
     pushConversation(new ConversationPage(std::move(args)));
 }
 
@@ -406,6 +408,7 @@ void MessagePage::pushConversation(QWidget* page)
     QPointer<MessagePage> self(this);
     NavigationUtils::push(this, page, [self](const QVariant& changed) {
         if (!self) return;
+        self->bloc->conversationShown(std::nullopt);
         if (changed.toBool()) self->bloc->refreshMessageConversationEntries();
         self->bloc->refreshUnreadCount();
     });

@@ -365,6 +365,28 @@ TEST_F(MessageBloCTest, OpeningARowClearsItsUnreadStateWithoutTheService)
     EXPECT_EQ(repo->markedUnread, QStringList{"b"});
 }
 
+// The open conversation fetches its messages, which reads them, on the same
+// event that reloads the list: whichever answers first, the open one shows
+// no unread messages; another keeps its count, and a closed one shows the
+// service's count again.
+TEST_F(MessageBloCTest, TheOpenConversationShowsNoUnreadMessagesWhateverAnswersFirst)
+{
+    showFirstPage({"a", "b"});
+    bloc->conversationShown(QStringLiteral("a"));
+    const auto refreshWith = [&](int unreadA, int unreadB) {
+        bloc->refreshMessageConversationEntries();
+        repo->answerOldest(Result<Threads>::success(
+            Threads{conversation(QStringLiteral("a"), false, unreadA), conversation(QStringLiteral("b"), false, unreadB)}));
+    };
+    refreshWith(2, 1);
+    EXPECT_EQ(row(QStringLiteral("a")).thread.totalUnread, 0);
+    EXPECT_EQ(row(QStringLiteral("b")).thread.totalUnread, 1);
+
+    bloc->conversationShown(std::nullopt);
+    refreshWith(2, 1);
+    EXPECT_EQ(row(QStringLiteral("a")).thread.totalUnread, 2);
+}
+
 TEST_F(MessageBloCTest, PinningPublishesTheRepositorysWholeList)
 {
     showFirstPage({"x"});

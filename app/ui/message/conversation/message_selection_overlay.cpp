@@ -219,7 +219,7 @@ void MessageSelectionOverlay::paintEvent(QPaintEvent*)
             break;
         case Action::retry:
             glyph = ConversationGlyphs::send();
-            label = strings().send();
+            label = strings().retryAction();
             break;
         }
         glyph.paint(p, QRectF(r.left() + 14, r.center().y() - 10, 20, 20), color);
