@@ -369,7 +369,7 @@ def list_conversations(request, domain):
         before = _parse_iso(before_text)
     with STATE().lock:
         data = _of(request.session)
-        listed = sorted(data["conversations"], key=lambda c: (bool(c.get("pinedAt")), _sort_date(c), str(c.get("id"))),
+        listed = sorted(data["conversations"], key=lambda c: (_parse_iso(c.get("pinedAt")) is not None, _sort_date(c), str(c.get("id"))),
                         reverse=True)
         listed = [c for c in listed if _matches(c, term)
                   and (status is None or (c.get("totalUnread") or 0) > 0)

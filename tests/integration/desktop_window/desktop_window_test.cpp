@@ -235,7 +235,7 @@ TEST(DesktopWindowChild, QuitClickedInTheTrayMenu)
 // tray's quit is chosen (the program must end).
 TEST(DesktopWindowChild, HostProgramCloseThenQuit)
 {
-    if (!isChildTestRun()) GTEST_SKIP() << "child only";
+    QUORVIX_CHILD_ONLY();
     const int rc = HostProgram::run(*qobject_cast<QApplication*>(QCoreApplication::instance()), [](MainWindow* window) {
         endIfStillRunningAfterFiveSeconds();
         QTimer::singleShot(0, window, [window] {

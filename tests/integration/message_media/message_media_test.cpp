@@ -124,7 +124,8 @@ TEST_F(MessageMediaTest, PicturesDocumentsClipsAndCardsDownloadOnceShowAndOpen)
     ASSERT_TRUE(waitUntil([&] {
         return pictureTile->tile() == Tile::picture && pdfTile->tile() == Tile::pdf && cardTile->tile() == Tile::contact;
     }, 20000));
-    EXPECT_TRUE(pictureTile->pictureDecoded());
+    // Pictures are decoded away from the UI thread: the tile shows it once done.
+    EXPECT_TRUE(waitUntil([&] { return pictureTile->pictureDecoded(); }, 20000));
     EXPECT_EQ(pictureTile->size(), QSize(200, 200));
     EXPECT_EQ(clipTile->tile(), Tile::action);
     EXPECT_FALSE(clipTile->model().has_value());
@@ -143,6 +144,7 @@ TEST_F(MessageMediaTest, PicturesDocumentsClipsAndCardsDownloadOnceShowAndOpen)
     pictureTile->tap();
     auto* viewer = nav.findChild<PhotoViewWidget*>();
     ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !viewer->view()->image().isNull(); }, 20000));
     EXPECT_EQ(viewer->view()->image().width(), 480);
 
     for (const QString& name : names) {

@@ -228,7 +228,10 @@ TEST_F(ConversationAgainstServiceTest, FromTheListTextAndAPictureGoOutTheDemoAns
     page->selectionOverlay()->run(A::confirmDelete);
     ASSERT_TRUE(waitUntil([&] { return texts(page).count(QString::fromUtf8(kDemoReply)) == 1; }, kConversationMs));
     for (const MessageItem& item : page->list()->items()) EXPECT_NE(item.message.id, reply.message.id);
-    EXPECT_FALSE(page->controller().fullScreenLoadingStream().value());
+    // The deleted message leaves at once; the loading layer goes once the
+    // conversation was loaded again.
+    EXPECT_TRUE(waitUntil([&] { return !page->controller().fullScreenLoadingStream().value(); }, kConversationMs));
+    for (const MessageItem& item : page->list()->items()) EXPECT_NE(item.message.id, reply.message.id);
 }
 
 TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOlderPagesLoadToTheOldest)
@@ -373,12 +376,13 @@ TEST_F(ConversationAgainstServiceTest, RefusalsOfTheServiceAreSaidOnTheMessageAn
 
 TEST_F(ConversationAgainstServiceTest, AChecksOrACreationsRefusalIsSaidOnceAndKeepsTheText)
 {
-    openHome();
     // The time-out check cannot answer: nothing is refused for it, the
-    // message goes out.
+    // message goes out. (Asked before the list opens: a pinned WhatsApp
+    // conversation heading the list may be shown at once.)
     controlCall("POST", ApiRoute("/_test/conversations/fault"),
                 {{QStringLiteral("token"), accessToken}, {QStringLiteral("endpoint"), QStringLiteral("check-timeout")},
-                 {QStringLiteral("status"), 500}, {QStringLiteral("times"), 5}});
+                 {QStringLiteral("status"), 500}, {QStringLiteral("times"), 100}});
+    openHome();
     list->openRow(rowOf("cv-wa-0002"));
     ConversationPage* page = list->conversationPane();
     ASSERT_NE(page, nullptr);

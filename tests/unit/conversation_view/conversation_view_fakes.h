@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,18 @@ public:
     };
     std::deque<Load> loads;
     std::deque<Send> sends;
+    // Drafts as the repository keeps them for the process.
+    std::map<QString, ConversationDraft> drafts;
+    std::optional<ConversationDraft> draftOf(const QString& key) const override
+    {
+        const auto it = drafts.find(key);
+        return it == drafts.end() ? std::nullopt : std::optional<ConversationDraft>(it->second);
+    }
+    void keepDraft(const QString& key, const ConversationDraft& draft) override
+    {
+        if (draft.isEmpty()) drafts.erase(key);
+        else drafts[key] = draft;
+    }
     QList<QStringList> deletes;
     std::deque<Answer<bool>> deleteAnswers;
     QStringList created;  // "name|number|local number"

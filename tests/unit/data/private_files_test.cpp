@@ -87,10 +87,22 @@ TEST(PrivateFilesTest, RecordingsSavedForTheUserAndForThePlayer)
     QTemporaryDir picked;
     ASSERT_TRUE(picked.isValid());
     const DocumentModel recording{QStringLiteral("call-1"), QStringLiteral(".mp3")};
-    const QString saved = AudioStreamReply::save("ID3", recording, picked.path());
+    // The audio arrives in a part file beside its target and takes the
+    // target's name once complete, as a download does.
+    const auto save = [](const DocumentModel& document, const QString& folder) {
+        const QString target = AudioStreamReply::targetOf(document, folder);
+        QFile part;
+        DocumentUtil::openPart(part, QFileInfo(target).absolutePath(),
+                               folder.isEmpty() ? DocumentUtil::SavedFor::client : DocumentUtil::SavedFor::user);
+        part.write("ID3");
+        part.close();
+        return DocumentUtil::placePart(part.fileName(), target);
+    };
+    const QString saved = save(recording, picked.path());
+    EXPECT_EQ(QFileInfo(saved).absolutePath(), QFileInfo(picked.path()).absoluteFilePath());
     EXPECT_EQ(modeOf(saved), 0644);
 
-    const QString cached = AudioStreamReply::save("ID3", recording, QString());
+    const QString cached = save(recording, QString());
     EXPECT_EQ(QFileInfo(cached).absolutePath(), data.path() + QStringLiteral("/downloads/cache"));
     EXPECT_EQ(modeOf(cached), 0600);
     for (const QString& folder : {data.path(), data.path() + QStringLiteral("/downloads"),

@@ -1,3 +1,4 @@
+#include "ui/common/sign_out_notice.h"
 #include "settings_fakes.h"
 
 #include "support/current_strings.h"
@@ -348,7 +349,7 @@ TEST_F(SettingsBlocTest, SignOutPublishesItsResult)
     n.users->logOutAnswer = Result<bool>::error(QStringLiteral("refused"));
     bloc->logout();
     EXPECT_FALSE(bloc->logoutResultStream().value());
-    EXPECT_EQ(lastError(), QStringLiteral("refused")) << "a sign-out that failed says why";
+    EXPECT_EQ(lastError(), SignOutNotice::failed()) << "a sign-out that failed says why";
 }
 
 // Loads asked before the page closed answer after it: nothing more reaches

@@ -1,3 +1,4 @@
+#include "ui/common/sign_out_notice.h"
 #include "settings_fakes.h"
 
 #include "res/strings/language_controller.h"
@@ -240,9 +241,9 @@ TEST_F(SettingsPageTest, FailuresAreSaidOnceAndChangeNothing)
 
     n.users->logOutAnswer = Result<bool>::error(QStringLiteral("The service cannot be reached"));
     page->entryRow(Entry::logout)->click();
-    spinFor(50);
+    EXPECT_TRUE(waitUntil([&] { return said.messages().size() >= 2; }));
     EXPECT_EQ(navigator->top(), page);
-    EXPECT_EQ(said.messages(), (QStringList{s().settingNotSaved(), QStringLiteral("The service cannot be reached")}));
+    EXPECT_EQ(said.messages(), (QStringList{s().settingNotSaved(), SignOutNotice::failed()}));
 }
 
 // The forwarding page opened while the settings page has no numbers (their

@@ -57,7 +57,13 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // mobile number, an unverified one), a forwarding change that was not
     // saved, and a chosen audio device that is not connected.
     // One more: an audio test that could not start (audioTestNotStarted).
-    ASSERT_EQ(allKeys().size(), 469u);
+    // Seventeen more: what could not be handed to the desktop (a link, a file,
+    // an address, a file gone), a sign-out that left something and what, or
+    // that failed; an unreachable service; a message to send again; who
+    // handles billing; a setting not stored; an invoice no longer open, a
+    // payment already sent, one whose outcome is unknown and one waiting for
+    // the list to be loaded again.
+    ASSERT_EQ(allKeys().size(), 486u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
