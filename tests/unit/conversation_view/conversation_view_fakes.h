@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/fakes/held_drafts.h"
 #include "domain/models/message_template_model.h"
 #include "domain/repository/message_repository.h"
 #include "support/fakes/call_list_fakes.h"
@@ -37,17 +38,9 @@ public:
     std::deque<Load> loads;
     std::deque<Send> sends;
     // Drafts as the repository keeps them for the process.
-    std::map<QString, ConversationDraft> drafts;
-    std::optional<ConversationDraft> draftOf(const QString& key) const override
-    {
-        const auto it = drafts.find(key);
-        return it == drafts.end() ? std::nullopt : std::optional<ConversationDraft>(it->second);
-    }
-    void keepDraft(const QString& key, const ConversationDraft& draft) override
-    {
-        if (draft.isEmpty()) drafts.erase(key);
-        else drafts[key] = draft;
-    }
+    HeldDrafts drafts;
+    std::optional<ConversationDraft> draftOf(const QString& key) const override { return drafts.of(key); }
+    void keepDraft(const QString& key, const ConversationDraft& draft) override { drafts.keep(key, draft); }
     QList<QStringList> deletes;
     std::deque<Answer<bool>> deleteAnswers;
     QStringList created;  // "name|number|local number"

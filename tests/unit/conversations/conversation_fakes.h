@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/fakes/held_drafts.h"
 #include "domain/repository/message_repository.h"
 
 #include <QDateTime>
@@ -39,17 +40,9 @@ public:
 
     void cleanCache() override {}
     // Drafts as the repository keeps them for the process.
-    std::map<QString, ConversationDraft> drafts;
-    std::optional<ConversationDraft> draftOf(const QString& key) const override
-    {
-        const auto it = drafts.find(key);
-        return it == drafts.end() ? std::nullopt : std::optional<ConversationDraft>(it->second);
-    }
-    void keepDraft(const QString& key, const ConversationDraft& draft) override
-    {
-        if (draft.isEmpty()) drafts.erase(key);
-        else drafts[key] = draft;
-    }
+    HeldDrafts drafts;
+    std::optional<ConversationDraft> draftOf(const QString& key) const override { return drafts.of(key); }
+    void keepDraft(const QString& key, const ConversationDraft& draft) override { drafts.keep(key, draft); }
     QString lastSearchTerm() const override { return lastTerm; }
     Threads getConversationEntriesFromCache() const override { return held; }
     void getConversationEntries(const QString& term, ConversationQuery query, Answer<Threads> answer) override
