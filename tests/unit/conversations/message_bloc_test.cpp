@@ -522,9 +522,13 @@ TEST_F(MessageBloCTest, TheCampaignStatusShowsWhileNotApproved)
         bloc->checkCampaignApprovalStatus();
         EXPECT_EQ(bloc->campaignApprovalStream().value(), row.shown) << row.json;
     }
+    // A failed check publishes nothing: the status shown stays.
+    repo->campaign = Result<QJsonObject>::success(QJsonDocument::fromJson(R"({"campaign_status": "pending_review"})").object());
+    bloc->checkCampaignApprovalStatus();
+    ASSERT_EQ(bloc->campaignApprovalStream().value(), QStringLiteral("pending_review"));
     repo->campaign = Result<QJsonObject>::error(AppError(QStringLiteral("offline")));
     bloc->checkCampaignApprovalStatus();
-    EXPECT_EQ(bloc->campaignApprovalStream().value(), std::nullopt) << "an error publishes nothing";
+    EXPECT_EQ(bloc->campaignApprovalStream().value(), QStringLiteral("pending_review")) << "an error publishes nothing";
     EXPECT_TRUE(errors.isEmpty());
 }
 

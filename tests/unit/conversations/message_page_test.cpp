@@ -35,6 +35,7 @@
 #include <QBuffer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -243,9 +244,14 @@ TEST_F(MessagePageTest, SearchRule)
     FilterWidget* search = page->searchBar();
 
     QTest::keyClicks(search->searchField(), QStringLiteral("ab"));
+    // A timer due after the search delay's: once it ran, "ab" had its turn.
+    bool pastTheDelay = false;
+    QTimer::singleShot(FilterWidget::kDelayMs + 50, [&] { pastTheDelay = true; });
+    ASSERT_TRUE(waitUntil([&] { return pastTheDelay; }));
+    EXPECT_TRUE(repo->requests.empty()) << "two characters search nothing";
     QTest::keyClicks(search->searchField(), QStringLiteral("c"));
     ASSERT_TRUE(waitUntil([&] { return !repo->requests.empty(); }));
-    ASSERT_EQ(repo->requests.size(), 1u);  // "ab" sent nothing
+    ASSERT_EQ(repo->requests.size(), 1u);
     EXPECT_EQ(repo->requests.front().term, QStringLiteral("abc"));
     EXPECT_EQ(page->rowDelegate()->search(), QStringLiteral("abc"));
     answerAll(many(30));
