@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,14 @@ protected:
             });
         }
         QCoreApplication::processEvents();
+    }
+    // Returns once a timer due after the long press's has run: a press held
+    // since has been seen as held, whatever the machine's load.
+    static void waitPastTheLongPress()
+    {
+        bool past = false;
+        QTimer::singleShot(MessageListView::kLongPressMs + 50, [&past] { past = true; });
+        ASSERT_TRUE(waitUntil([&past] { return past; }));
     }
     void openThread(const Messages& messages)
     {
@@ -460,18 +469,19 @@ TEST_F(ConversationMediaTest, APictureShowsInItsSquareADocumentAtItsTileSeveralI
     nav.pop();
     QCoreApplication::processEvents();
     QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(100, 100));
-    QTest::qWait(MessageListView::kLongPressMs + 200);
+    waitPastTheLongPress();
     EXPECT_TRUE(page->selectionOverlay()->isHidden()) << "a press held on a tile selects nothing";
     QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(100, 100));
     QCoreApplication::processEvents();
-    if (qobject_cast<PhotoViewWidget*>(nav.top())) nav.pop();
+    ASSERT_NE(qobject_cast<PhotoViewWidget*>(nav.top()), nullptr) << "a press held on a tile is the tile's tap";
+    nav.pop();
     QCoreApplication::processEvents();
 
     // A press held on the rest of the bubble selects the message; the overlay
     // shows its picture as a tile too.
     const QPoint onText = list->geometryOf(0).text.center() + QPoint(0, list->rowRect(0).top());
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, onText);
-    QTest::qWait(MessageListView::kLongPressMs + 200);
+    waitPastTheLongPress();
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, onText);
     ASSERT_FALSE(page->selectionOverlay()->isHidden());
     EXPECT_EQ(page->selectionOverlay()->selected()->message.id, QStringLiteral("m1"));
