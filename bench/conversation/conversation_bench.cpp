@@ -337,7 +337,8 @@ void BM_ScrollLargePictures(benchmark::State& state)
         last = clock.elapsed();
         std::vector<int> offsets;
         for (int offset = 0; offset <= list->maximumOffset(); offset += 230) offsets.push_back(offset);
-        for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) offsets.push_back(*it);
+        const std::vector<int> down = offsets;
+        offsets.insert(offsets.end(), down.rbegin(), down.rend());
         for (const int offset : offsets) {
             list->setOffsetFromNewest(offset);
             run(16);
