@@ -39,6 +39,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <ctime>
+
 namespace {
 
 constexpr int kMessages = 5000;
@@ -296,15 +298,27 @@ void BM_TwoHundredPictures(benchmark::State& state)
     pageToTheOldest(state, 200, 1);
 }
 
+// CPU time the calling thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // 120 messages, each with a 5600 x 5600 picture never decoded before,
 // scrolled a third of a screen at a time, down and back up: the longest the
 // event loop stood still (a 2 ms heartbeat's longest gap) while the tiles
-// were made, dropped and made again, and how many decodings it took.
+// were made, dropped and made again, and how many decodings it took. The
+// gap's own CPU time on the window's thread is counted beside it: on a busy
+// machine a gap is mostly the thread waiting for a processor, and the CPU
+// figure is the part the screen itself spent.
 void BM_ScrollLargePictures(benchmark::State& state)
 {
     constexpr int kCount = 120;
     Registry registry(kCount, 1, true);
     double longest = 0;
+    double longestCpu = 0;
     double decodes = 0;
     for (auto _ : state) {
         const int decodedBefore = PictureDecoder::decodeCount();
@@ -321,12 +335,17 @@ void BM_ScrollLargePictures(benchmark::State& state)
         clock.start();
         qint64 last = clock.elapsed();
         qint64 worst = 0;
+        double lastCpu = threadCpuMs();
+        double worstCpu = 0;
         QTimer heartbeat;
         heartbeat.setInterval(2);
         QObject::connect(&heartbeat, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
+            const double cpu = threadCpuMs();
             worst = std::max(worst, now - last);
+            worstCpu = std::max(worstCpu, cpu - lastCpu);
             last = now;
+            lastCpu = cpu;
         });
         const auto run = [&](int ms) {
             QEventLoop loop;
@@ -335,6 +354,7 @@ void BM_ScrollLargePictures(benchmark::State& state)
         };
         heartbeat.start();
         last = clock.elapsed();
+        lastCpu = threadCpuMs();
         std::vector<int> offsets;
         for (int offset = 0; offset <= list->maximumOffset(); offset += 230) offsets.push_back(offset);
         const std::vector<int> down = offsets;
@@ -347,11 +367,13 @@ void BM_ScrollLargePictures(benchmark::State& state)
         run(200);
         heartbeat.stop();
         longest = static_cast<double>(worst);
+        longestCpu = worstCpu;
         decodes = PictureDecoder::decodeCount() - decodedBefore;
         delete page;
         settle();
     }
     state.counters["longest_stall_ms"] = longest;
+    state.counters["longest_stall_cpu_ms"] = longestCpu;
     state.counters["decodes"] = decodes;
     state.counters["pictures"] = kCount;
 }
