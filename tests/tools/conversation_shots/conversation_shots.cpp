@@ -100,12 +100,7 @@ int main(int argc, char** argv)
     navigator.push(base);
     const auto open = [&](const MessageThread& t, QSize size, bool embedded = false) {
         navigator.resize(size);
-        ConversationPage::Arguments args;
-        args.thread = t;
-        args.phoneNumber = t.externalPhoneNumber.value_or(QString());
-        args.conversationUuid = t.id.value_or(QString());
-        args.embedded = embedded;
-        auto* page = new ConversationPage(std::move(args));
+        auto* page = new ConversationPage(ConversationPage::Arguments::ofThread(t, embedded));
         if (embedded) navigator.push(page);
         else NavigationUtils::push(base, page);
         spinFor(500);

@@ -68,8 +68,6 @@ public:
     // Where row `index` (newest first) lies in the viewport.
     QRect rowRect(int index) const;
     const MessageRowGeometry& geometryOf(int index) const;
-    // The height all rows need at `width`.
-    int contentHeight() const { return content_; }
     // The live attachment tiles of row `index`, in the order of its medias;
     // empty while the row is out of reach of the view.
     std::vector<MediaWidget*> mediaTilesOf(int index) const;
