@@ -119,9 +119,18 @@ int main(int argc, char** argv)
     page->list()->setOffsetFromNewest(400);
     spinFor(300);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("jump-button") + suffix));
+    // The oldest end: the first day chip under the header.
+    page->list()->setOffsetFromNewest(page->list()->maximumOffset());
+    spinFor(300);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("oldest") + suffix));
     close();
     page = open(bruno, QSize(420, 760));
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("narrow") + suffix));
+    page->list()->setOffsetFromNewest(page->list()->maximumOffset());
+    spinFor(300);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("narrow-oldest") + suffix));
+    page->list()->setOffsetFromNewest(0);
+    spinFor(300);
     // The attachments: a received picture, a PDF document sent, two
     // pictures in a grid.
     {

@@ -50,6 +50,8 @@ const StringsBase& strings()
 }
 
 constexpr int kHeaderHeight = 56;
+// Between the newest row and the composer.
+constexpr int kComposerClearance = 12;
 
 // The 0.8-px bar over the list while a page of messages loads.
 class ThinProgress : public QWidget {
@@ -693,8 +695,12 @@ void ConversationPage::placeOverlays()
 
 bool ConversationPage::eventFilter(QObject* watched, QEvent* event)
 {
-    // The composer grew or shrank: the jump button stays above it.
-    if (watched == bottom_ && event->type() == QEvent::Resize) placeOverlays();
+    // The composer grew or shrank: the newest row and the jump button stay
+    // above it.
+    if (watched == bottom_ && event->type() == QEvent::Resize) {
+        list_->setNewestEndSpace(bottom_->height() + kComposerClearance);
+        placeOverlays();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
