@@ -247,7 +247,7 @@ TEST_F(ConversationPageTest, TheFirstDayChipIsWholeBelowTheHeaderAndTheNewestRow
     // A composer grown by several lines: the newest row still clears it.
     nav.resize(900, 700);
     page->setComposerText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return bottom->height() > 140; })) << bottom->height();
     QCoreApplication::processEvents();
     EXPECT_LE(newestOnPage().bottom(), bottom->mapTo(page, QPoint(0, 0)).y());
 }
