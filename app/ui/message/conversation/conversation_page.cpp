@@ -182,11 +182,10 @@ ConversationPage::Arguments ConversationPage::Arguments::startingWith(const QStr
                                                                       const std::optional<QString>& name,
                                                                       const std::optional<QString>& contactId)
 {
-    Arguments args;
+    Arguments args = ofRecipient(number, name, contactId);
     args.startNew = true;
-    args.name = name.value_or(QString());
+    // No contact id when none is known.
     args.id = contactId;
-    args.phoneNumber = number;
     return args;
 }
 
