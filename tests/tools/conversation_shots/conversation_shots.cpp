@@ -15,6 +15,7 @@
 #include "ui/media_manager/media_bloc.h"
 #include "ui/media_manager/photo_view_bloc.h"
 #include "ui/message/conversation/conversation_composer.h"
+#include "ui/base/notices/app_toast.h"
 #include "ui/message/conversation/conversation_page.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
@@ -123,12 +124,14 @@ int main(int argc, char** argv)
     page->list()->setOffsetFromNewest(page->list()->maximumOffset());
     spinFor(300);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("oldest") + suffix));
+    AppToast::dismiss();
     close();
     page = open(bruno, QSize(420, 760));
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("narrow") + suffix));
     page->list()->setOffsetFromNewest(page->list()->maximumOffset());
     spinFor(300);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("narrow-oldest") + suffix));
+    AppToast::dismiss();
     page->list()->setOffsetFromNewest(0);
     spinFor(300);
     // The attachments: a received picture, a PDF document sent, two
