@@ -21,12 +21,8 @@ QWidget* CallHistoryRoutes::numberHistory(const NumberHistory& history)
 
 QWidget* CallHistoryRoutes::conversation(const Conversation& conversation)
 {
-    ConversationPage::Arguments args;
-    args.startNew = true;
-    args.name = conversation.name.value_or(QString());
-    args.id = conversation.contactUuid;
-    args.phoneNumber = conversation.number;
-    return new ConversationPage(std::move(args));
+    return new ConversationPage(
+        ConversationPage::Arguments::startingWith(conversation.number, conversation.name, conversation.contactUuid));
 }
 
 void CallHistoryRoutes::openConversation(QWidget* screen, const Conversation& conversation)

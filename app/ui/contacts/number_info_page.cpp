@@ -16,6 +16,7 @@
 #include "ui/call_history/call_history_routes.h"
 #include "ui/call_start/call_start_pages_impl.h"
 #include "ui/common/header_avatar.h"
+#include "ui/common/header_name_lines.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/contacts/contact_glyphs.h"
 #include "ui/contacts/history_row_widget.h"
@@ -94,30 +95,15 @@ NumberInfoPage::NumberInfoPage(Arguments arguments, QWidget* parent)
     auto* bar = new QHBoxLayout(toolbar_);
     bar->setContentsMargins(16, 0, 0, 0);
     bar->setSpacing(0);
-    avatar_ = new HeaderAvatar(toolbar_);
-    bar->addWidget(avatar_);
-    bar->addSpacing(10);
-    auto* info = new QVBoxLayout();
-    info->setSpacing(1);
-    TXText::Style titleStyle;
-    titleStyle.size = 15;
-    titleStyle.weight = 600;
-    titleStyle.maxLines = 1;
-    title_ = new TXText(QString(), titleStyle, toolbar_);
-    info->addWidget(title_);
-    TXText::Style numberStyle;
-    numberStyle.size = 12;
-    numberStyle.themeColor = &QuorvixColors::textSecondary;
-    numberStyle.tabularFigures = true;
-    numberStyle.maxLines = 1;
-    number_ = new TXText(QString(), numberStyle, toolbar_);
-    info->addWidget(number_);
+    const HeaderNameLines lines = HeaderNameLines::addTo(bar, toolbar_);
+    avatar_ = lines.avatar;
+    title_ = lines.title;
+    number_ = lines.number;
     badges_ = new QWidget(toolbar_);
     auto* badgeRow = new QHBoxLayout(badges_);
     badgeRow->setContentsMargins(0, 4, 0, 0);
     badgeRow->setSpacing(6);
-    info->addWidget(badges_);
-    bar->addLayout(info, 1);
+    lines.column->addWidget(badges_);
     more_ = new QToolButton(toolbar_);
     more_->setIcon(ContactGlyphs::icon(ContactGlyphs::moreVertical(), QuorvixColorsX::colors(this).primary, 22));
     more_->setIconSize(QSize(22, 22));

@@ -27,12 +27,6 @@ QWidget* HomeSlotPages::softphonePanel()
 
 QWidget* HomeSlotPages::conversationPage(const OpenedConversation& conversation)
 {
-    ConversationPage::Arguments args;
-    args.name = conversation.name.value_or(QString());
-    args.id = QString();
-    args.phoneNumber = conversation.externalPhoneNumber;
-    args.conversationUuid = conversation.conversationUuid;
-    args.thread = conversation.thread;
-    args.openedGlobally = true;
-    return new ConversationPage(std::move(args));
+    return new ConversationPage(ConversationPage::Arguments::ofNotification(
+        conversation.name, conversation.externalPhoneNumber, conversation.conversationUuid, conversation.thread));
 }

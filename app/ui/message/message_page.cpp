@@ -316,13 +316,7 @@ void MessagePage::showDetail()
         return;
     }
     // A new conversation screen for each selected thread.
-    ConversationPage::Arguments args;
-    args.phoneNumber = numberOf(selected_->thread);
-    args.conversationUuid = id.value_or(QString());
-    args.id = QString();
-    args.thread = selected_->thread;
-    args.embedded = true;
-    conversation_ = new ConversationPage(std::move(args), detailHost_);
+    conversation_ = new ConversationPage(ConversationPage::Arguments::ofThread(selected_->thread, true), detailHost_);
     conversation_->setObjectName(QStringLiteral("conv_") + id.value_or(QString()));
     detail_->hide();
     detailHost_->layout()->addWidget(conversation_);
@@ -370,13 +364,8 @@ void MessagePage::openRow(int row)
         bloc->refreshUnreadCount();
         return;
     }
-    ConversationPage::Arguments args;
-    args.phoneNumber = numberOf(item.thread);
-    args.conversationUuid = item.thread.id.value_or(QString());
-    args.id = QString();
-    args.thread = item.thread;
     bloc->conversationShown(item.thread.id);
-    pushConversation(new ConversationPage(std::move(args)));
+    pushConversation(new ConversationPage(ConversationPage::Arguments::ofThread(item.thread, false)));
 }
 
 void MessagePage::newMessage()
@@ -395,11 +384,7 @@ void MessagePage::showConversation(const QString& number, const std::optional<QS
                                    const std::optional<QString>& contactId)
 {
     // A picked recipient: the conversation is found or created on its first load.
-    ConversationPage::Arguments args;
-    args.phoneNumber = number;
-    args.name = name.value_or(QString());
-    args.id = contactId.value_or(QString());
-    pushConversation(new ConversationPage(std::move(args)));
+    pushConversation(new ConversationPage(ConversationPage::Arguments::ofRecipient(number, name, contactId)));
 }
 
 void MessagePage::pushConversation(QWidget* page)

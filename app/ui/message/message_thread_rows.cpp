@@ -126,7 +126,7 @@ MessageChannelIcon::Kind channel(const MessageThread& thread)
     return MessageChannelIcon::kindFor(name);
 }
 
-MessageThreadRow row(const MessageThread& thread, const QWidget* context)
+MessageThreadRow row(const MessageThread& thread, const QWidget* context, const QDateTime& now)
 {
     MessageThreadRow out;
     out.id = thread.id;
@@ -135,7 +135,8 @@ MessageThreadRow row(const MessageThread& thread, const QWidget* context)
     out.withoutText = thread.lastMessageText.value_or(QString()).isEmpty();
     const QString local = thread.localPhoneNumber.value_or(QString());
     if (!local.isEmpty()) out.businessNumber = oneLine(AppUtils::showPhoneNumberInFormat(local));
-    if (thread.lastMessageDate) out.time = desktopRelativeDate(context, *thread.lastMessageDate);
+    if (thread.lastMessageDate)
+        out.time = desktopRelativeDate(*thread.lastMessageDate, now, desktopLanguageOf(context), QTimeZone::systemTimeZone());
     out.unread = isUnread(thread);
     out.unreadBadge = unreadBadge(thread);
     out.pinned = thread.isPinned;

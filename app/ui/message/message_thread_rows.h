@@ -4,6 +4,7 @@
 #include "ui/base/list_view/row_menu.h"
 #include "ui/message/message_thread_row_delegate.h"
 
+#include <QDateTime>
 #include <QList>
 
 class AccessManager;
@@ -35,8 +36,9 @@ QString initials(const QString& name);
 QString avatarInitials(const MessageThread& thread);
 // The badge of the last message's channel, or of its provider without one.
 MessageChannelIcon::Kind channel(const MessageThread& thread);
-// `context` gives the language of the time label.
-MessageThreadRow row(const MessageThread& thread, const QWidget* context);
+// `context` gives the language of the time label, which reads as at `now`.
+MessageThreadRow row(const MessageThread& thread, const QWidget* context,
+                     const QDateTime& now = QDateTime::currentDateTime());
 
 // In order, each under its condition: mark as unread (the thread has inbound
 // messages), pin or unpin, call (call role), view info, copy the number,

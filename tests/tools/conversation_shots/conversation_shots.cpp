@@ -15,6 +15,7 @@
 #include "ui/media_manager/media_bloc.h"
 #include "ui/media_manager/photo_view_bloc.h"
 #include "ui/message/conversation/conversation_composer.h"
+#include "ui/base/notices/app_toast.h"
 #include "ui/message/conversation/conversation_page.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
@@ -100,12 +101,7 @@ int main(int argc, char** argv)
     navigator.push(base);
     const auto open = [&](const MessageThread& t, QSize size, bool embedded = false) {
         navigator.resize(size);
-        ConversationPage::Arguments args;
-        args.thread = t;
-        args.phoneNumber = t.externalPhoneNumber.value_or(QString());
-        args.conversationUuid = t.id.value_or(QString());
-        args.embedded = embedded;
-        auto* page = new ConversationPage(std::move(args));
+        auto* page = new ConversationPage(ConversationPage::Arguments::ofThread(t, embedded));
         if (embedded) navigator.push(page);
         else NavigationUtils::push(base, page);
         spinFor(500);
@@ -124,9 +120,20 @@ int main(int argc, char** argv)
     page->list()->setOffsetFromNewest(400);
     spinFor(300);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("jump-button") + suffix));
+    // The oldest end: the first day chip under the header.
+    page->list()->setOffsetFromNewest(page->list()->maximumOffset());
+    spinFor(300);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("oldest") + suffix));
+    AppToast::dismiss();
     close();
     page = open(bruno, QSize(420, 760));
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("narrow") + suffix));
+    page->list()->setOffsetFromNewest(page->list()->maximumOffset());
+    spinFor(300);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("narrow-oldest") + suffix));
+    AppToast::dismiss();
+    page->list()->setOffsetFromNewest(0);
+    spinFor(300);
     // The attachments: a received picture, a PDF document sent, two
     // pictures in a grid.
     {

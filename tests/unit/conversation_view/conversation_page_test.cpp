@@ -202,6 +202,56 @@ TEST_F(ConversationPageTest, TheJumpButtonShowsBeyond150Pixels)
     EXPECT_EQ(page->list()->offsetFromNewest(), offset) << "older rows come in above what is shown";
 }
 
+// The first day chip stands whole below the header: at the oldest end, and
+// when the rows fit between the header and the composer (the list then does
+// not scroll them under the header to keep more room at the newest end than
+// the composer needs). The newest row clears the composer, a tall one too.
+TEST_F(ConversationPageTest, TheFirstDayChipIsWholeBelowTheHeaderAndTheNewestRowClearsTheComposer)
+{
+    openThread(conversationMessages(QStringLiteral("m"), 6));
+    MessageListView* list = page->list();
+    const QWidget* header = page->findChild<QWidget*>(QStringLiteral("ConversationHeader"));
+    const QWidget* bottom = page->findChild<QWidget*>(QStringLiteral("ConversationBottom"));
+    ASSERT_TRUE(header && bottom);
+    const int oldest = int(list->items().size()) - 1;
+    ASSERT_TRUE(list->items().at(oldest).showDateHeader);
+    const auto chipOnPage = [&] {
+        const QRect chip = list->geometryOf(oldest).chip.translated(0, list->rowRect(oldest).top());
+        return QRect(list->viewport()->mapTo(page, chip.topLeft()), chip.size());
+    };
+    const auto newestOnPage = [&] {
+        const QRect bubble = list->geometryOf(0).bubble.translated(0, list->rowRect(0).top());
+        return QRect(list->viewport()->mapTo(page, bubble.topLeft()), bubble.size());
+    };
+    int rowsHeight = 0;
+    for (int i = 0; i <= oldest; ++i) rowsHeight += list->geometryOf(i).height;
+    int fitting = 0;
+    for (int height = 420; height <= 820; height += 8) {
+        SCOPED_TRACE(height);
+        nav.resize(900, height);
+        QCoreApplication::processEvents();
+        const int headerBottom = header->geometry().bottom();
+        const int composerTop = bottom->mapTo(page, QPoint(0, 0)).y();
+        EXPECT_LE(newestOnPage().bottom(), composerTop) << "the newest row clears the composer";
+        if (rowsHeight + 8 <= composerTop - headerBottom - 12) {
+            ++fitting;
+            EXPECT_EQ(list->maximumOffset(), 0) << "rows that fit do not scroll";
+            EXPECT_GT(chipOnPage().top(), headerBottom);
+        }
+        list->setOffsetFromNewest(list->maximumOffset());
+        EXPECT_GT(chipOnPage().top(), headerBottom) << "at the oldest end";
+        list->setOffsetFromNewest(0);
+    }
+    EXPECT_GT(fitting, 0);
+
+    // A composer grown by several lines: the newest row still clears it.
+    nav.resize(900, 700);
+    page->setComposerText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+    ASSERT_TRUE(waitUntil([&] { return bottom->height() > 140; })) << bottom->height();
+    QCoreApplication::processEvents();
+    EXPECT_LE(newestOnPage().bottom(), bottom->mapTo(page, QPoint(0, 0)).y());
+}
+
 TEST_F(ConversationPageTest, ClosingAnswersWhetherTheConversationChanged)
 {
     struct Case {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 // A loaded profile photo: a soft two-colour disc.
@@ -32,12 +34,30 @@ QImage samplePhoto()
     return image;
 }
 
+// Whether some pixel of `area` is within `tolerance` of `colour` in each
+// channel.
+bool showsColour(const QImage& picture, const QRect& area, const QColor& colour, int tolerance = 24)
+{
+    const QRect box = area.intersected(picture.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance
+                && std::abs(c.blue() - colour.blue()) <= tolerance)
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // The rows draw in both themes and both languages, in the list pane of the
 // wide layout (320) and a narrow window's full width, with the row under the
-// pointer and its menu. With QUORVIX_SHOTS_DIR set the pictures are saved
-// there to be looked at.
+// pointer and its menu: the selected row on its tint, each name in the text
+// colour with the searched part marked, the unread pill in its colour, the
+// menu button only on the row under the pointer. With QUORVIX_SHOTS_DIR set
+// the pictures are saved there to be looked at.
 TEST(MessageThreadRowsPictures, RowsDrawInBothThemesAndLanguages)
 {
     const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
@@ -78,7 +98,35 @@ TEST(MessageThreadRowsPictures, RowsDrawInBothThemesAndLanguages)
                 spinFor(50);
                 const QImage picture = pane.grab().toImage();
                 const QString name = QStringLiteral("rows-%1-%2").arg(width).arg(suffix);
-                EXPECT_GT(shotColourCount(picture), 40) << name.toStdString();
+                SCOPED_TRACE(name.toStdString());
+                EXPECT_GT(shotColourCount(picture), 40);
+                const QuorvixColors& c = QuorvixColorsX::colors(&view);
+                const auto onPane = [&](const QRectF& r) {
+                    const QRect box = r.toAlignedRect();
+                    return QRect(view.viewport()->mapTo(&pane, box.topLeft()), box.size());
+                };
+                for (int row = 0; row < model.rowCount(); ++row) {
+                    SCOPED_TRACE(row);
+                    const QRect rect = view.rowRect(row);
+                    const MessageThreadRow shown = MessageThreadRows::row(model.rowAt(row), &view);
+                    const MessageThreadRowDelegate::Layout l = MessageThreadRowDelegate::layout(shown, rect);
+                    // The row's own background at its right end, beside its
+                    // texts: tinted for the selected row and the one under the pointer.
+                    const bool hovered = row == 2;
+                    const QPoint edge = view.viewport()->mapTo(&pane, QPoint(rect.right() - 7, rect.center().y()));
+                    const QColor background = picture.pixelColor(edge);
+                    if (shown.id == QStringLiteral("t-1") || hovered)
+                        EXPECT_NE(background.rgb(), c.cardBackground.rgb()) << "tinted";
+                    else
+                        EXPECT_EQ(background.rgb(), c.cardBackground.rgb());
+                    EXPECT_TRUE(showsColour(picture, onPane(l.name), c.textPrimary)) << "the name is written";
+                    EXPECT_EQ(showsColour(picture, onPane(l.name), c.warning, 40),
+                              shown.name.contains(QStringLiteral("Lee"))) << "the searched part is marked";
+                    if (shown.unreadBadge)
+                        EXPECT_TRUE(showsColour(picture, onPane(l.badge), c.badge, 8)) << "the unread pill";
+                    EXPECT_EQ(showsColour(picture, onPane(QRectF(l.menuButton)), c.textTertiary, 40), hovered)
+                        << "the menu button";
+                }
                 if (!dir.isEmpty()) picture.save(QDir(dir).filePath(name + QStringLiteral(".png")));
 
                 if (width != 320) continue;

@@ -135,20 +135,39 @@ TEST(MessageThreadRows, RowTextsFollowTheThread)
     EXPECT_EQ(MessageThreadRows::initials(QStringLiteral("   ")), QStringLiteral("?"));
 }
 
+// The time label of a row, read on Wednesday 18 March 2026 at 15:00, in
+// each language.
 TEST(MessageThreadRows, TheTimeIsTheRowsDateLabelInTheLanguageShown)
 {
-    const QDateTime when = QDateTime::currentDateTime().addDays(-3);
-    const MessageThread dated = thread([&](MessageThread& t) { t.lastMessageDate = when; });
+    const QDateTime now(QDate(2026, 3, 18), QTime(15, 0));
+    const struct {
+        QDateTime when;
+        const char* english;
+        const char* spanish;
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 18), QTime(9, 5)), "9:05 AM", "9:05"},
+        {QDateTime(QDate(2026, 3, 18), QTime(14, 59)), "2:59 PM", "14:59"},
+        {QDateTime(QDate(2026, 3, 17), QTime(23, 50)), "Yesterday", "Ayer"},
+        {QDateTime(QDate(2026, 3, 15), QTime(10, 0)), "Sun", "Dom"},
+        {QDateTime(QDate(2026, 3, 12), QTime(10, 0)), "Thu", "Jue"},
+        {QDateTime(QDate(2026, 3, 11), QTime(10, 0)), "Mar 11", "11 mar"},
+        {QDateTime(QDate(2026, 1, 5), QTime(8, 0)), "Jan 5", "5 ene"},
+        {QDateTime(QDate(2025, 12, 31), QTime(23, 0)), "12/31/2025", "31/12/2025"},
+    };
     for (const AppLocale& locale : {AppLocale::english(), AppLocale::spanish()}) {
         CustomLocalizationsDelegate().load(locale);
         QWidget context;
         context.setLocale(locale.toQLocale());
-        const QString time = MessageThreadRows::row(dated, &context).time;
-        EXPECT_FALSE(time.isEmpty());
-        EXPECT_EQ(time, desktopRelativeDate(&context, when));
+        const bool spanish = locale.toQLocale().language() == QLocale::Spanish;
+        for (const auto& c : cases) {
+            const MessageThread dated = thread([&](MessageThread& t) { t.lastMessageDate = c.when; });
+            EXPECT_EQ(MessageThreadRows::row(dated, &context, now).time,
+                      QString::fromUtf8(spanish ? c.spanish : c.english))
+                << c.when.toString(Qt::ISODate).toStdString();
+        }
     }
     CustomLocalizationsDelegate().load(AppLocale::english());
-    EXPECT_TRUE(MessageThreadRows::row(thread([](MessageThread&) {}), nullptr).time.isEmpty());
+    EXPECT_TRUE(MessageThreadRows::row(thread([](MessageThread&) {}), nullptr, now).time.isEmpty());
 }
 
 TEST(MessageThreadRows, TheMenuFollowsTheThreadAndTheRoles)

@@ -134,39 +134,38 @@ void ConversationBloC::loadDefaultDestination(std::function<void(std::optional<D
     }
 }
 
-void ConversationBloC::checkCampaignApprovalStatus()
+template <typename T, typename Ask>
+void ConversationBloC::askQuietly(const QString& what, Ask ask, std::function<void(const T&)> use)
 {
     std::weak_ptr<char> alive = alive_;
     try {
-        messages_repo_->checkCampaignApprovalStatus([this, alive](Result<QJsonObject> answer) {
+        ask([this, alive, what, use](Result<T> answer) {
             if (!alive.lock()) return;
-            if (answer.isError()) {
-                logger_->log(QStringLiteral("checkCampaignApprovalStatus: ") + answer.getError().describe());
-                return;
-            }
-            const QJsonValue can = answer.value().value(QStringLiteral("can_send_messages"));
-            canSendMessages_ = can.isUndefined() || can.isNull() || can.toBool(true);
+            if (answer.isError()) logger_->log(what + QStringLiteral(": ") + answer.getError().describe());
+            else use(answer.value());
         });
     } catch (...) {
-        logger_->log(QStringLiteral("checkCampaignApprovalStatus: ") + AppError::current().describe());
+        logger_->log(what + QStringLiteral(": ") + AppError::current().describe());
     }
+}
+
+void ConversationBloC::checkCampaignApprovalStatus()
+{
+    askQuietly<QJsonObject>(
+        QStringLiteral("checkCampaignApprovalStatus"),
+        [this](auto done) { messages_repo_->checkCampaignApprovalStatus(std::move(done)); },
+        [this](const QJsonObject& status) {
+            const QJsonValue can = status.value(QStringLiteral("can_send_messages"));
+            canSendMessages_ = can.isUndefined() || can.isNull() || can.toBool(true);
+        });
 }
 
 void ConversationBloC::checkProviderAuthStatus()
 {
-    std::weak_ptr<char> alive = alive_;
-    try {
-        messages_repo_->checkProviderAuthStatus([this, alive](Result<QList<QJsonObject>> answer) {
-            if (!alive.lock()) return;
-            if (answer.isError()) {
-                logger_->log(QStringLiteral("checkProviderAuthStatus: ") + answer.getError().describe());
-                return;
-            }
-            providerAuthStatuses_ = answer.value();
-        });
-    } catch (...) {
-        logger_->log(QStringLiteral("checkProviderAuthStatus: ") + AppError::current().describe());
-    }
+    askQuietly<QList<QJsonObject>>(
+        QStringLiteral("checkProviderAuthStatus"),
+        [this](auto done) { messages_repo_->checkProviderAuthStatus(std::move(done)); },
+        [this](const QList<QJsonObject>& statuses) { providerAuthStatuses_ = statuses; });
 }
 
 void ConversationBloC::checkProviderTimeOut(const QStringList& providers)
@@ -174,19 +173,10 @@ void ConversationBloC::checkProviderTimeOut(const QStringList& providers)
     QStringList names = providers;
     names.removeAll(QStringLiteral("bandwidth"));
     if (!conversationUuid_ || conversationUuid_->isEmpty() || names.isEmpty()) return;
-    std::weak_ptr<char> alive = alive_;
-    try {
-        messages_repo_->checkProviderTimeOut(*conversationUuid_, names, [this, alive](Result<QList<QJsonObject>> answer) {
-            if (!alive.lock()) return;
-            if (answer.isError()) {
-                logger_->log(QStringLiteral("checkProviderTimeOut: ") + answer.getError().describe());
-                return;
-            }
-            providerTimeouts_ = answer.value();
-        });
-    } catch (...) {
-        logger_->log(QStringLiteral("checkProviderTimeOut: ") + AppError::current().describe());
-    }
+    askQuietly<QList<QJsonObject>>(
+        QStringLiteral("checkProviderTimeOut"),
+        [this, names](auto done) { messages_repo_->checkProviderTimeOut(*conversationUuid_, names, std::move(done)); },
+        [this](const QList<QJsonObject>& timeouts) { providerTimeouts_ = timeouts; });
 }
 
 void ConversationBloC::findQuorvixContact(const QString& number)
@@ -309,6 +299,7 @@ void ConversationBloC::replaceMessages(const QList<Message>& received)
         merged.insert(at, copy);
     }
     messages_ = std::move(merged);
+    publishItems();
 }
 
 void ConversationBloC::loadFromCache(std::function<void()> done)
@@ -326,10 +317,7 @@ void ConversationBloC::loadFromCache(std::function<void()> done)
         query.fromCache = true;
         messages_repo_->getMessagesFromConversation(
             *conversationUuid_, query, [this, alive, finish](Result<QList<Message>> answer) {
-                if (alive.lock() && !answer.isError() && !answer.value().isEmpty()) {
-                    replaceMessages(answer.value());
-                    publishItems();
-                }
+                if (alive.lock() && !answer.isError() && !answer.value().isEmpty()) replaceMessages(answer.value());
                 finish();
             });
     } catch (...) {
@@ -413,7 +401,6 @@ void ConversationBloC::getConversationMessages(std::function<void()> done)
                         }
                     } else if (!answer.value().isEmpty()) {
                         replaceMessages(answer.value());
-                        publishItems();
                     }
                     finish();
                 });
@@ -463,10 +450,8 @@ void ConversationBloC::reload()
                                                     [this, alive](Result<QList<Message>> answer) {
                                                         if (!alive.lock()) return;
                                                         if (answer.isError()) onError(answer.getError());
-                                                        else if (!answer.value().isEmpty()) {
+                                                        else if (!answer.value().isEmpty())
                                                             replaceMessages(answer.value());
-                                                            publishItems();
-                                                        }
                                                         finishReload();
                                                     });
     } catch (...) {
@@ -489,36 +474,35 @@ void ConversationBloC::finishReload()
 
 // ---- sending -------------------------------------------------------------------
 
+QString ConversationBloC::refusalOf(const QString& channelKey) const
+{
+    const bool sms = channelKey == QLatin1String("sms");
+    if (!canSendMessages_ && sms) return strings().cannotSendMessages();
+    const QString provider = providerOfChannel(channelKey);
+    for (const QJsonObject& status : providerAuthStatuses_) {
+        const QJsonValue authenticated = status.value(QStringLiteral("authenticated"));
+        if (!sms && status.value(QStringLiteral("provider")).toString() == provider && authenticated.isBool()
+            && !authenticated.toBool())
+            return strings().providerNotConfigured(provider);
+    }
+    for (const QJsonObject& timeout : providerTimeouts_) {
+        if (timeout.value(QStringLiteral("provider")).toString() == provider
+            && (isTrue(timeout.value(QStringLiteral("isTimeOutReached")))
+                || isTrue(timeout.value(QStringLiteral("isOPTStoped")))))
+            return strings().providerTimeout(channelKey);
+    }
+    // Without the domain's default message number no conversation could be
+    // started, and nothing can be sent.
+    if (!favoriteDestination_) return strings().noMessageNumber();
+    if (!conversationUuid_) return strings().internalServerError();
+    return QString();
+}
+
 bool ConversationBloC::sendNewSms(const QString& channelKey, const std::optional<QString>& contactId,
                                   const QString& text)
 {
-    if (!canSendMessages_ && channelKey == QLatin1String("sms")) {
-        onError(strings().cannotSendMessages());
-        return false;
-    }
-    const QString provider = providerOfChannel(channelKey);
-    if (channelKey != QLatin1String("sms")) {
-        for (const QJsonObject& status : providerAuthStatuses_) {
-            const QJsonValue authenticated = status.value(QStringLiteral("authenticated"));
-            if (status.value(QStringLiteral("provider")).toString() == provider && authenticated.isBool()
-                && !authenticated.toBool()) {
-                onError(strings().providerNotConfigured(provider));
-                return false;
-            }
-        }
-    }
-    for (const QJsonObject& timeout : providerTimeouts_) {
-        if (timeout.value(QStringLiteral("provider")).toString() != provider) continue;
-        if (isTrue(timeout.value(QStringLiteral("isTimeOutReached"))) || isTrue(timeout.value(QStringLiteral("isOPTStoped")))) {
-            onError(strings().providerTimeout(channelKey));
-            return false;
-        }
-    }
-    // Without a conversation (none could be started: the domain has no
-    // default message number) or without that number nothing can be sent.
-    if (!conversationUuid_ || !favoriteDestination_) {
-        if (!favoriteDestination_) onError(strings().noMessageNumber());
-        else onError(strings().internalServerError());
+    if (const QString why = refusalOf(channelKey); !why.isEmpty()) {
+        onError(why);
         return false;
     }
     bool shown = false;
@@ -531,13 +515,11 @@ bool ConversationBloC::sendNewSms(const QString& channelKey, const std::optional
             onError(local.getError());
         } else {
             const Message message = local.value();
-            changed_ = true;
             if (contactId && !contactId->isEmpty() && configs_) configs_->saveContactAction(*contactId);
-            const QString localId = message.id.value_or(QString());
-            if (!localId.isEmpty()) localCopies_.insert(localId);
-            setNewMessage(message);
             shown = true;
-            serverSend(channelKey, text, *conversationUuid_, *favoriteDestination_, localId, files);
+            dispatch(message.id.value_or(QString()),
+                     Outgoing{channelKey, text, *conversationUuid_, *favoriteDestination_, files},
+                     [this, &message] { setNewMessage(message); });
             if (!files.isEmpty()) deleteAttach();
         }
     } catch (...) {
@@ -547,15 +529,21 @@ bool ConversationBloC::sendNewSms(const QString& channelKey, const std::optional
     return shown;
 }
 
-void ConversationBloC::serverSend(const QString& channelKey, const QString& text, const QString& conversationUuid,
-                                  const QString& localNumberUuid, const QString& localId, const QStringList& files)
+void ConversationBloC::dispatch(const QString& localId, const Outgoing& outgoing, const std::function<void()>& show)
 {
+    // Shown as on its way, kept until the service holds it, and sent.
+    sendErrors_.erase(localId);
+    if (!localId.isEmpty()) {
+        localCopies_.insert(localId);
+        retries_[localId] = outgoing;
+    }
+    show();
     std::weak_ptr<char> alive = alive_;
-    if (!localId.isEmpty()) retries_[localId] = Outgoing{channelKey, text, conversationUuid, localNumberUuid, files};
+    const QStringList& files = outgoing.files;
     try {
         copies_->sending(files);
         messages_repo_->sendMessageSms(
-            channelKey, conversationUuid, localNumberUuid, files, localId, text,
+            outgoing.channelKey, outgoing.conversationUuid, outgoing.localNumberUuid, files, localId, outgoing.text,
             [this, alive, localId, copies = copies_, files](Result<std::optional<QString>> answer) {
                 // The prepared copies it carried go once sent, or once their
                 // screen closed.
@@ -569,13 +557,10 @@ void ConversationBloC::serverSend(const QString& channelKey, const QString& text
                     if (why.isEmpty()) why = strings().internalServerError();
                     sendErrors_[localId] = why;
                 }
-                for (Message& message : messages_) {
-                    if (message.id != localId) continue;
-                    // The service's own copy, loaded meanwhile, keeps its status.
-                    if (message.status == QLatin1String("local_sending"))
-                        message.status = sent ? QStringLiteral("sent") : QStringLiteral("failed");
-                    break;
-                }
+                // The service's own copy, loaded meanwhile, keeps its status.
+                Message* copy = messageOf(localId);
+                if (copy && copy->status == QLatin1String("local_sending"))
+                    copy->status = sent ? QStringLiteral("sent") : QStringLiteral("failed");
                 // A sent copy is the service's now; a failed one stays shown.
                 if (sent) {
                     localCopies_.erase(localId);
@@ -594,21 +579,17 @@ void ConversationBloC::retrySend(const QString& localId)
 {
     const auto it = retries_.find(localId);
     if (it == retries_.end()) return;
-    const Outgoing outgoing = it->second;
-    bool shown = false;
-    for (Message& message : messages_) {
-        if (message.id != localId) continue;
-        if (message.status != QLatin1String("failed")) return;
-        message.status = QStringLiteral("local_sending");
-        shown = true;
-        break;
-    }
-    if (!shown) return;
-    sendErrors_.erase(localId);
-    localCopies_.insert(localId);
-    publishItems();
-    serverSend(outgoing.channelKey, outgoing.text, outgoing.conversationUuid, outgoing.localNumberUuid, localId,
-               outgoing.files);
+    Message* copy = messageOf(localId);
+    if (!copy || copy->status != QLatin1String("failed")) return;
+    copy->status = QStringLiteral("local_sending");
+    dispatch(localId, Outgoing(it->second), [this] { publishItems(); });
+}
+
+Message* ConversationBloC::messageOf(const QString& id)
+{
+    for (Message& message : messages_)
+        if (message.id == id) return &message;
+    return nullptr;
 }
 
 void ConversationBloC::setNewMessage(const Message& message)

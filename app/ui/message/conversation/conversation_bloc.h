@@ -77,7 +77,6 @@ public:
     void setExternalName(const QString& name) { externalName_ = name; }
     // Normalised to +1 and ten digits for a US number.
     void setExternalPhoneNumber(const QString& number);
-    const QString& externalPhoneNumber() const { return externalPhoneNumber_; }
 
     // --- Opening
 
@@ -158,34 +157,14 @@ public:
 
     // --- Calls
 
-    bool getSIPConfig() { return starter_.getSIPConfig(); }
-    bool getCellularConfig() { return starter_.getCellularConfig(); }
-    bool requestCallPermission() { return starter_.requestCallPermission(); }
-    CallStarter::VerificationRequirement existPhoneNumberConfiguration()
-    {
-        return starter_.existPhoneNumberConfiguration();
-    }
-    // A given contact id (an empty one too) counts one use of it.
-    void initSipCall(const QString& number, const std::optional<QString>& contactId)
-    {
-        starter_.initSipCall(number, contactId);
-    }
-    // The connecting record carries `name` as its "contact".
-    void disaCall(const QString& number, const QString& name, std::function<void()> done = nullptr)
-    {
-        starter_.disaCall(number, name, std::move(done));
-    }
     void callAction(CallStartPages& pages, const QString& number, const std::optional<QString>& contactId,
                     const QString& name, std::function<void()> done = nullptr);
-    CallStarter& callStarter() { return starter_; }
     const AccessManager& access() const { return *access_; }
 
     // --- State and streams
 
     // A message was sent or a real-time event reloaded the list.
     bool changed() const { return changed_; }
-    bool canSendMessages() const { return canSendMessages_; }
-    const QList<QJsonObject>& providerAuthStatuses() const { return providerAuthStatuses_; }
     const QList<QJsonObject>& providerTimeouts() const { return providerTimeouts_; }
     const std::optional<QString>& favoriteDestinationNumberUuid() const { return favoriteDestination_; }
 
@@ -204,16 +183,20 @@ public:
 
 private:
     void createConversation(std::function<void(std::optional<QString>)> done);
+    // Asks the service with `ask`; `use` takes the answer. A failure is only
+    // logged: the screen works without it.
+    template <typename T, typename Ask>
+    void askQuietly(const QString& what, Ask ask, std::function<void(const T&)> use);
     void reload();
     void finishReload();
     // Where this conversation's draft is kept: its id, else its number.
     QString draftKey() const;
-    void serverSend(const QString& channelKey, const QString& text, const QString& conversationUuid,
-                    const QString& localNumberUuid, const QString& localId, const QStringList& files);
     // Replaces the list with `received` (the service's newest), keeping the
-    // local copies it does not hold yet.
+    // local copies it does not hold yet, and shows it.
     void replaceMessages(const QList<Message>& received);
     void publishItems();
+    // The held message of that id, if any.
+    Message* messageOf(const QString& id);
     void unexpected(const QString& where);
 
     std::shared_ptr<MessageRepository> messages_repo_;
@@ -249,6 +232,11 @@ private:
         QStringList files;
     };
     std::map<QString, Outgoing> retries_;
+    // Why nothing can be sent on that channel now; empty when it can.
+    QString refusalOf(const QString& channelKey) const;
+    // Marks local copy `localId` as on its way, shows it (`show`) and sends
+    // it: a new message and a retry alike.
+    void dispatch(const QString& localId, const Outgoing& outgoing, const std::function<void()>& show);
     // Why a local copy could not be sent, by its id.
     std::map<QString, QString> sendErrors_;
     // The favourite number's answer: asked, and those waiting for it.

@@ -15,16 +15,17 @@
 #include "ui/call_history/call_history_routes.h"
 #include "ui/call_start/call_start_pages_impl.h"
 #include "ui/common/header_avatar.h"
+#include "ui/common/header_name_lines.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/message/avatar_photos.h"
 #include "ui/message/conversation/conversation_choice_dialog.h"
 #include "ui/message/conversation/conversation_composer.h"
 #include "ui/message/conversation/conversation_glyphs.h"
+#include "ui/message/conversation/entity_actions.h"
 #include "ui/message/conversation/file_carousel.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
-#include "ui/message/conversation/sms_parsed_text_widget.h"
 #include "ui/message/message_template/message_template_page.h"
 #include "ui/message/message_thread_rows.h"
 #include "utils/app_utils.h"
@@ -49,6 +50,8 @@ const StringsBase& strings()
 }
 
 constexpr int kHeaderHeight = 56;
+// Between the newest row and the composer.
+constexpr int kComposerClearance = 12;
 
 // The 0.8-px bar over the list while a page of messages loads.
 class ThinProgress : public QWidget {
@@ -153,6 +156,54 @@ protected:
 
 }  // namespace
 
+ConversationPage::Arguments ConversationPage::Arguments::ofThread(const MessageThread& thread, bool embedded)
+{
+    Arguments args;
+    args.phoneNumber = thread.externalPhoneNumber.value_or(QString());
+    args.conversationUuid = thread.id.value_or(QString());
+    args.id = QString();
+    args.thread = thread;
+    args.embedded = embedded;
+    return args;
+}
+
+ConversationPage::Arguments ConversationPage::Arguments::ofRecipient(const QString& number,
+                                                                     const std::optional<QString>& name,
+                                                                     const std::optional<QString>& contactId)
+{
+    Arguments args;
+    args.phoneNumber = number;
+    args.name = name.value_or(QString());
+    args.id = contactId.value_or(QString());
+    return args;
+}
+
+ConversationPage::Arguments ConversationPage::Arguments::startingWith(const QString& number,
+                                                                      const std::optional<QString>& name,
+                                                                      const std::optional<QString>& contactId)
+{
+    Arguments args = ofRecipient(number, name, contactId);
+    args.startNew = true;
+    // No contact id when none is known.
+    args.id = contactId;
+    return args;
+}
+
+ConversationPage::Arguments ConversationPage::Arguments::ofNotification(const std::optional<QString>& name,
+                                                                        const QString& number,
+                                                                        const QString& conversationUuid,
+                                                                        const std::optional<MessageThread>& thread)
+{
+    Arguments args;
+    args.name = name.value_or(QString());
+    args.id = QString();
+    args.phoneNumber = number;
+    args.conversationUuid = conversationUuid;
+    args.thread = thread;
+    args.openedGlobally = true;
+    return args;
+}
+
 ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
     : QWidget(parent),
       StateWithBloC<ConversationBloC>("ConversationPage"),
@@ -240,19 +291,18 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
         if (self) self->openLink(address);
     });
     // A number in a message can be texted only with the texting role.
-    SmsParsedTextWidget::NumberAction messageNumber;
+    EntityActions::NumberAction messageNumber;
     if (bloc->access().hasTextingAccess()) {
         messageNumber = [self](const QString& number) {
             if (self) self->messageNumber(number);
         };
     }
-    entityActions_ = new SmsParsedTextWidget(
-        QString(),
+    entityActions_ = std::make_unique<EntityActions>(
+        this,
         [self](const QString& number) {
             if (self) self->bloc->callAction(*self->pages_, number, std::nullopt, QString());
         },
-        std::move(messageNumber), args_.phoneNumber, false, this);
-    entityActions_->hide();
+        std::move(messageNumber), args_.phoneNumber);
     list_->setOnEntity([self](const ParsedTextSpan& span) {
         if (self) self->entityActions_->showEntityActions(span.type, span.text);
     });
@@ -376,27 +426,13 @@ void ConversationPage::buildHeader()
     auto* bar = new QHBoxLayout(header_);
     bar->setContentsMargins(16, 0, 10, 0);
     bar->setSpacing(0);
-    avatar_ = new HeaderAvatar(header_);
-    bar->addWidget(avatar_);
-    bar->addSpacing(10);
-    auto* info = new QVBoxLayout();
-    info->setSpacing(1);
-    info->addStretch(1);
-    TXText::Style titleStyle;
-    titleStyle.size = 15;
-    titleStyle.weight = 600;
-    titleStyle.maxLines = 1;
-    title_ = new TXText(QString(), titleStyle, header_);
-    info->addWidget(title_);
-    TXText::Style numberStyle;
-    numberStyle.size = 12;
-    numberStyle.themeColor = &QuorvixColors::textSecondary;
-    numberStyle.tabularFigures = true;
-    numberStyle.maxLines = 1;
-    number_ = new TXText(QString(), numberStyle, header_);
-    info->addWidget(number_);
-    info->addStretch(1);
-    bar->addLayout(info, 1);
+    const HeaderNameLines lines = HeaderNameLines::addTo(bar, header_);
+    avatar_ = lines.avatar;
+    title_ = lines.title;
+    number_ = lines.number;
+    // Both lines in the middle of the bar.
+    lines.column->insertStretch(0, 1);
+    lines.column->addStretch(1);
     QPointer<ConversationPage> self(this);
     call_ = new DesktopToolbarButton(DesktopGlyph::call(), strings().actionCall(), [self] {
         if (self) self->callNumber();
@@ -423,6 +459,15 @@ QString ConversationPage::headerTitle() const
     return title_->text();
 }
 
+QString ConversationPage::nameLine() const
+{
+    // The thread's name, else the name it was opened with, else the number.
+    const QString external = args_.thread ? args_.thread->externalName.value_or(QString()).trimmed() : QString();
+    if (!external.isEmpty()) return external;
+    if (!args_.name.trimmed().isEmpty()) return args_.name;
+    return AppUtils::showPhoneNumberInFormat(args_.phoneNumber);
+}
+
 void ConversationPage::showHeader()
 {
     const QString formatted = AppUtils::showPhoneNumberInFormat(args_.phoneNumber);
@@ -439,9 +484,7 @@ void ConversationPage::showHeader()
     }
     avatar_->show();
     const QString external = args_.thread ? args_.thread->externalName.value_or(QString()).trimmed() : QString();
-    QString title = external;
-    if (title.isEmpty()) title = args_.name;
-    if (title.isEmpty()) title = formatted;
+    const QString title = nameLine();
     title_->setText(title);
     number_->setText(formatted);
     // A title that is the number itself is not repeated below it.
@@ -479,11 +522,8 @@ void ConversationPage::openMoreDialog()
                  business ? DesktopGlyph::edit() : ConversationGlyphs::personAdd(), std::nullopt, false});
     rows.append({QStringLiteral("template"), strings().useTemplateAction(), ConversationGlyphs::file(), std::nullopt, false});
     rows.append({QStringLiteral("copy"), strings().copyPhoneNumberAction(), ConversationGlyphs::copy(), std::nullopt, false});
-    QString title = args_.thread ? args_.thread->externalName.value_or(QString()) : QString();
-    if (title.trimmed().isEmpty()) title = args_.name;
-    if (title.trimmed().isEmpty()) title = AppUtils::showPhoneNumberInFormat(args_.phoneNumber);
     QPointer<ConversationPage> self(this);
-    ConversationChoiceDialog::open(this, title, rows, [self](const QString& id) {
+    ConversationChoiceDialog::open(this, nameLine(), rows, [self](const QString& id) {
         if (!self) return;
         if (id == QLatin1String("contact")) self->openContactForm();
         else if (id == QLatin1String("template")) self->openTemplates();
@@ -654,8 +694,12 @@ void ConversationPage::placeOverlays()
 
 bool ConversationPage::eventFilter(QObject* watched, QEvent* event)
 {
-    // The composer grew or shrank: the jump button stays above it.
-    if (watched == bottom_ && event->type() == QEvent::Resize) placeOverlays();
+    // The composer grew or shrank: the newest row and the jump button stay
+    // above it.
+    if (watched == bottom_ && event->type() == QEvent::Resize) {
+        list_->setNewestEndSpace(bottom_->height() + kComposerClearance);
+        placeOverlays();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

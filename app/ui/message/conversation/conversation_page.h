@@ -14,6 +14,7 @@
 #include <optional>
 
 class CallStartPagesImpl;
+class EntityActions;
 class ConversationComposer;
 class HeaderAvatar;
 class FileCarousel;
@@ -21,7 +22,6 @@ class MessageListView;
 class MessageSelectionOverlay;
 class QLabel;
 class TXText;
-class SmsParsedTextWidget;
 
 // The chat screen of one external number: the header (photo or initials,
 // name, number, call, more actions, close), the messages newest at the
@@ -49,6 +49,20 @@ public:
         std::optional<MessageThread> thread;
         // In the conversations page's detail pane: no close control.
         bool embedded = false;
+
+        // The ways the screen is opened, each with what it is given.
+        // A row of the conversation list: its thread, id and external number.
+        static Arguments ofThread(const MessageThread& thread, bool embedded);
+        // A recipient picked for a new message: found or created on its
+        // first load.
+        static Arguments ofRecipient(const QString& number, const std::optional<QString>& name,
+                                     const std::optional<QString>& contactId);
+        // Started from a number (call history, contacts, a number in a message).
+        static Arguments startingWith(const QString& number, const std::optional<QString>& name,
+                                      const std::optional<QString>& contactId);
+        // A desktop message notification: closes through the global navigator.
+        static Arguments ofNotification(const std::optional<QString>& name, const QString& number,
+                                        const QString& conversationUuid, const std::optional<MessageThread>& thread);
     };
 
     explicit ConversationPage(Arguments arguments, QWidget* parent = nullptr);
@@ -66,8 +80,8 @@ public:
     QString composerText() const;
     void setComposerText(const QString& text);
     MessageListView* list() const { return list_; }
-    // Not shown: opens the action sheets of the styled pieces of the texts.
-    SmsParsedTextWidget* entityActions() const { return entityActions_; }
+    // What the styled pieces of the texts (addresses, numbers) offer.
+    EntityActions* entityActions() const { return entityActions_.get(); }
     ConversationComposer* composer() const { return composer_; }
     // The strip of the pending attachments (hidden while there is none).
     FileCarousel* attachmentStrip() const { return attachments_; }
@@ -104,6 +118,8 @@ protected:
 
 private:
     void buildHeader();
+    // The name line of the header and the title of the actions dialog.
+    QString nameLine() const;
     void showHeader();
     void showChannel();
     void updateSendEnabled();
@@ -120,7 +136,7 @@ private:
     TXText* title_ = nullptr;
     TXText* number_ = nullptr;
     QWidget* call_ = nullptr;
-    SmsParsedTextWidget* entityActions_ = nullptr;
+    std::unique_ptr<EntityActions> entityActions_;
     QWidget* more_ = nullptr;
     QWidget* close_ = nullptr;
     QWidget* area_ = nullptr;

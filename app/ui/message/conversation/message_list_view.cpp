@@ -43,6 +43,13 @@ MessageListView::~MessageListView()
     for (auto& [key, tiles] : replyTiles_) tiles->leaveToParent();
 }
 
+void MessageListView::setNewestEndSpace(int space)
+{
+    if (space == newestEndSpace_) return;
+    newestEndSpace_ = space;
+    relayout(true);
+}
+
 int MessageListView::offsetFromNewest() const
 {
     const QScrollBar* bar = verticalScrollBar();
@@ -110,7 +117,7 @@ void MessageListView::relayout(bool keepOffset)
     for (qsizetype i = qsizetype(geometries_.size()); i < items_.size(); ++i)
         geometries_.push_back(MessageRowPainter::measure(items_.at(i), width, this));
     fromBottom_.assign(size_t(items_.size()), 0);
-    int y = kNewestEndSpace;
+    int y = newestEndSpace_;
     for (qsizetype i = 0; i < items_.size(); ++i) {
         fromBottom_[size_t(i)] = y;
         y += geometries_[size_t(i)].height;

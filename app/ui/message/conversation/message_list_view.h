@@ -21,8 +21,8 @@ class QPropertyAnimation;
 // The messages of a conversation, newest at the bottom, on the chat
 // background. The scroll offset counts from the newest end: 0 shows the
 // newest message, and the offset grows towards older ones; rows added at
-// either end keep that offset. The list leaves 100 px free below the newest
-// row, where the composer stands.
+// either end keep that offset. The list leaves room below the newest row for
+// what stands over it there (the composer): 100 px until told otherwise.
 //
 // A press held on a bubble (or its context menu) selects that row; a click
 // on a link preview hands its address over, one on a styled piece of the
@@ -43,6 +43,9 @@ public:
     // Newest first.
     void setItems(const QList<MessageItem>& items);
     const QList<MessageItem>& items() const { return items_; }
+
+    // The room left free below the newest row.
+    void setNewestEndSpace(int space);
 
     // Distance from the newest end, in pixels.
     int offsetFromNewest() const;
@@ -68,8 +71,6 @@ public:
     // Where row `index` (newest first) lies in the viewport.
     QRect rowRect(int index) const;
     const MessageRowGeometry& geometryOf(int index) const;
-    // The height all rows need at `width`.
-    int contentHeight() const { return content_; }
     // The live attachment tiles of row `index`, in the order of its medias;
     // empty while the row is out of reach of the view.
     std::vector<MediaWidget*> mediaTilesOf(int index) const;
@@ -113,6 +114,7 @@ private:
     // bottoms_[i]: the distance from the content's bottom to the bottom of row i.
     std::vector<int> fromBottom_;
     int content_ = 0;
+    int newestEndSpace_ = kNewestEndSpace;
     int measuredWidth_ = -1;
     bool selectable_ = true;
     std::function<void()> onOldestReached_;

@@ -7,6 +7,7 @@
 #include "ui/media_manager/media_widget.h"
 #include "ui/message/conversation/conversation_glyphs.h"
 #include "ui/message/conversation/sms_parsed_text_widget.h"
+#include "ui/message/conversation/chat_bubble.h"
 #include "ui/message/conversation/chat_bubble_shape.h"
 #include "ui/message/message_channel_icon.h"
 
@@ -20,10 +21,8 @@
 
 namespace {
 
-constexpr int kPadH = 10;
-constexpr int kPadV = 7;
 constexpr int kSideIcon = 14;
-constexpr int kSideGap = 6;
+constexpr int kChipSpacing = 15;
 constexpr int kStatusIcon = 18;
 constexpr int kNoticeIcon = 14;
 
@@ -204,21 +203,23 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
     const Message& m = item.message;
     MessageRowGeometry g;
     g.width = width;
-    int y = item.startsGroup ? 10 : 6;
+    // The day chip stands 15 px clear of the rows above and below it.
+    int top = 0;
     if (item.showDateHeader) {
         const QFontMetrics metrics(chipFont());
         const int chipW = metrics.horizontalAdvance(item.dateLabel) + 20;
         const int chipH = metrics.height() + 8;
-        y = 15;
-        g.chip = QRect((width - chipW) / 2, y, chipW, chipH);
-        y += chipH + 15;
+        g.chip = QRect((width - chipW) / 2, kChipSpacing, chipW, chipH);
+        top = kChipSpacing + chipH + kChipSpacing;
     }
 
-    const int available = std::max(80, width - 2 * kSideMargin - kSideIcon - kSideGap);
+    // The bubble's content is at most 78 % of the row wide for a text alone,
+    // else as wide as an attachment tile; the bubble's margins and the
+    // channel icon beside it lie outside that limit.
     const bool textOnly = isTextOnly(m);
-    // Any other message is as wide inside as an attachment tile.
-    const int maxBubble = textOnly ? int(available * 0.78) : std::min(available, kMediaWidth + 2 * kPadH);
-    const int inner = std::max(20, maxBubble - 2 * kPadH);
+    const int room = width - kSideIcon - BubbleSpecialOne::kGap - BubbleSpecialOne::kMargin - BubbleSpecialOne::kTailMargin;
+    const qreal limit = BubbleSpecialOne::maxContentWidth(width, textOnly ? std::nullopt : std::optional<int>(kMediaWidth), width);
+    const int inner = std::max(20, std::min(room, int(std::floor(limit))));
 
     // The parts, from the bubble's inner top-left.
     int cy = 0;
@@ -307,12 +308,12 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
         contentW = std::max(contentW, w);
     }
     contentW = std::min(std::max(contentW, 24), inner);
-    const int bubbleW = contentW + 2 * kPadH;
-    const int bubbleH = cy + 2 * kPadV;
-    const int bubbleX = item.isSender() ? width - kSideMargin - kSideIcon - kSideGap - bubbleW
-                                        : kSideMargin + kSideIcon + kSideGap;
-    g.bubble = QRect(bubbleX, y, bubbleW, bubbleH);
-    const QPoint origin(bubbleX + kPadH, y + kPadV);
+    // Where the bubble, its content and the channel icon go: as the chat
+    // bubble places them.
+    const BubbleSpecialOne::Geometry placed = BubbleSpecialOne::arrange(
+        item.isSender(), item.startsGroup, width, QSize(contentW, cy), QSize(kSideIcon, kSideIcon));
+    g.bubble = SpecialChatBubbleOne::bubbleRect(QRectF(placed.bubble), item.isSender()).toRect().translated(0, top);
+    const QPoint origin = placed.content.topLeft() + QPoint(0, top);
     const auto place = [&](QRect& r) {
         if (!r.isNull()) r.translate(origin);
     };
@@ -322,15 +323,14 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
     for (QRect& r : g.medias) r.translate(origin);
     g.text.translate(origin);
     // Right-aligned parts.
-    const int right = bubbleX + bubbleW - kPadH;
+    const int right = origin.x() + contentW;
     if (!g.username.isNull()) g.username = QRect(right - g.username.width(), origin.y() + g.username.y(), g.username.width(), g.username.height());
     g.footer = QRect(right - g.footer.width(), origin.y() + g.footer.y(), g.footer.width(), g.footer.height());
     if (!g.notice.isNull()) g.notice = QRect(right - g.notice.width(), origin.y() + g.notice.y(), g.notice.width(), g.notice.height());
     if (!g.reply.isNull()) g.reply.setWidth(contentW);
     if (!g.link.isNull()) g.link.setWidth(contentW);
-    g.sideIcon = item.isSender() ? QRect(width - kSideMargin - kSideIcon, y + bubbleH - kSideIcon - 2, kSideIcon, kSideIcon)
-                                 : QRect(kSideMargin, y + bubbleH - kSideIcon - 2, kSideIcon, kSideIcon);
-    g.height = y + bubbleH;
+    g.sideIcon = placed.side.translated(0, top);
+    g.height = top + placed.height;
     return g;
 }
 

@@ -19,6 +19,7 @@ struct MessageRowGeometry {
     int width = -1;
     int height = 0;
     QRect chip;
+    // The painted bubble (its tail allowance left out).
     QRect bubble;
     QRect reply;
     // The attachments of the message answered: square tiles in rows inside
@@ -37,12 +38,15 @@ struct MessageRowGeometry {
 };
 
 // Measures and paints one MessageItem: the day chip, the bubble (outbound at
-// the right in the primary-soft colour, inbound at the left), its reply and
+// the right in the primary-soft colour, inbound at the left; placed as
+// BubbleSpecialOne places its bubble and painted by SpecialChatBubbleOne,
+// the channel icon beside it), its reply and
 // link previews, attachment tiles, the text (its addresses, numbers and
 // mentions styled, see ParsedTextLayout), the sender name,
 // the time with the delivery status, and "Not Delivered" or "Scheduled".
 class MessageRowPainter {
 public:
+    // The selection card's distance from the list's side.
     static constexpr int kSideMargin = 12;
     static constexpr int kMediaWidth = 200;
     static constexpr int kMediaHeight = 60;

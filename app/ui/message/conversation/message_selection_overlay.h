@@ -40,10 +40,7 @@ public:
 
     void setSelected(const MessageItem& item);
     const std::optional<MessageItem>& selected() const { return selected_; }
-    bool deleteConfirm() const { return deleteConfirm_; }
     bool selectTextMode() const { return selectTextMode_; }
-    // The text selectable in select-text mode, as it is shown.
-    QString selectableText() const;
     // The card's actions as shown now.
     QList<Action> actions() const;
     void run(Action action);
@@ -57,6 +54,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The text selectable in select-text mode, as it is shown.
+    QString selectableText() const;
     void relayout();
     QRect cardRect() const;
     QRect actionRect(int index) const;

@@ -2,13 +2,7 @@
 
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
-#include "ui/base/notices/app_toast.h"
-#include "ui/common/navigation/desktop_bottom_sheet_view.h"
-#include "ui/message/conversation/entity_action_sheet.h"
 #include "ui/message/conversation/entity_detector.h"
-#include "ui/common/desktop_launcher.h"
-#include "ui/message/conversation/message_links.h"
-#include "ui/message/conversation/open_link_confirmation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,7 +12,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -31,24 +24,13 @@ const StringsBase& textStrings()
     return *CustomLocalizationsDelegate::stringsBase;
 }
 
-QString digitsOf(const QString& text)
-{
-    QString digits;
-    digits.reserve(text.size());
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
-    return digits;
-}
-
 }  // namespace
 
 SmsParsedTextWidget::SmsParsedTextWidget(const QString& text, NumberAction onCall, NumberAction onMessage,
                                          const QString& conversationNumber, bool selectable, QWidget* parent)
     : QWidget(parent),
       text_(text),
-      onCall_(std::move(onCall)),
-      onMessage_(std::move(onMessage)),
-      conversationNumber_(conversationNumber),
+      actions_(this, std::move(onCall), std::move(onMessage), conversationNumber),
       selectable_(selectable)
 {
     setObjectName(QStringLiteral("SmsParsedTextWidget"));
@@ -105,89 +87,27 @@ void SmsParsedTextWidget::disposeRecognizers()
 
 bool SmsParsedTextWidget::isSameNumber(const QString& a, const QString& b)
 {
-    QString da = digitsOf(a);
-    QString db = digitsOf(b);
-    if (da.isEmpty() || db.isEmpty()) return false;
-    if (da.size() > 10) da = da.right(10);
-    if (db.size() > 10) db = db.right(10);
-    return da == db;
+    return EntityActions::isSameNumber(a, b);
 }
 
 QList<SheetAction> SmsParsedTextWidget::entityActions(EntityType type, const QString& trimmed)
 {
-    QList<SheetAction> rows;
-    QPointer<SmsParsedTextWidget> self(this);
-    switch (type) {
-    case EntityType::url:
-        rows.append({EntityActionSheet::globe(), textStrings().openLinkAction(), [self, trimmed] {
-                         if (self) self->openLink(trimmed);
-                     }});
-        break;
-    case EntityType::email:
-        rows.append({EntityActionSheet::mail(), textStrings().sendEmailAction(),
-                     [self, trimmed] {
-                         if (self) DesktopLauncher::openLink(self, MessageLinks::mailAddress(trimmed));
-                     }});
-        break;
-    case EntityType::phone:
-        rows.append({DesktopGlyph::call(), textStrings().actionCall(), [self, trimmed] {
-                         if (self && self->onCall_) self->onCall_(trimmed);
-                     }});
-        break;
-    case EntityType::address:
-        rows.append({EntityActionSheet::mapMarker(), textStrings().viewOnMapAction(),
-                     [self, trimmed] {
-                         if (self) DesktopLauncher::openLink(self, MessageLinks::mapSearchAddress(trimmed));
-                     }});
-        break;
-    case EntityType::mention: break;
-    }
-    if (type == EntityType::phone && onMessage_ && !isSameNumber(trimmed, conversationNumber_)) {
-        rows.append({DesktopGlyph::message(), textStrings().actionSendMessage(), [self, trimmed] {
-                         if (self && self->onMessage_) self->onMessage_(trimmed);
-                     }});
-    }
-    rows.append({EntityActionSheet::copy(), textStrings().copyAction(), [self, trimmed] {
-                     if (self) self->copyText(trimmed);
-                 }});
-    // The desktop's share: the text goes to the clipboard.
-    rows.append({EntityActionSheet::share(), textStrings().shareAction(), [self, trimmed] {
-                     if (self) self->copyText(trimmed);
-                 }});
-    return rows;
+    return actions_.entityActions(type, trimmed);
 }
 
 void SmsParsedTextWidget::showEntityActions(EntityType type, const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return;
-    QList<SheetAction> rows = entityActions(type, trimmed);
-    QPointer<SmsParsedTextWidget> self(this);
-    showQModalBottomSheet2(
-        this, [trimmed, rows] { return new EntityActionSheet(trimmed, rows); },
-        [self] { return QuorvixColorsX::colors(self).cardBackground; });
+    actions_.showEntityActions(type, text);
 }
 
 void SmsParsedTextWidget::openLink(const QString& text)
 {
-    const std::optional<QUrl> url = MessageLinks::webAddress(text);
-    if (!url) {
-        AppToast::Options options;
-        options.toastLength = AppToast::Length::longLength;
-        AppToast::showToast(textStrings().linkNotOpened(), options);
-        return;
-    }
-    const QUrl address = *url;
-    QPointer<SmsParsedTextWidget> self(this);
-    OpenLinkConfirmation::ask(this, address, [self, address] {
-        if (self) DesktopLauncher::openLink(self, address);
-    });
+    actions_.openLink(text);
 }
 
 void SmsParsedTextWidget::copyText(const QString& text)
 {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-    AppToast::showToast(textStrings().copiedToClipboard());
+    EntityActions::copyText(text);
 }
 
 ParsedTextLayout& SmsParsedTextWidget::layoutAt(int width) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/message/conversation/entity.h"
+#include "ui/message/conversation/entity_actions.h"
 #include "ui/message/conversation/parsed_text_layout.h"
 #include "ui/message/conversation/parsed_text_span.h"
 #include "ui/message/conversation/sheet_action.h"
@@ -14,8 +15,7 @@
 // The text of one message in a conversation bubble, with its web and e-mail
 // addresses, phone numbers and street addresses tappable (underlined in the
 // primary colour) and its mentions shown as the "@" name alone, in italics.
-// A tap on a piece opens its action sheet: open the link, write an e-mail,
-// call or message the number, show the address on a map, copy, share.
+// A tap on a piece opens its action sheet (EntityActions).
 //
 // In a bubble: the widget has a height for its width; idealWidth() is the
 // width it needs up to a limit (a bubble shrinks to it). A painted list can
@@ -23,7 +23,7 @@
 class SmsParsedTextWidget : public QWidget {
     Q_OBJECT
 public:
-    using NumberAction = std::function<void(const QString& number)>;
+    using NumberAction = EntityActions::NumberAction;
 
     // One tappable piece of the latest build: its kind and matched text.
     struct TapRecognizer {
@@ -42,7 +42,7 @@ public:
     QString text() const { return text_; }
     void setText(const QString& text);
     bool isSelectable() const { return selectable_; }
-    QString conversationNumber() const { return conversationNumber_; }
+    QString conversationNumber() const { return actions_.conversationNumber(); }
 
     // The entities of a text, through the process-wide cache.
     static QList<Entity> detectEntities(const QString& text);
@@ -101,9 +101,8 @@ private:
     void updateCursor(const QPoint& pos);
 
     QString text_;
-    NumberAction onCall_;
-    NumberAction onMessage_;
-    QString conversationNumber_;
+    // What a tapped piece offers (EntityActions).
+    EntityActions actions_;
     bool selectable_;
     QList<TapRecognizer> recognizers_;
     mutable ParsedTextLayout layout_;
