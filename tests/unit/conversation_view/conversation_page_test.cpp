@@ -50,7 +50,7 @@ protected:
     CallStartJournal journal;
     std::shared_ptr<ConversationRepository> repo = std::make_shared<ConversationRepository>();
     std::shared_ptr<FavouriteCallRepository> calls = std::make_shared<FavouriteCallRepository>(journal);
-    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<FakeAccessManager> roles = std::make_shared<FakeAccessManager>();
     std::shared_ptr<FakeMercureRTManager> mercure = std::make_shared<FakeMercureRTManager>();
     AppNavigator nav;
     QWidget* base = new QWidget();
