@@ -433,8 +433,10 @@ TEST_F(SettingsPageTest, TheSmsPickerStaysOpenUntilTheServiceAccepts)
     ASSERT_TRUE(waitUntil([&] { return (picker = qobject_cast<ChangeSMSConfigPage*>(navigator->top())) != nullptr; }));
     n.messages->answer = Result<bool>::error(QStringLiteral("HTTP 500"));
     picker->picker()->pick(1);
-    // Once the refusal is said, the page is still there.
+    // Once the refusal is said, and what it started has run, the page is
+    // still there.
     ASSERT_TRUE(waitUntil([&] { return SnackBarView::shownIn(navigator) != nullptr; }));
+    settle();
     EXPECT_EQ(navigator->top(), picker) << "a refusal keeps the page";
     if (SnackBarView* shown = SnackBarView::shownIn(navigator)) shown->dismiss();
     n.messages->answer = Result<bool>::success(true);
