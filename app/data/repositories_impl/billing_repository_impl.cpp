@@ -1,11 +1,11 @@
 #include "data/repositories_impl/billing_repository_impl.h"
 
 #include "access/access_manager.h"
+#include "access/registry_access.h"
 #include "data/api/billing_api.h"
 #include "data/dao/user_dao.h"
 #include "data/network/network_status_handler.h"
 #include "data/repositories_impl/repository_calls.h"
-#include "di/injector.h"
 #include "domain/exceptions/server_exception.h"
 #include "domain/exceptions/socket_exception.h"
 #include "res/strings/custom_localizations_delegate.h"
@@ -17,17 +17,6 @@
 
 #include <algorithm>
 #include <type_traits>
-
-namespace {
-
-std::shared_ptr<AccessManager> registryAccessManager()
-{
-    Injector* injector = Injector::instance();
-    if (!injector || !injector->isRegistered<AccessManager>()) return nullptr;
-    return injector->getDependency<AccessManager>();
-}
-
-} // namespace
 
 BillingRepositoryImpl::BillingRepositoryImpl(std::shared_ptr<BillingApi> billingApi, std::shared_ptr<Logger> logger,
                                              std::shared_ptr<NetworkStatusHandler> networkStatus,

@@ -1,26 +1,18 @@
 #include "data/repositories_impl/call_repository_ls_impl.h"
 
 #include "access/access_manager.h"
+#include "access/registry_access.h"
 #include "data/api/call_api.h"
 #include "data/api/voice_mail_api.h"
 #include "data/dao/call_dao.h"
 #include "data/dao/user_dao.h"
 #include "data/network/network_status_handler.h"
-#include "di/injector.h"
 #include "utils/logger.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <QTimer>
 
 namespace {
-
-std::shared_ptr<AccessManager> registryAccess()
-{
-    Injector* injector = Injector::instance();
-    if (!injector || !injector->isRegistered<AccessManager>()) return nullptr;
-    return injector->getDependency<AccessManager>();
-}
 
 template <class T>
 QList<std::optional<T>> entries(const QList<T>& rows)
@@ -43,7 +35,7 @@ CallRepositoryLSImpl::CallRepositoryLSImpl(std::shared_ptr<CallApi> callApi, std
       callDao_(std::move(callDao)),
       voiceMailApi_(std::move(voiceMailApi)),
       network_(std::move(network)),
-      access_(access ? std::move(access) : AccessLookup(&registryAccess))
+      access_(access ? std::move(access) : AccessLookup(&registryAccessManager))
 {
 }
 
@@ -103,38 +95,9 @@ std::function<void(const AppError&)> CallRepositoryLSImpl::failWith(const Answer
 
 // --- Paged lists
 
-template <class T>
-bool CallRepositoryLSImpl::startRequest(PagedList<T>& list, const QString& text, bool isPaginate, bool refresh)
-{
-    const bool newQuery = refresh || text.compare(list.lastText, Qt::CaseInsensitive) != 0;
-    if (newQuery) list.restart();
-    return list.items.isEmpty() || newQuery || isPaginate;
-}
-
-template <class T, class IdOf>
-void CallRepositoryLSImpl::addPage(PagedList<T>& list, int page, const QList<std::optional<T>>& received, IdOf idOf)
-{
-    if (received.isEmpty()) return;
-    const bool full = received.size() == kPageSize;
-    if (page == 1) {
-        list.items = received;
-    } else {
-        QSet<QString> held;
-        for (const std::optional<T>& item : list.items)
-            if (item) held.insert(idOf(*item));
-        for (const std::optional<T>& item : received) {
-            if (!item || held.contains(idOf(*item))) continue;
-            held.insert(idOf(*item));
-            list.items.append(item);
-        }
-    }
-    // Two requests for the same page move the counter once.
-    if (full && list.page == page) list.page = page + 1;
-}
-
 void CallRepositoryLSImpl::getCalls(const QString& text, Answer<CallList> answer, bool isPaginate, bool refresh)
 {
-    if (!startRequest(calls_, text, isPaginate, refresh)) {
+    if (!calls_.startRequest(text, isPaginate, refresh)) {
         calls_.lastText = text;
         later([this, answer] { answer(Result<CallList>::success(calls_.items)); });
         return;
@@ -163,7 +126,7 @@ void CallRepositoryLSImpl::loadCallPage(const QString& text, Answer<CallList> an
         const auto received = [this, alive, page, generation, text, answer](const CallList& rows, bool fromApi) {
             if (!alive.lock()) return;
             if (generation == calls_.generation) {
-                addPage(calls_, page, rows, [](const Call& c) { return c.xmlCdrUuid; });
+                calls_.addPage(page, rows, kPageSize, [](const Call& c) { return c.xmlCdrUuid; });
                 calls_.lastText = text;
                 if (fromApi && text.isEmpty()) {
                     const CallList snapshot = calls_.items;
@@ -196,7 +159,7 @@ void CallRepositoryLSImpl::getVoiceMails(const QString& text, Answer<VoiceMailLi
                                          bool refresh)
 {
     try {
-        if (!startRequest(voiceMails_, text, isPaginate, refresh)) {
+        if (!voiceMails_.startRequest(text, isPaginate, refresh)) {
             voiceMails_.lastText = text;
             later([this, answer] { answer(Result<VoiceMailList>::success(voiceMails_.items)); });
             return;
@@ -229,7 +192,7 @@ void CallRepositoryLSImpl::loadVoiceMailPage(const QString& text, Answer<VoiceMa
         const auto received = [this, alive, page, generation, text, answer](const VoiceMailList& rows, bool fromApi) {
             if (!alive.lock()) return;
             if (generation == voiceMails_.generation) {
-                addPage(voiceMails_, page, rows, [](const VoiceMailModel& v) { return v.voicemailMessageUuid; });
+                voiceMails_.addPage(page, rows, kPageSize, [](const VoiceMailModel& v) { return v.voicemailMessageUuid; });
                 voiceMails_.lastText = text;
                 if (fromApi && text.isEmpty()) {
                     const VoiceMailList snapshot = voiceMails_.items;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories_impl/base_repository.h"
+#include "data/repositories_impl/paged_cache_list.h"
 #include "domain/repository/call_repository.h"
 
 #include <functional>
@@ -84,29 +85,6 @@ protected:
     std::shared_ptr<Logger> errorLogger() const override { return logger_; }
 
 private:
-    // One paged list: the entries loaded so far (in service order, empty
-    // entries included), the next page and the text of the last answer.
-    template <class T>
-    struct PagedList {
-        int page = 1;
-        QString lastText;
-        QList<std::optional<T>> items;
-        quint64 generation = 0;  // counts restarts: pages of an older list are not added
-
-        void restart()
-        {
-            page = 1;
-            items.clear();
-            ++generation;
-        }
-    };
-    template <class T, class IdOf>
-    static void addPage(PagedList<T>& list, int page, const QList<std::optional<T>>& received, IdOf idOf);
-    // Step 1 and 2 of a list request: restarts the list for a new text or a
-    // refresh; true when a page is to be loaded.
-    template <class T>
-    static bool startRequest(PagedList<T>& list, const QString& text, bool isPaginate, bool refresh);
-
     void loadCallPage(const QString& text, Answer<CallList> answer);
     void loadExtensions(std::function<void(const QList<Extension>&)> done);
     void loadVoiceMailPage(const QString& text, Answer<VoiceMailList> answer);
@@ -138,8 +116,8 @@ private:
     std::shared_ptr<NetworkStatusHandler> network_;
     AccessLookup access_;
 
-    PagedList<Call> calls_;
-    PagedList<VoiceMailModel> voiceMails_;
+    PagedCacheList<Call> calls_;
+    PagedCacheList<VoiceMailModel> voiceMails_;
     QList<Extension> extensions_;
     quint64 extensionsGeneration_ = 0;  // counts cleanCache(): older answers are not kept
     // The callers waiting for the extensions request in flight: callers that

@@ -1,6 +1,7 @@
 #include "data/repositories_impl/message_repository_ls_impl.h"
 
 #include "access/access_manager.h"
+#include "access/registry_access.h"
 #include "data/api/message_api.h"
 #include "data/converters/call_converter.h"
 #include "data/converters/json_fields.h"
@@ -9,18 +10,15 @@
 #include "data/dao/token_dao.h"
 #include "data/dao/user_dao.h"
 #include "data/network/network_status_handler.h"
-#include "di/injector.h"
 #include "domain/exceptions/type_error.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "utils/app_utils.h"
 #include "utils/logger.h"
 
 #include <QJsonArray>
-#include <QSet>
 #include <QTimer>
 #include <QUuid>
 
-#include <algorithm>
 
 using Threads = MessageRepository::Threads;
 using Messages = MessageRepository::Messages;
@@ -60,15 +58,8 @@ MessageRepositoryLSImpl::MessageRepositoryLSImpl(std::shared_ptr<MessageAPI> api
       dao_(std::move(dao)),
       network_(std::move(network)),
       tokenDao_(std::move(tokenDao)),
-      access_(std::move(access))
+      access_(access ? std::move(access) : AccessLookup(&registryAccessManager))
 {
-    if (!access_) {
-        access_ = []() -> std::shared_ptr<AccessManager> {
-            Injector* injector = Injector::instance();
-            if (!injector || !injector->isRegistered<AccessManager>()) return nullptr;
-            return injector->getDependency<AccessManager>();
-        };
-    }
 }
 
 const QStringList& MessageRepositoryLSImpl::providers()
@@ -118,57 +109,13 @@ std::optional<QString> MessageRepositoryLSImpl::currentDomain() const
     return domain;
 }
 
-void MessageRepositoryLSImpl::restartList()
-{
-    conversations_ = Threads();
-    ++listGeneration_;
-}
-
-void MessageRepositoryLSImpl::appendPage(const Threads& page)
-{
-    if (page.isEmpty()) return;
-    if (conversations_.isEmpty()) {
-        conversations_ = page;  // the service's order, as it is
-        return;
-    }
-    // A page may repeat conversations already held: the cached copy always
-    // answers its first rows, and a list that moved on the service shifts
-    // its pages. Each conversation is held once.
-    QSet<QString> held;
-    for (const MessageThread& t : conversations_)
-        if (t.id) held.insert(*t.id);
-    for (const MessageThread& t : page) {
-        if (t.id && held.contains(*t.id)) continue;
-        if (t.id) held.insert(*t.id);
-        conversations_.append(t);
-    }
-    std::stable_partition(conversations_.begin(), conversations_.end(),
-                          [](const MessageThread& t) { return t.isPinned; });
-}
-
 void MessageRepositoryLSImpl::writeCache()
 {
     try {
-        dao_->insertConversations(conversations_);
+        dao_->insertConversations(held_.threads());
     } catch (...) {
         logException(AppError::current());
     }
-}
-
-qsizetype MessageRepositoryLSImpl::indexOf(const QString& threadId) const
-{
-    for (qsizetype i = 0; i < conversations_.size(); ++i)
-        if (conversations_.at(i).id && *conversations_.at(i).id == threadId) return i;
-    return -1;
-}
-
-void MessageRepositoryLSImpl::placeAfterPinChange(qsizetype index)
-{
-    const MessageThread thread = MessageThread::clone(conversations_.takeAt(index));
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < conversations_.size(); ++i)
-        if (conversations_.at(i).isPinned) at = i + 1;
-    conversations_.insert(at, thread);
 }
 
 void MessageRepositoryLSImpl::whenChecked(std::function<void(bool online)> next)
@@ -213,7 +160,7 @@ void MessageRepositoryLSImpl::later(std::function<void()> f) const
 void MessageRepositoryLSImpl::cleanCache()
 {
     lastSearchTerm_.clear();
-    restartList();
+    held_.restart();
     scrollPosition_ = 0;
     drafts_.clear();
     lastUnread_ = 0;
@@ -242,21 +189,21 @@ void MessageRepositoryLSImpl::getConversationEntries(const QString& term, Conver
     auto fail = [this, answer](const AppError& error) { answer(failure<Threads>(error)); };
     try {
         const bool fresh = query.refresh || term.compare(lastSearchTerm_, Qt::CaseInsensitive) != 0;
-        if (fresh) restartList();
-        const quint64 generation = listGeneration_;
+        if (fresh) held_.restart();
+        const quint64 generation = held_.generation();
         // Ends a load with its page (fromCache: read from the cached copy).
         auto finish = [this, term, generation, answer](const Threads& page, bool fromCache) {
             // A page asked for before the list was started again belongs to
             // another load: it is not added to this one.
-            if (generation == listGeneration_) {
-                appendPage(page);
+            if (generation == held_.generation()) {
+                held_.append(page);
                 if (!fromCache && term.isEmpty()) writeCache();
                 lastSearchTerm_ = term;
             }
-            answer(Result<Threads>::success(conversations_));
+            answer(Result<Threads>::success(held_.threads()));
         };
 
-        if (!conversations_.isEmpty() && !fresh && !query.isPaginate) {
+        if (!held_.isEmpty() && !fresh && !query.isPaginate) {
             later([finish] { finish({}, true); });
             return;
         }
@@ -276,8 +223,8 @@ void MessageRepositoryLSImpl::getConversationEntries(const QString& term, Conver
                     return;
                 }
                 std::optional<ConversationCursor> cursor;
-                if (!conversations_.isEmpty()) {
-                    const MessageThread& last = conversations_.last();
+                if (!held_.isEmpty()) {
+                    const MessageThread& last = held_.threads().last();
                     cursor = ConversationCursor{last.id.value_or(QString()), last.lastMessageDate,
                                                 last.lastMessageDateMicroseconds};
                 }
@@ -335,28 +282,49 @@ Threads MessageRepositoryLSImpl::setNewMessageEventFromRealTime(const QJsonObjec
 
 void MessageRepositoryLSImpl::pinUnpinMessageThread(const QString& threadId, Answer<bool> answer)
 {
+    changeOnService(
+        threadId, &MessageThread::isPinned, [](bool was) { return !was; }, &MessageAPI::pinMessageThread,
+        [this, threadId] {
+            const qsizetype at = held_.indexOf(threadId);
+            if (at >= 0) held_.placeAfterPinChange(at);
+        },
+        std::move(answer));
+}
+
+void MessageRepositoryLSImpl::markAsUnread(const QString& threadId, Answer<bool> answer)
+{
+    changeOnService(
+        threadId, &MessageThread::markedUnread, [](bool) { return true; }, &MessageAPI::markMessageThreadAsUnread,
+        nullptr, std::move(answer));
+}
+
+void MessageRepositoryLSImpl::changeOnService(const QString& threadId, bool MessageThread::*flag,
+                                              const std::function<bool(bool was)>& next, ThreadChange ask,
+                                              std::function<void()> changed, Answer<bool> answer)
+{
     try {
         const std::optional<QString> domain = currentDomain();
-        const qsizetype index = domain ? indexOf(threadId) : -1;
+        const qsizetype index = domain ? held_.indexOf(threadId) : -1;
         if (index < 0) {
             later([answer] { answer(Result<bool>::success(false)); });
             return;
         }
-        const bool wasPinned = conversations_.at(index).isPinned;
-        conversations_[index].isPinned = !wasPinned;
-        // Puts the conversation back as it was (when it is still held).
-        auto undo = [this, threadId, wasPinned] {
-            const qsizetype at = indexOf(threadId);
+        const bool was = held_.at(index).*flag;
+        held_.at(index).*flag = next(was);
+        // Puts the conversation back as it was (when it is still held), in
+        // the list and in the cache.
+        auto undo = [this, threadId, flag, was] {
+            const qsizetype at = held_.indexOf(threadId);
             if (at < 0) return;
-            conversations_[at].isPinned = wasPinned;
+            held_.at(at).*flag = was;
             try {
-                dao_->updateMessageThread(conversations_.at(at));
+                dao_->updateMessageThread(held_.at(at));
             } catch (...) {
                 logException(AppError::current());
             }
         };
         try {
-            dao_->updateMessageThread(conversations_.at(index));
+            dao_->updateMessageThread(held_.at(index));
         } catch (...) {
             const AppError error = AppError::current();
             undo();
@@ -364,57 +332,16 @@ void MessageRepositoryLSImpl::pinUnpinMessageThread(const QString& threadId, Ans
             return;
         }
         std::weak_ptr<char> guard = alive();
-        api_->pinMessageThread(
+        ((*api_).*ask)(
             *domain, threadId,
-            [this, guard, threadId, answer](bool) {
+            [guard, changed, answer](bool) {
                 if (!guard.lock()) return;
-                const qsizetype at = indexOf(threadId);
-                if (at >= 0) placeAfterPinChange(at);
+                if (changed) changed();
                 answer(Result<bool>::success(true));
             },
             [this, guard, undo, answer](const AppError& error) {
                 if (!guard.lock()) return;
-                // Not pinned on the service: the list shows it as it is there.
-                undo();
-                answer(failure<bool>(error));
-            });
-    } catch (...) {
-        const AppError error = AppError::current();
-        later([this, answer, error] { answer(failure<bool>(error)); });
-    }
-}
-
-void MessageRepositoryLSImpl::markAsUnread(const QString& threadId, Answer<bool> answer)
-{
-    try {
-        const std::optional<QString> domain = currentDomain();
-        const qsizetype index = domain ? indexOf(threadId) : -1;
-        if (index < 0) {
-            later([answer] { answer(Result<bool>::success(false)); });
-            return;
-        }
-        const bool wasMarked = conversations_.at(index).markedUnread;
-        conversations_[index].markedUnread = true;
-        auto undo = [this, threadId, wasMarked] {
-            const qsizetype at = indexOf(threadId);
-            if (at >= 0) conversations_[at].markedUnread = wasMarked;
-        };
-        try {
-            dao_->updateMessageThread(conversations_.at(index));
-        } catch (...) {
-            const AppError error = AppError::current();
-            undo();
-            later([this, answer, error] { answer(failure<bool>(error)); });
-            return;
-        }
-        std::weak_ptr<char> guard = alive();
-        api_->markMessageThreadAsUnread(
-            *domain, threadId,
-            [guard, answer](bool) {
-                if (guard.lock()) answer(Result<bool>::success(true));
-            },
-            [this, guard, undo, answer](const AppError& error) {
-                if (!guard.lock()) return;
+                // Not changed on the service: the list shows it as it is there.
                 undo();
                 answer(failure<bool>(error));
             });

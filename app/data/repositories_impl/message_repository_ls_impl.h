@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories_impl/base_repository.h"
+#include "data/repositories_impl/held_conversations.h"
 #include "domain/repository/message_repository.h"
 
 #include <QHash>
@@ -47,7 +48,7 @@ public:
     void cleanCache() override;
 
     void getConversationEntries(const QString& term, ConversationQuery query, Answer<Threads> answer) override;
-    Threads getConversationEntriesFromCache() const override { return conversations_; }
+    Threads getConversationEntriesFromCache() const override { return held_.threads(); }
     QString lastSearchTerm() const override { return lastSearchTerm_; }
     double scrollPosition() const override { return scrollPosition_; }
     void setScrollPosition(double offset) override { scrollPosition_ = offset; }
@@ -93,17 +94,17 @@ private:
     bool canRemoveTexting() const;
     // The current domain; absent when none is stored (or it is empty).
     std::optional<QString> currentDomain() const;
-    // Starts a new, empty list; pages of the old one still on their way are
-    // then not added to it.
-    void restartList();
-    // Adds a page of conversations to the list held (see getConversationEntries).
-    void appendPage(const Threads& page);
     // Caches the list held; a failure is only logged.
     void writeCache();
-    // The index of the held conversation with that id; -1 when none.
-    qsizetype indexOf(const QString& threadId) const;
-    // Moves the held conversation at `index` to its place after a pin change.
-    void placeAfterPinChange(qsizetype index);
+    // Changes `flag` of a held conversation to next(its value), caches it,
+    // and asks the service with `ask`; then runs `changed` and answers true.
+    // When the service refuses, the conversation is put back as it was.
+    // False when it is not held or no domain is stored.
+    using ThreadChange = void (MessageAPI::*)(const QString& domainUuid, const QString& threadId,
+                                              std::function<void(bool)> answer,
+                                              std::function<void(const AppError&)> failed);
+    void changeOnService(const QString& threadId, bool MessageThread::*flag, const std::function<bool(bool was)>& next,
+                         ThreadChange ask, std::function<void()> changed, Answer<bool> answer);
     // Refreshes the network status, then runs `next` with whether it is online.
     void whenChecked(std::function<void(bool online)> next);
     // Removes conversations or messages on the service with `remove`; false
@@ -140,8 +141,7 @@ private:
     std::shared_ptr<TokenDao> tokenDao_;
     AccessLookup access_;
 
-    Threads conversations_;
-    quint64 listGeneration_ = 0;  // counts restarts of the list
+    HeldConversations held_;
     QString lastSearchTerm_;
     double scrollPosition_ = 0;
     QHash<QString, ConversationDraft> drafts_;

@@ -159,9 +159,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return pay->controller().paid() || error; }, kNetworkMs));
         ASSERT_TRUE(pay->controller().paid()) << error.value_or(QString()).toStdString();
         EXPECT_FALSE(pay->confirmButton()->isEnabled());
-        spinFor(300);
-        auto* back = nav->topView() ? nav->topView()->findChild<TXButton*>(QStringLiteral("backToInvoices")) : nullptr;
-        ASSERT_NE(back, nullptr);
+        TXButton* back = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            back = nav->topView() ? nav->topView()->findChild<TXButton*>(QStringLiteral("backToInvoices")) : nullptr;
+            return back != nullptr;
+        }));
         back->click();
         ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }, 5000));
     }
@@ -196,7 +198,10 @@ TEST_F(BillingPagesIntegrationTest, PayAnInvoiceWithTheRecurrentStoredCard)
     const auto rows = pay->methodSection()->findChildren<StoredMethodRow*>();
     ASSERT_EQ(rows.size(), 3);
     rows.first()->actionButton()->click();  // the recurrent visa
-    spinFor(50);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<PaymentMethodModel>& chosen = pay->controller().model().selectedMethod;
+        return chosen && chosen->id == rows.first()->method().id && pay->confirmButton()->isEnabled();
+    }));
     confirmAndGoBack(page, pay);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(waitUntil([&] { return invoicePaid(page, QStringLiteral("24001")); }, kNetworkMs));
@@ -265,8 +270,9 @@ TEST_F(BillingPagesIntegrationTest, PayWithANewCardAndWithABankAccountLeavingNoS
     EXPECT_FALSE(kept.contains(QStringLiteral("4321")));
 
     // Nothing of it in a log line, the console, a report, a preference or a file.
-    nav->pop();
-    spinFor(100);
+    // The screens closed first: what their closing logs is in.
+    nav.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList texts = screensLog->lines + screensLog->reports + logger->lines + logger->reports;
     {
         QMutexLocker lock(&pagesConsoleMutex);

@@ -294,7 +294,8 @@ protected:
     std::shared_ptr<CallDaoImpl> dao;
     std::shared_ptr<CallsUserDao> userDao = std::make_shared<CallsUserDao>();
     std::shared_ptr<FakeNetworkStatusHandler> networkStatus = std::make_shared<FakeNetworkStatusHandler>(NetworkStatus::wifi);
-    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>();
+    std::shared_ptr<FakeAccessManager> access =
+        std::make_shared<FakeAccessManager>(FakeAccessManager::Flags{.texting = false, .fax = false});
     std::shared_ptr<CallRepositoryLSImpl> repo;
 };
 

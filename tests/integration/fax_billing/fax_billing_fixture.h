@@ -11,6 +11,7 @@
 #include "data/dao/user_dao.h"
 #include "data/repositories_impl/billing_repository_impl.h"
 #include "data/repositories_impl/fax_repository_ls_impl.h"
+#include "support/fakes/fake_access_manager.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,19 +34,6 @@ public:
     bool getTrustInDevice() override { return false; }
     void saveTrustInDevice(bool) override {}
     std::optional<QString> domain;
-};
-
-class AdminFlag : public AccessManager {
-public:
-    void determinateAppAccess() override {}
-    bool hasCallAccess() const override { return true; }
-    bool hasTextingAccess() const override { return true; }
-    bool hasFaxAccess() const override { return true; }
-    bool hasCallBlockAccess() const override { return true; }
-    bool hasVoicemailAccess() const override { return true; }
-    bool isAdmin() const override { return admin; }
-    bool canRemoveTexting() const override { return false; }
-    bool admin = true;
 };
 
 // The fax and billing clients and repositories on the local test service.
@@ -122,7 +110,8 @@ protected:
     QString domain;
     std::shared_ptr<FakeNetworkStatusHandler> networkStatus = online();
     std::shared_ptr<DomainUserDao> userDao = std::make_shared<DomainUserDao>();
-    std::shared_ptr<AdminFlag> access = std::make_shared<AdminFlag>();
+    std::shared_ptr<FakeAccessManager> access =
+        std::make_shared<FakeAccessManager>(FakeAccessManager::Flags{.admin = true});
     std::shared_ptr<FaxApiImpl> faxApi;
     std::shared_ptr<BillingApiImpl> billingApi;
     std::shared_ptr<FaxDAOImpl> faxDao;

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // The conversations page's controller over the real repository, the local
@@ -93,15 +95,17 @@ TEST_F(MessageListTest, ConversationsOfEveryChannelPageSearchAndFilter)
     EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 48);
     loadAndSettle([&] { bloc->getMessageConversationEntries(true); });
     EXPECT_FALSE(bloc->hasMorePages());
-    const QString listPath = QStringLiteral("/conversations/api/conversation/") + QString::fromUtf8(kDemoDomain);
-    const qsizetype pages = requestsOf(listPath).size();
+    // A next page is asked with the last row's id.
+    const QString paging = QStringLiteral("lastConversationUuid=");
+    const qsizetype pages = requestsOf(paging).size();
+    ASSERT_GE(pages, 2);
     bloc->getMessageConversationEntries(true);
-    spinFor(200);
-    EXPECT_EQ(requestsOf(listPath).size(), pages) << "no request once the list has ended";
+    EXPECT_FALSE(bloc->isLoading()) << "no load started once the list has ended";
 
     // Searches: a number typed with "+1", a name in another case, then none.
     loadAndSettle([&] { bloc->searchTyped(QStringLiteral("+13055550177")); });
     EXPECT_EQ(shown(), QStringList{"cv-wa-0002"});
+    EXPECT_EQ(requestsOf(paging).size(), pages) << "answered after the search, no page was asked once the list ended";
     EXPECT_EQ(bloc->searchTerm(), QStringLiteral("3055550177"));
     loadAndSettle([&] { bloc->searchTyped(QStringLiteral("ALICE")); });
     EXPECT_EQ(shown(), QStringList{"cv-sms-0001"});
@@ -184,15 +188,25 @@ TEST_F(MessageListTest, APublishedConversationEventReloadsTheListAndTheUnreadCou
         << "count " << status->unreadMessageStream().value();
     EXPECT_TRUE(bloc->fullScreenLoadingStream().value() == false);
 
-    // Once the page is closed, events reach it no more.
+    // Once the page is closed, events reach it no more: it asks the service
+    // for nothing.
     bloc->dispose();
-    const QStringList before = shown();
+    const QString listed = QStringLiteral("itemsPerPage=");
+    const qsizetype asked = requestsOf(listed).size();
     controlCall("POST", ApiRoute("/_test/conversations/inbound"),
                 {{QStringLiteral("token"), accessToken()},
                  {QStringLiteral("conversation"), QStringLiteral("cv-ig-0003")},
                  {QStringLiteral("text"), QStringLiteral("Hello?")}});
-    spinFor(500);
-    EXPECT_EQ(shown(), before);
+    // The hub hands each event to its listeners in one go: once this one is
+    // seen here, a page still listening has asked for its list.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(events.begin(), events.end(),
+                           [](const RealTimeEvent& e) { return e.data.contains(QLatin1String("cv-ig-0003")); });
+    }));
+    // A list asked here after it has answered: a reload the page started on
+    // the event went out before it.
+    ASSERT_TRUE(load(QStringLiteral("Nobody Of That Name")).isSuccess());
+    EXPECT_EQ(requestsOf(listed).size(), asked + 1) << "only the list asked here";
 }
 
 TEST_F(MessageListTest, PinsAndUnreadMarksReachTheServiceAndDeletingTheLastConversationEmptiesTheList)
@@ -214,9 +228,9 @@ TEST_F(MessageListTest, PinsAndUnreadMarksReachTheServiceAndDeletingTheLastConve
     ASSERT_TRUE(waitUntil([&] { return row("cv-gr-0005")->thread.markedUnread; }));
     EXPECT_EQ(onService("cv-gr-0005")[QStringLiteral("totalUnread")].toInt(), 1);
     ASSERT_TRUE(waitUntil([&] { return status->unreadMessageStream().value() == 9; }));
+    // Marked a second time: nothing is asked (checked once later requests
+    // have answered).
     bloc->markAsLocalUnread(*row("cv-gr-0005"));
-    spinFor(200);
-    EXPECT_EQ(inspect()[QStringLiteral("calls")][QStringLiteral("unread")].toInt(), 1) << "asked once";
 
     // A page opened again and refreshed shows both as the service keeps them.
     openList();
@@ -225,6 +239,7 @@ TEST_F(MessageListTest, PinsAndUnreadMarksReachTheServiceAndDeletingTheLastConve
     bool refreshed = false;
     bloc->refreshMessageConversationEntries(false, [&] { refreshed = true; });
     ASSERT_TRUE(waitUntil([&] { return refreshed; }));
+    EXPECT_EQ(inspect()[QStringLiteral("calls")][QStringLiteral("unread")].toInt(), 1) << "asked once";
     EXPECT_TRUE(row("cv-sms-0001")->thread.isPinned);
     EXPECT_EQ(row("cv-gr-0005")->thread.totalUnread, 1);
 

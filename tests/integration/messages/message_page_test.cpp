@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QUrl>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -113,7 +114,12 @@ TEST_F(MessagePageAgainstServiceTest, TheHomeShellListsSearchesFiltersPagesAndFo
     // Typing searches half a second after the last key; two letters do not.
     QLineEdit* field = page->searchBar()->searchField();
     QTest::keyClicks(field, QStringLiteral("AL"));
-    spinFor(800);
+    // A timer due after the search delay's: once it ran, "AL" had its turn,
+    // and a search it started would be running or answered.
+    bool pastTheDelay = false;
+    QTimer::singleShot(FilterWidget::kDelayMs + 50, [&] { pastTheDelay = true; });
+    ASSERT_TRUE(waitUntil([&] { return pastTheDelay; }));
+    EXPECT_FALSE(page->controller().isLoading());
     EXPECT_EQ(rows(), 48);
     QTest::keyClicks(field, QStringLiteral("ICE"));
     ASSERT_TRUE(rowsSettle(1));

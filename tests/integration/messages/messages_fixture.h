@@ -88,7 +88,8 @@ protected:
     QTemporaryDir cacheDir;
     std::shared_ptr<FakeMessageUserDao> userDao = std::make_shared<FakeMessageUserDao>();
     std::shared_ptr<FakeNetworkStatusHandler> networkStatus = std::make_shared<FakeNetworkStatusHandler>(NetworkStatus::wifi);
-    std::shared_ptr<FakeAccess> access = std::make_shared<FakeAccess>();
+    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>(FakeAccessManager::Flags{
+        .call = false, .fax = false, .callBlock = false, .voicemail = false, .removeTexting = true});
     std::shared_ptr<MessageAPIImpl> messageApi;
     std::shared_ptr<MessageDAOImpl> messageDao;
     std::shared_ptr<MessageRepositoryLSImpl> repo;

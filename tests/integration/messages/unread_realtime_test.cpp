@@ -22,13 +22,18 @@ protected:
     {
         counting = manager->eventGlobalStream().listen([this](const RealTimeEvent& event) {
             events.push_back(event);
-            repo->getCountUnreadThread([this](int count) { status->setUnreadMessageCount(count); });
+            repo->getCountUnreadThread([this](int count) {
+                status->setUnreadMessageCount(count);
+                ++counted;
+            });
         });
     }
 
     HubSubscriber hub;
     MercureRTManagerImpl* manager = nullptr;
     std::vector<RealTimeEvent> events;
+    // The counts answered after events.
+    size_t counted = 0;
     Subscription counting;
 };
 
@@ -83,7 +88,8 @@ TEST_F(UnreadRealtimeTest, TheUnreadCountFollowsAMessageThatArrives)
                  {QStringLiteral("conversation"), QStringLiteral("cv-wa-0002")},
                  {QStringLiteral("text"), QStringLiteral("Or 10?")}});
     ASSERT_TRUE(waitUntil([&] { return events.size() > seen; }));
-    spinFor(300);
+    // The count asked after each event seen has answered.
+    ASSERT_TRUE(waitUntil([&] { return counted == events.size(); }));
     EXPECT_EQ(status->unreadMessageStream().value(), 9);
 }
 

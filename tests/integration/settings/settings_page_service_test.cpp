@@ -3,6 +3,7 @@
 // opens Settings in the home shell and works the page. Each test is a fresh
 // computer: keyring items of its own on the test peers' Secret Service and
 // its own preferences.
+#include "integration/sign_in/sign_in_fixture.h"
 #include "sipp_process.h"
 
 #include "app.h"
@@ -66,73 +67,17 @@ QString kamailioLog()
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-class SettingsPageService : public ::testing::Test {
+class SettingsPageService : public SignInFixture {
 protected:
+    SettingsPageService() : SignInFixture(QStringLiteral("QuorvixSettingsTest-"), QSize(1200, 900)) {}
+
     void SetUp() override
     {
-        for (const char* v : {"QUORVIX_TEST_SERVICE_URL", "QUORVIX_CONFIG", "QUORVIX_KAMAILIO_LOG",
-                              "QUORVIX_KAMAILIO_UDP_PORT"}) {
+        for (const char* v : {"QUORVIX_KAMAILIO_LOG", "QUORVIX_KAMAILIO_UDP_PORT"}) {
             if (qEnvironmentVariableIsEmpty(v))
                 GTEST_FAIL() << v << " is not set: run through tests/peers/with-peers";
         }
-        ASSERT_TRUE(home.isValid());
-        keyringService = QStringLiteral("QuorvixSettingsTest-") + QUuid::createUuid().toString(QUuid::Id128);
-        prefs = std::make_shared<SettingsPreferences>(home.filePath(QStringLiteral("Quorvix.conf")));
-        store = std::make_shared<SecureStore>(std::make_shared<KeychainSecureStoreBackend>(keyringService));
-        ThemeController::instance().resetForTesting();
-        LanguageController::instance().resetForTesting();
-    }
-
-    void TearDown() override
-    {
-        if (root) {
-            delete root;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        Injector::setInstanceForTesting(nullptr);
-        AppToast::dismiss();
-        ThemeController::instance().resetForTesting();
-        LanguageController::instance().resetForTesting();
-        AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
-        CustomLocalizationsDelegate().load(AppLocale::english());
-        ToolkitLocalizations::load(AppLocale::english());
-        SecureStore::setInstanceForTesting(nullptr);
-        PlatformServices::install({});
-    }
-
-    void start()
-    {
-        PlatformServices services;
-        services.preferences = prefs;
-        PlatformServices::install(services);
-        SecureStore::setInstanceForTesting(store);
-        store->init();
-        Injector::setInstanceForTesting(nullptr);
-        Injector::initProd();
-        Injector& injector = *Injector::instance();
-        if (!injector.isRegistered<CallRepository>())
-            injector.registerSingleton<CallRepository>([](Injector&) { return std::make_shared<FakeCallRepository>(); });
-        ThemeController::instance().load();
-        LanguageController::instance().load();
-        root = new QuorvixApp();
-        root->resize(1200, 900);
-        root->show();
-    }
-
-    AppNavigator* nav() const { return root->navigator(); }
-
-    template <class Page>
-    Page* waitForPage()
-    {
-        Page* page = nullptr;
-        waitUntil([&] { return (page = qobject_cast<Page*>(nav()->top())) != nullptr; }, kNetworkMs);
-        return page;
-    }
-
-    static void type(LoginField* field, const QString& text)
-    {
-        field->lineEdit()->clear();
-        QTest::keyClicks(field->lineEdit(), text);
+        SignInFixture::SetUp();
     }
 
     // Signs in through the sign-in page (with the account's code) and opens
@@ -179,11 +124,6 @@ protected:
             kNetworkMs);
     }
 
-    QTemporaryDir home;
-    QString keyringService;
-    std::shared_ptr<SettingsPreferences> prefs;
-    std::shared_ptr<SecureStore> store;
-    QPointer<QuorvixApp> root;
     QPointer<HomePage> homePage;
 };
 

@@ -3,6 +3,8 @@
 // test is a fresh computer: its own keyring items (a keyring service of its
 // own on the test peers' Secret Service) and its own preferences, which
 // outlive a restart of the program.
+#include "sign_in_fixture.h"
+
 #include "app.h"
 #include "data/secure/keychain_secure_store_backend.h"
 #include "data/secure/secure_store.h"
@@ -61,90 +63,9 @@ const QString kSecureCode = QStringLiteral("424242");
 // Answers from the service over the network: generous, only against hangs.
 constexpr int kNetworkMs = 20000;
 
-class SignInTest : public ::testing::Test {
+class SignInTest : public SignInFixture {
 protected:
-    void SetUp() override
-    {
-        serviceUrl = qEnvironmentVariable("QUORVIX_TEST_SERVICE_URL");
-        ASSERT_FALSE(serviceUrl.isEmpty() || qEnvironmentVariableIsEmpty("QUORVIX_CONFIG"))
-            << "run through scripts/test (tests/peers/with-peers starts the local test service)";
-        ASSERT_TRUE(home.isValid());
-        // This computer: its keyring items and its preferences.
-        const QString keyringService = QStringLiteral("QuorvixSignInTest-") + QUuid::createUuid().toString(QUuid::Id128);
-        prefs = std::make_shared<SettingsPreferences>(home.filePath(QStringLiteral("Quorvix.conf")));
-        store = std::make_shared<SecureStore>(std::make_shared<KeychainSecureStoreBackend>(keyringService));
-        ThemeController::instance().resetForTesting();
-        LanguageController::instance().resetForTesting();
-    }
-
-    void TearDown() override
-    {
-        stop();
-        AppToast::dismiss();
-        ThemeController::instance().resetForTesting();
-        LanguageController::instance().resetForTesting();
-        AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
-        CustomLocalizationsDelegate().load(AppLocale::english());
-        ToolkitLocalizations::load(AppLocale::english());
-        SecureStore::setInstanceForTesting(nullptr);
-        PlatformServices::install({});
-    }
-
-    // Starts the program on this computer, as the start-up sequence does.
-    void start()
-    {
-        PlatformServices services;
-        services.preferences = prefs;
-        PlatformServices::install(services);
-        SecureStore::setInstanceForTesting(store);
-        store->init();
-        Injector::setInstanceForTesting(nullptr);
-        Injector::initProd();
-        // The call side's repository comes with another part of the program;
-        // a build without it gets a stand-in that has no extensions, so the
-        // call manager a resumed session starts can be built.
-        Injector& injector = *Injector::instance();
-        if (!injector.isRegistered<CallRepository>())
-            injector.registerSingleton<CallRepository>([](Injector&) { return std::make_shared<FakeCallRepository>(); });
-        ThemeController::instance().load();
-        LanguageController::instance().load();
-        root = new QuorvixApp();
-        root->resize(1200, 800);
-        root->show();
-    }
-
-    // Ends the program: the root view and every service go.
-    void stop()
-    {
-        if (root) {
-            delete root;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        Injector::setInstanceForTesting(nullptr);
-    }
-
-    void restart()
-    {
-        stop();
-        start();
-    }
-
-    AppNavigator* nav() const { return root->navigator(); }
-
-    template <class Page>
-    Page* waitForPage()
-    {
-        Page* page = nullptr;
-        const bool found = waitUntil(
-            [&] {
-                page = qobject_cast<Page*>(nav()->top());
-                return page != nullptr;
-            },
-            kNetworkMs);
-        EXPECT_TRUE(found) << "waited for " << Page::staticMetaObject.className() << ", top is "
-                           << (nav()->top() ? nav()->top()->metaObject()->className() : "nothing");
-        return page;
-    }
+    SignInTest() : SignInFixture(QStringLiteral("QuorvixSignInTest-")) {}
 
     // Waits for the splash to decide; true when it led home.
     bool resumed()
@@ -193,11 +114,6 @@ protected:
         return requests;
     }
 
-    QString serviceUrl;
-    QTemporaryDir home;
-    std::shared_ptr<SettingsPreferences> prefs;
-    std::shared_ptr<SecureStore> store;
-    QPointer<QuorvixApp> root;
     // The page the splash led to the last time resumed() waited for it.
     std::string afterSplash;
 };

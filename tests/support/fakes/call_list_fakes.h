@@ -2,6 +2,7 @@
 
 #include "access/access_manager.h"
 #include "domain/repository/call_repository.h"
+#include "support/fakes/fake_access_manager.h"
 
 #include <QDateTime>
 
@@ -74,24 +75,6 @@ public:
         voiceMailRequests.erase(voiceMailRequests.begin() + static_cast<long>(position));
         request.answer(result);
     }
-};
-
-class RoleFlags : public AccessManager {
-public:
-    bool call = true;
-    bool texting = true;
-    bool fax = true;
-    bool callBlock = true;
-    bool voicemail = true;
-    bool removeTexting = false;
-    void determinateAppAccess() override {}
-    bool hasCallAccess() const override { return call; }
-    bool hasTextingAccess() const override { return texting; }
-    bool hasFaxAccess() const override { return fax; }
-    bool hasCallBlockAccess() const override { return callBlock; }
-    bool hasVoicemailAccess() const override { return voicemail; }
-    bool isAdmin() const override { return false; }
-    bool canRemoveTexting() const override { return removeTexting; }
 };
 
 // `count` calls "<prefix>-<first>".., a minute apart, from numbers 212555....

@@ -91,7 +91,8 @@ int main(int argc, char** argv)
     api->paid.fallback = true;
     auto network = std::make_shared<FakeNetworkStatus>();
     network->set(NetworkStatus::wifi);
-    auto access = std::make_shared<FakeAccessManager>();
+    auto access = std::make_shared<FakeAccessManager>(FakeAccessManager::Flags{
+        .call = false, .texting = false, .callBlock = false, .voicemail = false, .admin = true});
     auto logger = std::make_shared<QuietLogger>();
     auto repo = std::make_shared<BillingRepositoryImpl>(api, logger, network, std::make_shared<FakeUserDao>(),
                                                         [access] { return std::static_pointer_cast<AccessManager>(access); });

@@ -175,14 +175,14 @@ int main(int argc, char** argv)
     i.registerSingleton<Logger>([](Injector&) { return std::make_shared<SilentLogger>(); });
     i.registerFactory<CallBloC>([&](Injector&) {
         return std::make_shared<CallBloC>(calls, std::make_shared<SilentLogger>(),
-                                          std::make_shared<JournalDisaCallManager>(journal), std::make_shared<RoleFlags>(),
+                                          std::make_shared<JournalDisaCallManager>(journal), std::make_shared<FakeAccessManager>(),
                                           std::make_shared<JournalConfigsRepository>(journal),
                                           std::make_shared<JournalPermissions>(journal));
     });
     i.registerFactory<VoiceMailBloC>([&](Injector&) {
         return std::make_shared<VoiceMailBloC>(calls, std::make_shared<SilentLogger>(),
                                                std::make_shared<JournalDisaCallManager>(journal),
-                                               std::make_shared<RoleFlags>(),
+                                               std::make_shared<FakeAccessManager>(),
                                                std::make_shared<JournalConfigsRepository>(journal),
                                                std::make_shared<JournalPermissions>(journal));
     });

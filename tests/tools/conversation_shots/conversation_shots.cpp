@@ -71,7 +71,7 @@ int main(int argc, char** argv)
 
     CallStartJournal journal;
     auto messages = std::make_shared<SampleConversation>();
-    auto roles = std::make_shared<RoleFlags>();
+    auto roles = std::make_shared<FakeAccessManager>();
     roles->removeTexting = true;
     Injector::setInstanceForTesting(std::make_unique<Injector>());
     Injector& i = *Injector::instance();

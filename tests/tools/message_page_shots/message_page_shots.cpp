@@ -114,7 +114,7 @@ int main(int argc, char** argv)
 
     CallStartJournal journal;
     auto messages = std::make_shared<SampleMessages>();
-    auto roles = std::make_shared<RoleFlags>();
+    auto roles = std::make_shared<FakeAccessManager>();
     roles->removeTexting = true;
     // The profile photos come over HTTPS from a loopback server ("missing"
     // is not found: its row shows the person icon).

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
                      QStringLiteral("false"), QString());
     calls->voiceDestinations = Result<QList<Destination>>::success({main});
     calls->defaultNumber = Result<std::optional<Destination>>::success(main);
-    auto access = std::make_shared<SettingsAccess>();
+    auto access = std::make_shared<FakeAccessManager>();
     auto logger = std::make_shared<SettingsLogger>();
     auto sip = std::make_shared<CallStateManager>();
     Injector::setInstanceForTesting(std::make_unique<Injector>());

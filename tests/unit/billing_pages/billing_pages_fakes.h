@@ -86,7 +86,8 @@ protected:
     std::shared_ptr<FakeBillingApi> api = std::make_shared<FakeBillingApi>();
     std::shared_ptr<FakeNetworkStatus> network = std::make_shared<FakeNetworkStatus>();
     std::shared_ptr<FakeUserDao> userDao = std::make_shared<FakeUserDao>();
-    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>();
+    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>(FakeAccessManager::Flags{
+        .call = false, .texting = false, .callBlock = false, .voicemail = false, .admin = true});
     std::shared_ptr<CapturingLogger> logger = std::make_shared<CapturingLogger>();
     std::shared_ptr<BillingRepositoryImpl> repo = std::make_shared<BillingRepositoryImpl>(
         api, logger, network, userDao, [a = access] { return std::static_pointer_cast<AccessManager>(a); });

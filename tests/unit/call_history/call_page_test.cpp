@@ -30,7 +30,7 @@ protected:
     RegistryScope scope;
     CallStartJournal journal;
     std::shared_ptr<HeldCallRepository> calls = std::make_shared<HeldCallRepository>();
-    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<FakeAccessManager> roles = std::make_shared<FakeAccessManager>();
     std::shared_ptr<JournalConfigsRepository> configs = std::make_shared<JournalConfigsRepository>(journal);
 
     void SetUp() override

@@ -126,7 +126,7 @@ TEST(CallRowActions, FollowTheBlockStateAndTheRoles)
          {M::unblock, M::history}},
     };
     for (const auto& row : table) {
-        RoleFlags roles;
+        FakeAccessManager roles;
         roles.call = row.call;
         roles.texting = row.texting;
         roles.callBlock = row.callBlock;
@@ -215,7 +215,7 @@ TEST_F(BlockSheetTest, NoAndCloseNeverBlock)
 class RowListViewTest : public ::testing::Test {
 protected:
     ListRowsModel<int> model;
-    RoleFlags roles;
+    FakeAccessManager roles;
     CallHistoryRowDelegate delegate{[this](int row) {
         CallHistoryRow r;
         r.name = QStringLiteral("Caller %1").arg(row);

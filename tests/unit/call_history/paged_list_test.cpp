@@ -113,7 +113,7 @@ class CallListTest : public ::testing::Test {
 protected:
     CallStartJournal journal;
     std::shared_ptr<HeldCallRepository> calls = std::make_shared<HeldCallRepository>();
-    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<FakeAccessManager> roles = std::make_shared<FakeAccessManager>();
     std::shared_ptr<CallBloC> bloc = std::make_shared<CallBloC>(
         calls, std::make_shared<SilentLogger>(), std::make_shared<JournalDisaCallManager>(journal), roles,
         std::make_shared<JournalConfigsRepository>(journal), std::make_shared<JournalPermissions>(journal));
@@ -262,7 +262,7 @@ TEST(VoiceMailList, ReadsTheVoicemailTermsAndNeedsTheVoicemailRole)
 {
     CallStartJournal journal;
     auto calls = std::make_shared<HeldCallRepository>();
-    auto roles = std::make_shared<RoleFlags>();
+    auto roles = std::make_shared<FakeAccessManager>();
     calls->lastCalls = QStringLiteral("calls");
     calls->lastVoiceMails = QStringLiteral("mails");
     auto bloc = std::make_shared<VoiceMailBloC>(

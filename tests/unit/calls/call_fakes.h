@@ -5,6 +5,7 @@
 #include "data/api/voice_mail_api.h"
 #include "data/dao/user_dao.h"
 #include "domain/exceptions/database_exception.h"
+#include "support/fakes/fake_access_manager.h"
 #include "support/fakes/fake_network_status_handler.h"
 #include "utils/logger.h"
 
@@ -202,23 +203,6 @@ public:
     std::optional<QString> domain = QStringLiteral("dom-1");
     std::optional<SipConfigModel> sip;
     std::optional<User> user;
-};
-
-// Flags under the test's control.
-class FakeAccessManager : public AccessManager {
-public:
-    void determinateAppAccess() override {}
-    bool hasCallAccess() const override { return call; }
-    bool hasTextingAccess() const override { return false; }
-    bool hasFaxAccess() const override { return false; }
-    bool hasCallBlockAccess() const override { return callBlock; }
-    bool hasVoicemailAccess() const override { return voicemail; }
-    bool isAdmin() const override { return false; }
-    bool canRemoveTexting() const override { return false; }
-
-    bool call = true;
-    bool callBlock = true;
-    bool voicemail = true;
 };
 
 class CallsLogger : public Logger {

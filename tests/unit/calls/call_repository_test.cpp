@@ -135,7 +135,8 @@ protected:
     std::shared_ptr<CallsLogger> logger = std::make_shared<CallsLogger>();
     std::shared_ptr<CallsUserDao> userDao = std::make_shared<CallsUserDao>();
     std::shared_ptr<FakeNetworkStatusHandler> network = std::make_shared<FakeNetworkStatusHandler>(NetworkStatus::wifi);
-    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>();
+    std::shared_ptr<FakeAccessManager> access =
+        std::make_shared<FakeAccessManager>(FakeAccessManager::Flags{.texting = false, .fax = false});
     std::shared_ptr<CountingCallDao> dao;
     std::shared_ptr<CallRepositoryLSImpl> repo;
 };

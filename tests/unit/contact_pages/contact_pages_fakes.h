@@ -94,7 +94,7 @@ struct ContactPagesRegistry {
     std::shared_ptr<HeldContactRepository> contacts = std::make_shared<HeldContactRepository>();
     std::shared_ptr<HeldHistoryRepository> history = std::make_shared<HeldHistoryRepository>();
     std::shared_ptr<ContactCallRepository> calls = std::make_shared<ContactCallRepository>(journal);
-    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<FakeAccessManager> roles = std::make_shared<FakeAccessManager>();
     std::shared_ptr<JournalConfigsRepository> configs = std::make_shared<JournalConfigsRepository>(journal);
     std::shared_ptr<JournalDisaCallManager> disa = std::make_shared<JournalDisaCallManager>(journal);
     std::shared_ptr<JournalPermissions> permissions = std::make_shared<JournalPermissions>(journal);

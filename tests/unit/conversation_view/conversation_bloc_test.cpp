@@ -51,7 +51,7 @@ protected:
     std::shared_ptr<FavouriteCallRepository> calls = std::make_shared<FavouriteCallRepository>(journal);
     std::shared_ptr<FakeMercureRTManager> mercure = std::make_shared<FakeMercureRTManager>();
     std::shared_ptr<JournalConfigsRepository> configs = std::make_shared<JournalConfigsRepository>(journal);
-    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<FakeAccessManager> roles = std::make_shared<FakeAccessManager>();
     std::shared_ptr<FixedContactUtils> contacts = std::make_shared<FixedContactUtils>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     QStringList clipboard;

@@ -3,6 +3,7 @@
 #include "support/current_strings.h"
 #include "support/fakes/picture_media_manager.h"
 #include "support/registry_scope.h"
+#include "support/snack_bar_log.h"
 #include "support/wait.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
@@ -49,7 +50,7 @@ protected:
     CallStartJournal journal;
     std::shared_ptr<ConversationRepository> repo = std::make_shared<ConversationRepository>();
     std::shared_ptr<FavouriteCallRepository> calls = std::make_shared<FavouriteCallRepository>(journal);
-    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<FakeAccessManager> roles = std::make_shared<FakeAccessManager>();
     std::shared_ptr<FakeMercureRTManager> mercure = std::make_shared<FakeMercureRTManager>();
     AppNavigator nav;
     QWidget* base = new QWidget();
@@ -321,12 +322,19 @@ TEST_F(ConversationPageTest, EmbeddedThereIsNoCloseControlAndANewConversationOff
 TEST_F(ConversationPageTest, StartedFromANumberWithoutADefaultNumberNothingLoadsAndNothingIsSaid)
 {
     calls->favourite = Result<std::optional<Destination>>::success(std::nullopt);
+    // The page may speak while it is built, before it is placed in the
+    // navigator's window: the log watches every window.
+    SnackBarLog said;
     ConversationPage::Arguments fromNumber;
     fromNumber.startNew = true;
     fromNumber.phoneNumber = QStringLiteral("2125550142");
     open(fromNumber);
+    settle();
     EXPECT_TRUE(repo->loads.empty());
     EXPECT_TRUE(repo->created.isEmpty());
+    EXPECT_TRUE(said.messages().isEmpty()) << said.messages().join(QStringLiteral(" | ")).toStdString();
+    const auto& error = page->controller().errorMessageStream();
+    EXPECT_FALSE(error.hasValue() && error.value()) << error.value().value_or(QString()).toStdString();
 }
 
 TEST_F(ConversationPageTest, APressOnAMessageSelectsItAndOffersItsActions)

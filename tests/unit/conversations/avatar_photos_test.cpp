@@ -129,8 +129,13 @@ TEST_F(AvatarPhotosTest, OnlyHttpsAddressesAreFetched)
         EXPECT_EQ(photos->pending(), 0);
         EXPECT_FALSE(AvatarPhotosImpl::isFetchable(a));
     }
-    spinFor(50);
-    EXPECT_EQ(server->connections(), 0);
+    // A photo asked after them and fetched: a connection any of them had
+    // opened would have come before it.
+    answer = [](const Asked&) { return served(photoBytes({80, 80}, Qt::red)); };
+    EXPECT_FALSE(load(address("/profile/after.png")).isNull());
+    EXPECT_EQ(server->connections(), 1);
+    ASSERT_EQ(server->requests().size(), 1);
+    EXPECT_EQ(server->requests().first().target, "/profile/after.png");
     // The scheme in capitals is still https.
     EXPECT_TRUE(AvatarPhotosImpl::isFetchable("HTTPS://127.0.0.1:1/a.png"));
 }
@@ -169,8 +174,12 @@ TEST_F(AvatarPhotosTest, WhatCannotBeLoadedIsRememberedAndNotFetchedAgain)
         // Scrolling past it again and again sends nothing more.
         for (int pass = 0; pass < 10; ++pass) EXPECT_TRUE(photos->photo(a, 1.0).isNull());
         EXPECT_EQ(photos->pending(), 0);
-        spinFor(20);
-        EXPECT_EQ(server->requests().size(), before + 1);
+        // Another address asked after them and settled: a fetch they had
+        // started would have reached the server first.
+        const QString after = address(QStringLiteral("/after/%1.png").arg(n));
+        load(after);
+        ASSERT_EQ(server->requests().size(), before + 2);
+        EXPECT_EQ(server->requests().last().target, after.mid(server->origin().size()).toLatin1());
         EXPECT_EQ(settled.count(a), 1);
     }
     EXPECT_EQ(elsewhere.connections(), 0);

@@ -31,7 +31,7 @@ class MessageBloCTest : public ::testing::Test {
 protected:
     CallStartJournal journal;
     std::shared_ptr<HeldMessageRepository> repo = std::make_shared<HeldMessageRepository>();
-    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<FakeAccessManager> roles = std::make_shared<FakeAccessManager>();
     std::shared_ptr<FakeMercureRTManager> mercure = std::make_shared<FakeMercureRTManager>();
     std::shared_ptr<JournalConfigsRepository> configs = std::make_shared<JournalConfigsRepository>(journal);
     std::shared_ptr<JournalCallRepository> calls = std::make_shared<JournalCallRepository>(journal);

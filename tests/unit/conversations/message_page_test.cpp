@@ -50,7 +50,7 @@ protected:
     RegistryScope scope;
     CallStartJournal journal;
     std::shared_ptr<HeldMessageRepository> repo = std::make_shared<HeldMessageRepository>();
-    std::shared_ptr<RoleFlags> roles = std::make_shared<RoleFlags>();
+    std::shared_ptr<FakeAccessManager> roles = std::make_shared<FakeAccessManager>();
     std::shared_ptr<GlobalStatus> status = std::make_shared<GlobalStatus>();
     std::shared_ptr<JournalCallRepository> calls = std::make_shared<JournalCallRepository>(journal);
     std::shared_ptr<JournalConfigsRepository> configs = std::make_shared<JournalConfigsRepository>(journal);
@@ -534,8 +534,12 @@ TEST_F(MessagePagePhotoTest, APhotoThatArrivesRepaintsTheRowsShowingIt)
         bar->setValue(0);
         page->list()->viewport()->repaint();
     }
-    spinFor(50);
+    // A photo asked after the scrolling and fetched: a fetch the scrolling
+    // had started would have reached the server first.
+    const QString after = server->origin() + "/after.png";
+    EXPECT_TRUE(photos->photo(after, 1.0).isNull());
+    ASSERT_TRUE(waitUntil([&] { return settled.contains(after); }));
     EXPECT_EQ(requestsFor(shared()), 1);
     EXPECT_EQ(requestsFor(missing()), 1);
-    EXPECT_EQ(server->requests().size(), 2);
+    EXPECT_EQ(server->requests().size(), 3);
 }

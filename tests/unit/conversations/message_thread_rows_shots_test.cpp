@@ -63,7 +63,7 @@ TEST(MessageThreadRowsPictures, RowsDrawInBothThemesAndLanguages)
     const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
     if (!dir.isEmpty()) QDir().mkpath(dir);
     const QImage photo = samplePhoto();
-    RoleFlags roles;
+    FakeAccessManager roles;
     roles.removeTexting = true;
     for (const bool dark : {false, true}) {
         for (const bool spanish : {false, true}) {

@@ -190,7 +190,7 @@ TEST(MessageThreadRows, TheMenuFollowsTheThreadAndTheRoles)
         {"no role, pinned, outbound only", false, true, false, false, {Entry::unpin, Entry::viewInfo, Entry::copyNumber}},
     };
     for (const auto& row : table) {
-        RoleFlags roles;
+        FakeAccessManager roles;
         roles.call = row.call;
         roles.removeTexting = row.removeTexting;
         const MessageThread t = thread([&](MessageThread& m) {

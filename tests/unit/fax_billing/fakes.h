@@ -4,6 +4,7 @@
 #include "data/api/billing_api.h"
 #include "data/api/fax_api.h"
 #include "data/dao/user_dao.h"
+#include "support/fakes/fake_access_manager.h"
 #include "support/fakes/fake_network_status_handler.h"
 #include "utils/logger.h"
 
@@ -43,19 +44,6 @@ public:
     void saveTrustInDevice(bool) override {}
 
     std::optional<QString> domain = QStringLiteral("dom-1");
-};
-
-class FakeAccessManager : public AccessManager {
-public:
-    void determinateAppAccess() override {}
-    bool hasCallAccess() const override { return false; }
-    bool hasTextingAccess() const override { return false; }
-    bool hasFaxAccess() const override { return true; }
-    bool hasCallBlockAccess() const override { return false; }
-    bool hasVoicemailAccess() const override { return false; }
-    bool isAdmin() const override { return admin; }
-    bool canRemoveTexting() const override { return false; }
-    bool admin = true;
 };
 
 class CapturingLogger : public Logger {

@@ -7,6 +7,7 @@
 #include "domain/repository/billing_repository.h"
 #include "domain/repository/message_repository.h"
 #include "support/fakes/call_manager_fakes.h"
+#include "support/fakes/fake_access_manager.h"
 #include "support/fakes/fake_fcm_manager.h"
 #include "support/fakes/fake_mercure_rt_manager.h"
 #include "support/fakes/fake_network_status_handler.h"
@@ -22,29 +23,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// Access flags set by the test; each computation is counted and announced.
-class FakeAccessManager : public AccessManager {
-public:
-    bool call = false;
-    bool texting = false;
-    bool fax = false;
-    bool admin = false;
-    int computations = 0;
-
-    void determinateAppAccess() override
-    {
-        ++computations;
-        determinateAccessController().add(true);
-    }
-    bool hasCallAccess() const override { return call; }
-    bool hasTextingAccess() const override { return texting; }
-    bool hasFaxAccess() const override { return fax; }
-    bool hasCallBlockAccess() const override { return false; }
-    bool hasVoicemailAccess() const override { return false; }
-    bool isAdmin() const override { return admin; }
-    bool canRemoveTexting() const override { return false; }
-};
 
 // The unread count and the conversation list held, set by the test; the
 // count's answers may be held back to interleave two events.
@@ -156,7 +134,8 @@ struct HomeServices {
     std::shared_ptr<FakeMercureRTManager> mercure = std::make_shared<FakeMercureRTManager>();
     std::shared_ptr<FakeCallRepository> calls = std::make_shared<FakeCallRepository>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
-    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>();
+    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>(FakeAccessManager::Flags{
+        .call = false, .texting = false, .fax = false, .callBlock = false, .voicemail = false, .announces = true});
     std::shared_ptr<FakeContactUtils> contacts = std::make_shared<FakeContactUtils>();
     std::shared_ptr<StubUserRepository> users = std::make_shared<StubUserRepository>();
     std::shared_ptr<FakeMessageRepository> messages = std::make_shared<FakeMessageRepository>();

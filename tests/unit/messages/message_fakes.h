@@ -6,6 +6,7 @@
 #include "data/dao/token_dao.h"
 #include "data/dao/user_dao.h"
 #include "domain/exceptions/database_exception.h"
+#include "support/fakes/fake_access_manager.h"
 #include "support/fakes/fake_network_status_handler.h"
 #include "support/fakes/memory_token_dao.h"
 #include "utils/logger.h"
@@ -252,22 +253,6 @@ public:
 
     std::optional<QString> domain = QStringLiteral("dom-1");
     std::optional<User> user;
-};
-
-// Access flags set by the test.
-class FakeAccess : public AccessManager {
-public:
-    void determinateAppAccess() override {}
-    bool hasCallAccess() const override { return false; }
-    bool hasTextingAccess() const override { return texting; }
-    bool hasFaxAccess() const override { return false; }
-    bool hasCallBlockAccess() const override { return false; }
-    bool hasVoicemailAccess() const override { return false; }
-    bool isAdmin() const override { return false; }
-    bool canRemoveTexting() const override { return removeTexting; }
-
-    bool texting = true;
-    bool removeTexting = true;
 };
 
 class RecordingMessageLogger : public Logger {

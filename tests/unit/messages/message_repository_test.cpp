@@ -119,7 +119,8 @@ protected:
     std::shared_ptr<FakeMessageDao> dao = std::make_shared<FakeMessageDao>();
     std::shared_ptr<FakeNetworkStatusHandler> network = std::make_shared<FakeNetworkStatusHandler>(NetworkStatus::wifi);
     std::shared_ptr<MemoryTokenDao> tokens = std::make_shared<MemoryTokenDao>();
-    std::shared_ptr<FakeAccess> access = std::make_shared<FakeAccess>();
+    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>(FakeAccessManager::Flags{
+        .call = false, .fax = false, .callBlock = false, .voicemail = false, .removeTexting = true});
     std::shared_ptr<MessageRepositoryLSImpl> repo;
 };
 
@@ -152,7 +153,7 @@ TEST_F(MessageRepositoryTest, ATermThatDiffersOnlyInCaseAnswersTheListHeld)
     const Result<Threads> again = load(QStringLiteral("ANN"), {}, std::nullopt);
     ASSERT_TRUE(again.isSuccess());
     EXPECT_EQ(ids(again.value()), (QStringList{"a1", "a2", "a3"}));
-    spinFor(20);
+    settle();
     EXPECT_EQ(api->lists.size(), 1u) << "no request";
     EXPECT_EQ(repo->lastSearchTerm(), QStringLiteral("ANN"));
 
@@ -212,7 +213,7 @@ TEST_F(MessageRepositoryTest, WithoutTheTextingRoleOrADomainNothingIsAsked)
     const Result<Threads> noDomain = load({}, {.refresh = true}, std::nullopt);
     ASSERT_TRUE(noDomain.isSuccess());
     EXPECT_TRUE(noDomain.value().isEmpty());
-    spinFor(20);
+    settle();
     EXPECT_TRUE(api->lists.empty());
 }
 
@@ -341,7 +342,7 @@ TEST_F(MessageRepositoryTest, APinTheServiceRefusesIsAnErrorAndNothingChanges)
     dao->failing = true;
     const Result<bool> cache = await<bool>([&](auto done) { repo->pinUnpinMessageThread(QStringLiteral("c2"), done); });
     EXPECT_TRUE(cache.isError());
-    spinFor(20);
+    settle();
     EXPECT_EQ(api->pins.size(), 1u);
     EXPECT_TRUE(pinnedIds(repo->getConversationEntriesFromCache()).isEmpty());
 }
@@ -367,6 +368,9 @@ TEST_F(MessageRepositoryTest, UnreadMarksAndTheirFailures)
     ASSERT_TRUE(refused.isError());
     EXPECT_FALSE(repo->getConversationEntriesFromCache()[0].markedUnread) << "put back";
     EXPECT_TRUE(repo->getConversationEntriesFromCache()[1].markedUnread);
+    ASSERT_FALSE(dao->updates.isEmpty());
+    EXPECT_EQ(dao->updates.last().id, QStringLiteral("c1"));
+    EXPECT_FALSE(dao->updates.last().markedUnread) << "the cached row is put back too";
 }
 
 TEST_F(MessageRepositoryTest, PinsAndMarksOfConversationsNotHeldAnswerFalse)
@@ -376,7 +380,7 @@ TEST_F(MessageRepositoryTest, PinsAndMarksOfConversationsNotHeldAnswerFalse)
     EXPECT_FALSE(await<bool>([&](auto done) { repo->markAsUnread(QStringLiteral("zz"), done); }).value());
     userDao->domain.reset();
     EXPECT_FALSE(await<bool>([&](auto done) { repo->pinUnpinMessageThread(QStringLiteral("c1"), done); }).value());
-    spinFor(20);
+    settle();
     EXPECT_TRUE(api->pins.empty());
     EXPECT_TRUE(api->unreads.empty());
 }
@@ -443,7 +447,7 @@ TEST_F(MessageRepositoryTest, DeletingNeedsTheRemoveTextingRoleADomainAndTheNetw
             });
             ASSERT_TRUE(r.isSuccess());
             EXPECT_EQ(r.value(), row.asked);
-            spinFor(10);
+            settle();
             EXPECT_EQ(queue.size(), row.asked ? 1u : 0u);
         }
     }
@@ -613,7 +617,7 @@ TEST_F(MessageRepositoryTest, AFailedUploadIsAnErrorAndNothingIsLost)
     });
     ASSERT_TRUE(failed.isError());
     EXPECT_TRUE(failed.getError().as<UploadStatusException>());
-    spinFor(20);
+    settle();
     EXPECT_EQ(api->uploads.size(), 1u);
     EXPECT_TRUE(api->sends.empty());
 
@@ -626,7 +630,7 @@ TEST_F(MessageRepositoryTest, AFailedUploadIsAnErrorAndNothingIsLost)
         api->uploads[1].ok(QJsonObject());
     });
     ASSERT_TRUE(noId.isError());
-    spinFor(20);
+    settle();
     EXPECT_TRUE(api->sends.empty());
 
     // The files are still there: the same call again sends everything.
@@ -679,7 +683,7 @@ TEST_F(MessageRepositoryTest, SendingOutcomes)
     });
     ASSERT_TRUE(none.isSuccess());
     EXPECT_FALSE(none.value());
-    spinFor(20);
+    settle();
     EXPECT_EQ(api->sends.size(), 2u);
 }
 

@@ -44,15 +44,19 @@ protected:
         registry.users->trusted = trusted;
         auto* page = new SecurityConfigPage();
         NavigationUtils::push(caller, page);
-        spinFor(50);
+        EXPECT_TRUE(waitUntil([&] { return nav.top() == page && page->isVisible(); }));
         return page;
     }
     SecurityPasswordSheet* sheetOf(SecurityConfigPage* page)
     {
         QTest::mouseClick(page->trustButton(), Qt::LeftButton);
-        spinFor(300);
-        QWidget* top = nav.top();
-        return top ? top->findChild<SecurityPasswordSheet*>() : nullptr;
+        SecurityPasswordSheet* sheet = nullptr;
+        waitUntil([&] {
+            QWidget* top = nav.top();
+            sheet = top ? top->findChild<SecurityPasswordSheet*>() : nullptr;
+            return sheet != nullptr;
+        });
+        return sheet;
     }
     QString snackbar() const
     {
@@ -93,7 +97,7 @@ TEST_F(SecurityPageTest, StatusTable)
         EXPECT_EQ(page->trustButton()->isVisibleTo(page), c.button);
         EXPECT_FALSE(page->loadingLayer()->isVisibleTo(page));
         NavigationUtils::pop(page);
-        spinFor(300);
+        ASSERT_TRUE(waitUntil([&] { return nav.top() == caller; }));
     }
 }
 
@@ -117,8 +121,7 @@ TEST_F(SecurityPageTest, AnEmptyPasswordIsNotSent)
     EXPECT_TRUE(registry.users->passwordChecks.empty());
     EXPECT_FALSE(sheet->checking());
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-    spinFor(400);
-    EXPECT_EQ(nav.top(), page);
+    ASSERT_TRUE(waitUntil([&] { return nav.top() == page; }));
     EXPECT_TRUE(registry.users->passwordChecks.empty());
 }
 
@@ -139,8 +142,7 @@ TEST_F(SecurityPageTest, ARefusedPasswordLeavesTheComputerUntrusted)
     EXPECT_EQ(registry.users->passwordChecks.size(), 1u);
 
     registry.users->answerPassword(false);
-    spinFor(400);
-    EXPECT_EQ(nav.top(), page);
+    ASSERT_TRUE(waitUntil([&] { return nav.top() == page && !snackbar().isEmpty(); }));
     EXPECT_EQ(snackbar(), s().errorValidatingPassword());
     EXPECT_TRUE(registry.users->trustRequests.empty());
     EXPECT_FALSE(registry.users->calls.contains(QStringLiteral("addTwoFactorTrustedDevice")));
@@ -159,8 +161,7 @@ TEST_F(SecurityPageTest, TheRightPasswordTrustsThisComputer)
     QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
     EXPECT_TRUE(registry.users->trustRequests.empty()) << "nothing is trusted before the password is accepted";
     registry.users->answerPassword(true);
-    spinFor(400);
-    EXPECT_EQ(nav.top(), page);
+    ASSERT_TRUE(waitUntil([&] { return nav.top() == page && !registry.users->trustRequests.empty(); }));
     ASSERT_EQ(registry.users->trustRequests.size(), 1u);
     EXPECT_TRUE(page->loadingLayer()->isVisibleTo(page));
     registry.users->answerTrust(Result<bool>::success(true));
@@ -179,7 +180,7 @@ TEST_F(SecurityPageTest, ARefusedTrustRequestKeepsTheButton)
     QTest::keyClicks(sheet->passwordField()->lineEdit(), QStringLiteral("Secure-Passw0rd"));
     sheet->pressOk();
     registry.users->answerPassword(true);
-    spinFor(400);
+    ASSERT_TRUE(waitUntil([&] { return !registry.users->trustRequests.empty(); }));
     ASSERT_EQ(registry.users->trustRequests.size(), 1u);
     registry.users->answerTrust(Result<bool>::error(AppError(s().notNetworkConnect())));
     EXPECT_EQ(snackbar(), s().notNetworkConnect());
@@ -195,6 +196,5 @@ TEST_F(SecurityPageTest, CloseButtonAndActionName)
     EXPECT_EQ(securityActionName(SecurityAction::TRUST_DEVICE), QStringLiteral("SecurityAction.TRUST_DEVICE"));
     SecurityConfigPage* page = open(false, false);
     QTest::mouseClick(page->closeButton(), Qt::LeftButton);
-    spinFor(400);
-    EXPECT_EQ(nav.top(), caller);
+    EXPECT_TRUE(waitUntil([&] { return nav.top() == caller; }));
 }

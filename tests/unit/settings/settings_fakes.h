@@ -8,6 +8,7 @@
 #include "domain/repository/configs_repository.h"
 #include "domain/repository/message_repository.h"
 #include "domain/repository/quorvix_contact_repository.h"
+#include "support/fakes/fake_access_manager.h"
 #include "support/fakes/fake_sip_call_manager.h"
 #include "support/fakes/recording_logger.h"
 #include "support/fakes/stub_user_repository.h"
@@ -25,23 +26,6 @@
 // Fakes of the settings screens' neighbours. Each records what it is asked
 // in one shared journal, so a test reads the order of the steps.
 using SettingsJournal = std::shared_ptr<QStringList>;
-
-class SettingsRoles : public AccessManager {
-public:
-    bool call = false;
-    bool texting = false;
-    bool admin = false;
-    int computations = 0;
-
-    void determinateAppAccess() override { ++computations; }
-    bool hasCallAccess() const override { return call; }
-    bool hasTextingAccess() const override { return texting; }
-    bool hasFaxAccess() const override { return false; }
-    bool hasCallBlockAccess() const override { return false; }
-    bool hasVoicemailAccess() const override { return false; }
-    bool isAdmin() const override { return admin; }
-    bool canRemoveTexting() const override { return false; }
-};
 
 class SettingsConfigs : public ConfigsRepository {
 public:
@@ -314,7 +298,7 @@ struct SettingsNeighbours {
     std::shared_ptr<SettingsUsers> users = std::make_shared<SettingsUsers>(journal);
     std::shared_ptr<SettingsCalls> calls = std::make_shared<SettingsCalls>(journal);
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
-    std::shared_ptr<SettingsRoles> roles = std::make_shared<SettingsRoles>();
+    std::shared_ptr<FakeAccessManager> roles = std::make_shared<FakeAccessManager>(FakeAccessManager::noRoles());
     std::shared_ptr<SettingsConfigs> configs = std::make_shared<SettingsConfigs>(journal);
     std::shared_ptr<SettingsBilling> billing = std::make_shared<SettingsBilling>(journal);
     std::shared_ptr<SettingsPermissions> permissions = std::make_shared<SettingsPermissions>();

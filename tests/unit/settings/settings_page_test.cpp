@@ -108,7 +108,9 @@ protected:
         navigator->show();
         page = new SettingsPage();
         navigator->push(page);
-        spinFor(50);
+        ASSERT_TRUE(waitUntil([&] { return navigator->top() == page && page->isVisible(); }));
+        // What the page asked its neighbours for on showing has answered.
+        settle();
     }
     QString toast() const { return AppToast::current() ? AppToast::current()->message() : QString(); }
 };
@@ -325,27 +327,24 @@ TEST_F(SettingsPageTest, ThemeAndLanguageSheetsApplyTheChoice)
     open();
     EXPECT_EQ(page->entryRow(Entry::appearance)->subtitle(), s().themeLight());
     page->entryRow(Entry::appearance)->click();
-    spinFor(50);
-    auto* sheet = navigator->findChild<SettingsChoiceSheet*>();
-    ASSERT_NE(sheet, nullptr);
+    SettingsChoiceSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = navigator->findChild<SettingsChoiceSheet*>()) != nullptr; }));
     ASSERT_EQ(sheet->choices().size(), 3);
     EXPECT_TRUE(sheet->choices()[0].current);
     sheet->choose(1);
-    spinFor(50);
+    EXPECT_TRUE(waitUntil([&] { return page->entryRow(Entry::appearance)->subtitle() == s().themeDark(); }));
     EXPECT_EQ(ThemeController::instance().current(), ThemeMode::dark);
     EXPECT_EQ(page->entryRow(Entry::appearance)->subtitle(), s().themeDark());
 
     page->entryRow(Entry::language)->click();
-    spinFor(50);
-    QList<SettingsChoiceSheet*> sheets = navigator->findChildren<SettingsChoiceSheet*>();
     SettingsChoiceSheet* languages = nullptr;
-    for (SettingsChoiceSheet* candidate : sheets)
-        if (candidate->choices().size() == 2) languages = candidate;
-    ASSERT_NE(languages, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        for (SettingsChoiceSheet* candidate : navigator->findChildren<SettingsChoiceSheet*>())
+            if (candidate->choices().size() == 2) languages = candidate;
+        return languages != nullptr;
+    }));
     languages->choose(1);
-    QCoreApplication::processEvents();
-    spinFor(50);
-    EXPECT_EQ(LanguageController::instance().languageCode(), QStringLiteral("es"));
+    EXPECT_TRUE(waitUntil([&] { return LanguageController::instance().languageCode() == QStringLiteral("es"); }));
     // The application view re-texts every page on a language change.
     QEvent retext(QEvent::LanguageChange);
     QCoreApplication::sendEvent(page, &retext);
@@ -378,10 +377,10 @@ TEST_F(SettingsPageTest, SignOutLeadsToTheSignInPage)
 {
     open();
     page->entryRow(Entry::logout)->click();
-    spinFor(50);
+    ASSERT_TRUE(waitUntil([&] {
+        return navigator->top() && QString::fromLatin1(navigator->top()->metaObject()->className()) == "LoginPage";
+    }));
     EXPECT_TRUE(n.journal->contains(QStringLiteral("sign out")));
-    ASSERT_NE(navigator->top(), nullptr);
-    EXPECT_EQ(QString::fromLatin1(navigator->top()->metaObject()->className()), QStringLiteral("LoginPage"));
     EXPECT_EQ(navigator->depth(), 1);
 }
 
@@ -430,20 +429,21 @@ TEST_F(SettingsPageTest, TheSmsPickerStaysOpenUntilTheServiceAccepts)
         Result<QList<Destination>>::success({Destination{"d-1", "+13055550100"}, Destination{"d-2", "+13055550200"}});
     open();
     page->entryRow(Entry::smsSettings)->click();
-    spinFor(50);
-    auto* picker = qobject_cast<ChangeSMSConfigPage*>(navigator->top());
-    ASSERT_NE(picker, nullptr);
+    ChangeSMSConfigPage* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = qobject_cast<ChangeSMSConfigPage*>(navigator->top())) != nullptr; }));
     n.messages->answer = Result<bool>::error(QStringLiteral("HTTP 500"));
     picker->picker()->pick(1);
-    spinFor(50);
+    // Once the refusal is said, and what it started has run, the page is
+    // still there.
+    ASSERT_TRUE(waitUntil([&] { return SnackBarView::shownIn(navigator) != nullptr; }));
+    settle();
     EXPECT_EQ(navigator->top(), picker) << "a refusal keeps the page";
-    EXPECT_NE(SnackBarView::shownIn(navigator), nullptr);
     if (SnackBarView* shown = SnackBarView::shownIn(navigator)) shown->dismiss();
     n.messages->answer = Result<bool>::success(true);
     n.journal->clear();
     picker->picker()->pick(1);
-    spinFor(300);
-    EXPECT_EQ(navigator->top(), page) << "accepted: the page closes";
+    EXPECT_TRUE(waitUntil([&] { return navigator->top() == page; })) << "accepted: the page closes";
+    settle();
     EXPECT_TRUE(n.journal->contains(QStringLiteral("message numbers"))) << "and the settings page reloads the numbers";
 }
 
@@ -451,9 +451,8 @@ TEST_F(SettingsPageTest, ContactUsRowsOpenTheirLinksAndARefusalShowsTheError)
 {
     open();
     page->entryRow(Entry::contactUs)->click();
-    spinFor(50);
-    auto* contact = qobject_cast<ContactUsPage*>(navigator->top());
-    ASSERT_NE(contact, nullptr);
+    ContactUsPage* contact = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (contact = qobject_cast<ContactUsPage*>(navigator->top())) != nullptr; }));
     contact->openLink(ContactUsPage::telephoneAddress());
     EXPECT_EQ(SnackBarView::shownIn(navigator), nullptr);
     openerAnswer = false;
@@ -470,9 +469,9 @@ TEST_F(SettingsPageTest, NotificationSwitchesMoveOnlyWithTheStoredValue)
 {
     open();
     page->entryRow(Entry::notificationSettings)->click();
-    spinFor(50);
-    auto* notifications = qobject_cast<NotificationSettingsPage*>(navigator->top());
-    ASSERT_NE(notifications, nullptr);
+    NotificationSettingsPage* notifications = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (notifications = qobject_cast<NotificationSettingsPage*>(navigator->top())) != nullptr; }));
     EXPECT_TRUE(notifications->incomingCallSwitch()->isChecked());
     EXPECT_TRUE(notifications->incomingMessagesSwitch()->isChecked());
     n.configs->refuseNoDisturb = true;

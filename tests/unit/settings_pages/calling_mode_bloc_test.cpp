@@ -92,7 +92,7 @@ TEST_P(CallingModeSwitches, WritesRegistersAndExplains)
     calls->sim = mobileNumber(c.mobile);
     auto sip = std::make_shared<FakeSipCallManager>();
     auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                  std::make_shared<SettingsAccess>(), sip);
+                                                  std::make_shared<FakeAccessManager>(), sip);
     bloc->getSIPValue();
     bloc->getDISAValue();
     bloc->myPhoneNumberConfiguration();
@@ -115,7 +115,7 @@ TEST_P(CallingModeSwitches, WritesRegistersAndExplains)
     EXPECT_FALSE(bloc->isLoading());
     // What the page shows is what is stored now, read back as a new page would.
     auto reread = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                    std::make_shared<SettingsAccess>(), sip);
+                                                    std::make_shared<FakeAccessManager>(), sip);
     reread->getSIPValue();
     reread->getDISAValue();
     EXPECT_EQ(reread->voipStream().value(), c.voipShown);
@@ -143,7 +143,7 @@ TEST(CallingModeBloc, ARefusedWriteLeavesTheSwitchAsStored)
     auto calls = std::make_shared<SettingsCallRepository>();
     auto sip = std::make_shared<FakeSipCallManager>();
     auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                  std::make_shared<SettingsAccess>(), sip);
+                                                  std::make_shared<FakeAccessManager>(), sip);
     bloc->getSIPValue();
     bloc->activeVoIPCall(false);
     EXPECT_TRUE(bloc->voipStream().value());
@@ -192,7 +192,7 @@ TEST(CallingModeBloc, ARefusedWriteSaysWhy)
         calls->extension = SettingsCallRepository::ownExtension();
         calls->sim = mobileNumber(Mobile::verified);
         auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                      std::make_shared<SettingsAccess>(),
+                                                      std::make_shared<FakeAccessManager>(),
                                                       std::make_shared<FakeSipCallManager>());
         bloc->getSIPValue();
         bloc->getDISAValue();
@@ -221,7 +221,7 @@ TEST(CallingModeBloc, AFailedCellularSetupStoresNothing)
     calls->extension = SettingsCallRepository::ownExtension();
     calls->sim = mobileNumber(Mobile::verified);
     auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                  std::make_shared<SettingsAccess>(),
+                                                  std::make_shared<FakeAccessManager>(),
                                                   std::make_shared<FakeSipCallManager>());
     bloc->myPhoneNumberConfiguration();
     std::optional<QString> message;
@@ -246,7 +246,7 @@ TEST(CallingModeBloc, BusinessNumberConfig)
     calls->voiceDestinations = Result<QList<Destination>>::success({main});
     calls->defaultNumber = Result<std::optional<Destination>>::success(main);
     auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                  std::make_shared<SettingsAccess>(),
+                                                  std::make_shared<FakeAccessManager>(),
                                                   std::make_shared<FakeSipCallManager>());
     bloc->loadBusinessNumberConfig();
     EXPECT_TRUE(bloc->isLoading());
@@ -264,7 +264,7 @@ TEST(CallingModeBloc, BusinessNumberConfig)
     EXPECT_EQ(config->selectedNumber, QStringLiteral("3055550122"));
 
     auto failing = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                     std::make_shared<SettingsAccess>(),
+                                                     std::make_shared<FakeAccessManager>(),
                                                      std::make_shared<FakeSipCallManager>());
     calls->voiceDestinations = Result<QList<Destination>>::error(AppError(QStringLiteral("Service unavailable")));
     std::optional<QString> message;
@@ -285,7 +285,7 @@ TEST(CallingModeBloc, AnswersAfterDisposeAreDropped)
     calls->extension = SettingsCallRepository::ownExtension();
     auto sip = std::make_shared<FakeSipCallManager>();
     auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                  std::make_shared<SettingsAccess>(), sip);
+                                                  std::make_shared<FakeAccessManager>(), sip);
     bloc->activeVoIPCall(true);
     bloc->getExtInfo();
     bloc->dispose();

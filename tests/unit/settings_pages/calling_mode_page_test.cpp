@@ -63,7 +63,7 @@ TEST_F(CallingModePageTest, OpeningShowsTheStoredModeAndTheNumbers)
     EXPECT_TRUE(page->voipSwitch()->isOn());
     EXPECT_FALSE(page->cellularSwitch()->isOn());
     EXPECT_EQ(page->extensionText()->text(), s().extAbbr() + QStringLiteral(": 1001 - Front Desk"));
-    EXPECT_EQ(registry.access->determinations, 1);
+    EXPECT_EQ(registry.access->computations, 1);
     EXPECT_FALSE(page->rowsLocked());
     EXPECT_TRUE(page->businessRow()->isVisibleTo(page));
     EXPECT_EQ(page->businessNumberText()->text(), QStringLiteral("(305) 555-0111"));

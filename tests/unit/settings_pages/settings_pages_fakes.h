@@ -5,6 +5,7 @@
 #include "domain/repository/configs_repository.h"
 #include "sip/desktop/audio_device_engine.h"
 #include "sip/desktop/audio_test_engine.h"
+#include "support/fakes/fake_access_manager.h"
 #include "support/fakes/fake_sip_call_manager.h"
 #include "utils/logger.h"
 
@@ -130,20 +131,6 @@ public:
         e.description = QStringLiteral("Front Desk");
         return e;
     }
-};
-
-class SettingsAccess : public AccessManager {
-public:
-    bool call = true;
-    int determinations = 0;
-    void determinateAppAccess() override { ++determinations; }
-    bool hasCallAccess() const override { return call; }
-    bool hasTextingAccess() const override { return true; }
-    bool hasFaxAccess() const override { return true; }
-    bool hasCallBlockAccess() const override { return true; }
-    bool hasVoicemailAccess() const override { return true; }
-    bool isAdmin() const override { return false; }
-    bool canRemoveTexting() const override { return false; }
 };
 
 class SettingsLogger : public Logger {

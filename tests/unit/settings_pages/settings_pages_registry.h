@@ -13,7 +13,7 @@ struct SettingsPagesRegistry {
     RegistryScope scope;
     std::shared_ptr<ModeConfigs> configs = std::make_shared<ModeConfigs>();
     std::shared_ptr<SettingsCallRepository> calls = std::make_shared<SettingsCallRepository>();
-    std::shared_ptr<SettingsAccess> access = std::make_shared<SettingsAccess>();
+    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>();
     std::shared_ptr<CallStateManager> sip = std::make_shared<CallStateManager>();
     std::shared_ptr<SettingsLogger> logger = std::make_shared<SettingsLogger>();
 

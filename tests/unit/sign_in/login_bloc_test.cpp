@@ -25,7 +25,7 @@ protected:
 
     std::shared_ptr<DeferredUserRepository> users = std::make_shared<DeferredUserRepository>();
     std::shared_ptr<FakeConfigsRepository> configs = std::make_shared<FakeConfigsRepository>();
-    std::shared_ptr<CountingAccessManager> access = std::make_shared<CountingAccessManager>();
+    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
     std::shared_ptr<FakeSipCallManager> calls = std::make_shared<FakeSipCallManager>();
     std::shared_ptr<LoginBloC> bloc;

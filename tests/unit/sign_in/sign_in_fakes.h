@@ -2,6 +2,7 @@
 
 #include "access/access_manager.h"
 #include "domain/repository/configs_repository.h"
+#include "support/fakes/fake_access_manager.h"
 #include "support/fakes/stub_user_repository.h"
 #include "utils/logger.h"
 
@@ -72,20 +73,6 @@ public:
         if (throwOnRemoveDB) throw std::runtime_error("database busy");
         return true;
     }
-};
-
-// Counts the access-flag computations.
-class CountingAccessManager : public AccessManager {
-public:
-    int computations = 0;
-    void determinateAppAccess() override { ++computations; }
-    bool hasCallAccess() const override { return true; }
-    bool hasTextingAccess() const override { return true; }
-    bool hasFaxAccess() const override { return true; }
-    bool hasCallBlockAccess() const override { return true; }
-    bool hasVoicemailAccess() const override { return true; }
-    bool isAdmin() const override { return false; }
-    bool canRemoveTexting() const override { return false; }
 };
 
 // Keeps what is logged.

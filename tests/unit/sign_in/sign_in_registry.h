@@ -21,7 +21,7 @@ struct SignInRegistry {
     RegistryScope scope;
     std::shared_ptr<DeferredUserRepository> users = std::make_shared<DeferredUserRepository>();
     std::shared_ptr<FakeConfigsRepository> configs = std::make_shared<FakeConfigsRepository>();
-    std::shared_ptr<CountingAccessManager> access = std::make_shared<CountingAccessManager>();
+    std::shared_ptr<FakeAccessManager> access = std::make_shared<FakeAccessManager>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
     CallStartJournal journal;
     std::shared_ptr<HeldCallRepository> calls = std::make_shared<HeldCallRepository>();
