@@ -3,13 +3,10 @@
 #include "utils/image_util.h"
 #include "utils/private_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTemporaryFile>
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -152,21 +149,9 @@ FaxAttachment::Prepared FaxAttachment::prepareImage(const QString& path)
         const std::optional<QString> resized = ImageUtil::resizeImage(source);
         if (!resized) throw std::runtime_error("the image cannot be decoded");
         made << *resized;
-        // The shared name of the prepared copy is taken by the next image of
-        // the same name: the copy moves to a name of its own.
-        QTemporaryFile unique(QDir(QDir::tempPath()).filePath(QFileInfo(path).completeBaseName().left(60)
-                                                              + QStringLiteral("_fax_XXXXXX.jpg")));
-        unique.setAutoRemove(false);
-        if (!unique.open()) throw std::runtime_error("cannot create the fax copy of an image");
-        const QString target = unique.fileName();
-        unique.close();
-        made << target;
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(*resized).toStdString(), QFile::encodeName(target).toStdString(),
-                                error);
-        if (error) throw std::runtime_error("cannot move the fax copy of an image");
-        made.removeAll(*resized);
-        ImageUtil::removePrepared(*resized);  // its folder, now empty
+        // The copy has a folder of its own, readable by the owner only, so
+        // no other image of the same name can take its place.
+        const QString target = *resized;
         if (!PrivateFiles::restrictFile(target)) throw std::runtime_error("cannot restrict the fax copy of an image");
         dropMade(target);
         return Prepared{target};

@@ -5,6 +5,7 @@
 #include "res/strings/strings_base.h"
 #include "ui/fax/fax_attachment.h"
 #include "ui/fax/fax_bloc.h"
+#include "utils/image_util.h"
 #include "utils/q_file_picker.h"
 
 #include <QFile>
@@ -26,7 +27,7 @@ NewFaxBloC::NewFaxBloC(std::shared_ptr<FaxRepository> repository, std::shared_pt
 
 NewFaxBloC::~NewFaxBloC()
 {
-    for (const QString& path : std::as_const(prepared_)) QFile::remove(path);
+    for (const QString& path : std::as_const(prepared_)) dropCopy(path);
 }
 
 void NewFaxBloC::loadFaxConfigurations()
@@ -134,7 +135,7 @@ void NewFaxBloC::sendNewFax(NewFaxModel model)
                 sinkAdd(errorMessageStream(), std::optional<QString>(S().faxNotAccepted()));
             } else {
                 // The service has the documents: the fax copies go.
-                for (const QString& path : std::as_const(prepared_)) QFile::remove(path);
+                for (const QString& path : std::as_const(prepared_)) dropCopy(path);
                 prepared_.clear();
                 sinkAdd(sent_, destination);
             }
@@ -151,7 +152,13 @@ void NewFaxBloC::removePrepared(const QString& path)
     if (!prepared_.remove(path)) return;
     for (const FileSelectedModel& file : std::as_const(attached_))
         if (file.path == path) return;
-    QFile::remove(path);
+    dropCopy(path);
+}
+
+void NewFaxBloC::dropCopy(const QString& path)
+{
+    // A prepared copy goes with its own folder.
+    if (!ImageUtil::removePrepared(path)) QFile::remove(path);
 }
 
 void NewFaxBloC::internalError(const QString& what)

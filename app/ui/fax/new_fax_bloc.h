@@ -66,6 +66,7 @@ public:
 private:
     int filesState() const;
     void removePrepared(const QString& path);
+    static void dropCopy(const QString& path);
     void internalError(const QString& what);
 
     std::shared_ptr<FaxRepository> repository_;

@@ -2,6 +2,7 @@
 
 #include "support/zip_bytes.h"
 #include "ui/fax/fax_attachment.h"
+#include "utils/image_util.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -176,6 +177,9 @@ TEST_F(FaxAttachmentsTest, ImagesArePreparedPrivatelyAndRemovedAfterTheSend)
     EXPECT_NE(files[0], files[1]);
     for (const QString& copy : {files[0], files[1]}) {
         EXPECT_TRUE(copy.endsWith(QStringLiteral(".jpg")));
+        // In the account's own folder of prepared copies (a move into the
+        // system's temporary folder fails where that is another mount).
+        EXPECT_TRUE(ImageUtil::isPrepared(copy)) << qPrintable(copy);
         EXPECT_NE(copy, photo);
         QImageReader reader(copy);
         EXPECT_EQ(QByteArray(reader.format()), QByteArray("jpeg"));
@@ -186,6 +190,7 @@ TEST_F(FaxAttachmentsTest, ImagesArePreparedPrivatelyAndRemovedAfterTheSend)
     EXPECT_TRUE(QFileInfo::exists(photo));
     bloc->removeAttachedFile(files[1]);
     EXPECT_FALSE(QFileInfo::exists(files[1]));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(files[1]).absolutePath()));
 
     NewFaxModel fax;
     fax.faxDestination = QStringLiteral("13055550101");
@@ -200,6 +205,7 @@ TEST_F(FaxAttachmentsTest, ImagesArePreparedPrivatelyAndRemovedAfterTheSend)
     repo->sends[1].answer(Result<bool>::success(true));
     EXPECT_EQ(bloc->sendFaxStream().valueOrNull(), QStringLiteral("13055550101"));
     EXPECT_FALSE(QFileInfo::exists(files[0]));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(files[0]).absolutePath()));
     EXPECT_TRUE(QFileInfo::exists(files[2]));
     EXPECT_TRUE(bloc->preparedFiles().isEmpty());
 }
