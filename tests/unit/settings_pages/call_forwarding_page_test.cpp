@@ -9,7 +9,7 @@
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/settings/call_forwarding/call_forwarding_page.h"
 #include "ui/settings/call_forwarding/forwarding_number_sheet.h"
-#include "ui/settings/stored_value_switch.h"
+#include "ui/settings/settings_switch.h"
 #include "ui/settings/settings_tap_row.h"
 
 #include <QClipboard>

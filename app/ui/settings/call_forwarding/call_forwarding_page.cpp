@@ -14,7 +14,7 @@
 #include "ui/settings/settings_glyphs.h"
 #include "ui/base/desktop/desktop_hairline.h"
 #include "ui/settings/settings_sheet.h"
-#include "ui/settings/stored_value_switch.h"
+#include "ui/settings/settings_switch.h"
 #include "utils/app_utils.h"
 
 #include <QCloseEvent>
@@ -67,7 +67,7 @@ CallForwardingPage::CallForwardingPage(std::shared_ptr<QList<Destination>> desti
 
 CallForwardingPage::~CallForwardingPage() = default;
 
-QList<StoredValueSwitch*> CallForwardingPage::switches() const
+QList<SettingsSwitch*> CallForwardingPage::switches() const
 {
     return switches_;
 }
@@ -106,9 +106,9 @@ void CallForwardingPage::showRows(const CallForwardingBloC::Rows& rows)
         texts->addWidget(
             new TXText(AppUtils::showPhoneNumberInFormat(model.destination.destinationNumber), numberStyle, row));
         line->addLayout(texts, 1);
-        auto* toggle = new StoredValueSwitch(row);
-        toggle->setOn(model.active());
-        connect(toggle, &StoredValueSwitch::toggleRequested, this, [this, i](bool on) {
+        auto* toggle = new SettingsSwitch(row, SettingsSwitch::Mode::requestsOnly);
+        toggle->showValue(model.active());
+        connect(toggle, &SettingsSwitch::toggleRequested, this, [this, i](bool on) {
             if (on) openSheet(i);
             else bloc->saveCallForwarding(i, false);
         });

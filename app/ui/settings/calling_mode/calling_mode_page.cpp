@@ -8,12 +8,12 @@
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/settings/calling_mode/calling_details_cellular_page.h"
 #include "ui/settings/calling_mode/calling_details_voip_page.h"
-#include "ui/settings/calling_mode/calling_mode_routes.h"
 #include "ui/base/desktop/desktop_glyph_view.h"
+#include "ui/settings/change_business_number_page.h"
 #include "ui/settings/settings_glyphs.h"
 #include "ui/base/desktop/desktop_hairline.h"
 #include "ui/settings/settings_sheet.h"
-#include "ui/settings/stored_value_switch.h"
+#include "ui/settings/settings_switch.h"
 #include "ui/settings/settings_tap_row.h"
 #include "ui/verification_number/verification_flow.h"
 #include "utils/app_utils.h"
@@ -108,7 +108,7 @@ CallingModePage::CallingModePage(QWidget* parent)
     voipDetails_->setAction([this] { NavigationUtils::push(this, new CallingDetailsVoIPPage()); });
     voipTexts->addWidget(voipDetails_, 0, Qt::AlignLeft);
     voipLine->addLayout(voipTexts, 1);
-    voipSwitch_ = new StoredValueSwitch(voipRow);
+    voipSwitch_ = new SettingsSwitch(voipRow, SettingsSwitch::Mode::requestsOnly);
     voipLine->addWidget(voipSwitch_, 0, Qt::AlignVCenter);
     column->addWidget(voipRow);
     column->addSpacing(8);
@@ -128,7 +128,7 @@ CallingModePage::CallingModePage(QWidget* parent)
     cellularDetails_->setAction([this] { NavigationUtils::push(this, new CallingDetailsCellularPage()); });
     cellularTexts->addWidget(cellularDetails_, 0, Qt::AlignLeft);
     cellularLine->addLayout(cellularTexts, 1);
-    cellularSwitch_ = new StoredValueSwitch(cellularRow);
+    cellularSwitch_ = new SettingsSwitch(cellularRow, SettingsSwitch::Mode::requestsOnly);
     cellularLine->addWidget(cellularSwitch_, 0, Qt::AlignVCenter);
     column->addWidget(cellularRow);
     column->addSpacing(8);
@@ -178,11 +178,11 @@ CallingModePage::CallingModePage(QWidget* parent)
     retext();
     showMobileNumber();
 
-    connect(voipSwitch_, &StoredValueSwitch::toggleRequested, this, [this](bool on) { bloc->activeVoIPCall(on); });
-    connect(cellularSwitch_, &StoredValueSwitch::toggleRequested, this,
+    connect(voipSwitch_, &SettingsSwitch::toggleRequested, this, [this](bool on) { bloc->activeVoIPCall(on); });
+    connect(cellularSwitch_, &SettingsSwitch::toggleRequested, this,
             [this](bool on) { bloc->activeCellularCall(on); });
-    voipSub_ = bloc->voipStream().listen([this](const bool& on) { voipSwitch_->setOn(on); });
-    cellularSub_ = bloc->cellularStream().listen([this](const bool& on) { cellularSwitch_->setOn(on); });
+    voipSub_ = bloc->voipStream().listen([this](const bool& on) { voipSwitch_->showValue(on); });
+    cellularSub_ = bloc->cellularStream().listen([this](const bool& on) { cellularSwitch_->showValue(on); });
     extensionSub_ = bloc->extensionStream().listen([this](const QString&) { retext(); });
     businessSub_ = bloc->businessNumberStream().listen([this](const CallingModeBloC::ConfigRef&) { showBusinessNumber(); });
     mobileSub_ = bloc->simPhoneNumberStream().listen(
@@ -193,7 +193,6 @@ CallingModePage::CallingModePage(QWidget* parent)
 
     bloc->getSIPValue();
     bloc->getDISAValue();
-    bloc->getPlayConfirmationValue();
     bloc->getExtInfo();
     bloc->myPhoneNumberConfiguration();
     bloc->checkPermissions();
@@ -243,11 +242,11 @@ void CallingModePage::showMobileNumber()
 void CallingModePage::openBusinessNumber()
 {
     const CallingModeBloC::ConfigRef config = bloc->businessNumber();
-    const BusinessNumberPicker& picker = businessNumberPicker();
-    if (!config || !picker) return;
+    if (!config) return;
     QPointer<CallingModePage> self(this);
-    picker(this, config, [self](bool stored) {
-        if (self && stored) self->bloc->loadNumberConfig();
+    // The picker may change `config`; a stored pick is read back.
+    NavigationUtils::push(this, new ChangeBusinessNumberPage(config), [self](const QVariant& stored) {
+        if (self && stored.toBool()) self->bloc->loadNumberConfig();
     });
 }
 
