@@ -392,7 +392,8 @@ void SettingsPage::buildContent()
     };
 
     auto* g1 = group();
-    addEntry(g1, Entry::doNotDisturb);
+    // A lock until the call role shows the switch.
+    addEntry(g1, Entry::doNotDisturb)->setTrailing(SettingsEntryRow::Trailing::lock);
     addEntry(g1, Entry::notificationSettings);
 
     // Entries of pages that other features provide show once their route is set.

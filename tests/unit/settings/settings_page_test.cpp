@@ -375,6 +375,7 @@ TEST_F(SettingsPageTest, TheContentIsBuiltOnceAndFollowsChanges)
     EXPECT_EQ(page->dndSwitch(), nullptr);
 
     LanguageController::instance().setLanguage(QStringLiteral("es"));
+    CustomLocalizationsDelegate().load(AppLocale::spanish());
     QEvent retext(QEvent::LanguageChange);
     QCoreApplication::sendEvent(page, &retext);
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("settingsBody")), content);
