@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 namespace {
 
@@ -136,8 +135,8 @@ int main(int argc, char** argv)
     forwarding->switches()[0]->click();
     spinFor(300);
     if (forwarding->sheet()) {
-        QTest::keyClicks(forwarding->sheet()->field()->lineEdit(), QStringLiteral("3055550188"));
-        QTest::mouseClick(forwarding->sheet()->saveButton(), Qt::LeftButton);
+        forwarding->sheet()->field()->lineEdit()->insert(QStringLiteral("3055550188"));
+        forwarding->sheet()->saveButton()->click();
         calls->release();
         shot(QStringLiteral("call-forwarding-refused"));
         forwarding->sheet()->closeButton()->tap();

@@ -127,6 +127,36 @@ TEST_F(CallForwardingPageTest, AFailedSaveIsRevertedAndExplained)
     EXPECT_FALSE(result->toBool());
 }
 
+// The reason of a refused save runs along the window's bottom, where the
+// popup sits: while it shows, Save and the note stay above it; once it has
+// gone the popup is as before.
+TEST_F(CallForwardingPageTest, ARefusalKeepsSaveAboveTheReason)
+{
+    registry.calls->forwardingAnswer = Result<bool>::error(AppError(QStringLiteral("Destination is locked")));
+    open();
+    page->switches()[0]->click();
+    ASSERT_TRUE(page->sheet());
+    QWidget* card = page->sheet()->parentWidget();
+    ASSERT_TRUE(waitUntil([&] { return card->geometry().bottom() < nav.height(); }, 3000)) << "the popup has opened";
+    const int closedHeight = card->height();
+    QTest::keyClicks(page->sheet()->field()->lineEdit(), QStringLiteral("3055550188"));
+    QTest::mouseClick(page->sheet()->saveButton(), Qt::LeftButton);
+    registry.calls->release();
+    SnackBarView* notice = SnackBarView::shownIn(&nav);
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(page->sheet());
+    const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(&nav, QPoint(0, 0)), w->size()); };
+    const QRect bar = inWindow(notice);
+    EXPECT_TRUE(waitUntil([&] { return inWindow(page->sheet()->saveButton()).bottom() < bar.top(); }, 3000))
+        << "Save at " << inWindow(page->sheet()->saveButton()).bottom() << ", the reason from " << bar.top();
+    EXPECT_FALSE(inWindow(page->sheet()->field()).intersects(bar));
+
+    notice->dismiss();
+    EXPECT_TRUE(waitUntil([&] { return !SnackBarView::shownIn(&nav) && card->height() == closedHeight; }, 3000))
+        << card->height() << " against " << closedHeight;
+    page->sheet()->closeButton()->tap();
+}
+
 TEST_F(CallForwardingPageTest, NoNumbersShowAnEmptyPageThatReturnsFalse)
 {
     records = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/base/list/loading_full_page_widget.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/base/notices/show_snack_bar.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/desktop_bottom_sheet_view.h"
 #include "ui/common/navigation/navigation_utils.h"
@@ -143,6 +144,8 @@ void CallForwardingPage::openSheet(int row)
                     const auto& shown = self->bloc->stream();
                     if (!shown.hasValue() || !shown.value() || row >= static_cast<int>(shown.value()->size())) return;
                     if ((*shown.value())[static_cast<size_t>(row)].active()) NavigationUtils::pop(self->sheet_);
+                    else if (SnackBarView* notice = SnackBarView::shownIn(self->window()))
+                        self->sheet_->keepAbove(notice);
                 });
             });
             self->sheet_ = sheet;

@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,6 +65,7 @@ ForwardingNumberSheet::ForwardingNumberSheet(TextEditingController* number, cons
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 10, 20, 20);
+    bottomMargin_ = column->contentsMargins().bottom();
     column->setSpacing(12);
     close_ = new SettingsTapRow(this);
     close_->setFixedSize(32, 32);
@@ -160,6 +162,21 @@ void ForwardingNumberSheet::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retext();
+}
+
+void ForwardingNumberSheet::keepAbove(QWidget* notice)
+{
+    if (!notice || !layout()) return;
+    const auto setBottom = [this](int bottom) {
+        QMargins margins = layout()->contentsMargins();
+        margins.setBottom(bottom);
+        layout()->setContentsMargins(margins);
+    };
+    setBottom(bottomMargin_ + notice->height());
+    QPointer<ForwardingNumberSheet> self(this);
+    connect(notice, &QObject::destroyed, this, [self, setBottom] {
+        if (self) setBottom(self->bottomMargin_);
+    });
 }
 
 void ForwardingNumberSheet::paintEvent(QPaintEvent*)

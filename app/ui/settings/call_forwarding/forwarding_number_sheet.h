@@ -34,6 +34,10 @@ public:
     void pasteFromClipboard();
     // Save: true (and the number handed on) when the number was valid.
     bool save();
+    // While `notice` (a snackbar along the window's bottom) is shown, the
+    // popup grows under Save by its height, so that Save and the note stay
+    // above it.
+    void keepAbove(QWidget* notice);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,4 +54,5 @@ private:
     TXText* info_ = nullptr;
     TXButton* save_ = nullptr;
     QTimer* longPress_ = nullptr;
+    int bottomMargin_ = 0;
 };

@@ -54,6 +54,36 @@ SettingsTapRow* detailsLink(TXText** label, QWidget* parent)
     return link;
 }
 
+// A calling-mode row: the texts at the left (the label, then what a page
+// adds, then the "View Details" link) and the switch at the right.
+struct ModeRow {
+    QWidget* row = nullptr;
+    QVBoxLayout* texts = nullptr;
+    TXText* label = nullptr;
+    SettingsTapRow* details = nullptr;
+    TXText* detailsText = nullptr;
+    SettingsSwitch* toggle = nullptr;
+};
+
+ModeRow modeRow(QWidget* parent)
+{
+    ModeRow r;
+    r.row = new QWidget(parent);
+    auto* line = new QHBoxLayout(r.row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    r.texts = new QVBoxLayout();
+    r.texts->setSpacing(3);
+    r.label = text(14, 400, std::nullopt, r.row, 2);
+    r.texts->addWidget(r.label);
+    r.details = detailsLink(&r.detailsText, r.row);
+    r.texts->addWidget(r.details, 0, Qt::AlignLeft);
+    line->addLayout(r.texts, 1);
+    r.toggle = new SettingsSwitch(r.row, SettingsSwitch::Mode::requestsOnly);
+    line->addWidget(r.toggle, 0, Qt::AlignVCenter);
+    return r;
+}
+
 // A number row: leading glyph, a column of texts, the trailing chevron or
 // lock.
 struct NumberRow {
@@ -94,43 +124,27 @@ CallingModePage::CallingModePage(QWidget* parent)
     // VoIP.
     voipHeading_ = text(18, 700, std::nullopt, body, 1);
     column->addWidget(voipHeading_);
-    auto* voipRow = new QWidget(body);
-    auto* voipLine = new QHBoxLayout(voipRow);
-    voipLine->setContentsMargins(0, 0, 0, 0);
-    voipLine->setSpacing(12);
-    auto* voipTexts = new QVBoxLayout();
-    voipTexts->setSpacing(3);
-    voipLabel_ = text(14, 400, std::nullopt, voipRow, 2);
-    voipTexts->addWidget(voipLabel_);
-    extension_ = text(13, 400, &QuorvixColors::textSecondary, voipRow, 1);
-    voipTexts->addWidget(extension_);
-    voipDetails_ = detailsLink(&voipDetailsText_, voipRow);
+    const ModeRow voip = modeRow(body);
+    voipLabel_ = voip.label;
+    extension_ = text(13, 400, &QuorvixColors::textSecondary, voip.row, 1);
+    voip.texts->insertWidget(1, extension_);
+    voipDetails_ = voip.details;
+    voipDetailsText_ = voip.detailsText;
     voipDetails_->setAction([this] { NavigationUtils::push(this, new CallingDetailsVoIPPage()); });
-    voipTexts->addWidget(voipDetails_, 0, Qt::AlignLeft);
-    voipLine->addLayout(voipTexts, 1);
-    voipSwitch_ = new SettingsSwitch(voipRow, SettingsSwitch::Mode::requestsOnly);
-    voipLine->addWidget(voipSwitch_, 0, Qt::AlignVCenter);
-    column->addWidget(voipRow);
+    voipSwitch_ = voip.toggle;
+    column->addWidget(voip.row);
     column->addSpacing(8);
 
     // Cellular.
     cellularHeading_ = text(18, 700, std::nullopt, body, 1);
     column->addWidget(cellularHeading_);
-    auto* cellularRow = new QWidget(body);
-    auto* cellularLine = new QHBoxLayout(cellularRow);
-    cellularLine->setContentsMargins(0, 0, 0, 0);
-    cellularLine->setSpacing(12);
-    auto* cellularTexts = new QVBoxLayout();
-    cellularTexts->setSpacing(3);
-    cellularLabel_ = text(14, 400, std::nullopt, cellularRow, 2);
-    cellularTexts->addWidget(cellularLabel_);
-    cellularDetails_ = detailsLink(&cellularDetailsText_, cellularRow);
+    const ModeRow cellular = modeRow(body);
+    cellularLabel_ = cellular.label;
+    cellularDetails_ = cellular.details;
+    cellularDetailsText_ = cellular.detailsText;
     cellularDetails_->setAction([this] { NavigationUtils::push(this, new CallingDetailsCellularPage()); });
-    cellularTexts->addWidget(cellularDetails_, 0, Qt::AlignLeft);
-    cellularLine->addLayout(cellularTexts, 1);
-    cellularSwitch_ = new SettingsSwitch(cellularRow, SettingsSwitch::Mode::requestsOnly);
-    cellularLine->addWidget(cellularSwitch_, 0, Qt::AlignVCenter);
-    column->addWidget(cellularRow);
+    cellularSwitch_ = cellular.toggle;
+    column->addWidget(cellular.row);
     column->addSpacing(8);
     column->addWidget(new DesktopHairline(0.5, body));
 
