@@ -80,6 +80,46 @@ ContactHistoryRepository::History someHistory()
     return {recorded, missed, text, bareExtension, nobody, bareText};
 }
 
+// The Contacts page built in one language and switched to the other (as the
+// language entry of Settings does), in both themes, draws whole with every
+// text in the new language. With QUORVIX_SHOTS_DIR set the pictures are
+// saved there to be looked at.
+TEST(ContactPagesPictures, TheContactsPageAfterALanguageSwitch)
+{
+    const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
+    if (!dir.isEmpty()) QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        for (const bool toSpanish : {true, false}) {
+            AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
+            const AppLocale from = toSpanish ? AppLocale::english() : AppLocale::spanish();
+            const AppLocale to = toSpanish ? AppLocale::spanish() : AppLocale::english();
+            CustomLocalizationsDelegate().load(from);
+            ToolkitLocalizations::load(from);
+            ContactPagesRegistry registry;
+            AppNavigator nav;
+            nav.resize(1100, 760);
+            auto* contacts = new ContactsDesktopPage();
+            nav.push(contacts);
+            nav.show();
+            registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success(someContacts()));
+            spinFor(50);
+            CustomLocalizationsDelegate().load(to);
+            ToolkitLocalizations::load(to);
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(&nav, &change);
+            spinFor(100);
+            const QImage picture = nav.grab().toImage();
+            EXPECT_GT(shotColourCount(picture), 20);
+            if (!dir.isEmpty())
+                picture.save(QDir(dir).filePath(QStringLiteral("contacts-switched-%1-%2.png")
+                                                    .arg(dark ? "dark" : "light", toSpanish ? "es" : "en")));
+        }
+    }
+    AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
+    CustomLocalizationsDelegate().load(AppLocale::english());
+    ToolkitLocalizations::load(AppLocale::english());
+}
+
 }  // namespace
 
 // Every contact screen draws in both themes and both languages. With

@@ -4,8 +4,6 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/strings/strings_en.h"
 #include "res/strings/strings_es.h"
-#include "res/theme/animated_app_theme.h"
-#include "support/save_shot.h"
 #include "support/wait.h"
 #include "ui/base/desktop/desktop_primary_action.h"
 #include "ui/base/text/tx_text.h"
@@ -13,7 +11,6 @@
 #include "ui/contacts/contacts_desktop_page.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -81,42 +78,6 @@ TEST(LanguageSwitch, TheContactsPageFollowsIt)
     CustomLocalizationsDelegate().load(AppLocale::english());
     EXPECT_TRUE(stale.isEmpty()) << stale.join(QStringLiteral(" | ")).toStdString();
     nav.close();
-}
-
-// The Contacts page built in one language and switched to the other, in
-// both themes, draws whole. With QUORVIX_SHOTS_DIR set the pictures are saved
-// there to be looked at.
-TEST(LanguageSwitchPictures, TheContactsPageAfterASwitch)
-{
-    const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
-    if (!dir.isEmpty()) QDir().mkpath(dir);
-    for (const bool dark : {false, true}) {
-        for (const bool toSpanish : {true, false}) {
-            AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
-            HomeRegistry registry;
-            registry.services.access->call = true;
-            registry.services.access->texting = true;
-            CustomLocalizationsDelegate().load(toSpanish ? AppLocale::english() : AppLocale::spanish());
-            AppNavigator nav;
-            nav.resize(1100, 700);
-            auto* contacts = new ContactsDesktopPage();
-            nav.push(contacts);
-            nav.show();
-            settle();
-            CustomLocalizationsDelegate().load(toSpanish ? AppLocale::spanish() : AppLocale::english());
-            QEvent change(QEvent::LanguageChange);
-            QCoreApplication::sendEvent(&nav, &change);
-            spinFor(300);
-            const QImage picture = nav.grab().toImage();
-            EXPECT_GT(shotColourCount(picture), 20);
-            if (!dir.isEmpty())
-                picture.save(QDir(dir).filePath(QStringLiteral("contacts-switched-%1-%2.png")
-                                                    .arg(dark ? "dark" : "light", toSpanish ? "es" : "en")));
-            nav.close();
-        }
-    }
-    AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
-    CustomLocalizationsDelegate().load(AppLocale::english());
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ TEST_F(CallForwardingPageTest, ARefusalKeepsSaveAboveTheReason)
     QWidget* card = page->sheet()->parentWidget();
     ASSERT_TRUE(waitUntil([&] { return card->geometry().bottom() < nav.height(); }, 3000)) << "the popup has opened";
     const int closedHeight = card->height();
+    const int fieldHeight = page->sheet()->field()->height();
     QTest::keyClicks(page->sheet()->field()->lineEdit(), QStringLiteral("3055550188"));
     QTest::mouseClick(page->sheet()->saveButton(), Qt::LeftButton);
     registry.calls->release();
@@ -150,6 +151,10 @@ TEST_F(CallForwardingPageTest, ARefusalKeepsSaveAboveTheReason)
     EXPECT_TRUE(waitUntil([&] { return inWindow(page->sheet()->saveButton()).bottom() < bar.top(); }, 3000))
         << "Save at " << inWindow(page->sheet()->saveButton()).bottom() << ", the reason from " << bar.top();
     EXPECT_FALSE(inWindow(page->sheet()->field()).intersects(bar));
+    EXPECT_EQ(page->sheet()->field()->height(), fieldHeight)
+        << "nothing squeezed: card " << card->height() << ", popup " << page->sheet()->height() << " for "
+        << page->sheet()->sizeHint().height() << " (" << page->sheet()->heightForWidth(page->sheet()->width())
+        << " for its width), the reason " << notice->height();
 
     notice->dismiss();
     EXPECT_TRUE(waitUntil([&] { return !SnackBarView::shownIn(&nav) && card->height() == closedHeight; }, 3000))

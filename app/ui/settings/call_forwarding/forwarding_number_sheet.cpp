@@ -57,7 +57,7 @@ ForwardingNumberSheet::ForwardingNumberSheet(TextEditingController* number, cons
     : QWidget(parent), number_(number), onSave_(std::move(onSave))
 {
     setObjectName(QStringLiteral("ForwardingNumberSheet"));
-    setFixedHeight(260);
+    setFixedHeight(kHeight);
     setAttribute(Qt::WA_TranslucentBackground);
     // Filled again each time the popup is built.
     number_->clear();
@@ -167,15 +167,16 @@ void ForwardingNumberSheet::changeEvent(QEvent* event)
 void ForwardingNumberSheet::keepAbove(QWidget* notice)
 {
     if (!notice || !layout()) return;
-    const auto setBottom = [this](int bottom) {
+    const auto grow = [this](int by) {
         QMargins margins = layout()->contentsMargins();
-        margins.setBottom(bottom);
+        margins.setBottom(bottomMargin_ + by);
         layout()->setContentsMargins(margins);
+        setFixedHeight(kHeight + by);
     };
-    setBottom(bottomMargin_ + notice->height());
+    grow(notice->height());
     QPointer<ForwardingNumberSheet> self(this);
-    connect(notice, &QObject::destroyed, this, [self, setBottom] {
-        if (self) setBottom(self->bottomMargin_);
+    connect(notice, &QObject::destroyed, this, [self, grow] {
+        if (self) grow(0);
     });
 }
 

@@ -21,6 +21,7 @@ class ForwardingNumberSheet : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kLongPressMs = 600;
+    static constexpr int kHeight = 260;
 
     ForwardingNumberSheet(TextEditingController* number, const QString& currentNumber,
                           std::function<void(const QString&)> onSave, QWidget* parent = nullptr);
