@@ -36,14 +36,15 @@ TEST(DesktopLauncherPictures, NothingOpenedDrawsInBothThemesAndLanguages)
     for (const bool dark : {false, true}) {
         for (const bool spanish : {false, true}) {
             const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light", spanish ? "es" : "en");
+            const AppLocale locale = spanish ? AppLocale::spanish() : AppLocale::english();
             AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
-            CustomLocalizationsDelegate().load(spanish ? AppLocale::spanish() : AppLocale::english());
-            ToolkitLocalizations::load(spanish ? AppLocale::spanish() : AppLocale::english());
+            CustomLocalizationsDelegate().load(locale);
+            ToolkitLocalizations::load(locale);
             AppNavigator nav;
             nav.resize(900, 640);
-            auto* page = new QWidget();
-            nav.push(page);
+            nav.push(new QWidget());
             nav.show();
+            QWidget* page = nav.top();
             const auto shoot = [&](const QString& name) {
                 spinFor(400);
                 const QImage picture = nav.grab().toImage();
