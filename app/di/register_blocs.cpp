@@ -198,8 +198,7 @@ void Injector::registerBloCs()
         return std::make_shared<CallReportBloC>(i.getDependency<CallRepository>(), i.getLogger());
     });
     registerFactory<SecurityConfigBloC>([](Injector& i) {
-        return std::make_shared<SecurityConfigBloC>(i.getDependency<LocalBiometricsAuth>(), i.getLogger(),
-                                                    i.getDependency<UserRepository>());
+        return std::make_shared<SecurityConfigBloC>(i.getLogger(), i.getDependency<UserRepository>());
     });
     registerFactory<BiometricAuthConfigBloC>([](Injector& i) {
         return std::make_shared<BiometricAuthConfigBloC>(i.getDependency<LocalBiometricsAuth>(), i.getLogger(),

@@ -93,7 +93,8 @@ NumberInfoPage::NumberInfoPage(Arguments arguments, QWidget* parent)
     // The toolbar: contact info, the actions button and the close button.
     toolbar_ = new QWidget(this);
     auto* bar = new QHBoxLayout(toolbar_);
-    bar->setContentsMargins(16, 0, 0, 0);
+    // The contact info keeps this much room above and below it.
+    bar->setContentsMargins(16, kToolbarPadding, 0, kToolbarPadding);
     bar->setSpacing(0);
     const HeaderNameLines lines = HeaderNameLines::addTo(bar, toolbar_);
     avatar_ = lines.avatar;
@@ -239,7 +240,9 @@ int NumberInfoPage::toolbarHeight() const
 void NumberInfoPage::showHeader()
 {
     const bool business = contact_ && contact_->contact();
-    toolbar_->setFixedHeight(toolbarHeight());
+    // At least the toolbar's height; taller when the name, the number and
+    // the badges need it, so that none of them touches the sheet's edge.
+    toolbar_->setMinimumHeight(toolbarHeight());
     avatar_->set(QString(), contact_ ? contact_->fullInitials() : QString());
     const QString shownNumber = AppUtils::showPhoneNumberInFormat(args_.phoneNumber);
     TXText::Style style = title_->style();

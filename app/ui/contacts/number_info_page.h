@@ -51,7 +51,10 @@ public:
     void tapRow(int index);
 
     const std::optional<BaseContact>& contact() const { return contact_; }
+    // The toolbar's least height: 68 with a badge row, 56 without. It grows
+    // to keep kToolbarPadding above and below what it shows.
     int toolbarHeight() const;
+    static constexpr int kToolbarPadding = 10;
     bool hasMoreActions() const;
     QToolButton* moreButton() const { return more_; }
     TXText* titleText() const { return title_; }

@@ -6,7 +6,7 @@
 #include "ui/base/kit_font.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/settings/settings_glyphs.h"
-#include "ui/settings/settings_sheet_bar.h"
+#include "ui/settings/settings_sheet.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -92,19 +92,9 @@ BackgroundCallsSettingsPage::BackgroundCallsSettingsPage(QWidget* parent) : QWid
 {
     setObjectName(QStringLiteral("BackgroundCallsSettingsPage"));
     const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(SettingsSheetBar::make(this, s.backgroundCallsSettings()));
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setObjectName(QStringLiteral("backgroundCallsViewport"));
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, #backgroundCallsViewport, #backgroundCallsBody { background: transparent; border: none; }"));
-    auto* body = new QWidget();
-    body->setObjectName(QStringLiteral("backgroundCallsBody"));
-    auto* column = new QVBoxLayout(body);
+    const SettingsSheet::Frame frame = SettingsSheet::frame(this, s.backgroundCallsSettings());
+    QWidget* body = frame.body;
+    QVBoxLayout* column = frame.column;
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);
     column->addWidget(new RingBadge(body), 0, Qt::AlignHCenter);
@@ -130,8 +120,6 @@ BackgroundCallsSettingsPage::BackgroundCallsSettingsPage(QWidget* parent) : QWid
     }
     column->addWidget(new NoteBox(s.backgroundCallsNote(), body));
     column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
 
     auto* foot = new QWidget(this);
     auto* footRow = new QHBoxLayout(foot);
@@ -157,7 +145,7 @@ BackgroundCallsSettingsPage::BackgroundCallsSettingsPage(QWidget* parent) : QWid
     button_->setIconSize(QSize(20, 20));
     connect(button_, &QPushButton::clicked, this, [] { OemAutostartPlugin::openSettings([](bool) {}); });
     footRow->addWidget(button_);
-    outer->addWidget(foot);
+    frame.outer->addWidget(foot);
 }
 
 void BackgroundCallsSettingsPage::paintEvent(QPaintEvent*)

@@ -6,35 +6,21 @@
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/settings/destination_picker_view.h"
-#include "ui/settings/settings_sheet_bar.h"
 
-#include <QPainter>
 #include <QPointer>
-#include <QVBoxLayout>
 
 ChangeSMSConfigPage::ChangeSMSConfigPage(BusinessNumberConfigRef config, QWidget* parent)
-    : QWidget(parent), StateWithBloC<ChangeSMSConfigNumberBloC>("ChangeSMSConfigPage"),
-      config_(config ? std::move(config) : std::make_shared<BusinessNumberConfig>())
+    : DestinationPickerPage(CustomLocalizationsDelegate::stringsBase->smsConfigPageTitle(),
+                            CustomLocalizationsDelegate::stringsBase->smsConfigPageInfo(), std::move(config), parent),
+      StateWithBloC<ChangeSMSConfigNumberBloC>("ChangeSMSConfigPage")
 {
     setObjectName(QStringLiteral("ChangeSMSConfigPage"));
-    const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(SettingsSheetBar::make(this, s.smsConfigPageTitle()));
-    QPointer<ChangeSMSConfigPage> self(this);
-    picker_ = new DestinationPickerView(
-        s.smsConfigPageInfo(),
-        [self](const Destination& destination) {
-            if (self && !self->bloc->isLoading()) self->bloc->changeNumber(destination);
-        },
-        this);
-    column->addWidget(picker_, 1);
     QColor layer = QuorvixColorsX::colors(this).barBackground;
     layer.setAlphaF(0.7);
-    new LoadingFullPageWidget(bloc->isLoadingStream(), picker_, QString(), layer);
+    new LoadingFullPageWidget(bloc->isLoadingStream(), content(), QString(), layer);
+    QPointer<ChangeSMSConfigPage> self(this);
     rowsSub_ = bloc->stream().listen([self](const QList<DestinationUIModel>& rows) {
-        if (self) self->picker_->setRows(rows);
+        if (self) self->picker()->setRows(rows);
     });
     savedSub_ = bloc->savedStream().listen([self](const bool& saved) {
         if (self && saved) NavigationUtils::pop(self, true);
@@ -42,18 +28,10 @@ ChangeSMSConfigPage::ChangeSMSConfigPage(BusinessNumberConfigRef config, QWidget
     errorSub_ = bloc->errorMessageStream().listen([self](const std::optional<QString>& message) {
         if (self && message && !message->isEmpty()) showSnackBar(*message, self);
     });
-    bloc->showListOfDestinations(*config_);
+    bloc->showListOfDestinations(this->config());
 }
 
-ChangeSMSConfigPage::~ChangeSMSConfigPage()
+void ChangeSMSConfigPage::picked(const Destination& destination)
 {
-    rowsSub_.cancel();
-    savedSub_.cancel();
-    errorSub_.cancel();
-}
-
-void ChangeSMSConfigPage::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QuorvixColorsX::colors(this).cardBackground);
+    if (!bloc->isLoading()) bloc->changeNumber(destination);
 }

@@ -8,7 +8,8 @@
 #include "ui/settings/external_links.h"
 #include "ui/common/desktop_launcher.h"
 #include "ui/settings/settings_glyphs.h"
-#include "ui/settings/settings_sheet_bar.h"
+#include "ui/settings/settings_sheet.h"
+#include "ui/settings/settings_tap_row.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,30 +24,20 @@ const StringsBase& strings()
 }
 
 // A tappable line: an icon in the primary colour and one line of text.
-class ContactRow : public QWidget {
+class ContactRow : public SettingsTapRow {
 public:
     ContactRow(DesktopGlyph glyph, QString text, std::function<void()> onClick, QWidget* parent)
-        : QWidget(parent), glyph_(std::move(glyph)), text_(std::move(text)), onClick_(std::move(onClick))
+        : SettingsTapRow(parent), glyph_(std::move(glyph)), text_(std::move(text))
     {
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
+        setAction(std::move(onClick));
+        setHighlight({&QuorvixColors::border, 0.4, 8, {}});
         setFixedHeight(36);
         setAccessibleName(text_);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& p, const QuorvixColors& c) override
     {
-        const QuorvixColors& c = QuorvixColorsX::colors(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            QColor hover = c.border;
-            hover.setAlphaF(0.4);
-            p.setPen(Qt::NoPen);
-            p.setBrush(hover);
-            p.drawRoundedRect(QRectF(rect()), 8, 8);
-        }
         glyph_.paint(p, QRectF(8, (height() - 18) / 2.0, 18, 18), c.primary);
         const QFont font = KitFont::font(14);
         p.setFont(font);
@@ -54,21 +45,10 @@ protected:
         const QRect box(8 + 18 + 12, 0, width() - 38 - 8, height());
         p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(text_, Qt::ElideRight, box.width()));
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_)
-            onClick_();
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
-        return QWidget::event(e);
-    }
 
 private:
     DesktopGlyph glyph_;
     QString text_;
-    std::function<void()> onClick_;
 };
 
 } // namespace
@@ -93,12 +73,9 @@ ContactUsPage::ContactUsPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ContactUsPage"));
     const CompanyLinks links = CompanyLinks::fromBuild();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(SettingsSheetBar::make(this, strings().contactUsInfo()));
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
+    const SettingsSheet::Frame frame = SettingsSheet::frame(this, strings().contactUsInfo());
+    QWidget* body = frame.body;
+    QVBoxLayout* column = frame.column;
     column->setContentsMargins(30, 15, 30, 15);
     column->setSpacing(0);
     TXText::Style introStyle;
@@ -125,7 +102,6 @@ ContactUsPage::ContactUsPage(QWidget* parent) : QWidget(parent)
     column->addWidget(
         new ContactRow(SettingsGlyphs::speech(), links.supportPhoneDisplay, opener(textMessageAddress()), body));
     column->addStretch(1);
-    outer->addWidget(body, 1);
 }
 
 void ContactUsPage::openLink(const QUrl& url)

@@ -3,12 +3,12 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/kit_font.h"
 #include "ui/base/text/tx_text.h"
+#include "ui/settings/settings_tap_row.h"
 #include "utils/app_utils.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,29 +27,21 @@ protected:
     }
 };
 
-class PickerRow : public QWidget {
+class PickerRow : public SettingsTapRow {
 public:
     PickerRow(const DestinationUIModel& row, std::function<void()> onClick, QWidget* parent)
-        : QWidget(parent), row_(row), onClick_(std::move(onClick))
+        : SettingsTapRow(parent), row_(row)
     {
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
+        setAction(std::move(onClick));
+        setHighlight({&QuorvixColors::border, 0.4, 0, {}});
         const bool described = row_.destination.destinationDescription.has_value();
         setFixedHeight(described ? 66 : 50);
         setAccessibleName(row_.destination.destinationNumber);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& p, const QuorvixColors& c) override
     {
-        const QuorvixColors& c = QuorvixColorsX::colors(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            QColor hover = c.border;
-            hover.setAlphaF(0.4);
-            p.fillRect(rect(), hover);
-        }
         const QRectF mark(20, (height() - 20) / 2.0, 20, 20);
         p.setPen(QPen(c.primary, 2));
         p.setBrush(Qt::NoBrush);
@@ -81,20 +73,9 @@ protected:
                    nm.elidedText(AppUtils::showPhoneNumberInFormat(row_.destination.destinationNumber),
                                  Qt::ElideRight, w));
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_)
-            onClick_();
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
-        return QWidget::event(e);
-    }
 
 private:
     DestinationUIModel row_;
-    std::function<void()> onClick_;
 };
 
 } // namespace
@@ -103,16 +84,7 @@ DestinationPickerView::DestinationPickerView(const QString& heading, std::functi
                                              QWidget* parent)
     : QWidget(parent), picked_(std::move(picked))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setObjectName(QStringLiteral("pickerViewport"));
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, #pickerViewport, #pickerBody { background: transparent; border: none; }"));
-    auto* body = new QWidget();
-    body->setObjectName(QStringLiteral("pickerBody"));
+    QWidget* body = this;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 20, 0, 20);
     column->setSpacing(0);
@@ -130,8 +102,6 @@ DestinationPickerView::DestinationPickerView(const QString& heading, std::functi
     list_->setSpacing(0);
     column->addLayout(list_);
     column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
 }
 
 void DestinationPickerView::setHeading(const QString& heading)

@@ -11,8 +11,8 @@
 class QVBoxLayout;
 class TXText;
 
-// The body of the two business-number pickers: a heading, a line, and one
-// row per number (a ring, filled when chosen; the description when there is
+// The body of the two business-number pickers, set in a settings sheet's
+// scrolling column: a heading, a line, and one row per number (a ring, filled when chosen; the description when there is
 // one; the number in display form), each followed by a line.
 class DestinationPickerView : public QWidget {
     Q_OBJECT

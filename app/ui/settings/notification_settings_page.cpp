@@ -7,7 +7,7 @@
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/settings/settings_glyphs.h"
-#include "ui/settings/settings_sheet_bar.h"
+#include "ui/settings/settings_sheet.h"
 #include "ui/settings/settings_switch.h"
 
 #include <QHBoxLayout>
@@ -38,12 +38,9 @@ NotificationSettingsPage::NotificationSettingsPage(QWidget* parent)
 {
     setObjectName(QStringLiteral("NotificationSettingsPage"));
     const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(SettingsSheetBar::make(this, s.notificationSettings()));
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
+    const SettingsSheet::Frame frame = SettingsSheet::frame(this, s.notificationSettings());
+    QWidget* body = frame.body;
+    QVBoxLayout* column = frame.column;
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(0);
     const auto addRow = [&](const DesktopGlyph& glyph, const QString& text) {
@@ -64,7 +61,6 @@ NotificationSettingsPage::NotificationSettingsPage(QWidget* parent)
     column->addSpacing(15);
     messagesSwitch_ = addRow(SettingsGlyphs::sms(), s.incomingMessage());
     column->addStretch(1);
-    outer->addWidget(body, 1);
     QColor layer = QuorvixColorsX::colors(this).barBackground;
     layer.setAlphaF(0.7);
     new LoadingFullPageWidget(bloc->isLoadingStream(), this, QString(), layer);

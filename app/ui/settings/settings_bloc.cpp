@@ -150,7 +150,7 @@ void SettingsBloC::loadDestinationForCallForwarding()
             if (!alive.lock()) return;
             try {
                 if (result.isSuccess()) {
-                    sinkAdd(destinations_, result.value());
+                    destinations_ = result.value();
                     sinkAdd(forwarding_, std::optional<QString>(forwardingSummary(result.value())));
                 } else {
                     onError(result.getError());
@@ -211,17 +211,6 @@ void SettingsBloC::messagesNumberUnavailable()
     auto config = std::make_shared<BusinessNumberConfig>();
     config->unavailable = true;
     sinkAdd(businessNumber_, config);
-}
-
-void SettingsBloC::myPhoneNumberConfiguration()
-{
-    try {
-        const Result<std::optional<SimPhoneNumber>> number = callRepository_->getSimPhoneNumber();
-        if (number.isSuccess()) sinkAdd(simNumber_, number.value());
-        else onError(number.getError());
-    } catch (...) {
-        internalError(QStringLiteral("myPhoneNumberConfiguration"));
-    }
 }
 
 void SettingsBloC::getBalanceDue()
@@ -352,11 +341,12 @@ void SettingsBloC::dispose()
     currentUser_.close();
     logoutResult_.close();
     signOutNotice_.close();
-    simNumber_.close();
     domains_.close();
     businessNumber_.close();
     noDisturb_.close();
-    destinations_.close();
+    destinations_.reset();
+    // Answers still on their way find the controller gone.
+    alive_.reset();
     callMode_.close();
     balance_.close();
     permissionDenied_.close();

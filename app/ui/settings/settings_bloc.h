@@ -1,7 +1,6 @@
 #pragma once
 
 #include "domain/models/destination.h"
-#include "domain/models/sim_phone_number.h"
 #include "domain/models/user.h"
 #include "ui/base/bloc/base_bloc.h"
 #include "ui/base/bloc/error_handler_bloc.h"
@@ -51,10 +50,8 @@ public:
     // What a sign-out left on this computer, in words; published before a
     // true on logoutResultStream(), empty when nothing was left.
     BehaviorSubject<QString>& signOutNoticeStream() { return signOutNotice_; }
-    BehaviorSubject<std::optional<SimPhoneNumber>>& simNumberStream() { return simNumber_; }
     BehaviorSubject<DomainConfigRef>& domainsStream() { return domains_; }
     BehaviorSubject<BusinessNumberConfigRef>& businessNumberStream() { return businessNumber_; }
-    BehaviorSubject<QList<Destination>>& destinationsStream() { return destinations_; }
     // Null while loading; empty when nothing forwards; " " after a failure.
     BehaviorSubject<std::optional<QString>>& numberToCallForwardingStream() { return forwarding_; }
     // What do-not-disturb is now, wherever it was last changed.
@@ -69,7 +66,9 @@ public:
     BehaviorSubject<bool>& appSettingStream() { return appSetting_; }
 
     bool dnd() const { return noDisturb_.hasValue() && noDisturb_.value(); }
-    std::optional<QList<Destination>> destinations() const { return destinations_.valueOrNull(); }
+    // The voice destinations of the last forwarding summary read (none before
+    // one was read, or after dispose).
+    std::optional<QList<Destination>> destinations() const { return destinations_; }
     BusinessNumberConfigRef businessNumber() const
     {
         return businessNumber_.hasValue() ? businessNumber_.value() : nullptr;
@@ -90,7 +89,6 @@ public:
     void getValueCellularMode();
     void loadDestinationForCallForwarding();
     void loadMessagesNumberConfig();
-    void myPhoneNumberConfiguration();
     void getBalanceDue();
     // Moves the user to the domain named `name`; `done` answers whether it
     // changed. A refused change leaves the previous domain selected and
@@ -129,10 +127,9 @@ private:
     PublishSubject<User> currentUser_;
     BehaviorSubject<bool> logoutResult_;
     BehaviorSubject<QString> signOutNotice_;
-    BehaviorSubject<std::optional<SimPhoneNumber>> simNumber_;
     BehaviorSubject<DomainConfigRef> domains_;
     BehaviorSubject<BusinessNumberConfigRef> businessNumber_;
-    BehaviorSubject<QList<Destination>> destinations_;
+    std::optional<QList<Destination>> destinations_;
     BehaviorSubject<std::optional<QString>> forwarding_;
     BehaviorSubject<bool> noDisturb_;
     BehaviorSubject<int> callMode_{0};

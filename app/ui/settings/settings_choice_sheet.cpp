@@ -9,6 +9,7 @@
 #include "ui/common/navigation/desktop_bottom_sheet_view.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/settings/settings_glyphs.h"
+#include "ui/settings/settings_tap_row.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -25,30 +26,20 @@ const StringsBase& strings()
 }
 
 // One choice: its icon or code, name, optional subtitle and the check.
-class ChoiceRow : public QWidget {
+class ChoiceRow : public SettingsTapRow {
 public:
     ChoiceRow(const SettingsChoiceSheet::Choice& choice, std::function<void()> onClick, QWidget* parent)
-        : QWidget(parent), choice_(choice), onClick_(std::move(onClick))
+        : SettingsTapRow(parent), choice_(choice)
     {
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
+        setAction(std::move(onClick));
+        setHighlight({&QuorvixColors::border, 0.45, 10, QMarginsF(6, 2, 6, 2)});
         setFixedHeight(choice_.subtitle.isEmpty() ? 52 : 60);
         setAccessibleName(choice_.name);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& p, const QuorvixColors& c) override
     {
-        const QuorvixColors& c = QuorvixColorsX::colors(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            QColor hover = c.border;
-            hover.setAlphaF(0.45);
-            p.setPen(Qt::NoPen);
-            p.setBrush(hover);
-            p.drawRoundedRect(QRectF(rect()).adjusted(6, 2, -6, -2), 10, 10);
-        }
         const QColor markColor = choice_.current ? c.primary : c.textSecondary;
         const QRectF lead(20, (height() - 22) / 2.0, 22, 22);
         if (!choice_.icon.isNull()) {
@@ -80,20 +71,9 @@ protected:
         if (choice_.current)
             DesktopGlyph::check().paint(p, QRectF(width() - 20 - 20, (height() - 20) / 2.0, 20, 20), c.primary);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_)
-            onClick_();
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
-        return QWidget::event(e);
-    }
 
 private:
     SettingsChoiceSheet::Choice choice_;
-    std::function<void()> onClick_;
 };
 
 } // namespace

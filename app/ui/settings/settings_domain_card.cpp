@@ -5,6 +5,7 @@
 #include "ui/base/kit_font.h"
 #include "ui/settings/settings_entry_state.h"
 #include "ui/settings/settings_glyphs.h"
+#include "ui/settings/settings_tap_row.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -21,30 +22,22 @@ constexpr int kItemHeight = 48;
 
 // One domain of the menu: a radio mark and the label, bold in the primary
 // colour for the current domain.
-class DomainMenuItem : public QWidget {
+class DomainMenuItem : public SettingsTapRow {
 public:
     DomainMenuItem(QString text, bool current, std::function<void()> onChoose, QWidget* parent)
-        : QWidget(parent), text_(std::move(text)), current_(current), onChoose_(std::move(onChoose))
+        : SettingsTapRow(parent), text_(std::move(text)), current_(current)
     {
-        setAttribute(Qt::WA_Hover);
+        setAction(std::move(onChoose));
+        setHighlight({&QuorvixColors::border, 0.5, 0, {}});
         setFixedHeight(kItemHeight);
-        setCursor(Qt::PointingHandCursor);
         setAccessibleName(text_);
     }
 
     QSize sizeHint() const override { return QSize(240, kItemHeight); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& p, const QuorvixColors& c) override
     {
-        const QuorvixColors& c = QuorvixColorsX::colors(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            QColor hover = c.border;
-            hover.setAlphaF(0.5);
-            p.fillRect(rect(), hover);
-        }
         const QRectF mark(16, (height() - 18) / 2.0, 18, 18);
         p.setPen(QPen(current_ ? c.primary : c.textSecondary, 1.8));
         p.setBrush(Qt::NoBrush);
@@ -61,21 +54,10 @@ protected:
         p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(font).elidedText(text_, Qt::ElideRight, textBox.width()));
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onChoose_)
-            onChoose_();
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
-        return QWidget::event(e);
-    }
 
 private:
     QString text_;
     bool current_;
-    std::function<void()> onChoose_;
 };
 
 } // namespace

@@ -36,6 +36,13 @@ void SettingsEntryRow::setIcon(const DesktopGlyph& icon)
     update();
 }
 
+void SettingsEntryRow::setTitle(const QString& title)
+{
+    if (title_ == title) return;
+    title_ = title;
+    update();
+}
+
 void SettingsEntryRow::setSubtitle(const QString& subtitle)
 {
     if (subtitle_ == subtitle) return;

@@ -24,6 +24,7 @@ public:
     SettingsEntryRow(const DesktopGlyph& icon, const QString& title, QWidget* parent = nullptr);
 
     void setIcon(const DesktopGlyph& icon);
+    void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
     void setTrailing(Trailing trailing, QWidget* control = nullptr);
     void setLoading(bool loading);

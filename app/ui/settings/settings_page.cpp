@@ -72,19 +72,27 @@ public:
         titleStyle.size = 13;
         titleStyle.weight = 600;
         titleStyle.themeColor = &QuorvixColors::error;
-        texts->addWidget(new TXText(strings().notificationMessageTitle(), titleStyle, this));
+        title_ = new TXText(QString(), titleStyle, this);
+        texts->addWidget(title_);
         TXText::Style infoStyle;
         infoStyle.size = 12;
         infoStyle.themeColor = &QuorvixColors::textSecondary;
-        texts->addWidget(new TXText(strings().notificationMessageInfo(), infoStyle, this));
+        info_ = new TXText(QString(), infoStyle, this);
+        texts->addWidget(info_);
         row->addLayout(texts, 1);
         button_ = new QToolButton(this);
         button_->setAutoRaise(true);
         button_->setIconSize(QSize(18, 18));
         row->addWidget(button_);
         setCursor(Qt::PointingHandCursor);
+        retext();
     }
     QToolButton* button() const { return button_; }
+    void retext()
+    {
+        title_->setText(strings().notificationMessageTitle());
+        info_->setText(strings().notificationMessageInfo());
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -110,6 +118,8 @@ protected:
 
 private:
     std::function<void()> onText_;
+    TXText* title_ = nullptr;
+    TXText* info_ = nullptr;
     QToolButton* button_ = nullptr;
 };
 
@@ -220,7 +230,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     OemAutostartPlugin::isApplicable([self](bool applicable) {
         if (!self || !applicable) return;
         self->showBackgroundCallsEntry_ = true;
-        self->buildContent();
+        self->refresh();
     });
     appName_ = QCoreApplication::applicationName();
     appVersion_ = QCoreApplication::applicationVersion();
@@ -272,7 +282,7 @@ SettingsPage::~SettingsPage()
 
 void SettingsPage::afterPermissions(bool withCallingMode)
 {
-    buildContent();
+    refresh();
     bloc->loadByAccess(withCallingMode);
 }
 
@@ -284,13 +294,9 @@ void SettingsPage::onDndStored(bool on)
     AppToast::showToast(on ? strings().dndToastMsgOn() : strings().dndOnToastMsgOff(), options);
 }
 
-SettingsEntryRow* SettingsPage::addEntry(QWidget* group, Entry entry)
+SettingsPage::EntryLook SettingsPage::lookOf(Entry entry)
 {
-    struct Look {
-        DesktopGlyph icon;
-        QString title;
-    };
-    Look look;
+    EntryLook look;
     switch (entry) {
     case Entry::doNotDisturb: look = {SettingsGlyphs::bellMinus(), strings().dnd()}; break;
     case Entry::notificationSettings: look = {SettingsGlyphs::bellCog(), strings().notificationSettings()}; break;
@@ -312,6 +318,12 @@ SettingsEntryRow* SettingsPage::addEntry(QWidget* group, Entry entry)
     case Entry::contactUs: look = {SettingsGlyphs::mail(), strings().contactUsInfo()}; break;
     case Entry::logout: look = {SettingsGlyphs::logout(), strings().logout()}; break;
     }
+    return look;
+}
+
+SettingsEntryRow* SettingsPage::addEntry(QWidget* group, Entry entry)
+{
+    const EntryLook look = lookOf(entry);
     auto* row = new SettingsEntryRow(look.icon, look.title, group);
     row->setObjectName(QStringLiteral("settingsEntry%1").arg(static_cast<int>(entry)));
     QPointer<SettingsPage> self(this);
@@ -326,8 +338,6 @@ SettingsEntryRow* SettingsPage::addEntry(QWidget* group, Entry entry)
 void SettingsPage::buildContent()
 {
     const SettingsRoutes& routes = SettingsRoutes::current();
-    rows_.clear();
-    dndSwitch_ = nullptr;
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("settingsBody"));
     auto* outerColumn = new QHBoxLayout(content);
@@ -382,17 +392,8 @@ void SettingsPage::buildContent()
     };
 
     auto* g1 = group();
-    SettingsEntryRow* dnd = addEntry(g1, Entry::doNotDisturb);
-    if (bloc->accessManager()->hasCallAccess()) {
-        dndSwitch_ = new SettingsSwitch();
-        dndSwitch_->setAccessibleName(strings().dnd());
-        QObject::connect(dndSwitch_, &SettingsSwitch::toggled, this, [self](bool on) {
-            if (self) self->bloc->pushNoDisturb(on);
-        });
-        dnd->setTrailing(SettingsEntryRow::Trailing::widget, dndSwitch_);
-    } else {
-        dnd->setTrailing(SettingsEntryRow::Trailing::lock);
-    }
+    // A lock until the call role shows the switch.
+    addEntry(g1, Entry::doNotDisturb)->setTrailing(SettingsEntryRow::Trailing::lock);
     addEntry(g1, Entry::notificationSettings);
 
     // Entries of pages that other features provide show once their route is set.
@@ -404,7 +405,8 @@ void SettingsPage::buildContent()
     auto* g2 = group();
     int count = 0;
     addWhen(g2, bool(routes.callingMode), Entry::callingMode, count);
-    addWhen(g2, showBackgroundCallsEntry_, Entry::backgroundCalls, count);
+    // Shown once the system is known to need it.
+    addWhen(g2, true, Entry::backgroundCalls, count);
     addWhen(g2, bool(routes.audioDevices), Entry::audioDevices, count);
     addWhen(g2, bool(routes.callForwarding), Entry::callForwarding, count);
     addWhen(g2, bool(routes.callReports), Entry::callSummary, count);
@@ -440,25 +442,57 @@ void SettingsPage::buildContent()
     versionStyle.size = 13;
     versionStyle.alignment = Qt::AlignCenter;
     versionStyle.themeColor = &QuorvixColors::textSecondary;
-    versionText_ = new TXText(footerVersionText(), versionStyle, holder);
+    versionText_ = new TXText(QString(), versionStyle, holder);
     column->addWidget(versionText_);
     TXText::Style smallStyle;
     smallStyle.size = 11;
     smallStyle.alignment = Qt::AlignCenter;
     smallStyle.themeColor = &QuorvixColors::textTertiary;
-    column->addWidget(new TXText(strings().copyright() + QLatin1Char(' ') + QString::number(QDate::currentDate().year()) +
-                                     QStringLiteral(" Quorvix"),
-                                 smallStyle, holder));
-    column->addWidget(new TXText(strings().allRight(), smallStyle, holder));
+    copyrightText_ = new TXText(QString(), smallStyle, holder);
+    column->addWidget(copyrightText_);
+    rightsText_ = new TXText(QString(), smallStyle, holder);
+    column->addWidget(rightsText_);
     column->addSpacing(40);
     column->addStretch(1);
 
-    QWidget* old = scroll_->takeWidget();
     scroll_->setWidget(content);
     content_ = content;
-    if (old) old->deleteLater();
+    retext();
+}
+
+void SettingsPage::retext()
+{
+    toolbar_->setTitle(strings().settingsMenu());
+    for (const auto& [entry, row] : rows_)
+        if (row) row->setTitle(lookOf(entry).title);
+    if (dndSwitch_) dndSwitch_->setAccessibleName(strings().dnd());
+    static_cast<NotificationBanner*>(banner_)->retext();
+    versionText_->setText(footerVersionText());
+    copyrightText_->setText(strings().copyright() + QLatin1Char(' ') + QString::number(QDate::currentDate().year()) +
+                            QStringLiteral(" Quorvix"));
+    rightsText_->setText(strings().allRight());
     refresh();
-    refreshHeader();
+}
+
+void SettingsPage::showDndControl(bool callAccess)
+{
+    SettingsEntryRow* row = nullptr;
+    for (const auto& [entry, r] : rows_)
+        if (entry == Entry::doNotDisturb) row = r;
+    if (!row || callAccess == (dndSwitch_ != nullptr)) return;
+    if (!callAccess) {
+        // The row lets the switch go.
+        row->setTrailing(SettingsEntryRow::Trailing::lock);
+        dndSwitch_ = nullptr;
+        return;
+    }
+    dndSwitch_ = new SettingsSwitch();
+    dndSwitch_->setAccessibleName(strings().dnd());
+    QPointer<SettingsPage> self(this);
+    QObject::connect(dndSwitch_, &SettingsSwitch::toggled, this, [self](bool on) {
+        if (self) self->bloc->pushNoDisturb(on);
+    });
+    row->setTrailing(SettingsEntryRow::Trailing::widget, dndSwitch_);
 }
 
 void SettingsPage::refreshHeader()
@@ -480,6 +514,7 @@ void SettingsPage::refresh()
     if (!content_) return;
     const AccessManager& access = *bloc->accessManager();
     const std::optional<bool> dnd = bloc->noDisturbStream().valueOrNull();
+    showDndControl(access.hasCallAccess());
     if (dndSwitch_) dndSwitch_->showValue(dnd.value_or(false));
 
     const SettingsBloC::DomainConfigRef domains = bloc->domainsStream().valueOrNull().value_or(nullptr);
@@ -506,6 +541,7 @@ void SettingsPage::refresh()
         if (!row) continue;
         switch (entry) {
         case Entry::notificationSettings: row->setVisible(!dnd.value_or(false)); break;
+        case Entry::backgroundCalls: row->setVisible(showBackgroundCallsEntry_); break;
         case Entry::callingMode:
             apply(row, SettingsEntryState::callingMode(access.hasCallAccess(),
                                                        bloc->sipCallConfigStream().valueOrNull().value_or(0)));
@@ -590,7 +626,6 @@ void SettingsPage::chooseDomain(const QString& name)
         if (!self) return;
         self->bloc->loadCurrentUser();
         self->bloc->getDomainConfigurations();
-        self->bloc->myPhoneNumberConfiguration();
         self->bloc->checkPermissions();
         self->afterPermissions(false);
     });
@@ -668,10 +703,7 @@ void SettingsPage::open(Entry entry)
 
 void SettingsPage::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange && content_) {
-        toolbar_->setTitle(strings().settingsMenu());
-        buildContent();
-    }
+    if (event->type() == QEvent::LanguageChange && content_) retext();
     QWidget::changeEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include "domain/models/user.h"
 #include "ui/base/bloc/state_with_bloc.h"
 #include "ui/call/sip_call/sip_connecting_info_model.h"
+#include "ui/base/desktop/desktop_glyph.h"
 #include "ui/settings/settings_bloc.h"
 #include "utils/rx/subscription.h"
 
@@ -84,7 +85,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct EntryLook {
+        DesktopGlyph icon;
+        QString title;
+    };
+    static EntryLook lookOf(Entry entry);
+    // Built once; later changes (role, language, entries found to apply)
+    // update what it holds.
     void buildContent();
+    void retext();
+    // The do-not-disturb row's switch with the call role, its lock without.
+    void showDndControl(bool callAccess);
     void refresh();
     void refreshHeader();
     void afterPermissions(bool withCallingMode);
@@ -112,6 +123,8 @@ private:
     QWidget* banner_ = nullptr;
     SettingsSwitch* dndSwitch_ = nullptr;
     TXText* versionText_ = nullptr;
+    TXText* copyrightText_ = nullptr;
+    TXText* rightsText_ = nullptr;
     QList<QPair<Entry, QPointer<SettingsEntryRow>>> rows_;
 
     Subscription userSub_;

@@ -6,7 +6,6 @@
 #include "ui/settings/call_forwarding/call_forwarding_routes.h"
 #include "ui/settings/call_report/call_report_page.h"
 #include "ui/settings/calling_mode/calling_mode_routes.h"
-#include "ui/settings/change_business_number_page.h"
 #include "ui/settings/security/security_config_page.h"
 #include "ui/settings/settings_page.h"
 
@@ -26,16 +25,6 @@ std::function<void(const QVariant&)> reportTo(QWidget* from)
 
 SettingsRoutes builtRoutes()
 {
-    // The calling-mode page's business-number row opens the same picker as
-    // the settings page.
-    setBusinessNumberPicker([](QWidget* from, std::shared_ptr<BusinessNumberConfig> config,
-                               std::function<void(bool)> done) {
-        NavigationUtils::push(from, new ChangeBusinessNumberPage(std::move(config)),
-                              [done](const QVariant& result) {
-                                  if (done) done(result.toBool());
-                              });
-    });
-
     SettingsRoutes routes;
     routes.callingMode = [](QWidget* from) {
         const auto report = reportTo(from);

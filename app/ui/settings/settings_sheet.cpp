@@ -13,6 +13,7 @@ Frame frame(QWidget* page, QWidget* action)
 {
     Frame f;
     auto* outer = new QVBoxLayout(page);
+    f.outer = outer;
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* bar = new DesktopPageBar(page);
@@ -54,6 +55,13 @@ Frame frame(QWidget* page, QWidget* action)
     f.column->setSpacing(10);
     scroll->setWidget(f.body);
     outer->addWidget(scroll, 1);
+    return f;
+}
+
+Frame frame(QWidget* page, const QString& title, QWidget* action)
+{
+    Frame f = frame(page, action);
+    f.title->setText(title);
     return f;
 }
 

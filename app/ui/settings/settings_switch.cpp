@@ -2,10 +2,11 @@
 
 #include "res/theme/quorvix_colors_x.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 
-SettingsSwitch::SettingsSwitch(QWidget* parent) : QAbstractButton(parent)
+SettingsSwitch::SettingsSwitch(QWidget* parent, Mode mode) : QAbstractButton(parent), mode_(mode)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -17,6 +18,25 @@ void SettingsSwitch::showValue(bool on)
 {
     const QSignalBlocker block(this);
     setChecked(on);
+}
+
+void SettingsSwitch::nextCheckState()
+{
+    if (mode_ == Mode::toggles) {
+        QAbstractButton::nextCheckState();
+        return;
+    }
+    emit toggleRequested(!isChecked());
+}
+
+void SettingsSwitch::keyPressEvent(QKeyEvent* event)
+{
+    // Space is the button's own key; Return asks as well.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SettingsSwitch::paintEvent(QPaintEvent*)
@@ -32,9 +52,9 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     p.drawRoundedRect(track, 7, 7);
     const qreal d = 20;
     const QRectF thumb(isChecked() ? width() - d : 0, (height() - d) / 2, d, d);
-    if (hovered_) {
+    if (hovered_ || hasFocus()) {
         QColor halo = isChecked() ? c.primary : c.textSecondary;
-        halo.setAlphaF(0.12);
+        halo.setAlphaF(hasFocus() ? 0.24 : 0.12);
         p.setBrush(halo);
         p.drawEllipse(thumb.adjusted(-2, -2, 2, 2));
     }

@@ -56,14 +56,25 @@ void SettingsTapRow::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+void SettingsTapRow::setHighlight(const Highlight& highlight)
+{
+    highlight_ = highlight;
+    update();
+}
+
+void SettingsTapRow::paintContent(QPainter&, const QuorvixColors&) {}
+
 void SettingsTapRow::paintEvent(QPaintEvent*)
 {
-    if (!tappable() || !(hovered_ || hasFocus())) return;
-    QColor fill = QuorvixColorsX::colors(this).primary;
-    fill.setAlphaF(0.06);
+    const QuorvixColors& c = QuorvixColorsX::colors(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()), 8, 8);
+    if (highlighted()) {
+        QColor fill = c.*highlight_.color;
+        fill.setAlphaF(highlight_.alpha);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).marginsRemoved(highlight_.inset), highlight_.radius, highlight_.radius);
+    }
+    paintContent(p, c);
 }

@@ -16,7 +16,7 @@
 #include "ui/settings/call_forwarding/call_forwarding_page.h"
 #include "ui/settings/call_forwarding/forwarding_number_sheet.h"
 #include "ui/settings/calling_mode/calling_mode_page.h"
-#include "ui/settings/stored_value_switch.h"
+#include "ui/settings/settings_switch.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -13,7 +13,12 @@
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/settings/audio_devices/audio_devices_page.h"
 #include "ui/settings/audio_devices/audio_test_row.h"
+#include "ui/base/buttons/tx_button.h"
+#include "ui/base/input/tx_text_field.h"
 #include "ui/settings/call_forwarding/call_forwarding_page.h"
+#include "ui/settings/call_forwarding/forwarding_number_sheet.h"
+#include "ui/settings/settings_switch.h"
+#include "ui/settings/settings_tap_row.h"
 #include "ui/settings/calling_mode/calling_details_cellular_page.h"
 #include "ui/settings/calling_mode/calling_details_voip_page.h"
 #include "ui/settings/calling_mode/calling_mode_page.h"
@@ -21,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -123,6 +129,20 @@ int main(int argc, char** argv)
     shot(QStringLiteral("call-forwarding-sheet"));
     navigator.pop();
     spinFor(300);
+    // A save the service refuses: the popup stays with the number typed,
+    // under the reason.
+    calls->forwardingAnswer = Result<bool>::error(AppError(QStringLiteral("Destination is locked")));
+    forwarding->switches()[0]->click();
+    spinFor(300);
+    if (forwarding->sheet()) {
+        forwarding->sheet()->field()->lineEdit()->insert(QStringLiteral("3055550188"));
+        forwarding->sheet()->saveButton()->click();
+        calls->release();
+        shot(QStringLiteral("call-forwarding-refused"));
+        forwarding->sheet()->closeButton()->tap();
+        spinFor(300);
+    }
+    calls->forwardingAnswer = Result<bool>::success(true);
     closeSheet();
 
     // Audio devices: a chosen headset that is unplugged, the microphone test

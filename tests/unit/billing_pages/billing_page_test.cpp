@@ -20,6 +20,7 @@
 #include "ui/billing/new_payment/payment_page.h"
 #include "ui/billing/new_payment/stored_method_row.h"
 #include "ui/call_history/tab_controller.h"
+#include "ui/common/navigation/desktop_modal_overlay.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "utils/quorvix_open_file.h"
 
@@ -123,6 +124,25 @@ TEST_F(BillingPageTest, AShortListAsksForTheNextPageUntilItScrollsOrEnds)
         settle();
         EXPECT_EQ(api->invoicePages, expected) << "rows of " << rowHeight << " in a view " << view << " high";
     }
+}
+
+// The success popup shows its own card only: the sheet that holds it paints
+// no box of its own around it.
+TEST_F(BillingPageTest, TheSuccessPopupIsItsCardAlone)
+{
+    api->invoices << invoice(QStringLiteral("i1"), 49.5);
+    BillingPage* page = openPage();
+    page->invoiceTab()->pressButton(0, static_cast<int>(BillingRowButton::pay));
+    settle();
+    auto* pay = topAs<PaymentPage>();
+    ASSERT_TRUE(pay);
+    pay->showSuccess();
+    settle();
+    auto* popup = qobject_cast<DesktopModalOverlay*>(navigator.topView());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->card()->fillColor().alpha(), 0);
+    navigator.pop();
+    settle();
 }
 
 TEST_F(BillingPageTest, PayingAnInvoiceReloadsBothListsOnce)

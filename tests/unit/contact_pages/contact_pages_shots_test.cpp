@@ -80,6 +80,54 @@ ContactHistoryRepository::History someHistory()
     return {recorded, missed, text, bareExtension, nobody, bareText};
 }
 
+// Puts a theme and a language in force, as the application does.
+void lookAs(bool dark, const AppLocale& locale)
+{
+    AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
+    CustomLocalizationsDelegate().load(locale);
+    ToolkitLocalizations::load(locale);
+}
+
+// The Contacts page in a window over the registry's sample contacts.
+ContactsDesktopPage* showContacts(ContactPagesRegistry& registry, AppNavigator& nav)
+{
+    nav.resize(1100, 760);
+    auto* contacts = new ContactsDesktopPage();
+    nav.push(contacts);
+    nav.show();
+    registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success(someContacts()));
+    spinFor(50);
+    return contacts;
+}
+
+// The Contacts page built in one language and switched to the other (as the
+// language entry of Settings does), in both themes, draws whole with every
+// text in the new language. With QUORVIX_SHOTS_DIR set the pictures are
+// saved there to be looked at.
+TEST(ContactPagesPictures, TheContactsPageAfterALanguageSwitch)
+{
+    const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
+    if (!dir.isEmpty()) QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        for (const bool toSpanish : {true, false}) {
+            lookAs(dark, toSpanish ? AppLocale::english() : AppLocale::spanish());
+            ContactPagesRegistry registry;
+            AppNavigator nav;
+            showContacts(registry, nav);
+            lookAs(dark, toSpanish ? AppLocale::spanish() : AppLocale::english());
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(&nav, &change);
+            spinFor(100);
+            const QImage picture = nav.grab().toImage();
+            EXPECT_GT(shotColourCount(picture), 20);
+            if (!dir.isEmpty())
+                picture.save(QDir(dir).filePath(QStringLiteral("contacts-switched-%1-%2.png")
+                                                    .arg(dark ? "dark" : "light", toSpanish ? "es" : "en")));
+        }
+    }
+    lookAs(false, AppLocale::english());
+}
+
 }  // namespace
 
 // Every contact screen draws in both themes and both languages. With
@@ -91,9 +139,7 @@ TEST(ContactPagesPictures, EveryScreenDrawsInBothThemesAndLanguages)
     for (const bool dark : {false, true}) {
         for (const bool spanish : {false, true}) {
             const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light", spanish ? "es" : "en");
-            AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
-            CustomLocalizationsDelegate().load(spanish ? AppLocale::spanish() : AppLocale::english());
-            ToolkitLocalizations::load(spanish ? AppLocale::spanish() : AppLocale::english());
+            lookAs(dark, spanish ? AppLocale::spanish() : AppLocale::english());
 
             ContactPagesRegistry registry;
             registry.calls->extensions = {
@@ -101,12 +147,7 @@ TEST(ContactPagesPictures, EveryScreenDrawsInBothThemesAndLanguages)
                 Extension{QStringLiteral("e2"), QStringLiteral("1001"), std::nullopt, QStringLiteral("Dana Demo")},
                 Extension{QStringLiteral("e3"), QStringLiteral("1003"), std::nullopt, QStringLiteral("1003")}};
             AppNavigator nav;
-            nav.resize(1100, 760);
-            auto* contacts = new ContactsDesktopPage();
-            nav.push(contacts);
-            nav.show();
-            registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success(someContacts()));
-            spinFor(50);
+            ContactsDesktopPage* contacts = showContacts(registry, nav);
             auto shoot = [&](const QString& name) {
                 const QImage picture = nav.grab().toImage();
                 EXPECT_GT(shotColourCount(picture), 20) << name.toStdString();
@@ -146,7 +187,5 @@ TEST(ContactPagesPictures, EveryScreenDrawsInBothThemesAndLanguages)
             shoot(QStringLiteral("new-contact"));
         }
     }
-    AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
-    CustomLocalizationsDelegate().load(AppLocale::english());
-    ToolkitLocalizations::load(AppLocale::english());
+    lookAs(false, AppLocale::english());
 }

@@ -5,6 +5,7 @@
 #include "ui/call_history/block_number_widget.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/notices/snack_bar_view.h"
+#include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/contacts/history_row_widget.h"
@@ -289,3 +290,47 @@ TEST_F(NumberInfoPageTest, TheMenuFollowsTheBlockStateAndRoles)
                                                                 NumberInfoPage::Action::contact}));
     EXPECT_EQ(plain->toolbarHeight(), 56);
 }
+
+namespace {
+
+// The header never lets the name touch the sheet's top edge, nor the last
+// line (number or badges) its bottom, whatever it shows.
+TEST_F(NumberInfoPageTest, TheHeaderKeepsItsTextsOffTheSheetEdges)
+{
+    struct Case {
+        const char* name;
+        bool business;
+        bool blocked;
+    };
+    const Case cases[] = {{"business contact", true, false},
+                          {"blocked number", false, true},
+                          {"blocked business contact", true, true},
+                          {"bare number", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NumberInfoPage::Arguments args;
+        args.phoneNumber = QStringLiteral("+13055550101");
+        if (c.business) args.contact = BaseContact(threePhoneContact());
+        args.isBlocked = c.blocked;
+        if (c.blocked) args.callBlockUuid = QStringLiteral("rule-1");
+        auto* page = new NumberInfoPage(args);
+        NavigationUtils::push(caller, page);
+        QWidget* toolbar = page->titleText()->parentWidget();
+        ASSERT_TRUE(waitUntil([&] { return page->isVisible() && toolbar->height() >= page->toolbarHeight(); }, 3000));
+        QApplication::processEvents();
+        // The lowest text the header shows.
+        int lowest = page->titleText()->geometry().bottom();
+        for (QWidget* w : toolbar->findChildren<QWidget*>())
+            if (w->isVisibleTo(toolbar) && w->parentWidget() == toolbar && w != page->moreButton())
+                lowest = std::max(lowest, w->geometry().bottom());
+        const int top = page->titleText()->mapTo(page, QPoint(0, 0)).y();
+        EXPECT_GE(top, 8) << "the name " << top << " px below the sheet's top edge";
+        EXPECT_GE(toolbar->height() - 1 - lowest, 8) << "the last line " << toolbar->height() - 1 - lowest
+                                                     << " px above the header's bottom";
+        EXPECT_EQ(toolbar->mapTo(page, QPoint(0, 0)).y(), 0) << "the header starts at the sheet's top";
+        NavigationUtils::pop(page);
+        ASSERT_TRUE(waitUntil([&] { return nav.top() == caller; }, 3000));
+    }
+}
+
+}  // namespace

@@ -51,6 +51,20 @@ TEST(TXTextTest, OneLineIsCutWithAnEllipsis)
     EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
 }
 
+// A line break starts a new line, wide as the view may be; the last allowed
+// line still takes the rest on one line.
+TEST(TXTextTest, ALineBreakStartsANewLine)
+{
+    TXText::Style style;
+    TXText text(QStringLiteral("It is saved in this folder:\n/home/dana/Downloads"), style);
+    EXPECT_EQ(text.visibleLines(2000),
+              (QStringList{QStringLiteral("It is saved in this folder:"), QStringLiteral("/home/dana/Downloads")}));
+    style.maxLines = 1;
+    text.setStyle(style);
+    EXPECT_EQ(text.visibleLines(2000),
+              QStringList{QStringLiteral("It is saved in this folder: /home/dana/Downloads")});
+}
+
 TEST(TXButtonTest, GlowFillAndLabel)
 {
     TXButton primary([] {}, QStringLiteral("SEND FAX"));

@@ -2,7 +2,6 @@
 
 #include "di/injector.h"
 #include "domain/repository/call_repository.h"
-#include "local_biometrics_auth/local_biometrics_auth.h"
 #include "support/fakes/recording_logger.h"
 #include "support/fakes/stub_user_repository.h"
 #include "ui/settings/call_report/call_report_bloc.h"
@@ -130,14 +129,6 @@ public:
     }
 };
 
-class NoBiometrics : public LocalBiometricsAuth {
-public:
-    bool isAvailable() const override { return false; }
-    bool authenticate(const QString&) override { return false; }
-    QMap<QString, QString> saveBiometricAuthMethod() override { return {}; }
-    bool removeBiometricAuthMethod() override { return false; }
-};
-
 // A registry of its own with the two pages' controllers over the fakes
 // above; the report's clock is `now` when set, else the system's.
 class ReportSecurityRegistry {
@@ -158,7 +149,7 @@ public:
             return std::make_shared<CallReportBloC>(calls, logger, clock);
         });
         i.registerFactory<SecurityConfigBloC>([this](Injector&) {
-            return std::make_shared<SecurityConfigBloC>(std::make_shared<NoBiometrics>(), logger, users);
+            return std::make_shared<SecurityConfigBloC>(logger, users);
         });
     }
     ~ReportSecurityRegistry() { Injector::setInstanceForTesting(nullptr); }

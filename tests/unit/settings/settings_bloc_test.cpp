@@ -366,8 +366,6 @@ TEST_F(SettingsBlocTest, ResultsAfterDisposeAreDropped)
     auto summary = bloc->numberToCallForwardingStream().listen([&](const std::optional<QString>& v) {
         seen << QStringLiteral("summary ") + v.value_or(QStringLiteral("null"));
     });
-    auto numbers = bloc->destinationsStream().listen(
-        [&](const QList<Destination>& v) { seen << QStringLiteral("numbers %1").arg(v.size()); });
     auto balance = bloc->balanceDueStream().listen([&](const std::optional<double>& v) {
         seen << QStringLiteral("balance ") + (v ? QString::number(*v) : QStringLiteral("null"));
     });
@@ -385,6 +383,7 @@ TEST_F(SettingsBlocTest, ResultsAfterDisposeAreDropped)
     n.calls->release();
     n.billing->release();
     EXPECT_FALSE(bloc->noDisturbStream().hasValue());
+    EXPECT_FALSE(bloc->destinations()) << "no numbers kept for the forwarding page";
     EXPECT_TRUE(seen.isEmpty()) << seen.join(QStringLiteral(", ")).toStdString();
 
     // Failures arriving late say nothing either.

@@ -34,7 +34,6 @@
 #include "ui/settings/settings_page.h"
 #include "ui/settings/settings_routes.h"
 #include "ui/settings/settings_switch.h"
-#include "ui/settings/stored_value_switch.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -352,6 +351,46 @@ TEST_F(SettingsPageTest, ThemeAndLanguageSheetsApplyTheChoice)
     EXPECT_EQ(page->entryRow(Entry::language)->subtitle(), QStringLiteral(u"Español"));
 
     ThemeController::instance().resetForTesting();
+    LanguageController::instance().setLanguage(QStringLiteral("en"));
+    LanguageController::instance().resetForTesting();
+    CustomLocalizationsDelegate().load(AppLocale::english());
+}
+
+// The hub's content is built once: a language switch re-texts the same
+// rows, and a role gained after a domain change turns the same
+// do-not-disturb row's lock into its switch.
+TEST_F(SettingsPageTest, TheContentIsBuiltOnceAndFollowsChanges)
+{
+    LanguageController::instance().resetForTesting();
+    CustomLocalizationsDelegate().load(AppLocale::english());
+    open();
+    auto* content = page->findChild<QWidget*>(QStringLiteral("settingsBody"));
+    ASSERT_NE(content, nullptr);
+    const QList<Entry> shown = {Entry::doNotDisturb, Entry::notificationSettings, Entry::smsSettings,
+                                Entry::appearance, Entry::language, Entry::faqs, Entry::contactUs, Entry::logout};
+    QList<SettingsEntryRow*> rows;
+    for (Entry e : shown) rows << page->entryRow(e);
+    ASSERT_FALSE(rows.contains(nullptr));
+    EXPECT_EQ(page->dndSwitch(), nullptr);
+
+    LanguageController::instance().setLanguage(QStringLiteral("es"));
+    CustomLocalizationsDelegate().load(AppLocale::spanish());
+    QEvent retext(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page, &retext);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("settingsBody")), content);
+    for (int i = 0; i < shown.size(); ++i) EXPECT_EQ(page->entryRow(shown[i]), rows[i]) << i;
+    EXPECT_EQ(page->entryRow(Entry::faqs)->title(), s().faqs());
+    EXPECT_EQ(page->entryRow(Entry::logout)->title(), s().logout());
+    EXPECT_EQ(s().logout(), QStringLiteral(u"Cerrar sesión")) << "the Spanish table is loaded";
+
+    n.roles->call = true;
+    page->chooseDomain(QStringLiteral("acme.pbx.example"));
+    spinFor(50);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("settingsBody")), content);
+    for (int i = 0; i < shown.size(); ++i) EXPECT_EQ(page->entryRow(shown[i]), rows[i]) << i;
+    ASSERT_NE(page->dndSwitch(), nullptr);
+    EXPECT_EQ(page->entryRow(Entry::doNotDisturb)->trailing(), SettingsEntryRow::Trailing::widget);
+
     LanguageController::instance().setLanguage(QStringLiteral("en"));
     LanguageController::instance().resetForTesting();
     CustomLocalizationsDelegate().load(AppLocale::english());

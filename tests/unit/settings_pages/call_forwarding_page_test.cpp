@@ -9,7 +9,7 @@
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/settings/call_forwarding/call_forwarding_page.h"
 #include "ui/settings/call_forwarding/forwarding_number_sheet.h"
-#include "ui/settings/stored_value_switch.h"
+#include "ui/settings/settings_switch.h"
 #include "ui/settings/settings_tap_row.h"
 
 #include <QClipboard>
@@ -125,6 +125,41 @@ TEST_F(CallForwardingPageTest, AFailedSaveIsRevertedAndExplained)
     nav.maybePop();
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 3000));
     EXPECT_FALSE(result->toBool());
+}
+
+// The reason of a refused save runs along the window's bottom, where the
+// popup sits: while it shows, Save and the note stay above it; once it has
+// gone the popup is as before.
+TEST_F(CallForwardingPageTest, ARefusalKeepsSaveAboveTheReason)
+{
+    registry.calls->forwardingAnswer = Result<bool>::error(AppError(QStringLiteral("Destination is locked")));
+    open();
+    page->switches()[0]->click();
+    ASSERT_TRUE(page->sheet());
+    QWidget* card = page->sheet()->parentWidget();
+    ASSERT_TRUE(waitUntil([&] { return card->geometry().bottom() < nav.height(); }, 3000)) << "the popup has opened";
+    const int closedHeight = card->height();
+    const int fieldHeight = page->sheet()->field()->height();
+    QTest::keyClicks(page->sheet()->field()->lineEdit(), QStringLiteral("3055550188"));
+    QTest::mouseClick(page->sheet()->saveButton(), Qt::LeftButton);
+    registry.calls->release();
+    SnackBarView* notice = SnackBarView::shownIn(&nav);
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(page->sheet());
+    const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(&nav, QPoint(0, 0)), w->size()); };
+    const QRect bar = inWindow(notice);
+    EXPECT_TRUE(waitUntil([&] { return inWindow(page->sheet()->saveButton()).bottom() < bar.top(); }, 3000))
+        << "Save at " << inWindow(page->sheet()->saveButton()).bottom() << ", the reason from " << bar.top();
+    EXPECT_FALSE(inWindow(page->sheet()->field()).intersects(bar));
+    EXPECT_EQ(page->sheet()->field()->height(), fieldHeight)
+        << "nothing squeezed: card " << card->height() << ", popup " << page->sheet()->height() << " for "
+        << page->sheet()->sizeHint().height() << " (" << page->sheet()->heightForWidth(page->sheet()->width())
+        << " for its width), the reason " << notice->height();
+
+    notice->dismiss();
+    EXPECT_TRUE(waitUntil([&] { return !SnackBarView::shownIn(&nav) && card->height() == closedHeight; }, 3000))
+        << card->height() << " against " << closedHeight;
+    page->sheet()->closeButton()->tap();
 }
 
 TEST_F(CallForwardingPageTest, NoNumbersShowAnEmptyPageThatReturnsFalse)

@@ -1,5 +1,6 @@
 #include "settings_pages_registry.h"
 #include "support/current_strings.h"
+#include "support/wait.h"
 #include "ui/base/notices/snack_bar_view.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -7,8 +8,9 @@
 #include "ui/settings/calling_mode/calling_details_cellular_page.h"
 #include "ui/settings/calling_mode/calling_details_voip_page.h"
 #include "ui/settings/calling_mode/calling_mode_page.h"
-#include "ui/settings/calling_mode/calling_mode_routes.h"
-#include "ui/settings/stored_value_switch.h"
+#include "ui/settings/change_business_number_page.h"
+#include "ui/settings/destination_picker_view.h"
+#include "ui/settings/settings_switch.h"
 #include "ui/settings/settings_tap_row.h"
 #include "ui/verification_number/verification_number_page.h"
 
@@ -35,7 +37,6 @@ protected:
     }
     void TearDown() override
     {
-        setBusinessNumberPicker({});
         if (SnackBarView* view = SnackBarView::shownIn(&nav)) view->dismiss();
     }
     CallingModePage* open()
@@ -59,6 +60,11 @@ TEST_F(CallingModePageTest, OpeningShowsTheStoredModeAndTheNumbers)
     registry.configs->sip = true;
     registry.calls->sim =
         Result<std::optional<SimPhoneNumber>>::success(SimPhoneNumber{QStringLiteral("3055550100"), false});
+    Destination second;
+    second.destinationUuid = QStringLiteral("d2");
+    second.destinationNumber = QStringLiteral("3055550122");
+    registry.calls->voiceDestinations =
+        Result<QList<Destination>>::success({registry.calls->voiceDestinations.value().first(), second});
     CallingModePage* page = open();
     EXPECT_TRUE(page->voipSwitch()->isOn());
     EXPECT_FALSE(page->cellularSwitch()->isOn());
@@ -71,18 +77,17 @@ TEST_F(CallingModePageTest, OpeningShowsTheStoredModeAndTheNumbers)
     EXPECT_EQ(page->mobileNoteText()->text(),
               QStringLiteral("(") + s().numberRequireVerification() + QStringLiteral(")"));
 
-    std::shared_ptr<BusinessNumberConfig> handed;
-    setBusinessNumberPicker([&](QWidget*, std::shared_ptr<BusinessNumberConfig> config, std::function<void(bool)> done) {
-        handed = config;
-        config->selectedNumber = QStringLiteral("3055550122");
-        Destination chosen;
-        chosen.destinationUuid = QStringLiteral("d2");
-        chosen.destinationNumber = QStringLiteral("3055550122");
-        registry.calls->defaultNumber = Result<std::optional<Destination>>::success(chosen);
-        done(true);
-    });
+    // The business-number row opens the real picker over this page; a pick
+    // stored there closes it and the row shows the number now stored.
     page->businessRow()->tap();
-    ASSERT_TRUE(handed);
+    auto* picker = qobject_cast<ChangeBusinessNumberPage*>(nav.top());
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->picker()->rows().size(), 2);
+    EXPECT_TRUE(picker->picker()->rows()[0].selected);
+    picker->picker()->pick(1);
+    ASSERT_TRUE(waitUntil([&] { return nav.top() == page; }, 3000));
+    ASSERT_TRUE(registry.calls->defaultNumber.value());
+    EXPECT_EQ(registry.calls->defaultNumber.value()->destinationUuid, QStringLiteral("d2"));
     EXPECT_EQ(page->businessNumberText()->text(), QStringLiteral("(305) 555-0122"));
 
     page->mobileRow()->tap();

@@ -111,6 +111,11 @@ public:
         held.push_back([this, answer] { answer(voiceDestinations); });
     }
     Result<std::optional<Destination>> getDestinationSettings() override { return defaultNumber; }
+    Result<bool> saveDestinationSettings(const Destination& destination) override
+    {
+        defaultNumber = Result<std::optional<Destination>>::success(destination);
+        return Result<bool>::success(true);
+    }
     void saveCallForwarding(const Destination& destination, Answer<bool> answer) override
     {
         if (throwOnForwarding) throw std::runtime_error("request could not be built");

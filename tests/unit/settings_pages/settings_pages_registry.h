@@ -4,6 +4,7 @@
 #include "support/registry_scope.h"
 #include "ui/settings/call_forwarding/call_forwarding_bloc.h"
 #include "ui/settings/calling_mode/calling_mode_bloc.h"
+#include "ui/settings/change_business_number_bloc.h"
 #include "ui/verification_number/verification_number_bloc.h"
 
 #include <memory>
@@ -26,6 +27,9 @@ struct SettingsPagesRegistry {
             [this](Injector&) { return std::make_shared<CallingModeBloC>(configs, logger, calls, access, sip); });
         i.registerFactory<CallForwardingBloC>(
             [this](Injector&) { return std::make_shared<CallForwardingBloC>(calls, logger); });
+        // The business-number row opens the picker.
+        i.registerFactory<ChangeBusinessNumberBloC>(
+            [this](Injector&) { return std::make_shared<ChangeBusinessNumberBloC>(calls, logger); });
         // The mobile-number row opens the verification pages.
         i.registerFactory<VerificationNumberBloC>(
             [this](Injector&) { return std::make_shared<VerificationNumberBloC>(calls, logger); });

@@ -240,6 +240,17 @@ TEST(DesktopViewsTest, PrimaryActionSentenceCasesItsLabel)
     EXPECT_FALSE(inactive.isEnabled());
 }
 
+// A new label (another language) sizes the action anew: the whole label
+// shows, as on an action built with it.
+TEST(DesktopViewsTest, ARelabelledPrimaryActionFitsItsLabel)
+{
+    DesktopPrimaryAction relabelled(DesktopGlyph::add(), QStringLiteral("New contact"), [] {});
+    relabelled.setLabel(QStringLiteral("Nuevo contacto"));
+    const DesktopPrimaryAction built(DesktopGlyph::add(), QStringLiteral("Nuevo contacto"), [] {});
+    EXPECT_EQ(relabelled.size(), built.size());
+    EXPECT_EQ(relabelled.buttonRect(), built.buttonRect());
+}
+
 TEST(DesktopViewsTest, SegmentedControlReportsEveryClickedSegment)
 {
     QList<int> clicked;

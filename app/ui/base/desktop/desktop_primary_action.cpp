@@ -68,6 +68,7 @@ void DesktopPrimaryAction::paintEvent(QPaintEvent*)
 void DesktopPrimaryAction::setLabel(const QString& label)
 {
     label_ = desktopSentenceCase(label);
-    updateGeometry();
+    // As wide as the new label needs, as when built.
+    setFixedSize(sizeHint());
     update();
 }

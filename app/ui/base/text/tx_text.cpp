@@ -74,7 +74,11 @@ QStringList TXText::visibleLines(int width) const
         lines << (style_.overflow == Overflow::ellipsis ? metrics.elidedText(line, Qt::ElideRight, width) : line);
         return lines;
     }
-    QTextLayout layout(text_, f);
+    // A line break in the text starts a new line (the layout breaks only at
+    // the line separator).
+    QString laid = text_;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, f);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -90,7 +94,7 @@ QStringList TXText::visibleLines(int width) const
             lines << (style_.overflow == Overflow::ellipsis ? metrics.elidedText(rest, Qt::ElideRight, width) : rest);
             break;
         }
-        lines << text_.mid(line.textStart(), line.textLength()).trimmed();
+        lines << laid.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines;

@@ -293,11 +293,8 @@ void PaymentPage::showSuccess()
             layout->addWidget(card, 0, Qt::AlignCenter);
             return holder;
         },
-        [self] {
-            QColor tint = QuorvixColorsX::colors(self).divider;
-            tint.setAlphaF(0.2);
-            return tint;
-        });
+        // The card is the popup: no second box behind it.
+        QColor(Qt::transparent));
 }
 
 void PaymentPage::backToInvoices()

@@ -6,6 +6,7 @@
 #include "ui/base/list/loading_full_page_widget.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/base/notices/show_snack_bar.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/desktop_bottom_sheet_view.h"
 #include "ui/common/navigation/navigation_utils.h"
@@ -14,7 +15,7 @@
 #include "ui/settings/settings_glyphs.h"
 #include "ui/base/desktop/desktop_hairline.h"
 #include "ui/settings/settings_sheet.h"
-#include "ui/settings/stored_value_switch.h"
+#include "ui/settings/settings_switch.h"
 #include "utils/app_utils.h"
 
 #include <QCloseEvent>
@@ -67,7 +68,7 @@ CallForwardingPage::CallForwardingPage(std::shared_ptr<QList<Destination>> desti
 
 CallForwardingPage::~CallForwardingPage() = default;
 
-QList<StoredValueSwitch*> CallForwardingPage::switches() const
+QList<SettingsSwitch*> CallForwardingPage::switches() const
 {
     return switches_;
 }
@@ -106,9 +107,9 @@ void CallForwardingPage::showRows(const CallForwardingBloC::Rows& rows)
         texts->addWidget(
             new TXText(AppUtils::showPhoneNumberInFormat(model.destination.destinationNumber), numberStyle, row));
         line->addLayout(texts, 1);
-        auto* toggle = new StoredValueSwitch(row);
-        toggle->setOn(model.active());
-        connect(toggle, &StoredValueSwitch::toggleRequested, this, [this, i](bool on) {
+        auto* toggle = new SettingsSwitch(row, SettingsSwitch::Mode::requestsOnly);
+        toggle->showValue(model.active());
+        connect(toggle, &SettingsSwitch::toggleRequested, this, [this, i](bool on) {
             if (on) openSheet(i);
             else bloc->saveCallForwarding(i, false);
         });
@@ -143,6 +144,8 @@ void CallForwardingPage::openSheet(int row)
                     const auto& shown = self->bloc->stream();
                     if (!shown.hasValue() || !shown.value() || row >= static_cast<int>(shown.value()->size())) return;
                     if ((*shown.value())[static_cast<size_t>(row)].active()) NavigationUtils::pop(self->sheet_);
+                    else if (SnackBarView* notice = SnackBarView::shownIn(self->window()))
+                        self->sheet_->keepAbove(notice);
                 });
             });
             self->sheet_ = sheet;

@@ -12,7 +12,7 @@
 #include <memory>
 
 class QVBoxLayout;
-class StoredValueSwitch;
+class SettingsSwitch;
 class TextEditingController;
 class TXText;
 
@@ -27,7 +27,7 @@ public:
     ~CallForwardingPage() override;
 
     // The rows' switches, in order.
-    QList<StoredValueSwitch*> switches() const;
+    QList<SettingsSwitch*> switches() const;
     bool saved() const { return saved_; }
     // The forwarding popup last opened (null once closed).
     ForwardingNumberSheet* sheet() const { return sheet_; }
@@ -45,7 +45,7 @@ private:
     TXText* title_ = nullptr;
     QWidget* rowsBox_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
-    QList<StoredValueSwitch*> switches_;
+    QList<SettingsSwitch*> switches_;
     TextEditingController* number_ = nullptr;
     QPointer<ForwardingNumberSheet> sheet_;
     bool saved_ = false;

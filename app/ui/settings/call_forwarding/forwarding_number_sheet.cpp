@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,7 +57,7 @@ ForwardingNumberSheet::ForwardingNumberSheet(TextEditingController* number, cons
     : QWidget(parent), number_(number), onSave_(std::move(onSave))
 {
     setObjectName(QStringLiteral("ForwardingNumberSheet"));
-    setFixedHeight(260);
+    setFixedHeight(kHeight);
     setAttribute(Qt::WA_TranslucentBackground);
     // Filled again each time the popup is built.
     number_->clear();
@@ -64,6 +65,7 @@ ForwardingNumberSheet::ForwardingNumberSheet(TextEditingController* number, cons
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 10, 20, 20);
+    bottomMargin_ = column->contentsMargins().bottom();
     column->setSpacing(12);
     close_ = new SettingsTapRow(this);
     close_->setFixedSize(32, 32);
@@ -160,6 +162,22 @@ void ForwardingNumberSheet::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retext();
+}
+
+void ForwardingNumberSheet::keepAbove(QWidget* notice)
+{
+    if (!notice || !layout()) return;
+    const auto grow = [this](int by) {
+        QMargins margins = layout()->contentsMargins();
+        margins.setBottom(bottomMargin_ + by);
+        layout()->setContentsMargins(margins);
+        setFixedHeight(kHeight + by);
+    };
+    grow(notice->height());
+    QPointer<ForwardingNumberSheet> self(this);
+    connect(notice, &QObject::destroyed, this, [self, grow] {
+        if (self) grow(0);
+    });
 }
 
 void ForwardingNumberSheet::paintEvent(QPaintEvent*)

@@ -21,6 +21,7 @@ class ForwardingNumberSheet : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kLongPressMs = 600;
+    static constexpr int kHeight = 260;
 
     ForwardingNumberSheet(TextEditingController* number, const QString& currentNumber,
                           std::function<void(const QString&)> onSave, QWidget* parent = nullptr);
@@ -34,6 +35,10 @@ public:
     void pasteFromClipboard();
     // Save: true (and the number handed on) when the number was valid.
     bool save();
+    // While `notice` (a snackbar along the window's bottom) is shown, the
+    // popup grows under Save by its height, so that Save and the note stay
+    // above it.
+    void keepAbove(QWidget* notice);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,4 +55,5 @@ private:
     TXText* info_ = nullptr;
     TXButton* save_ = nullptr;
     QTimer* longPress_ = nullptr;
+    int bottomMargin_ = 0;
 };

@@ -1,12 +1,8 @@
 #include "ui/settings/calling_mode/calling_details_cellular_page.h"
 
 #include "res/strings/custom_localizations_delegate.h"
-#include "res/theme/quorvix_colors_x.h"
 #include "ui/base/text/tx_text.h"
-#include "ui/settings/settings_sheet.h"
 
-#include <QEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,47 +14,28 @@ const StringsBase& strings()
 
 }  // namespace
 
-CallingDetailsCellularPage::CallingDetailsCellularPage(QWidget* parent) : QWidget(parent)
+CallingDetailsCellularPage::CallingDetailsCellularPage(QWidget* parent)
+    : CallingDetailsPage([] { return strings().cellularModeTitle(); }, parent)
 {
     setObjectName(QStringLiteral("CallingDetailsCellularPage"));
-    const SettingsSheet::Frame frame = SettingsSheet::frame(this);
-    title_ = frame.title;
-    QWidget* body = frame.body;
-    QVBoxLayout* column = frame.column;
-    column->setSpacing(12);
+    QWidget* body = this->body();
+    QVBoxLayout* column = this->column();
+    CallingDetailsParts& texts = parts();
     using T = CallingDetailsParts::Text;
-    column->addWidget(parts_.paragraph([] { return strings().cellularModeInfo1(); }, body));
-    column->addWidget(parts_.card({T([] { return strings().cellularModeInfo2(); })}, body,
+    column->addWidget(texts.paragraph([] { return strings().cellularModeInfo1(); }, body));
+    column->addWidget(texts.card({T([] { return strings().cellularModeInfo2(); })}, body,
                                   [] { return strings().howItWorks(); }));
-    column->addWidget(parts_.heading([] { return strings().advantages(); }, &QuorvixColors::primary, body));
-    column->addWidget(parts_.card({[] { return strings().cellularModeInfo3(); },
+    column->addWidget(texts.heading([] { return strings().advantages(); }, &QuorvixColors::primary, body));
+    column->addWidget(texts.card({[] { return strings().cellularModeInfo3(); },
                                    [] { return strings().cellularModeInfo4(); },
                                    [] { return strings().cellularModeInfo5(); }},
                                   body));
-    column->addWidget(parts_.heading([] { return strings().disadvantages(); }, &QuorvixColors::warning, body));
-    column->addWidget(parts_.card({[] { return strings().cellularModeInfo6(); },
+    column->addWidget(texts.heading([] { return strings().disadvantages(); }, &QuorvixColors::warning, body));
+    column->addWidget(texts.card({[] { return strings().cellularModeInfo6(); },
                                    [] { return strings().cellularModeInfo7(); }},
                                   body));
-    column->addWidget(parts_.heading([] { return strings().important(); }, &QuorvixColors::textHeading, body));
-    column->addWidget(parts_.card({T([] { return strings().cellularModeInfo8(); })}, body));
+    column->addWidget(texts.heading([] { return strings().important(); }, &QuorvixColors::textHeading, body));
+    column->addWidget(texts.card({T([] { return strings().cellularModeInfo8(); })}, body));
     column->addStretch(1);
     retext();
-}
-
-void CallingDetailsCellularPage::retext()
-{
-    title_->setText(strings().cellularModeTitle());
-    parts_.retext();
-}
-
-void CallingDetailsCellularPage::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) retext();
-}
-
-void CallingDetailsCellularPage::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QuorvixColorsX::colors(this).pageBackground);
 }

@@ -1,25 +1,11 @@
 #pragma once
 
-#include "ui/settings/calling_mode/calling_details_parts.h"
-
-#include <QWidget>
-
-class TXText;
+#include "ui/settings/calling_mode/calling_details_page.h"
 
 // What cellular mode is, how it works, its advantages, disadvantages and what
-// it needs. No controls.
-class CallingDetailsCellularPage : public QWidget {
+// it needs.
+class CallingDetailsCellularPage : public CallingDetailsPage {
     Q_OBJECT
 public:
     explicit CallingDetailsCellularPage(QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void retext();
-
-    TXText* title_ = nullptr;
-    CallingDetailsParts parts_;
 };

@@ -1,24 +1,10 @@
 #pragma once
 
-#include "ui/settings/calling_mode/calling_details_parts.h"
+#include "ui/settings/calling_mode/calling_details_page.h"
 
-#include <QWidget>
-
-class TXText;
-
-// What VoIP mode is, with its advantages and disadvantages. No controls.
-class CallingDetailsVoIPPage : public QWidget {
+// What VoIP mode is, with its advantages and disadvantages.
+class CallingDetailsVoIPPage : public CallingDetailsPage {
     Q_OBJECT
 public:
     explicit CallingDetailsVoIPPage(QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void retext();
-
-    TXText* title_ = nullptr;
-    CallingDetailsParts parts_;
 };

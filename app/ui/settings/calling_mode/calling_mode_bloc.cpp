@@ -75,11 +75,6 @@ void CallingModeBloC::publishSwitches()
     getDISAValue();
 }
 
-void CallingModeBloC::getPlayConfirmationValue()
-{
-    sinkAdd(playConfirmation_, configs_->getPlayConfirmationConfig());
-}
-
 void CallingModeBloC::getExtInfo()
 {
     std::weak_ptr<bool> alive = alive_;
@@ -220,7 +215,6 @@ void CallingModeBloC::switchVoipOn(std::function<void()> done)
                     callManager_->registerAccount();
                     sinkAdd(voip_, true);
                     sinkAdd(cellular_, false);
-                    if (leavingCellular) sinkAdd(playConfirmation_, false);
                 } else {
                     refuse(strings().settingNotSaved());
                 }
@@ -300,7 +294,6 @@ void CallingModeBloC::switchCellular(bool value, std::function<void()> done)
         createQuorvixContact([this, alive, value, end] {
             if (gone(alive)) return end();
             sinkAdd(cellular_, value);
-            if (value) sinkAdd(playConfirmation_, true);
             end();
         });
     } catch (...) {
@@ -329,7 +322,6 @@ void CallingModeBloC::dispose()
     disposeLoadingBloC();
     voip_.close();
     cellular_.close();
-    playConfirmation_.close();
     extension_.close();
     businessNumber_.close();
     simPhoneNumber_.close();

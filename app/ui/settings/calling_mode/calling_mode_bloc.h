@@ -44,7 +44,6 @@ public:
 
     BehaviorSubject<bool>& voipStream() { return voip_; }
     BehaviorSubject<bool>& cellularStream() { return cellular_; }
-    BehaviorSubject<bool>& playConfirmationStream() { return playConfirmation_; }
     // "<extension> - <description>" once known.
     BehaviorSubject<QString>& extensionStream() { return extension_; }
     BehaviorSubject<ConfigRef>& businessNumberStream() { return businessNumber_; }
@@ -57,7 +56,6 @@ public:
 
     void getSIPValue();
     void getDISAValue();
-    void getPlayConfirmationValue();
     void getExtInfo();
     void myPhoneNumberConfiguration();
     void checkPermissions();
@@ -94,7 +92,6 @@ private:
 
     BehaviorSubject<bool> voip_;
     BehaviorSubject<bool> cellular_;
-    BehaviorSubject<bool> playConfirmation_;
     BehaviorSubject<QString> extension_;
     BehaviorSubject<ConfigRef> businessNumber_;
     BehaviorSubject<std::optional<SimPhoneNumber>> simPhoneNumber_;

@@ -8,12 +8,12 @@
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/settings/calling_mode/calling_details_cellular_page.h"
 #include "ui/settings/calling_mode/calling_details_voip_page.h"
-#include "ui/settings/calling_mode/calling_mode_routes.h"
 #include "ui/base/desktop/desktop_glyph_view.h"
+#include "ui/settings/change_business_number_page.h"
 #include "ui/settings/settings_glyphs.h"
 #include "ui/base/desktop/desktop_hairline.h"
 #include "ui/settings/settings_sheet.h"
-#include "ui/settings/stored_value_switch.h"
+#include "ui/settings/settings_switch.h"
 #include "ui/settings/settings_tap_row.h"
 #include "ui/verification_number/verification_flow.h"
 #include "utils/app_utils.h"
@@ -52,6 +52,36 @@ SettingsTapRow* detailsLink(TXText** label, QWidget* parent)
     row->addWidget(*label);
     link->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return link;
+}
+
+// A calling-mode row: the texts at the left (the label, then what a page
+// adds, then the "View Details" link) and the switch at the right.
+struct ModeRow {
+    QWidget* row = nullptr;
+    QVBoxLayout* texts = nullptr;
+    TXText* label = nullptr;
+    SettingsTapRow* details = nullptr;
+    TXText* detailsText = nullptr;
+    SettingsSwitch* toggle = nullptr;
+};
+
+ModeRow modeRow(QWidget* parent)
+{
+    ModeRow r;
+    r.row = new QWidget(parent);
+    auto* line = new QHBoxLayout(r.row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    r.texts = new QVBoxLayout();
+    r.texts->setSpacing(3);
+    r.label = text(14, 400, std::nullopt, r.row, 2);
+    r.texts->addWidget(r.label);
+    r.details = detailsLink(&r.detailsText, r.row);
+    r.texts->addWidget(r.details, 0, Qt::AlignLeft);
+    line->addLayout(r.texts, 1);
+    r.toggle = new SettingsSwitch(r.row, SettingsSwitch::Mode::requestsOnly);
+    line->addWidget(r.toggle, 0, Qt::AlignVCenter);
+    return r;
 }
 
 // A number row: leading glyph, a column of texts, the trailing chevron or
@@ -94,43 +124,27 @@ CallingModePage::CallingModePage(QWidget* parent)
     // VoIP.
     voipHeading_ = text(18, 700, std::nullopt, body, 1);
     column->addWidget(voipHeading_);
-    auto* voipRow = new QWidget(body);
-    auto* voipLine = new QHBoxLayout(voipRow);
-    voipLine->setContentsMargins(0, 0, 0, 0);
-    voipLine->setSpacing(12);
-    auto* voipTexts = new QVBoxLayout();
-    voipTexts->setSpacing(3);
-    voipLabel_ = text(14, 400, std::nullopt, voipRow, 2);
-    voipTexts->addWidget(voipLabel_);
-    extension_ = text(13, 400, &QuorvixColors::textSecondary, voipRow, 1);
-    voipTexts->addWidget(extension_);
-    voipDetails_ = detailsLink(&voipDetailsText_, voipRow);
+    const ModeRow voip = modeRow(body);
+    voipLabel_ = voip.label;
+    extension_ = text(13, 400, &QuorvixColors::textSecondary, voip.row, 1);
+    voip.texts->insertWidget(1, extension_);
+    voipDetails_ = voip.details;
+    voipDetailsText_ = voip.detailsText;
     voipDetails_->setAction([this] { NavigationUtils::push(this, new CallingDetailsVoIPPage()); });
-    voipTexts->addWidget(voipDetails_, 0, Qt::AlignLeft);
-    voipLine->addLayout(voipTexts, 1);
-    voipSwitch_ = new StoredValueSwitch(voipRow);
-    voipLine->addWidget(voipSwitch_, 0, Qt::AlignVCenter);
-    column->addWidget(voipRow);
+    voipSwitch_ = voip.toggle;
+    column->addWidget(voip.row);
     column->addSpacing(8);
 
     // Cellular.
     cellularHeading_ = text(18, 700, std::nullopt, body, 1);
     column->addWidget(cellularHeading_);
-    auto* cellularRow = new QWidget(body);
-    auto* cellularLine = new QHBoxLayout(cellularRow);
-    cellularLine->setContentsMargins(0, 0, 0, 0);
-    cellularLine->setSpacing(12);
-    auto* cellularTexts = new QVBoxLayout();
-    cellularTexts->setSpacing(3);
-    cellularLabel_ = text(14, 400, std::nullopt, cellularRow, 2);
-    cellularTexts->addWidget(cellularLabel_);
-    cellularDetails_ = detailsLink(&cellularDetailsText_, cellularRow);
+    const ModeRow cellular = modeRow(body);
+    cellularLabel_ = cellular.label;
+    cellularDetails_ = cellular.details;
+    cellularDetailsText_ = cellular.detailsText;
     cellularDetails_->setAction([this] { NavigationUtils::push(this, new CallingDetailsCellularPage()); });
-    cellularTexts->addWidget(cellularDetails_, 0, Qt::AlignLeft);
-    cellularLine->addLayout(cellularTexts, 1);
-    cellularSwitch_ = new StoredValueSwitch(cellularRow);
-    cellularLine->addWidget(cellularSwitch_, 0, Qt::AlignVCenter);
-    column->addWidget(cellularRow);
+    cellularSwitch_ = cellular.toggle;
+    column->addWidget(cellular.row);
     column->addSpacing(8);
     column->addWidget(new DesktopHairline(0.5, body));
 
@@ -178,11 +192,11 @@ CallingModePage::CallingModePage(QWidget* parent)
     retext();
     showMobileNumber();
 
-    connect(voipSwitch_, &StoredValueSwitch::toggleRequested, this, [this](bool on) { bloc->activeVoIPCall(on); });
-    connect(cellularSwitch_, &StoredValueSwitch::toggleRequested, this,
+    connect(voipSwitch_, &SettingsSwitch::toggleRequested, this, [this](bool on) { bloc->activeVoIPCall(on); });
+    connect(cellularSwitch_, &SettingsSwitch::toggleRequested, this,
             [this](bool on) { bloc->activeCellularCall(on); });
-    voipSub_ = bloc->voipStream().listen([this](const bool& on) { voipSwitch_->setOn(on); });
-    cellularSub_ = bloc->cellularStream().listen([this](const bool& on) { cellularSwitch_->setOn(on); });
+    voipSub_ = bloc->voipStream().listen([this](const bool& on) { voipSwitch_->showValue(on); });
+    cellularSub_ = bloc->cellularStream().listen([this](const bool& on) { cellularSwitch_->showValue(on); });
     extensionSub_ = bloc->extensionStream().listen([this](const QString&) { retext(); });
     businessSub_ = bloc->businessNumberStream().listen([this](const CallingModeBloC::ConfigRef&) { showBusinessNumber(); });
     mobileSub_ = bloc->simPhoneNumberStream().listen(
@@ -193,7 +207,6 @@ CallingModePage::CallingModePage(QWidget* parent)
 
     bloc->getSIPValue();
     bloc->getDISAValue();
-    bloc->getPlayConfirmationValue();
     bloc->getExtInfo();
     bloc->myPhoneNumberConfiguration();
     bloc->checkPermissions();
@@ -243,11 +256,11 @@ void CallingModePage::showMobileNumber()
 void CallingModePage::openBusinessNumber()
 {
     const CallingModeBloC::ConfigRef config = bloc->businessNumber();
-    const BusinessNumberPicker& picker = businessNumberPicker();
-    if (!config || !picker) return;
+    if (!config) return;
     QPointer<CallingModePage> self(this);
-    picker(this, config, [self](bool stored) {
-        if (self && stored) self->bloc->loadNumberConfig();
+    // The picker may change `config`; a stored pick is read back.
+    NavigationUtils::push(this, new ChangeBusinessNumberPage(config), [self](const QVariant& stored) {
+        if (self && stored.toBool()) self->bloc->loadNumberConfig();
     });
 }
 

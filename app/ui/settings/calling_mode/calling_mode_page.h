@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class DesktopGlyphView;
-class StoredValueSwitch;
+class SettingsSwitch;
 class SettingsTapRow;
 class TXText;
 
@@ -20,8 +20,8 @@ public:
     explicit CallingModePage(QWidget* parent = nullptr);
     ~CallingModePage() override;
 
-    StoredValueSwitch* voipSwitch() const { return voipSwitch_; }
-    StoredValueSwitch* cellularSwitch() const { return cellularSwitch_; }
+    SettingsSwitch* voipSwitch() const { return voipSwitch_; }
+    SettingsSwitch* cellularSwitch() const { return cellularSwitch_; }
     TXText* extensionText() const { return extension_; }
     SettingsTapRow* voipDetailsLink() const { return voipDetails_; }
     SettingsTapRow* cellularDetailsLink() const { return cellularDetails_; }
@@ -51,12 +51,12 @@ private:
     TXText* extension_ = nullptr;
     SettingsTapRow* voipDetails_ = nullptr;
     TXText* voipDetailsText_ = nullptr;
-    StoredValueSwitch* voipSwitch_ = nullptr;
+    SettingsSwitch* voipSwitch_ = nullptr;
     TXText* cellularHeading_ = nullptr;
     TXText* cellularLabel_ = nullptr;
     SettingsTapRow* cellularDetails_ = nullptr;
     TXText* cellularDetailsText_ = nullptr;
-    StoredValueSwitch* cellularSwitch_ = nullptr;
+    SettingsSwitch* cellularSwitch_ = nullptr;
     QWidget* businessBlock_ = nullptr;
     SettingsTapRow* businessRow_ = nullptr;
     TXText* businessLabel_ = nullptr;

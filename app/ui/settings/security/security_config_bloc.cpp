@@ -1,15 +1,13 @@
 #include "ui/settings/security/security_config_bloc.h"
 
 #include "domain/repository/user_repository.h"
-#include "local_biometrics_auth/local_biometrics_auth.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "utils/logger.h"
 
 #include <exception>
 
-SecurityConfigBloC::SecurityConfigBloC(std::shared_ptr<LocalBiometricsAuth> biometrics, std::shared_ptr<Logger> logger,
-                                       std::shared_ptr<UserRepository> userRepository)
-    : biometrics_(std::move(biometrics)), logger_(std::move(logger)), userRepository_(std::move(userRepository))
+SecurityConfigBloC::SecurityConfigBloC(std::shared_ptr<Logger> logger, std::shared_ptr<UserRepository> userRepository)
+    : logger_(std::move(logger)), userRepository_(std::move(userRepository))
 {
 }
 
@@ -108,7 +106,6 @@ void SecurityConfigBloC::confirmAction(SecurityAction action, const QString& pas
 void SecurityConfigBloC::dispose()
 {
     twoFactor_.close();
-    biometric_.close();
     disposeErrorHandlerBloC();
     disposeLoadingBloC();
 }

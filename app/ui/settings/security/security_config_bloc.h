@@ -3,7 +3,6 @@
 #include "ui/base/bloc/base_bloc.h"
 #include "ui/base/bloc/error_handler_bloc.h"
 #include "ui/base/bloc/loading_bloc.h"
-#include "ui/settings/security/biometric_config_ui_model.h"
 #include "ui/settings/security/security_action.h"
 #include "ui/settings/security/two_factor_ui_model.h"
 #include "utils/rx/behavior_subject.h"
@@ -14,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class LocalBiometricsAuth;
 class Logger;
 class UserRepository;
 
@@ -23,15 +21,11 @@ class UserRepository;
 // the account password has been confirmed.
 class SecurityConfigBloC : public BaseBloC, public LoadingBloC, public ErrorHandlerBloC {
 public:
-    SecurityConfigBloC(std::shared_ptr<LocalBiometricsAuth> biometrics, std::shared_ptr<Logger> logger,
-                       std::shared_ptr<UserRepository> userRepository);
+    SecurityConfigBloC(std::shared_ptr<Logger> logger, std::shared_ptr<UserRepository> userRepository);
 
     // Nothing until the first loadStatus() that can read the account.
     BehaviorSubject<TwoFactorUIModel>& twoFactorInfoStream() { return twoFactor_; }
-    // Never receives a value: this build has no biometric sign-in.
-    BehaviorSubject<BiometricConfigUIModel>& biometricInfoStream() { return biometric_; }
     const std::optional<TwoFactorUIModel>& twoFactorModel() const { return twoFactorModel_; }
-    const std::optional<BiometricConfigUIModel>& biometricConfigInfo() const { return biometricConfigInfo_; }
 
     // Reads the stored trust flag and the account's second-factor flag and
     // publishes them; without a readable account nothing is published.
@@ -53,13 +47,10 @@ public:
 private:
     void logUnexpected(const char* where);
 
-    std::shared_ptr<LocalBiometricsAuth> biometrics_;
     std::shared_ptr<Logger> logger_;
     std::shared_ptr<UserRepository> userRepository_;
 
     BehaviorSubject<TwoFactorUIModel> twoFactor_;
-    BehaviorSubject<BiometricConfigUIModel> biometric_;
     std::optional<TwoFactorUIModel> twoFactorModel_;
-    std::optional<BiometricConfigUIModel> biometricConfigInfo_;
     const std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

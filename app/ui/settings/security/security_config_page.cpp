@@ -149,7 +149,6 @@ SecurityConfigPage::SecurityConfigPage(QWidget* parent)
     sectionColumn->addWidget(trustButton_);
     section_->setVisible(false);
     column->addWidget(section_);
-    // Where a biometric section would be: this build has none.
     column->addStretch(1);
     scroll->setWidget(content);
     bodyColumn->addWidget(scroll);
