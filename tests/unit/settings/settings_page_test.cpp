@@ -385,10 +385,9 @@ TEST_F(SettingsPageTest, TheContentIsBuiltOnceAndFollowsChanges)
 
     n.roles->call = true;
     page->chooseDomain(QStringLiteral("acme.pbx.example"));
-    spinFor(50);
+    ASSERT_TRUE(waitUntil([&] { return page->dndSwitch() != nullptr; })) << "the role reached the hub";
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("settingsBody")), content);
     for (int i = 0; i < shown.size(); ++i) EXPECT_EQ(page->entryRow(shown[i]), rows[i]) << i;
-    ASSERT_NE(page->dndSwitch(), nullptr);
     EXPECT_EQ(page->entryRow(Entry::doNotDisturb)->trailing(), SettingsEntryRow::Trailing::widget);
 
     LanguageController::instance().setLanguage(QStringLiteral("en"));
