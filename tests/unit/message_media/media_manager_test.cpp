@@ -269,7 +269,11 @@ TEST_F(MediaManagerTest, AFewDownloadsRunAtOnceTheLatestAskedFirst)
 {
     MediaManagerImpl::Rules rules;
     rules.maxRunning = 2;
-    rules.stallTimeoutMs = 300;  // each transfer below stalls and ends there
+    // Each transfer below stalls and ends there. The wait also covers the
+    // connection and its handshake, which take a good part of a second on a
+    // busy machine or under the sanitizers: shorter, a transfer could end
+    // before its request reached the server.
+    rules.stallTimeoutMs = 1500;
     auto cache = manager(QStringLiteral("user-1\ndomain-1"), rules);
     answer = [](const LoopbackHttpsServer::Request&) {
         Answer a = bodyAnswer("half");
