@@ -22,7 +22,9 @@ bool DocumentPart::write(const QByteArray& bytes)
         file_.setFileName(QString());
         return false;
     }
-    if (file_.write(bytes) != bytes.size()) {
+    // Each piece reaches the file as it comes: what arrived is on disk, not
+    // in a buffer of ours, and a full disk is found at the piece it refused.
+    if (file_.write(bytes) != bytes.size() || !file_.flush()) {
         discard();
         return false;
     }
