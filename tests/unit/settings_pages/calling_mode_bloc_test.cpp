@@ -8,6 +8,16 @@
 
 namespace {
 
+// The controller over the given stored modes and numbers, with every role and
+// a call manager of its own unless the test watches one.
+template <class Configs, class Calls, class Sip = FakeSipCallManager>
+std::shared_ptr<CallingModeBloC> modeBloc(const std::shared_ptr<Configs>& configs, const std::shared_ptr<Calls>& calls,
+                                          std::shared_ptr<Sip> sip = std::make_shared<FakeSipCallManager>())
+{
+    return std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
+                                             std::make_shared<FakeAccessManager>(), std::move(sip));
+}
+
 enum class Mobile { none, unverified, verified };
 enum class Switch { voip, cellular };
 
@@ -91,8 +101,7 @@ TEST_P(CallingModeSwitches, WritesRegistersAndExplains)
     if (c.extension) calls->extension = SettingsCallRepository::ownExtension();
     calls->sim = mobileNumber(c.mobile);
     auto sip = std::make_shared<FakeSipCallManager>();
-    auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                  std::make_shared<FakeAccessManager>(), sip);
+    auto bloc = modeBloc(configs, calls, sip);
     bloc->getSIPValue();
     bloc->getDISAValue();
     bloc->myPhoneNumberConfiguration();
@@ -114,8 +123,7 @@ TEST_P(CallingModeSwitches, WritesRegistersAndExplains)
     EXPECT_EQ(calls->accessNumberFetches, c.accessNumberFetches);
     EXPECT_FALSE(bloc->isLoading());
     // What the page shows is what is stored now, read back as a new page would.
-    auto reread = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                    std::make_shared<FakeAccessManager>(), sip);
+    auto reread = modeBloc(configs, calls, sip);
     reread->getSIPValue();
     reread->getDISAValue();
     EXPECT_EQ(reread->voipStream().value(), c.voipShown);
@@ -142,8 +150,7 @@ TEST(CallingModeBloc, ARefusedWriteLeavesTheSwitchAsStored)
     configs->refuseSip = true;
     auto calls = std::make_shared<SettingsCallRepository>();
     auto sip = std::make_shared<FakeSipCallManager>();
-    auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                  std::make_shared<FakeAccessManager>(), sip);
+    auto bloc = modeBloc(configs, calls, sip);
     bloc->getSIPValue();
     bloc->activeVoIPCall(false);
     EXPECT_TRUE(bloc->voipStream().value());
@@ -191,9 +198,7 @@ TEST(CallingModeBloc, ARefusedWriteSaysWhy)
         auto calls = std::make_shared<SettingsCallRepository>();
         calls->extension = SettingsCallRepository::ownExtension();
         calls->sim = mobileNumber(Mobile::verified);
-        auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                      std::make_shared<FakeAccessManager>(),
-                                                      std::make_shared<FakeSipCallManager>());
+        auto bloc = modeBloc(configs, calls);
         bloc->getSIPValue();
         bloc->getDISAValue();
         bloc->myPhoneNumberConfiguration();
@@ -220,9 +225,7 @@ TEST(CallingModeBloc, AFailedCellularSetupStoresNothing)
     auto calls = std::make_shared<SettingsCallRepository>();
     calls->extension = SettingsCallRepository::ownExtension();
     calls->sim = mobileNumber(Mobile::verified);
-    auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                  std::make_shared<FakeAccessManager>(),
-                                                  std::make_shared<FakeSipCallManager>());
+    auto bloc = modeBloc(configs, calls);
     bloc->myPhoneNumberConfiguration();
     std::optional<QString> message;
     auto sub = bloc->errorMessageStream().listen([&](const std::optional<QString>& m) { message = m; });
@@ -245,9 +248,7 @@ TEST(CallingModeBloc, BusinessNumberConfig)
     main.destinationNumber = QStringLiteral("3055550111");
     calls->voiceDestinations = Result<QList<Destination>>::success({main});
     calls->defaultNumber = Result<std::optional<Destination>>::success(main);
-    auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                  std::make_shared<FakeAccessManager>(),
-                                                  std::make_shared<FakeSipCallManager>());
+    auto bloc = modeBloc(configs, calls);
     bloc->loadBusinessNumberConfig();
     EXPECT_TRUE(bloc->isLoading());
     calls->release();
@@ -263,9 +264,7 @@ TEST(CallingModeBloc, BusinessNumberConfig)
     EXPECT_EQ(bloc->businessNumber(), config) << "the same object";
     EXPECT_EQ(config->selectedNumber, QStringLiteral("3055550122"));
 
-    auto failing = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                     std::make_shared<FakeAccessManager>(),
-                                                     std::make_shared<FakeSipCallManager>());
+    auto failing = modeBloc(configs, calls);
     calls->voiceDestinations = Result<QList<Destination>>::error(AppError(QStringLiteral("Service unavailable")));
     std::optional<QString> message;
     auto sub = failing->errorMessageStream().listen([&](const std::optional<QString>& m) { message = m; });
@@ -284,8 +283,7 @@ TEST(CallingModeBloc, AnswersAfterDisposeAreDropped)
     auto calls = std::make_shared<SettingsCallRepository>();
     calls->extension = SettingsCallRepository::ownExtension();
     auto sip = std::make_shared<FakeSipCallManager>();
-    auto bloc = std::make_shared<CallingModeBloC>(configs, std::make_shared<SettingsLogger>(), calls,
-                                                  std::make_shared<FakeAccessManager>(), sip);
+    auto bloc = modeBloc(configs, calls, sip);
     bloc->activeVoIPCall(true);
     bloc->getExtInfo();
     bloc->dispose();
