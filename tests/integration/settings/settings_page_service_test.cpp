@@ -203,6 +203,43 @@ TEST_F(SettingsPageService, ChangesDomainAndBack)
     EXPECT_TRUE(registered()) << "back in the first domain the extension registers again";
 }
 
+// A draft typed in one domain is not offered after a domain change, not even
+// back in that domain: the conversation, still open behind Settings while
+// the domain changes, keeps nothing of it.
+TEST_F(SettingsPageService, ADraftStaysInTheDomainItWasTypedIn)
+{
+    SettingsPage* page = signInAndOpenSettings();
+    ASSERT_NE(page, nullptr);
+    isolateConversations();
+    QPointer<ConversationPage> alice = openConversation(homePage, QStringLiteral("cv-sms-0001"));
+    ASSERT_NE(alice, nullptr);
+    alice->setComposerText(QStringLiteral("Typed in Acme"));
+    openSlot(homePage, HomeTab::settings);
+    const QList<Domain> domains = Injector::instance()->getDependency<UserRepository>()->currentUser().value().domainsUsers;
+    const auto nameOf = [&](const QString& uuid) {
+        for (const Domain& d : domains)
+            if (d.domainUuid == uuid) return d.domainName;
+        return QString();
+    };
+    for (const QString& domain : {kAcmeWest, kAcme}) {
+        SCOPED_TRACE(domain.toStdString());
+        QPointer<SettingsPage> before = settings();
+        ASSERT_NE(before, nullptr);
+        if (domain == kAcmeWest) ASSERT_TRUE(alice) << "the conversation is open when the domain changes";
+        before->chooseDomain(nameOf(domain));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return Injector::instance()->getDependency<UserRepository>()->getCurrentDomain().value() == domain
+                    && !before;
+            },
+            kNetworkMs));
+    }
+    EXPECT_TRUE(alice.isNull()) << "it went with the pages of the domain left";
+    alice = openConversation(homePage, QStringLiteral("cv-sms-0001"));
+    ASSERT_NE(alice, nullptr);
+    EXPECT_EQ(alice->composerText(), QString());
+}
+
 // Appearance and language from the page: the sheets apply and store them.
 TEST_F(SettingsPageService, SwitchesThemeAndLanguage)
 {
