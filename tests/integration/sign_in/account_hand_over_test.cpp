@@ -87,7 +87,7 @@ TEST_F(AccountHandOverTest, AnUnsentDraftStaysWithTheAccountItWasTypedIn)
         ASSERT_NE(home, nullptr);
         QPointer<ConversationPage> alice = openConversation(home, QString::fromLatin1(kAliceConversation));
         ASSERT_NE(alice, nullptr);
-        EXPECT_EQ(alice->composerText(), QString()) << "nothing typed by the account before";
+        EXPECT_EQ(alice->composerText().toStdString(), "") << "nothing typed by the account before";
         EXPECT_TRUE(alice->controller().attachedFilesStream().value().isEmpty());
         if (!*turn.typed) break;
         alice->setComposerText(QString::fromUtf8(turn.typed));
