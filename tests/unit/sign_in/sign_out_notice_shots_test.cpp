@@ -2,9 +2,8 @@
 
 #include "domain/exceptions/unfinished_sign_out.h"
 #include "res/strings/custom_localizations_delegate.h"
-#include "res/strings/toolkit_localizations.h"
-#include "res/theme/animated_app_theme.h"
 #include "support/save_shot.h"
+#include "support/shot_look.h"
 #include "support/wait.h"
 #include "ui/base/notices/snack_bar_view.h"
 #include "ui/common/navigation/app_navigator.h"
@@ -31,49 +30,38 @@ TEST(SignOutNoticePictures, WhatWasLeftIsSaidInBothThemesAndLanguages)
     if (!dir.isEmpty()) QDir().mkpath(dir);
     const Result<bool> unnoted =
         Result<bool>::error(AppError::of(UnfinishedSignOut({UnfinishedSignOut::Leftover::accountFiles}, false)));
-    for (const bool dark : {false, true}) {
-        for (const bool spanish : {false, true}) {
-            const QString suffix = QStringLiteral("%1-%2").arg(dark ? "dark" : "light", spanish ? "es" : "en");
-            const AppLocale locale = spanish ? AppLocale::spanish() : AppLocale::english();
-            AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
-            CustomLocalizationsDelegate().load(locale);
-            ToolkitLocalizations::load(locale);
-            const StringsBase& text = *CustomLocalizationsDelegate::stringsBase;
-            SignInRegistry registry;
-            AppNavigator nav;
-            nav.resize(1200, 800);
-            QWidget* home = new QWidget();
-            nav.push(home);
-            nav.show();
-            const auto shoot = [&](const QString& name, const QString& said) {
-                spinFor(400);
-                SnackBarView* shown = SnackBarView::shownIn(&nav);
-                ASSERT_NE(shown, nullptr) << name.toStdString();
-                EXPECT_EQ(shown->message(), said);
-                const QImage picture = nav.grab().toImage();
-                EXPECT_GT(shotColourCount(picture), 3) << name.toStdString();
-                if (!dir.isEmpty()) picture.save(QDir(dir).filePath(name + QStringLiteral("-") + suffix + ".png"));
-                shown->dismiss();
-            };
+    ShotLook::forEachLook([&](const QString& suffix) {
+        const StringsBase& text = *CustomLocalizationsDelegate::stringsBase;
+        SignInRegistry registry;
+        AppNavigator nav;
+        nav.resize(1200, 800);
+        QWidget* home = new QWidget();
+        nav.push(home);
+        nav.show();
+        const auto shoot = [&](const QString& name, const QString& said) {
+            spinFor(400);
+            SnackBarView* shown = SnackBarView::shownIn(&nav);
+            ASSERT_NE(shown, nullptr) << name.toStdString();
+            EXPECT_EQ(shown->message(), said);
+            const QImage picture = nav.grab().toImage();
+            EXPECT_GT(shotColourCount(picture), 3) << name.toStdString();
+            if (!dir.isEmpty()) picture.save(QDir(dir).filePath(name + QStringLiteral("-") + suffix + ".png"));
+            shown->dismiss();
+        };
 
-            SignOutNotice::showSignIn(home, SignOutNotice::leftBehind(unnoted));
-            auto* page = qobject_cast<LoginPage*>(nav.top());
-            ASSERT_NE(page, nullptr);
-            shoot(QStringLiteral("sign-out-left-unnoted"),
-                  text.signOutUnfinishedUnnoted() + QStringLiteral(" ") + text.leftoverAccountFiles() +
-                      QStringLiteral("."));
+        SignOutNotice::showSignIn(home, SignOutNotice::leftBehind(unnoted));
+        auto* page = qobject_cast<LoginPage*>(nav.top());
+        ASSERT_NE(page, nullptr);
+        shoot(QStringLiteral("sign-out-left-unnoted"),
+              text.signOutUnfinishedUnnoted() + QStringLiteral(" ") + text.leftoverAccountFiles() + QStringLiteral("."));
 
-            QTest::keyClicks(page->emailField()->lineEdit(), QStringLiteral("sam@acme.test"));
-            QTest::keyClicks(page->passwordField()->lineEdit(), QStringLiteral("secret"));
-            QTest::keyClick(page->passwordField()->lineEdit(), Qt::Key_Return);
-            ASSERT_TRUE(registry.users->pendingLogin.has_value());
-            (*registry.users->pendingLogin)(Result<LoginModel>::error(text.signInLeftoversRemain()));
-            shoot(QStringLiteral("sign-in-leftovers-remain"), text.signInLeftoversRemain());
-        }
-    }
-    AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
-    CustomLocalizationsDelegate().load(AppLocale::english());
-    ToolkitLocalizations::load(AppLocale::english());
+        QTest::keyClicks(page->emailField()->lineEdit(), QStringLiteral("sam@acme.test"));
+        QTest::keyClicks(page->passwordField()->lineEdit(), QStringLiteral("secret"));
+        QTest::keyClick(page->passwordField()->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(registry.users->pendingLogin.has_value());
+        (*registry.users->pendingLogin)(Result<LoginModel>::error(text.signInLeftoversRemain()));
+        shoot(QStringLiteral("sign-in-leftovers-remain"), text.signInLeftoversRemain());
+    });
 }
 
 }  // namespace
