@@ -143,6 +143,16 @@ bool ImageUtil::removePrepared(const QString& path)
     return !QFileInfo::exists(path) && !QFileInfo::exists(own);
 }
 
+bool ImageUtil::sweepPrepared()
+{
+    const QString folder = DocumentUtil::downloadDirectoryPath() + QStringLiteral("/prepared");
+    const QFileInfo info(folder);
+    // A link in its place is removed itself: what it points at is not ours.
+    if (info.isSymLink()) return QFile::remove(folder);
+    if (!info.exists()) return true;
+    return QDir(folder).removeRecursively();
+}
+
 QString ImageUtil::prepareImageToMMS(const QString& path)
 {
     const auto compression = mmsCompression(fileSize(path));

@@ -57,4 +57,8 @@ public:
     // Removes a copy made here with its folder; anything else is left alone.
     // True when it is gone.
     static bool removePrepared(const QString& path);
+    // Removes every copy made here, with the prepared folder: at start, when
+    // no draft and no sending of an earlier run holds one. True when none is
+    // left.
+    static bool sweepPrepared();
 };

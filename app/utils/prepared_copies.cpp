@@ -20,6 +20,7 @@ void PreparedCopies::own(const QString& path)
 void PreparedCopies::drop(const QString& path)
 {
     if (!owns(path)) return;
+    dropped_.insert(path);
     removeIfIdle(path);
 }
 
@@ -29,13 +30,13 @@ void PreparedCopies::sending(const QStringList& paths)
         if (owns(path)) ++sending_[path];
 }
 
-void PreparedCopies::finished(const QStringList& paths, bool sent)
+void PreparedCopies::finished(const QStringList& paths)
 {
     for (const QString& path : paths) {
         const auto it = sending_.find(path);
         if (it == sending_.end()) continue;
         if (--it->second <= 0) sending_.erase(it);
-        if (sent || closed_) removeIfIdle(path);
+        if (closed_ || dropped_.count(path)) removeIfIdle(path);
     }
 }
 
@@ -58,4 +59,5 @@ void PreparedCopies::removeIfIdle(const QString& path)
     if (sending_.count(path)) return;
     ImageUtil::removePrepared(path);
     owned_.erase(path);
+    dropped_.erase(path);
 }

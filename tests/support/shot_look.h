@@ -1,12 +1,15 @@
 #pragma once
 
 #include "res/strings/custom_localizations_delegate.h"
+#include "res/strings/toolkit_localizations.h"
 #include "res/theme/animated_app_theme.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QString>
+
+#include <functional>
 
 // The look of the screenshot tools: the options --theme light|dark and
 // --lang en|es, and putting the chosen ones in force.
@@ -24,6 +27,24 @@ struct ShotLook {
                           QStringLiteral("light")});
         parser.addOption(
             {QStringLiteral("lang"), QStringLiteral("en or es"), QStringLiteral("code"), QStringLiteral("en")});
+    }
+
+    // Runs `shoot` in each theme and language in turn, that look in force;
+    // `suffix` is "<theme>-<language>". Light and English are put back after.
+    static void forEachLook(const std::function<void(const QString& suffix)>& shoot)
+    {
+        for (const bool dark : {false, true}) {
+            for (const bool spanish : {false, true}) {
+                const AppLocale locale = spanish ? AppLocale::spanish() : AppLocale::english();
+                AnimatedAppTheme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light, false);
+                CustomLocalizationsDelegate().load(locale);
+                ToolkitLocalizations::load(locale);
+                shoot(QStringLiteral("%1-%2").arg(dark ? "dark" : "light", spanish ? "es" : "en"));
+            }
+        }
+        AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
+        CustomLocalizationsDelegate().load(AppLocale::english());
+        ToolkitLocalizations::load(AppLocale::english());
     }
 
     // Loads the language and sets the theme the parsed options ask for.

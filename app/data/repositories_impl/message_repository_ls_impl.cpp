@@ -13,6 +13,7 @@
 #include "domain/exceptions/type_error.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "utils/app_utils.h"
+#include "utils/image_util.h"
 #include "utils/logger.h"
 
 #include <QJsonArray>
@@ -162,7 +163,12 @@ void MessageRepositoryLSImpl::cleanCache()
     lastSearchTerm_.clear();
     held_.restart();
     scrollPosition_ = 0;
+    // The drafts belong to the account and domain left, and so do the
+    // prepared copies they hold; a screen still open keeps none of it.
+    for (const ConversationDraft& draft : std::as_const(drafts_))
+        for (const QString& file : draft.files) ImageUtil::removePrepared(file);
     drafts_.clear();
+    ++draftSession_;
     lastUnread_ = 0;
     // The campaign belongs to the domain (and the account) left.
     campaignStatus_ = QJsonObject();
@@ -176,11 +182,12 @@ std::optional<ConversationDraft> MessageRepositoryLSImpl::draftOf(const QString&
     return *it;
 }
 
-void MessageRepositoryLSImpl::keepDraft(const QString& key, const ConversationDraft& draft)
+bool MessageRepositoryLSImpl::keepDraft(const QString& key, const ConversationDraft& draft, quint64 session)
 {
-    if (key.isEmpty()) return;
+    if (key.isEmpty() || session != draftSession_) return false;
     if (draft.isEmpty()) drafts_.remove(key);
     else drafts_.insert(key, draft);
+    return true;
 }
 
 void MessageRepositoryLSImpl::getConversationEntries(const QString& term, ConversationQuery query,

@@ -52,8 +52,9 @@ public:
     QString lastSearchTerm() const override { return lastSearchTerm_; }
     double scrollPosition() const override { return scrollPosition_; }
     void setScrollPosition(double offset) override { scrollPosition_ = offset; }
+    quint64 draftSession() const override { return draftSession_; }
     std::optional<ConversationDraft> draftOf(const QString& key) const override;
-    void keepDraft(const QString& key, const ConversationDraft& draft) override;
+    bool keepDraft(const QString& key, const ConversationDraft& draft, quint64 session) override;
 
     void getCountUnreadThread(std::function<void(int)> done) override;
     Threads setNewMessageEventFromRealTime(const QJsonObject& event) override;
@@ -145,6 +146,7 @@ private:
     QString lastSearchTerm_;
     double scrollPosition_ = 0;
     QHash<QString, ConversationDraft> drafts_;
+    quint64 draftSession_ = 0;
     // The service's last unread count, answered while it cannot be asked.
     int lastUnread_ = 0;
     std::shared_ptr<QList<Media>> conversationMedias_ = std::make_shared<QList<Media>>();

@@ -18,6 +18,7 @@
 #include "domain/repository/fax_repository.h"
 #include "domain/repository/message_repository.h"
 #include "fcm/fcm_manager.h"
+#include "res/strings/custom_localizations_delegate.h"
 #include "sip/sip_call_manager.h"
 
 #include <algorithm>
@@ -214,6 +215,12 @@ void UserRepositoryLSImpl::login(const QString& username, const QString& passwor
 {
     auto fail = [this, done](const AppError& error) { done(failure<LoginModel>(error)); };
     try {
+        // What an unfinished sign-out left goes before anyone signs in; while
+        // it cannot, no one does.
+        if (signOutPending() && !purgeSignOut()) {
+            done(Result<LoginModel>::error(CustomLocalizationsDelegate::stringsBase->signInLeftoversRemain()));
+            return;
+        }
         // A new sign-in never reuses what an earlier one fetched or held.
         fullUser_.reset();
         pendingSignIn_.reset();
@@ -624,6 +631,7 @@ void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
             if (const auto access = accessManager()) access->determinateAppAccess();
         });
         if (failures.isEmpty()) {
+            purgePending_ = false;
             markSignOutUnfinished(false);
             done(Result<bool>::success(true));
             return;
@@ -641,8 +649,10 @@ void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
             return;
         }
         std::sort(leftovers.begin(), leftovers.end());
-        markSignOutUnfinished(!leftovers.isEmpty());
-        done(Result<bool>::error(AppError::of(UnfinishedSignOut(leftovers))));
+        // The rest goes before the next sign-in; the mark tells the next start.
+        purgePending_ = !leftovers.isEmpty();
+        const bool noted = markSignOutUnfinished(purgePending_) || !purgePending_;
+        done(Result<bool>::error(AppError::of(UnfinishedSignOut(leftovers, noted))));
     };
     try {
         if (normalBehavior) unRegisterPushToken(signOut);
@@ -653,18 +663,26 @@ void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
     }
 }
 
-void UserRepositoryLSImpl::markSignOutUnfinished(bool unfinished)
+bool UserRepositoryLSImpl::markSignOutUnfinished(bool unfinished)
 {
     try {
-        if (neighbours_.accountRecords) neighbours_.accountRecords->setSignOutUnfinished(unfinished);
+        if (!neighbours_.accountRecords) return false;
+        neighbours_.accountRecords->setSignOutUnfinished(unfinished);
+        return true;
     } catch (...) {
         logException(AppError::current());
+        return false;
     }
+}
+
+bool UserRepositoryLSImpl::signOutPending() const
+{
+    return purgePending_ || (neighbours_.accountRecords && neighbours_.accountRecords->signOutUnfinished());
 }
 
 bool UserRepositoryLSImpl::finishSignOut()
 {
-    if (!neighbours_.accountRecords || !neighbours_.accountRecords->signOutUnfinished()) return true;
+    if (!signOutPending()) return true;
     try {
         // A sign-in since then owns what is stored now.
         if (tokenDao_->getSavedToken()) return true;
@@ -672,6 +690,11 @@ bool UserRepositoryLSImpl::finishSignOut()
         logException(AppError::current());
         return false;
     }
+    return purgeSignOut();
+}
+
+bool UserRepositoryLSImpl::purgeSignOut()
+{
     bool finished = true;
     auto attempt = [this, &finished](const std::function<void()>& step) {
         try {
@@ -687,12 +710,17 @@ bool UserRepositoryLSImpl::finishSignOut()
     attempt([this] {
         if (neighbours_.cacheDatabase) neighbours_.cacheDatabase->clearAccountLists();
     });
-    attempt([this] { neighbours_.accountRecords->forgetAccount(); });
+    attempt([this] {
+        if (neighbours_.accountRecords) neighbours_.accountRecords->forgetAccount();
+    });
     attempt([this] { tokenDao_->removeFCMDeviceToken(); });
     attempt([this] { secureStore().clearAll(); });
     attempt([this] { userDao_->maskAsLogout(); });
-    if (finished) markSignOutUnfinished(false);
-    return finished;
+    if (!finished) return false;
+    purgePending_ = false;
+    // A mark left standing only makes the next start try again.
+    markSignOutUnfinished(false);
+    return true;
 }
 
 // --- Security -----------------------------------------------------------------------------

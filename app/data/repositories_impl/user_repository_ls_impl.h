@@ -37,7 +37,8 @@ class UserDao;
 // the code passes, so an unfinished sign-in never survives the process.
 // Sign-out removes the credentials first and runs every step even when one
 // of them fails; once the token is gone the user is signed out, and what a
-// failed step left on this computer is removed at the next start.
+// failed step left on this computer is removed before the next sign-in (no
+// one signs in while it cannot be) and at the next start.
 class UserRepositoryLSImpl : public UserRepository, public BaseRepository {
 public:
     // Looked up at each use: the call manager is itself built from this
@@ -130,8 +131,14 @@ private:
     // Forgets what the call, message, fax and billing sides keep of the
     // account; a failure is logged and added to `failures` when given.
     void cleanSideCaches(QList<AppError>* failures);
-    // Sets or clears the mark of an unfinished sign-out; a failure is logged.
-    void markSignOutUnfinished(bool unfinished);
+    // Sets or clears the mark of an unfinished sign-out for the next start;
+    // false (logged) when it could not be written.
+    bool markSignOutUnfinished(bool unfinished);
+    // Whether a sign-out left something to remove: marked for the next
+    // start, or known to this run.
+    bool signOutPending() const;
+    // Removes what an unfinished sign-out left; true when all of it went.
+    bool purgeSignOut();
 
     std::shared_ptr<UserAPI> userApi_;
     std::shared_ptr<TokenDao> tokenDao_;
@@ -144,4 +151,7 @@ private:
     std::optional<User> fullUser_;
     // The answer of a sign-in that waits for its second factor.
     std::optional<LoginModel> pendingSignIn_;
+    // A sign-out of this run left something: it goes before the next
+    // sign-in, also when the mark could not be written.
+    bool purgePending_ = false;
 };

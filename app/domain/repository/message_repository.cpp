@@ -52,12 +52,20 @@ double MessageRepository::scrollPosition() const
 
 void MessageRepository::setScrollPosition(double) {}
 
+quint64 MessageRepository::draftSession() const
+{
+    return 0;
+}
+
 std::optional<ConversationDraft> MessageRepository::draftOf(const QString&) const
 {
     return std::nullopt;
 }
 
-void MessageRepository::keepDraft(const QString&, const ConversationDraft&) {}
+bool MessageRepository::keepDraft(const QString&, const ConversationDraft&, quint64)
+{
+    return false;
+}
 
 void MessageRepository::getCountUnreadThread(std::function<void(int)> done)
 {

@@ -74,8 +74,9 @@ public:
     virtual ~MessageRepository() = default;
 
     // Sign-out and domain change: forgets the conversation list, the search
-    // text, the scroll offset, the drafts, the last unread count and the
-    // campaign status held in memory (the cached copy on disk stays).
+    // text, the scroll offset, the drafts (with the prepared picture copies
+    // they hold), the last unread count and the campaign status held in
+    // memory (the cached copy on disk stays), and starts a new draft session.
     virtual void cleanCache() = 0;
 
     // --- The conversation list
@@ -97,11 +98,16 @@ public:
     // The list's scroll offset, kept for the conversations page.
     virtual double scrollPosition() const;
     virtual void setScrollPosition(double offset);
-    // The draft kept under `key` (a conversation's id or number) for the
-    // process, until cleanCache(); none when nothing is kept.
+    // Drafts belong to the account and domain they were typed in: the draft
+    // session, which each cleanCache() ends.
+    virtual quint64 draftSession() const;
+    // The draft kept under `key` (a conversation's id or number) in this
+    // draft session; none when nothing is kept.
     virtual std::optional<ConversationDraft> draftOf(const QString& key) const;
-    // Keeps `draft` under `key`; an empty draft forgets what was kept.
-    virtual void keepDraft(const QString& key, const ConversationDraft& draft);
+    // Keeps `draft` under `key` for the draft session it was read in; an
+    // empty draft forgets what was kept. False, and nothing kept, once that
+    // session is over (its account signed out or its domain changed).
+    virtual bool keepDraft(const QString& key, const ConversationDraft& draft, quint64 session);
 
     // The number of conversations with unread messages; 0 without the
     // texting role or a domain. When the service cannot answer, the last

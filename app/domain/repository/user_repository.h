@@ -33,7 +33,9 @@ public:
     // (no second factor, or this device trusted) is stored at once; one that
     // waits for the second factor is held in memory until
     // twoFactorCheckCode() passes. The caller asks for the code exactly when
-    // twoFaEnabled is true and authCompleted is false.
+    // twoFaEnabled is true and authCompleted is false. What an unfinished
+    // sign-out left is removed first; while it cannot be, the answer is an
+    // error saying so and nothing is sent.
     virtual void login(const QString& username, const QString& password, Done<LoginModel> done) = 0;
     // Completes the sign-in with the code; stores it, then trusts this
     // device (trustDevice) or marks it not trusted.
@@ -79,12 +81,14 @@ public:
     // token is not removed on the server.
     // Once the token is removed the user is signed out: when another step
     // failed the answer is then an UnfinishedSignOut naming what was left on
-    // this computer. Any other error: the token could not be removed and the
-    // user is still signed in.
+    // this computer (removed before the next sign-in, and at the next start
+    // when that could be noted). Any other error: the token could not be
+    // removed and the user is still signed in.
     virtual void logOut(Done<bool> done, bool normalBehavior = true) = 0;
     // At start-up, before the stored sign-in is read: removes what an
     // unfinished sign-out left, unless someone signed in since. False when
-    // some of it is still there (tried again at the next start).
+    // some of it is still there (tried again before the next sign-in and at
+    // the next start).
     virtual bool finishSignOut() = 0;
 
     // --- Security

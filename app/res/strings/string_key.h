@@ -35,7 +35,8 @@
     X(upgradeApp) X(upgradeInfo1) X(upgradeInfo2) X(verificationCodeInfo) X(verificationCodeInfo2) X(verify) \
     X(yourMobileNumber) X(yourMobileNumberInfo1) X(yourMobileNumberInfo2) X(yourMobileNumberInfo3) \
     X(yourNumberHint) \
-    X(signOutUnfinished) X(leftoverSavedAccount) X(leftoverOfflineLists) X(leftoverAccountFiles) X(signOutFailed) \
+    X(signOutUnfinished) X(signOutUnfinishedUnnoted) X(leftoverSavedAccount) X(leftoverOfflineLists) \
+    X(leftoverAccountFiles) X(signOutFailed) X(signInLeftoversRemain) \
     X(serviceUnreachableForCalls) \
     /* Telephony: softphone, call screen, parking, transfer, call notifications */ \
     X(accept) X(anErrorOccurred) X(answer) X(callBack) X(callingStatus) X(callWaitingTitle) X(connectingCall) \

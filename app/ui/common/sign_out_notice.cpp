@@ -39,7 +39,8 @@ QString SignOutNotice::leftBehind(const Result<bool>& result)
         case UnfinishedSignOut::Leftover::accountFiles: names << strings().leftoverAccountFiles(); break;
         }
     }
-    return strings().signOutUnfinished() + QLatin1Char(' ') + names.join(QStringLiteral(", ")) + QLatin1Char('.');
+    const QString said = left->noted() ? strings().signOutUnfinished() : strings().signOutUnfinishedUnnoted();
+    return said + QLatin1Char(' ') + names.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 QString SignOutNotice::failed()

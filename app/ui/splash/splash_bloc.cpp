@@ -2,6 +2,7 @@
 
 #include "domain/repository/configs_repository.h"
 #include "domain/repository/user_repository.h"
+#include "utils/image_util.h"
 #include "utils/logger.h"
 
 #include <exception>
@@ -32,6 +33,7 @@ void SplashBloC::initConfigs()
 {
     guarded([this] {
         checkInitialConfig();
+        sweepPreparedCopies();
         // What an unfinished sign-out left goes before the stored sign-in is read.
         userRepository_->finishSignOut();
         std::weak_ptr<SplashBloC> weak = weak_from_this();
@@ -49,6 +51,15 @@ void SplashBloC::checkInitialConfig()
         logger_->log(QStringLiteral("[Splash] first-run clean-up: %1").arg(QString::fromUtf8(e.what())));
     } catch (...) {
         logger_->log(QStringLiteral("[Splash] first-run clean-up failed"));
+    }
+}
+
+void SplashBloC::sweepPreparedCopies()
+{
+    try {
+        if (!ImageUtil::sweepPrepared()) logger_->log(QStringLiteral("[Splash] prepared copies of the last run left"));
+    } catch (const std::exception& e) {
+        logger_->log(QStringLiteral("[Splash] prepared copies: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 

@@ -15,7 +15,8 @@ class UserRepository;
 
 // Decides once per start whether the stored sign-in can be resumed (home
 // shell) or the user signs in again. On the first run after installation it
-// deletes the cache database first.
+// deletes the cache database first; at every start it removes what the last
+// run left behind (prepared picture copies, an unfinished sign-out's rest).
 class SplashBloC : public BaseBloC,
                    public LoadingBloC,
                    public ErrorHandlerBloC,
@@ -32,6 +33,9 @@ public:
     void initConfigs();
     // The first-run clean-up; never fails towards its caller.
     void checkInitialConfig();
+    // The prepared picture copies an earlier run left (no draft and no
+    // sending outlives its run) go; never fails towards its caller.
+    void sweepPreparedCopies();
     // True when the stored sign-in can be resumed.
     void isLoggedIn(Answer answer);
     // True when the sign-in information was reloaded and a token came back.

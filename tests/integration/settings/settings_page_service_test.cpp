@@ -11,6 +11,7 @@
 #include "data/secure/secure_store.h"
 #include "di/injector.h"
 #include "domain/repository/call_repository.h"
+#include "domain/repository/message_repository.h"
 #include "domain/repository/user_repository.h"
 #include "platform/core/platform_services.h"
 #include "platform/core/settings_preferences.h"
@@ -201,6 +202,44 @@ TEST_F(SettingsPageService, ChangesDomainAndBack)
     ASSERT_NE(page, nullptr);
     EXPECT_NE(page->dndSwitch(), nullptr);
     EXPECT_TRUE(registered()) << "back in the first domain the extension registers again";
+}
+
+// A draft typed in one domain is left behind by a domain change: the
+// conversation, still open behind Settings while the domain changes, keeps
+// nothing of it in the other domain (whose conversations are other ones, or
+// none), nor back in the first.
+TEST_F(SettingsPageService, ADraftStaysInTheDomainItWasTypedIn)
+{
+    SettingsPage* page = signInAndOpenSettings();
+    ASSERT_NE(page, nullptr);
+    isolateConversations();
+    const QString alice = QStringLiteral("cv-sms-0001");
+    QPointer<ConversationPage> open = openConversation(homePage, alice);
+    ASSERT_NE(open, nullptr);
+    open->setComposerText(QStringLiteral("Typed in Acme"));
+    openSlot(homePage, HomeTab::settings);
+    const auto messages = Injector::instance()->getDependency<MessageRepository>();
+    const auto users = Injector::instance()->getDependency<UserRepository>();
+    const QList<Domain> domains = users->currentUser().value().domainsUsers;
+    const auto nameOf = [&](const QString& uuid) {
+        for (const Domain& d : domains)
+            if (d.domainUuid == uuid) return d.domainName;
+        return QString();
+    };
+    for (const QString& domain : {kAcmeWest, kAcme}) {
+        SCOPED_TRACE(domain.toStdString());
+        QPointer<SettingsPage> before = settings();
+        ASSERT_NE(before, nullptr);
+        if (domain == kAcmeWest) ASSERT_TRUE(open) << "the conversation is open when the domain changes";
+        before->chooseDomain(nameOf(domain));
+        ASSERT_TRUE(waitUntil([&] { return users->getCurrentDomain().value() == domain && !before; }, kNetworkMs));
+        EXPECT_TRUE(open.isNull()) << "it went with the pages of the domain left";
+        const std::optional<ConversationDraft> kept = messages->draftOf(alice);
+        EXPECT_FALSE(kept) << kept->text.toStdString();
+    }
+    open = openConversation(homePage, alice);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->composerText().toStdString(), "");
 }
 
 // Appearance and language from the page: the sheets apply and store them.

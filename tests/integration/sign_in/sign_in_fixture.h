@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app.h"
+#include "data/dao/token_dao.h"
 #include "data/secure/keychain_secure_store_backend.h"
 #include "data/secure/secure_store.h"
 #include "di/injector.h"
@@ -16,10 +17,21 @@
 #include "support/wait.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/common/navigation/app_navigator.h"
+#include "ui/home/desktop_side_nav.h"
+#include "ui/home/home_page.h"
+#include "ui/home/home_tab.h"
+#include "ui/home/side_nav_item.h"
 #include "ui/login/login_field.h"
+#include "ui/message/conversation/conversation_page.h"
+#include "ui/message/message_page.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +145,61 @@ protected:
     {
         field->lineEdit()->clear();
         QTest::keyClicks(field->lineEdit(), text);
+    }
+
+    // A request to the test service's own address `path` (its test controls),
+    // trusting the test authority.
+    QNetworkRequest serviceRequest(const QString& path) const
+    {
+        QNetworkRequest request(QUrl(serviceUrl + path));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> cas = tls.caCertificates();
+        cas << QSslCertificate::fromPath(qEnvironmentVariable("QUORVIX_TEST_CA_CERT"));
+        tls.setCaCertificates(cas);
+        request.setSslConfiguration(tls);
+        return request;
+    }
+
+    // The signed-in session gets its own copy of its domain's conversations,
+    // as seeded: what it reads or changes, tests beside it do not see.
+    void isolateConversations()
+    {
+        const auto token = Injector::instance()->getDependency<TokenDao>()->getSavedToken();
+        ASSERT_TRUE(token);
+        QNetworkAccessManager manager;
+        QNetworkRequest request = serviceRequest(QStringLiteral("/_test/conversations/isolate"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply =
+            manager.post(request, QJsonDocument(QJsonObject{{QStringLiteral("token"), token->token}}).toJson());
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, kPageWaitMs));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+    }
+
+    static void openSlot(HomePage* home, HomeTab tab)
+    {
+        QTest::mouseClick(home->sideNav()->item(static_cast<int>(tab)), Qt::LeftButton);
+    }
+
+    // Opens Conversations in the home shell and the conversation `id` from
+    // its list into the list's pane; null when it is not listed in time.
+    static ConversationPage* openConversation(HomePage* home, const QString& id)
+    {
+        openSlot(home, HomeTab::messages);
+        MessagePage* list = nullptr;
+        int row = -1;
+        waitUntil(
+            [&] {
+                list = qobject_cast<MessagePage*>(home->pageAt(static_cast<int>(HomeTab::messages)));
+                if (!list || list->controller().isLoading()) return false;
+                for (int r = 0; r < list->model().rowCount() && row < 0; ++r)
+                    if (list->model().rowAt(r).thread.id == id) row = r;
+                return row >= 0;
+            },
+            kPageWaitMs);
+        if (row < 0) return nullptr;
+        list->openRow(row);
+        return list->conversationPane();
     }
 
     QString serviceUrl;

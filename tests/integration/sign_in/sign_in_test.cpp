@@ -101,13 +101,7 @@ protected:
     QJsonArray requestsWith(const QString& marker)
     {
         QNetworkAccessManager manager;
-        QNetworkRequest request(QUrl(serviceUrl + QStringLiteral("/_test/requests?marker=") + marker));
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        QList<QSslCertificate> cas = tls.caCertificates();
-        cas << QSslCertificate::fromPath(qEnvironmentVariable("QUORVIX_TEST_CA_CERT"));
-        tls.setCaCertificates(cas);
-        request.setSslConfiguration(tls);
-        QNetworkReply* reply = manager.get(request);
+        QNetworkReply* reply = manager.get(serviceRequest(QStringLiteral("/_test/requests?marker=") + marker));
         waitUntil([&] { return reply->isFinished(); }, kNetworkMs);
         const QJsonArray requests = QJsonDocument::fromJson(reply->readAll()).array();
         reply->deleteLater();

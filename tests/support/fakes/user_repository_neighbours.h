@@ -26,14 +26,17 @@
 using Journal = std::shared_ptr<QStringList>;
 
 // Preferences that journal "pref.set KEY" and "pref.remove KEY". Removing a
-// key of `refusedRemovals` throws, as a store that cannot be written does.
+// key of `refusedRemovals`, or setting one of `refusedWrites`, throws, as a
+// store that cannot be written does.
 class JournalPreferences : public FakePreferences {
 public:
     QStringList refusedRemovals;
+    QStringList refusedWrites;
 
     explicit JournalPreferences(Journal journal) : journal_(std::move(journal)) {}
     void setValue(const QString& key, const QVariant& v) override
     {
+        if (refusedWrites.contains(key)) throw std::runtime_error("the preference store cannot be written");
         FakePreferences::setValue(key, v);
         *journal_ << QStringLiteral("pref.set ") + key;
     }

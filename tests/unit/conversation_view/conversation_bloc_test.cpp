@@ -5,6 +5,7 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "support/manual_timer.h"
 #include "support/own_data_folder.h"
+#include "data/repositories_impl/message_repository_ls_impl.h"
 #include "ui/message/conversation/conversation_bloc.h"
 #include "utils/q_file_picker.h"
 
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -668,20 +668,10 @@ TEST_F(ConversationBloCTest, AttachmentsAreCheckedByKindSizeAndCount)
 // message, each go out as their own bytes; no copy outlives its use.
 class PreparedPictureTest : public ConversationBloCTest {
 protected:
-    // "IMG_0001.png" of one colour with a grain that does not compress:
-    // over the limit of a message attachment.
+    // "IMG_0001.png" of one colour, over the limit of a message attachment.
     QString picture(const QTemporaryDir& folder, QColor colour) const
     {
-        const QString path = folder.filePath(QStringLiteral("IMG_0001.png"));
-        QImage image(1400, 1000, QImage::Format_RGB32);
-        QRandomGenerator grain(7);
-        const auto near = [&](int v) { return std::clamp(v + int(grain.bounded(41)) - 20, 0, 255); };
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb(near(colour.red()), near(colour.green()), near(colour.blue())));
-        EXPECT_TRUE(image.save(path, "PNG"));
-        EXPECT_GT(QFileInfo(path).size(), 1900000);
-        return path;
+        return largePicture(folder.filePath(QStringLiteral("IMG_0001.png")), colour);
     }
     // The picture's mean colour.
     static QColor colourOf(const QString& path)
@@ -711,10 +701,31 @@ protected:
         repo->answerLoad(conversationMessages(QStringLiteral("n"), 1));
         return b;
     }
-    void sendOk()
+    // Answers the oldest send as sent; the id of its local copy.
+    QString sendOk()
     {
+        const QString id = repo->sends.front().messageUuid;
         repo->sends.front().answer(Result<std::optional<QString>>::success(QStringLiteral("srv")));
         repo->sends.pop_front();
+        return id;
+    }
+    // A reload of `b` brings the service's copy of its local copy `id`, with
+    // the attachment on the service.
+    void serviceCopyArrives(ConversationBloC& b, const QString& id)
+    {
+        Message copy = conversationMessage(id, QDateTime(QDate(2024, 6, 3), QTime(15, 0)), QStringLiteral("outbound"));
+        copy.medias = QList<Media>{Media{QStringLiteral("up-1"), QStringLiteral("image/jpeg"),
+                                         QStringLiteral("https://files.example/up-1.jpeg"), false}};
+        b.refreshConversation();
+        repo->answerLoad(Messages{copy});
+    }
+    // The picture the newest local copy of `b` shows.
+    static QString shownCopy(ConversationBloC& b)
+    {
+        for (const Message& message : b.messages())
+            if (message.medias && !message.medias->isEmpty() && message.medias->first().isLocal)
+                return message.medias->first().url;
+        return QString();
     }
 
     OwnDataFolder data;
@@ -751,14 +762,17 @@ TEST_F(PreparedPictureTest, SameNamedPicturesEachSendTheirOwnBytesAndLeaveNoCopy
     EXPECT_TRUE(near(colourOf(repo->sends.front().files[1]), Qt::blue));
     sendOk();
 
+    // Once their screens close.
+    bloc->dispose();
+    other->dispose();
     EXPECT_EQ(leftOver(), QStringList());
     EXPECT_TRUE(QFileInfo::exists(red) && QFileInfo::exists(blue)) << "the user's own pictures stay";
-    other->dispose();
 }
 
-// Each way a prepared copy stops being needed removes it; a failed send
-// keeps it for another try until the screen closes, and a copy still being
-// uploaded when the screen closes goes once the upload ends.
+// Each way a prepared copy stops being needed removes it; a sent message
+// shows its picture from the copy until the service's copy takes its place,
+// a failed send keeps it for another try until the screen closes, and a copy
+// still being uploaded when the screen closes goes once the upload ends.
 TEST_F(PreparedPictureTest, ACopyGoesWhenItIsNoLongerNeeded)
 {
     const QString red = picture(first, Qt::red);
@@ -770,7 +784,7 @@ TEST_F(PreparedPictureTest, ACopyGoesWhenItIsNoLongerNeeded)
     };
     for (const Case& c : std::vector<Case>{{"removed from the strip", Then::removed},
                                            {"all attachments cleared", Then::cleared},
-                                           {"sent", Then::sent},
+                                           {"sent, then the service's copy shown", Then::sent},
                                            {"a failed send, then the screen closes", Then::failedThenClosed},
                                            {"the screen closes while it is uploaded", Then::closedWhileSending}}) {
         SCOPED_TRACE(c.what);
@@ -785,11 +799,16 @@ TEST_F(PreparedPictureTest, ACopyGoesWhenItIsNoLongerNeeded)
         case Then::cleared:
             b->deleteAttach();
             break;
-        case Then::sent:
+        case Then::sent: {
             ASSERT_TRUE(b->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("x")));
             EXPECT_TRUE(QFileInfo::exists(copy)) << "read by the upload";
-            sendOk();
+            const QString id = sendOk();
+            EXPECT_EQ(shownCopy(*b), copy);
+            EXPECT_TRUE(QFileInfo::exists(copy)) << "the sent message shows it";
+            serviceCopyArrives(*b, id);
+            EXPECT_EQ(shownCopy(*b), QString());
             break;
+        }
         case Then::failedThenClosed:
             ASSERT_TRUE(b->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("x")));
             repo->sends.front().answer(Result<std::optional<QString>>::error(AppError(QStringLiteral("no"))));
@@ -828,6 +847,74 @@ TEST_F(PreparedPictureTest, ADraftKeepsItsPreparedCopyUntilItIsSent)
     sendOk();
     again->dispose();
     EXPECT_EQ(leftOver(), QStringList());
+}
+
+// A sent picture stays shown from its prepared copy however often its tile
+// is made again, until the service's copy is loaded, or the screen closes.
+TEST_F(PreparedPictureTest, ASentPictureStaysShownUntilTheServicesCopyTakesItsPlace)
+{
+    const QString red = picture(first, Qt::red);
+    openWith(conversationMessages(QStringLiteral("m"), 1));
+    for (const bool reloaded : {true, false}) {
+        SCOPED_TRACE(reloaded ? "the service's copy arrives" : "the screen closes");
+        auto b = reloaded ? bloc : another();
+        b->attachFile(red);
+        const QString copy = b->attachedFilesStream().value().last().path;
+        ASSERT_TRUE(b->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("the storefront")));
+        const QString id = sendOk();
+        ASSERT_EQ(shownCopy(*b), copy);
+        EXPECT_TRUE(near(colourOf(copy), Qt::red)) << "the sent message's picture can still be shown";
+        if (reloaded) serviceCopyArrives(*b, id);
+        else b->dispose();
+        EXPECT_EQ(leftOver(), QStringList());
+    }
+}
+
+// A draft belongs to the account and domain it was typed in: once the
+// repository's drafts were forgotten (sign-out, domain change) nothing of it
+// comes back, whether its screen kept it before or closes only after; its
+// prepared copy goes, the user's own file stays.
+TEST_F(PreparedPictureTest, NothingOfADraftOutlivesItsAccountWhateverOrderScreensCloseIn)
+{
+    struct Case {
+        const char* name;
+        bool byNumber;       // a conversation not created yet, kept under its number
+        bool keptBeforeEnd;  // the screen kept the draft before the account left
+    };
+    const QString red = picture(first, Qt::red);
+    const QString pdf = quotePdf(second);
+    for (const Case& c : {Case{"by id, closed after", false, false}, Case{"by id, kept before", false, true},
+                          Case{"by number, closed after", true, false}, Case{"by number, kept before", true, true}}) {
+        SCOPED_TRACE(c.name);
+        // The real repository's drafts (nothing else of it is asked).
+        auto drafts = std::make_shared<MessageRepositoryLSImpl>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                [] { return std::shared_ptr<AccessManager>(); });
+        const auto screen = [&] {
+            auto b = std::make_shared<ConversationBloC>(drafts, std::make_shared<SilentLogger>(), calls, mercure, configs,
+                                                        nullptr, roles, contacts, nullptr);
+            if (!c.byNumber) b->setConversationUuid(QStringLiteral("cv-sms-0001"));
+            b->setExternalPhoneNumber(QStringLiteral("+12125550142"));
+            return b;
+        };
+        auto typed = screen();
+        typed->restoreDraft();
+        typed->setDraftText(QStringLiteral("demo's unsent words"));
+        typed->attachFile(red);
+        typed->attachFile(pdf);
+        const QString copy = typed->attachedFilesStream().value().first().path;
+        if (c.keptBeforeEnd) typed->keepDraft();
+
+        drafts->cleanCache();
+        typed->dispose();
+
+        auto next = screen();
+        EXPECT_EQ(next->restoreDraft().toStdString(), "");
+        EXPECT_TRUE(next->attachedFilesStream().value().isEmpty());
+        next->dispose();
+        EXPECT_FALSE(QFileInfo::exists(copy)) << "the prepared copy went";
+        EXPECT_EQ(leftOver().join(QLatin1Char(' ')).toStdString(), "");
+        EXPECT_TRUE(QFileInfo::exists(red) && QFileInfo::exists(pdf)) << "the user's own files stay";
+    }
 }
 
 // ---- deleting, the number, the contact -----------------------------------------------

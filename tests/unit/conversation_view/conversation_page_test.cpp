@@ -2,6 +2,7 @@
 
 #include "support/current_strings.h"
 #include "support/fakes/picture_media_manager.h"
+#include "support/own_data_folder.h"
 #include "support/registry_scope.h"
 #include "support/snack_bar_log.h"
 #include "support/wait.h"
@@ -633,6 +634,35 @@ TEST_F(ConversationMediaTest, OnlyRowsNearTheViewHaveTilesAndAPictureComesBackFr
     EXPECT_TRUE(tilesInReach());
     EXPECT_EQ(media->downloadsOf.value(QStringLiteral("pic-0")), 1);
     EXPECT_GT(media->requests, media->downloads) << "asked again, fetched once";
+}
+
+// A picture sent as a prepared copy shows again when its tile is made anew
+// (its row went out of reach and came back) before the service's copy is
+// loaded: the copy stays while the sent message shows it.
+TEST_F(ConversationMediaTest, ASentPictureShowsAgainWhenItsTileIsMadeAnew)
+{
+    OwnDataFolder data;
+    const QString picked = largePicture(folder.filePath(QStringLiteral("IMG_0002.png")), Qt::darkGreen);
+    openThread(conversationMessages(QStringLiteral("m"), 50));
+    MessageListView* list = page->list();
+    page->controller().attachFile(picked);
+    page->setComposerText(QStringLiteral("The storefront"));
+    page->send();
+    ASSERT_EQ(repo->sends.size(), 1u);
+    ASSERT_EQ(list->items().first().message.messageText, QStringLiteral("The storefront"));
+    ASSERT_FALSE(list->mediaTilesOf(0).empty());
+    ASSERT_TRUE(waitUntil([&] { return showsPicture(list->mediaTilesOf(0).front()); }));
+    repo->answerSend(Result<std::optional<QString>>::success(QStringLiteral("srv-1")));
+    QCoreApplication::processEvents();
+
+    list->setOffsetFromNewest(list->maximumOffset());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->mediaTilesOf(0).empty()) << "out of reach, its tile went";
+    list->setOffsetFromNewest(0);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(list->mediaTilesOf(0).empty());
+    EXPECT_TRUE(waitUntil([&] { return showsPicture(list->mediaTilesOf(0).front()); }))
+        << "the sent picture shows, not a broken one";
 }
 
 TEST_F(ConversationPageTest, PickedFilesShowInTheStripUnderTheComposerUntilRemoved)

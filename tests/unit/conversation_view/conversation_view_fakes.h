@@ -6,13 +6,21 @@
 #include "support/fakes/call_list_fakes.h"
 #include "support/fakes/call_start_fakes.h"
 #include "support/fakes/fake_mercure_rt_manager.h"
+#include "utils/app_utils.h"
 #include "utils/contact_utils.h"
 
+#include <QColor>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <functional>
@@ -37,10 +45,14 @@ public:
     };
     std::deque<Load> loads;
     std::deque<Send> sends;
-    // Drafts as the repository keeps them for the process.
+    // Drafts as the repository keeps them for the session.
     HeldDrafts drafts;
+    quint64 draftSession() const override { return drafts.session(); }
     std::optional<ConversationDraft> draftOf(const QString& key) const override { return drafts.of(key); }
-    void keepDraft(const QString& key, const ConversationDraft& draft) override { drafts.keep(key, draft); }
+    bool keepDraft(const QString& key, const ConversationDraft& draft, quint64 session) override
+    {
+        return drafts.keep(key, draft, session);
+    }
     QList<QStringList> deletes;
     std::deque<Answer<bool>> deleteAnswers;
     QStringList created;  // "name|number|local number"
@@ -53,7 +65,7 @@ public:
     bool localFails = false;
     QDateTime localTime = QDateTime(QDate(2024, 6, 3), QTime(15, 0));
 
-    void cleanCache() override {}
+    void cleanCache() override { drafts.newSession(); }
     void getMessagesFromConversation(const QString& id, MessagePageQuery query, Answer<Messages> answer) override
     {
         loads.push_back({id, query, std::move(answer)});
@@ -69,7 +81,9 @@ public:
         m.messageText = text;
         m.clientDate = localTime;
         QList<Media> medias;
-        for (const QString& f : files) medias.append(Media{f, QString(), f, true});
+        // Typed by the file's extension, as the repository does.
+        for (const QString& f : files)
+            medias.append(Media{f, AppUtils::getMimeTypeByExtension(f), f, true});
         m.medias = medias;
         return Result<Message>::success(m);
     }
@@ -146,6 +160,21 @@ public:
     void existContactInPhone(const QString&, Found found) override { found(std::nullopt); }
     void getPhoneContacts(std::function<void(QList<BaseContact>)> answer) override { answer({}); }
 };
+
+// A PNG at `path` of one colour with a grain that does not compress: over
+// the size limit of a message attachment, so it is sent as a prepared copy.
+inline QString largePicture(const QString& path, QColor colour)
+{
+    QImage image(1400, 1000, QImage::Format_RGB32);
+    QRandomGenerator grain(7);
+    const auto near = [&](int v) { return std::clamp(v + int(grain.bounded(41)) - 20, 0, 255); };
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(near(colour.red()), near(colour.green()), near(colour.blue())));
+    EXPECT_TRUE(image.save(path, "PNG"));
+    EXPECT_GT(QFileInfo(path).size(), 1900000);
+    return path;
+}
 
 // A message "<id>" of `direction` at `date`; the cursor text is the date's.
 inline Message conversationMessage(const QString& id, const QDateTime& date,

@@ -38,11 +38,15 @@ public:
     int countReads = 0;
     Result<QJsonObject> campaign = Result<QJsonObject>::success(QJsonObject());
 
-    void cleanCache() override {}
-    // Drafts as the repository keeps them for the process.
+    void cleanCache() override { drafts.newSession(); }
+    // Drafts as the repository keeps them for the session.
     HeldDrafts drafts;
+    quint64 draftSession() const override { return drafts.session(); }
     std::optional<ConversationDraft> draftOf(const QString& key) const override { return drafts.of(key); }
-    void keepDraft(const QString& key, const ConversationDraft& draft) override { drafts.keep(key, draft); }
+    bool keepDraft(const QString& key, const ConversationDraft& draft, quint64 session) override
+    {
+        return drafts.keep(key, draft, session);
+    }
     QString lastSearchTerm() const override { return lastTerm; }
     Threads getConversationEntriesFromCache() const override { return held; }
     void getConversationEntries(const QString& term, ConversationQuery query, Answer<Threads> answer) override

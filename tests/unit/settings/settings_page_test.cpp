@@ -440,6 +440,10 @@ TEST_F(SettingsPageTest, ASignOutThatLeftSomethingReachesTheSignInPageAndSaysWha
          Result<bool>::error(AppError::of(UnfinishedSignOut({Leftover::savedAccount, Leftover::offlineLists}))), true,
          s().signOutUnfinished() + QStringLiteral(" ") + s().leftoverSavedAccount() + QStringLiteral(", ") +
              s().leftoverOfflineLists() + QStringLiteral(".")},
+        // Nothing will remove it at the next start: the notice does not say so.
+        {"downloads left and no mark for the next start",
+         Result<bool>::error(AppError::of(UnfinishedSignOut({Leftover::accountFiles}, false))), true,
+         s().signOutUnfinishedUnnoted() + QStringLiteral(" ") + s().leftoverAccountFiles() + QStringLiteral(".")},
         {"credentials kept", Result<bool>::error(QStringLiteral("keyring locked")), false, s().signOutFailed()},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,11 @@
 #include "sign_in_fakes.h"
+#include "support/own_data_folder.h"
 #include "ui/splash/splash_bloc.h"
+#include "utils/document_util.h"
+#include "utils/image_util.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +121,29 @@ TEST(SplashBlocTest, FirstRunDeletesTheCacheDatabaseAndGoesOnWhateverHappens)
         EXPECT_FALSE(configs->calls.contains(QStringLiteral("setFinishInitialConfiguration")))
             << "the splash never ends the first run";
     }
+}
+
+// No draft and no sending outlives its run: the prepared picture copies the
+// last run still held (a draft's, one being sent at quit) go at the next
+// start, before anything else is decided.
+TEST(SplashBlocTest, ThePreparedCopiesTheLastRunLeftGoAtStart)
+{
+    OwnDataFolder data;
+    QStringList copies;
+    for (const char* name : {"IMG_0001.png", "scan.jpeg"}) {
+        copies << ImageUtil::temporaryPath(QStringLiteral("/picked/") + QString::fromLatin1(name),
+                                           QStringLiteral("_compressed"));
+        QFile copy(copies.last());
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("jpeg");
+    }
+    auto bloc = std::make_shared<SplashBloC>(std::make_shared<StubUserRepository>(),
+                                             std::make_shared<FakeConfigsRepository>(),
+                                             std::make_shared<RecordingLogger>());
+    bloc->initConfigs();
+    for (const QString& copy : copies) EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(DocumentUtil::downloadDirectoryPath() + QStringLiteral("/prepared")));
+    ASSERT_TRUE(bloc->initialDataStream().hasValue()) << "the decision goes on";
 }
 
 // Something unexpected (a store that throws) leads to the sign-in page

@@ -1,5 +1,7 @@
 #include "user_repository_fixture.h"
 
+#include "res/strings/custom_localizations_delegate.h"
+
 namespace {
 
 using SignInTest = UserRepositoryFixture;
@@ -566,6 +568,57 @@ TEST_F(SignOutTest, WhatAFailedStepLeftIsNamedAndRemovedAtTheNextStart)
         EXPECT_FALSE(prefHas(AccountRecords::kSignOutUnfinishedKey()));
         EXPECT_TRUE(repo->finishSignOut()) << "nothing left to do";
         QFile::remove(blockedFolder);
+    }
+}
+
+// What a sign-out left goes before anyone signs in again in the same run,
+// whether or not its mark for the next start could be written; the answer
+// says which. While it cannot go, no one signs in and the user is told why.
+TEST_F(SignOutTest, WhatASignOutLeftGoesBeforeTheNextSignIn)
+{
+    struct Case {
+        const char* name;
+        bool markWritable;
+    };
+    for (const Case& c : {Case{"the mark is written", true}, Case{"the mark cannot be written", false}}) {
+        SCOPED_TRACE(c.name);
+        prefs->values.clear();
+        signedIn();
+        // The push token of this account cannot be forgotten.
+        prefs->values.insert(QStringLiteral("DEVICE_TOKEN"), QStringLiteral("push-of-ana"));
+        prefs->refusedRemovals = {QStringLiteral("DEVICE_TOKEN")};
+        if (!c.markWritable) prefs->refusedWrites = {AccountRecords::kSignOutUnfinishedKey()};
+
+        const Result<bool> out = logOut();
+        ASSERT_TRUE(out.isError());
+        const auto* unfinished = out.getError().as<UnfinishedSignOut>();
+        ASSERT_NE(unfinished, nullptr) << out.getError().describe().toStdString();
+        EXPECT_EQ(unfinished->leftovers(), QList<UnfinishedSignOut::Leftover>{UnfinishedSignOut::Leftover::savedAccount});
+        EXPECT_EQ(unfinished->noted(), c.markWritable);
+        EXPECT_EQ(prefHas(AccountRecords::kSignOutUnfinishedKey()), c.markWritable);
+
+        // Still there: the next sign-in is refused, and nothing is sent.
+        journal->clear();
+        api->loginAnswer = signInAnswer(false, true, QStringLiteral("access-of-bea"));
+        const Result<LoginModel> refused = login();
+        ASSERT_TRUE(refused.isError());
+        EXPECT_EQ(refused.getError().text(), CustomLocalizationsDelegate::stringsBase->signInLeftoversRemain());
+        EXPECT_FALSE(journal->join('\n').contains(QStringLiteral("api.login"))) << journal->join('\n').toStdString();
+        EXPECT_FALSE(repo->currentStoredToken().value().has_value());
+
+        // Gone first, then the sign-in.
+        prefs->refusedRemovals.clear();
+        prefs->refusedWrites.clear();
+        journal->clear();
+        ASSERT_TRUE(login().isSuccess());
+        const qsizetype removed = journal->indexOf(QStringLiteral("pref.remove DEVICE_TOKEN"));
+        ASSERT_GE(removed, 0) << journal->join('\n').toStdString();
+        EXPECT_LT(removed, journal->indexOf(QStringLiteral("api.login ana@example.test")));
+        EXPECT_FALSE(prefHas(AccountRecords::kSignOutUnfinishedKey()));
+        journal->clear();
+        ASSERT_TRUE(login().isSuccess());
+        EXPECT_FALSE(journal->join('\n').contains(QStringLiteral("DEVICE_TOKEN"))) << "nothing left to remove";
+        ASSERT_TRUE(logOut().isSuccess());
     }
 }
 

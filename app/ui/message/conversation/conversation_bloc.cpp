@@ -75,7 +75,8 @@ ConversationBloC::ConversationBloC(std::shared_ptr<MessageRepository> messageRep
       clipboard_(clipboard ? std::move(clipboard) : Clipboard(copyToSystemClipboard)),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
       starter_(CallStartRules::conversations(), configsRepository, callRepository, std::move(disaCallManager),
-               std::move(permissionManager), logger, *this, std::move(timers))
+               std::move(permissionManager), logger, *this, std::move(timers)),
+      draft_(messages_repo_, logger_)
 {
 }
 
@@ -298,8 +299,22 @@ void ConversationBloC::replaceMessages(const QList<Message>& received)
         while (at < merged.size() && merged.at(at).clientDate > copy.clientDate) ++at;
         merged.insert(at, copy);
     }
-    messages_ = std::move(merged);
+    setMessages(std::move(merged));
     publishItems();
+}
+
+void ConversationBloC::setMessages(QList<Message> next)
+{
+    // A local message's picture is shown from its prepared copy: the copy
+    // goes once no message shown holds it.
+    std::set<QString> shown;
+    for (const Message& message : next)
+        for (const Media& media : message.medias.value_or(QList<Media>()))
+            if (media.isLocal) shown.insert(media.url);
+    for (const Message& message : std::as_const(messages_))
+        for (const Media& media : message.medias.value_or(QList<Media>()))
+            if (media.isLocal && !shown.contains(media.url)) copies_->drop(media.url);
+    messages_ = std::move(next);
 }
 
 void ConversationBloC::loadFromCache(std::function<void()> done)
@@ -520,7 +535,8 @@ bool ConversationBloC::sendNewSms(const QString& channelKey, const std::optional
             dispatch(message.id.value_or(QString()),
                      Outgoing{channelKey, text, *conversationUuid_, *favoriteDestination_, files},
                      [this, &message] { setNewMessage(message); });
-            if (!files.isEmpty()) deleteAttach();
+            // The message holds the copies it carries now: they stay while it shows them.
+            if (!files.isEmpty()) sinkAdd(attachedFiles_, QList<FileSelectedModel>());
         }
     } catch (...) {
         unexpected(QStringLiteral("sendNewSms"));
@@ -545,9 +561,9 @@ void ConversationBloC::dispatch(const QString& localId, const Outgoing& outgoing
         messages_repo_->sendMessageSms(
             outgoing.channelKey, outgoing.conversationUuid, outgoing.localNumberUuid, files, localId, outgoing.text,
             [this, alive, localId, copies = copies_, files](Result<std::optional<QString>> answer) {
-                // The prepared copies it carried go once sent, or once their
-                // screen closed.
-                copies->finished(files, !answer.isError());
+                // The prepared copies it carried stay while the message shows
+                // them; they go once it left the list, or once the screen closed.
+                copies->finished(files);
                 if (!alive.lock()) return;
                 const bool sent = !answer.isError();
                 if (!sent) {
@@ -570,7 +586,7 @@ void ConversationBloC::dispatch(const QString& localId, const Outgoing& outgoing
                 publishItems();
             });
     } catch (...) {
-        copies_->finished(files, false);
+        copies_->finished(files);
         unexpected(QStringLiteral("sendMessageSms"));
     }
 }
@@ -654,7 +670,6 @@ void ConversationBloC::removeAttach(const FileSelectedModel& file)
 void ConversationBloC::deleteAttach()
 {
     try {
-        // Copies on their way with a message stay until it is sent.
         for (const FileSelectedModel& file : attachedFiles_.value()) copies_->drop(file.path);
         sinkAdd(attachedFiles_, QList<FileSelectedModel>());
     } catch (...) {
@@ -664,20 +679,11 @@ void ConversationBloC::deleteAttach()
 
 // ---- the draft -----------------------------------------------------------------
 
-QString ConversationBloC::draftKey() const
-{
-    if (conversationUuid_ && !conversationUuid_->isEmpty()) return *conversationUuid_;
-    return externalPhoneNumber_.isEmpty() ? QString() : QStringLiteral("number:") + externalPhoneNumber_;
-}
-
 QString ConversationBloC::restoreDraft()
 {
-    draftRestored_ = true;
     std::optional<ConversationDraft> draft;
     try {
-        draft = messages_repo_->draftOf(draftKey());
-        if (!draft && conversationUuid_ && !externalPhoneNumber_.isEmpty())
-            draft = messages_repo_->draftOf(QStringLiteral("number:") + externalPhoneNumber_);
+        draft = draft_.restore(conversationUuid_, externalPhoneNumber_);
     } catch (...) {
         unexpected(QStringLiteral("restoreDraft"));
     }
@@ -690,27 +696,17 @@ QString ConversationBloC::restoreDraft()
         copies_->own(path);
     }
     if (!files.isEmpty()) sinkAdd(attachedFiles_, files);
-    draftText_ = draft->text;
     return draft->text;
 }
 
 void ConversationBloC::keepDraft()
 {
-    if (!draftRestored_) return;
-    ConversationDraft draft;
-    draft.text = draftText_;
-    for (const FileSelectedModel& file : attachedFiles_.value()) draft.files << file.path;
-    // The draft holds its prepared copies now: closing here leaves them.
-    for (const QString& path : draft.files) copies_->release(path);
-    try {
-        // Kept under the conversation's id once it has one; the number's
-        // draft, taken up by it, goes.
-        if (conversationUuid_ && !externalPhoneNumber_.isEmpty())
-            messages_repo_->keepDraft(QStringLiteral("number:") + externalPhoneNumber_, ConversationDraft());
-        messages_repo_->keepDraft(draftKey(), draft);
-    } catch (...) {
-        logger_->log(QStringLiteral("keepDraft: ") + AppError::current().describe());
-    }
+    QStringList files;
+    for (const FileSelectedModel& file : attachedFiles_.value()) files << file.path;
+    // A kept draft holds its prepared copies now: closing here leaves them.
+    // One of an account or domain left is not kept: they go with the screen.
+    if (draft_.keep(conversationUuid_, externalPhoneNumber_, files))
+        for (const QString& path : files) copies_->release(path);
 }
 
 // ---- messages, the contact, the number -------------------------------------------
@@ -741,7 +737,9 @@ void ConversationBloC::deleteMessage(const Message& message, std::function<void(
             }
             // The older pages shown stay: the deleted message leaves them too.
             if (answer.value()) {
-                messages_.removeIf([&id](const Message& m) { return m.id == id; });
+                QList<Message> left = messages_;
+                left.removeIf([&id](const Message& m) { return m.id == id; });
+                setMessages(std::move(left));
                 publishItems();
             }
             refreshConversation(end);

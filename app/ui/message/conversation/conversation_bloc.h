@@ -7,6 +7,7 @@
 #include "ui/base/bloc/error_handler_bloc.h"
 #include "ui/base/bloc/loading_bloc.h"
 #include "ui/call_start/call_starter.h"
+#include "ui/message/conversation/conversation_draft_keeper.h"
 #include "ui/message/conversation/message_item.h"
 #include "ui/ui_model/file_selected_model.h"
 #include "utils/prepared_copies.h"
@@ -129,10 +130,11 @@ public:
     // conversation until sent or the client quits.
 
     // The text typed now (the screen tells each change).
-    void setDraftText(const QString& text) { draftText_ = text; }
+    void setDraftText(const QString& text) { draft_.setText(text); }
     // The draft kept for this conversation: its attachments are pending
     // again and its text is answered for the composer. From then on the
-    // draft is kept when the controller is disposed, or by keepDraft().
+    // draft is kept when the controller is disposed, or by keepDraft(),
+    // unless the account signed out or the domain changed since.
     QString restoreDraft();
     void keepDraft();
 
@@ -189,11 +191,11 @@ private:
     void askQuietly(const QString& what, Ask ask, std::function<void(const T&)> use);
     void reload();
     void finishReload();
-    // Where this conversation's draft is kept: its id, else its number.
-    QString draftKey() const;
     // Replaces the list with `received` (the service's newest), keeping the
     // local copies it does not hold yet, and shows it.
     void replaceMessages(const QList<Message>& received);
+    // Holds `next` as the list; the prepared copies only messages left showed go.
+    void setMessages(QList<Message> next);
     void publishItems();
     // The held message of that id, if any.
     Message* messageOf(const QString& id);
@@ -248,8 +250,7 @@ private:
     bool reloadAgain_ = false;
     QList<std::function<void()>> reloadDone_;
     QList<std::function<void()>> reloadAgainDone_;
-    QString draftText_;
-    bool draftRestored_ = false;
+    ConversationDraftKeeper draft_;
     bool subscribed_ = false;
     quint64 listener_ = 0;  // our real-time listener, while subscribed_
     bool disposed_ = false;

@@ -1,0 +1,129 @@
+// What one account leaves to the next in one run of the program, against
+// the local test service: the whole program as a user drives it (sign-in
+// page, home shell, conversations, settings), two accounts of one domain
+// signing in one after the other, and what the last run left at a start.
+#include "sign_in_fixture.h"
+
+#include "support/wait.h"
+#include "ui/home/home_page.h"
+#include "ui/login/login_field.h"
+#include "ui/login/login_page.h"
+#include "ui/login/login_submit_button.h"
+#include "ui/message/conversation/conversation_page.h"
+#include "ui/settings/settings_entry_row.h"
+#include "ui/settings/settings_page.h"
+#include "utils/image_util.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HandOverAccount {
+    const char* email;
+    const char* password;
+    const char* code;  // empty: no second factor
+};
+
+// Both are staff of the demo domain: they see the same conversations.
+const HandOverAccount kHandOverDemo{"demo@quorvix.test", "Demo-Passw0rd", ""};
+const HandOverAccount kHandOverSecure{"secure@quorvix.test", "Secure-Passw0rd", "424242"};
+const char* kAliceConversation = "cv-sms-0001";
+
+class AccountHandOverTest : public SignInFixture {
+protected:
+    AccountHandOverTest() : SignInFixture(QStringLiteral("QuorvixHandOverTest-")) {}
+
+    // Signs in on the sign-in page shown now; the session gets its own copy
+    // of the domain's conversations (tests beside it keep theirs).
+    HomePage* signIn(const HandOverAccount& account)
+    {
+        LoginPage* login = waitForPage<LoginPage>();
+        if (!login) return nullptr;
+        type(login->emailField(), QString::fromLatin1(account.email));
+        type(login->passwordField(), QString::fromLatin1(account.password));
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        if (*account.code) {
+            if (!waitUntil([&] { return login->showsSecondFactor(); }, kPageWaitMs)) return nullptr;
+            type(login->codeField(), QString::fromLatin1(account.code));
+            QTest::mouseClick(login->sendCodeButton(), Qt::LeftButton);
+        }
+        HomePage* home = waitForPage<HomePage>();
+        if (home) isolateConversations();
+        return home;
+    }
+};
+
+} // namespace
+
+// Dana types to Alice Archer and picks a file without sending, signs out in
+// Settings while the conversation is still open in its pane, and Sam signs in
+// in the same run: Alice's conversation shows Sam an empty composer, without
+// Dana's file. Then Sam types, and after his sign-out Dana sees none of it.
+TEST_F(AccountHandOverTest, AnUnsentDraftStaysWithTheAccountItWasTypedIn)
+{
+    QTemporaryDir picked;
+    ASSERT_TRUE(picked.isValid());
+    const QString quote = picked.filePath(QStringLiteral("quote.pdf"));
+    {
+        QFile f(quote);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4");
+    }
+    start();
+    struct Turn {
+        const HandOverAccount& account;
+        const char* typed;
+    };
+    for (const Turn& turn : {Turn{kHandOverDemo, "Dana's unsent words"}, Turn{kHandOverSecure, "Sam's unsent words"},
+                             Turn{kHandOverDemo, ""}}) {
+        SCOPED_TRACE(turn.account.email);
+        HomePage* home = signIn(turn.account);
+        ASSERT_NE(home, nullptr);
+        QPointer<ConversationPage> alice = openConversation(home, QString::fromLatin1(kAliceConversation));
+        ASSERT_NE(alice, nullptr);
+        EXPECT_EQ(alice->composerText().toStdString(), "") << "nothing typed by the account before";
+        EXPECT_TRUE(alice->controller().attachedFilesStream().value().isEmpty());
+        if (!*turn.typed) break;
+        alice->setComposerText(QString::fromUtf8(turn.typed));
+        alice->controller().attachFile(quote);
+        ASSERT_EQ(alice->controller().attachedFilesStream().value().size(), 1);
+
+        // Settings → Sign out, the conversation still open behind the page.
+        openSlot(home, HomeTab::settings);
+        SettingsPage* settings = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                settings = qobject_cast<SettingsPage*>(home->pageAt(static_cast<int>(HomeTab::settings)));
+                return settings && settings->entryRow(SettingsPage::Entry::logout);
+            },
+            kPageWaitMs));
+        ASSERT_TRUE(alice) << "the conversation is still open when the account signs out";
+        settings->entryRow(SettingsPage::Entry::logout)->click();
+        ASSERT_NE(waitForPage<LoginPage>(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return alice.isNull(); }, kPageWaitMs)) << "the pages went with the home shell";
+    }
+    EXPECT_TRUE(QFileInfo::exists(quote)) << "the user's own file stays";
+}
+
+// The prepared picture copies a run still held when it ended (a draft's, one
+// being sent at quit) are gone once the program has started again.
+TEST_F(AccountHandOverTest, ThePreparedCopiesOfTheLastRunGoWhenTheProgramStarts)
+{
+    const QString copy =
+        ImageUtil::temporaryPath(QStringLiteral("/picked/IMG_0001.png"), QStringLiteral("_compressed"));
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("jpeg");
+    }
+    start();
+    ASSERT_NE(waitForPage<LoginPage>(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
+}
