@@ -8,6 +8,7 @@
 #include "support/shot_look.h"
 #include "support/wait.h"
 #include "ui/base/input/text_editing_controller.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/billing/billing_page.h"
 #include "ui/billing/billing_check_row.h"
 #include "ui/billing/billing_view_parts.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv)
     pay->pressConfirm();
     shot("payment-method-required");
     pay->controller().selectExistPaymentMethod(methods[0]);
+    // The message of the step before goes first.
+    waitUntil([&] { return !SnackBarView::shownIn(&navigator); }, SnackBarView::kDurationMs + 2000);
     api->paid.hold = true;
     pay->pressConfirm();
     shot("payment-sending");

@@ -164,7 +164,9 @@ TEST_F(BillingPageTest, PayingAnInvoiceReloadsBothListsOnce)
     api->paid.hold = true;
     pay->pressConfirm();
     pay->pressConfirm();
+    // Off, and looking so.
     EXPECT_FALSE(pay->confirmButton()->isEnabled());
+    EXPECT_FALSE(pay->confirmButton()->hasAction());
     const QList<int> invoicePages = api->invoicePages, paymentPages = api->paymentPages;
     api->paid.release();
     ASSERT_TRUE(waitUntil([&] { return navigator.topKind() == AppNavigator::RouteKind::BottomSheet; }));
@@ -249,6 +251,7 @@ TEST_F(BillingPageTest, EveryWayOfClosingAfterAPaymentLeavesTheInvoiceUnpayableU
         api->paid.release();
         ASSERT_TRUE(waitUntil([&] { return pay->controller().mayHavePaid() && !pay->controller().isLoading(); }));
         EXPECT_FALSE(pay->confirmButton()->isEnabled());
+        EXPECT_FALSE(pay->confirmButton()->hasAction());
         if (c.said.isEmpty()) {
             ASSERT_TRUE(waitUntil([&] { return navigator.topKind() == AppNavigator::RouteKind::BottomSheet; }));
         } else {
@@ -331,6 +334,7 @@ TEST_F(BillingPageTest, ConfirmWithoutAMethodShowsTheMessageAndSendsNothing)
     pay->pressConfirm();
     EXPECT_EQ(shown, s().paymentMethodRequired());
     EXPECT_TRUE(pay->confirmButton()->isEnabled());
+    EXPECT_TRUE(pay->confirmButton()->hasAction());
     EXPECT_TRUE(api->paymentBodies.isEmpty());
 }
 

@@ -273,7 +273,9 @@ void PaymentPage::pressConfirm()
 
 void PaymentPage::refreshConfirm()
 {
-    confirm_->setEnabled(bloc->canSubmit());
+    // Without its action the button also looks off, not only acts so.
+    if (bloc->canSubmit()) confirm_->setAction([this] { pressConfirm(); });
+    else confirm_->setAction(nullptr);
 }
 
 void PaymentPage::showSuccess()
