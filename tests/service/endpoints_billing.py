@@ -17,6 +17,7 @@ import json
 import os
 import re
 import secrets
+import threading
 
 # Set by the service when it loads this module.
 service = globals().get("service")
@@ -68,6 +69,18 @@ def admin_only(fn):
 
 def _empty():
     return {"invoices": [], "payments": [], "methods": [], "recurrent": None}
+
+
+# How the payments of a session are answered, as a test set it (see
+# /_test/billing/payments): {"hold": threading.Event or None, "cut": bool}.
+# Kept apart from the state, which is saved and read back.
+PAYMENT_MODES = {}
+HOLD_LIMIT = 60
+
+
+def _payment_mode(session):
+    with STATE().lock:
+        return dict(PAYMENT_MODES.get(session.id) or {})
 
 
 def _billing_of(session):
@@ -323,6 +336,26 @@ def _type(body):
 @admin_only
 def pay_invoice(request, billing):
     body = json_body(request)
+    mode = _payment_mode(request.session)
+    with STATE().lock:
+        billing["payment_requests"] = billing.get("payment_requests", 0) + 1
+    hold = mode.get("hold")
+    if hold is not None:
+        with STATE().lock:
+            billing["payments_held"] = billing.get("payments_held", 0) + 1
+        hold.wait(HOLD_LIMIT)
+        with STATE().lock:
+            billing["payments_held"] -= 1
+    reply = _pay(billing, body)
+    if mode.get("cut"):
+        # Taken as any payment is, but the answer never leaves: the
+        # connection closes without one.
+        request.close_connection = True
+        return None
+    return reply
+
+
+def _pay(billing, body):
     try:
         kind = _type(body)
         invoice_id = _text(body, "invoiceId")
@@ -420,6 +453,40 @@ def test_customers(request):
     fail = bool(json_body(request).get("fail"))
     with STATE().lock:
         _billing_of(session)["customers_fail"] = fail
+    return Reply(200, {})
+
+
+@route("POST", None, "/_test/billing/payments", auth=False)
+def test_billing_payments(request):
+    """{"token", "hold": bool, "cut": bool}: how the payments of that session
+    are answered from now on. "hold": each waits (at most a minute) until
+    /_test/billing/release, which ends the holding; "cut": each is taken as
+    usual, then its connection closes without an answer (a repeat of it
+    too, which its key refuses). Both false: answered at once, as usual.
+    The billing state counts "payment_requests" received and
+    "payments_held" waiting."""
+    session = _session_of_body(request)
+    body = json_body(request)
+    with STATE().lock:
+        old = PAYMENT_MODES.pop(session.id, None)
+        if old and old.get("hold") is not None:
+            old["hold"].set()
+        mode = {"hold": threading.Event() if body.get("hold") else None, "cut": bool(body.get("cut"))}
+        if mode["hold"] is not None or mode["cut"]:
+            PAYMENT_MODES[session.id] = mode
+    return Reply(200, {})
+
+
+@route("POST", None, "/_test/billing/release", auth=False)
+def test_billing_release(request):
+    """{"token"}: the held payments of that session go on, and later ones
+    (a repeat the client's transport sends, say) are no longer held."""
+    session = _session_of_body(request)
+    with STATE().lock:
+        mode = PAYMENT_MODES.get(session.id)
+        if mode and mode.get("hold") is not None:
+            mode["hold"].set()
+            mode["hold"] = None
     return Reply(200, {})
 
 

@@ -4,6 +4,7 @@ Kamailio reports. Each test starts its own service on free loopback ports
 with a throw-away certificate; no other peer is needed."""
 
 import datetime
+import http.client
 import io
 import json
 import os
@@ -14,6 +15,7 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.error
@@ -590,6 +592,42 @@ class InvoicePayments(ServiceCase):
             with self.subTest(what):
                 self.assertEqual(self.pay(service, token, invoice, key), (400, reason))
         self.assertEqual(self.payments(service, token), ["inv-0001"] + before)
+
+    def billing(self, service, token):
+        status, answer = service.ask("POST", "/_test/billing/state", {"token": token})
+        self.assertEqual(status, 200)
+        return answer
+
+    def test_a_held_payment_waits_for_its_release_and_a_cut_one_is_taken_unanswered(self):
+        service = self.start()
+        token = self.sign_in_admin(service)
+        before = self.payments(service, token)
+
+        self.assertEqual(service.ask("POST", "/_test/billing/payments", {"token": token, "hold": True})[0], 200)
+        outcome = []
+        waiting = threading.Thread(target=lambda: outcome.append(self.pay(service, token, "inv-0001", "key-h")))
+        waiting.start()
+        deadline = time.time() + 20
+        while self.billing(service, token).get("payments_held") != 1 and time.time() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(self.billing(service, token).get("payments_held"), 1)
+        self.assertEqual(self.payments(service, token), before)
+        self.assertEqual(service.ask("POST", "/_test/billing/release", {"token": token})[0], 200)
+        waiting.join(20)
+        self.assertEqual(outcome, [(201, None)])
+        self.assertEqual(self.payments(service, token), ["inv-0001"] + before)
+
+        self.assertEqual(service.ask("POST", "/_test/billing/payments", {"token": token, "cut": True})[0], 200)
+        for attempt in range(2):
+            with self.subTest(attempt=attempt):
+                with self.assertRaises((http.client.RemoteDisconnected, urllib.error.URLError, ConnectionError)):
+                    self.pay(service, token, "inv-0002", "key-c")
+        # Taken once: the repeat of the same key was refused, unanswered too.
+        self.assertEqual(self.payments(service, token), ["inv-0002", "inv-0001"] + before)
+        self.assertEqual(self.billing(service, token)["payment_requests"], 3)
+
+        self.assertEqual(service.ask("POST", "/_test/billing/payments", {"token": token})[0], 200)
+        self.assertEqual(self.pay(service, token, "inv-0003", "key-n"), (201, None))
 
 
 class FaxDocuments(ServiceCase):

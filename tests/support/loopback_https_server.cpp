@@ -95,6 +95,10 @@ void LoopbackHttpsServer::serve(QSslSocket* socket)
         state->answered = true;
         m_requests.append(request);
         const Answer answer = m_handler(request);
+        if (answer.cut) {
+            socket->abort();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
         bool hasLength = false;
         for (const auto& [name, value] : answer.headers) {

@@ -35,6 +35,8 @@ public:
         qint64 filler = 0;
         // The connection stays open once everything is sent (else it closes).
         bool hold = false;
+        // The request is read and the connection closes without an answer.
+        bool cut = false;
     };
     using Handler = std::function<Answer(const Request&)>;
 
@@ -42,6 +44,8 @@ public:
                         Handler handler);
 
     bool listening() const { return m_server.isListening(); }
+    // Stops taking connections: from now on the port refuses them.
+    void stop() { m_server.close(); }
     // "https://<address>:<port>"
     QString origin() const;
     const QList<Request>& requests() const { return m_requests; }

@@ -10,6 +10,7 @@
 #include "utils/document_util.h"
 #include "utils/logger.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -84,6 +85,34 @@ void keepTlsErrors(QNetworkReply* reply)
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
         reply->setProperty("quorvixSslErrors", QVariant::fromValue(errors));
     });
+}
+
+constexpr const char* kRequestLeft = "quorvixRequestLeft";
+
+// Marks a reply once any of its request went out. After some failures Qt
+// sends a request again on a new connection, so the last attempt's error
+// (a refused connection, say) does not tell whether an earlier one reached
+// the service.
+void watchSending(QNetworkReply* reply)
+{
+    const auto left = [reply] { reply->setProperty(kRequestLeft, true); };
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, left);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [left](qint64 sent, qint64) {
+        if (sent > 0) left();
+    });
+}
+
+// Qt names an unreachable host or network only in its error text, in the
+// language of the translation installed.
+bool unreachable(const QString& text)
+{
+    if (text.contains(QLatin1String("No route to host"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
+        return true;
+    for (const char* source : {"Host unreachable", "Network unreachable"}) {
+        if (text.contains(QCoreApplication::translate("QNativeSocketEngine", source), Qt::CaseInsensitive)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -241,6 +270,7 @@ void NetworkHandler::send(const QByteArray& method, const ApiRoute& route, const
     QNetworkReply* reply = body ? nam_->sendCustomRequest(p.request, method, bytes)
                                 : nam_->sendCustomRequest(p.request, method);
     keepTlsErrors(reply);
+    watchSending(reply);
     SameOriginRedirect::watch(reply);
     const bool document = options.document;
     const auto answer = std::make_shared<QByteArray>();
@@ -324,13 +354,20 @@ std::optional<AppError> NetworkHandler::failureOf(QNetworkReply* reply, bool doc
 
 AppError NetworkHandler::transportError(QNetworkReply* reply)
 {
+    using Kind = SocketException::Kind;
+    // A connection that never came up sent nothing, unless an earlier
+    // attempt of the same request went out.
+    const Kind notConnected = reply->property(kRequestLeft).toBool() ? Kind::cut : Kind::neverConnected;
     QString text;
+    Kind kind = Kind::cut;
     switch (reply->error()) {
     case QNetworkReply::HostNotFoundError:
         text = QStringLiteral("Failed host lookup: '%1'").arg(reply->url().host());
+        kind = notConnected;
         break;
     case QNetworkReply::ConnectionRefusedError:
         text = QStringLiteral("Connection refused");
+        kind = notConnected;
         break;
     case QNetworkReply::RemoteHostClosedError:
         text = QStringLiteral("Connection closed by the server");
@@ -346,19 +383,19 @@ AppError NetworkHandler::transportError(QNetworkReply* reply)
         text = QStringLiteral("TLS handshake failed: ") +
                (reasons.isEmpty() ? QStringLiteral("the server's certificate is not trusted")
                                   : reasons.join(QStringLiteral("; ")));
+        kind = notConnected;
         break;
     }
     default: {
-        const QString raw = reply->errorString();
-        if (raw.contains(QLatin1String("No route to host"), Qt::CaseInsensitive) ||
-            raw.contains(QLatin1String("unreachable"), Qt::CaseInsensitive)) {
+        if (unreachable(reply->errorString())) {
             text = QStringLiteral("No route to host");
+            kind = notConnected;
         } else {
             text = QStringLiteral("Network error %1").arg(static_cast<int>(reply->error()));
         }
     }
     }
-    return AppError::of(SocketException(text));
+    return AppError::of(SocketException(text, kind));
 }
 
 void NetworkHandler::get(const ApiRoute& route, OnResponse onResponse, OnFailure onFailure, RequestOptions options)
@@ -457,6 +494,7 @@ void NetworkHandler::upload(const QString& baseUrl, const ApiRoute& route, const
     multipart->setParent(reply);
     multipart.release();
     keepTlsErrors(reply);
+    watchSending(reply);
     SameOriginRedirect::watch(reply);
     const auto answer = std::make_shared<QByteArray>();
     BoundedReply::read(reply, answerLimit(false), answer);

@@ -33,7 +33,9 @@ class TokenDao;
 //
 // Every answer with an HTTP status reaches `onResponse`, whatever the status;
 // `onFailure` gets transport failures (a SocketException: no route, host
-// lookup, refused, TLS) and local errors such as an unreadable stored token.
+// lookup, refused, TLS, closed, timed out; its kind says whether any of the
+// request may have gone out) and local errors such as an unreadable stored
+// token.
 //
 // A redirect is followed only within the request's origin (see
 // SameOriginRedirect); one to another origin fails the request with the

@@ -317,14 +317,8 @@ bool BillingRepositoryImpl::outcomeUnknown(const AppError& error)
         if (server->code() == ServerException::kUnauthorizedUnrecovered) return false;
         return !server->hasCode() || server->code() < 400 || server->code() >= 500;
     }
-    if (const auto* socket = error.as<SocketException>()) {
-        // Only a connection that never opened is sure to have sent nothing.
-        const QString& message = socket->message();
-        for (const char* before : {"Connection refused", "Failed host lookup", "No route to host", "TLS handshake failed"}) {
-            if (message.startsWith(QLatin1String(before))) return false;
-        }
-        return true;
-    }
+    // Only a connection that never came up is sure to have sent nothing.
+    if (const auto* socket = error.as<SocketException>()) return socket->kind() != SocketException::Kind::neverConnected;
     // An answer cut short or refused on the way, or anything unforeseen.
     return !error.isText() || error.text() == CustomLocalizationsDelegate::stringsBase->answerCutShort();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/file_crash_reporter.h"
 #include "platform/core/platform_services.h"
+#include "support/current_strings.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/registry_scope.h"
 #include "ui/base/buttons/tx_button.h"
@@ -211,6 +212,73 @@ TEST_F(BillingPagesIntegrationTest, PayAnInvoiceWithTheRecurrentStoredCard)
                                        && page->paymentsTab()->rows().rowAt(0).invoice.number == QStringLiteral("24001"); },
                           kNetworkMs));
     EXPECT_EQ(page->paymentsTab()->rows().rowAt(0).payment_method.last_digits, QStringLiteral("4242"));
+}
+
+// Escape (and back) while a payment is on its way leaves the payment page
+// where it is; its outcome is said there, and once the page is closed the
+// billing page shows the invoice paid and the new balance without a
+// reload of the user's. The service holds each payment until the page has
+// been asked to close; in the second case it then takes the payment and
+// closes the connection without an answer.
+TEST_F(BillingPagesIntegrationTest, EscapeWhileAPaymentIsOnItsWayLosesNotItsOutcome)
+{
+    struct Case {
+        const char* what;
+        const char* invoice;
+        bool cut;
+        QString said;  // on the payment page; none when the success popup shows
+    };
+    const std::vector<Case> cases{
+        {"accepted", "24001", false, {}},
+        {"taken, and the connection cut", "24002", true, s().paymentOutcomeUnknown()},
+    };
+    BillingPage* page = openBilling();
+    ASSERT_FALSE(HasFailure());
+    const auto escape = [&] { QTest::keyClick(nav->topView(), Qt::Key_Escape); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString number = QString::fromLatin1(c.invoice);
+        ASSERT_TRUE(waitUntil([&] { return page->invoiceTab()->rows().rowAt(invoiceRow(page, number)).status
+                                           == InvoiceStatus::OPEN; }, kNetworkMs));
+        const QString balanceBefore = page->balanceText();
+        PaymentPage* pay = startPayment(page, number);
+        ASSERT_NE(pay, nullptr);
+        pay->methodSection()->findChildren<StoredMethodRow*>().first()->actionButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return pay->confirmButton()->isEnabled(); }));
+        std::optional<QString> said;
+        Subscription errors = pay->controller().errorMessageStream().listen(
+            [&](const std::optional<QString>& message) { said = message; });
+        controlCall("POST", ApiRoute("/_test/billing/payments"),
+                    QJsonObject{{QStringLiteral("token"), token()}, {QStringLiteral("hold"), true},
+                                {QStringLiteral("cut"), c.cut}});
+
+        pay->pressConfirm();
+        ASSERT_TRUE(waitUntil([&] { return billingState().value(QStringLiteral("payments_held")).toInt() == 1; },
+                              kNetworkMs));
+        escape();
+        nav->maybePop();
+        EXPECT_EQ(nav->top(), pay);
+        EXPECT_TRUE(pay->controller().sending());
+        controlCall("POST", ApiRoute("/_test/billing/release"), tokenBody());
+
+        if (c.said.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return nav->topKind() == AppNavigator::RouteKind::BottomSheet; }, kNetworkMs));
+            EXPECT_TRUE(pay->controller().paid());
+            // The popup closed with Escape: the page goes with it.
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !pay->controller().sending(); }, kNetworkMs));
+            EXPECT_EQ(said, c.said);
+            EXPECT_EQ(nav->top(), pay);
+            EXPECT_FALSE(pay->confirmButton()->isEnabled());
+        }
+        errors.cancel();
+        escape();
+        ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return invoicePaid(page, number); }, kNetworkMs));
+        EXPECT_TRUE(waitUntil([&] { return page->balanceText() != balanceBefore; }, kNetworkMs));
+        EXPECT_FALSE(billingRepo->paymentPending(page->invoiceTab()->rows().rowAt(invoiceRow(page, number)).id));
+        controlCall("POST", ApiRoute("/_test/billing/payments"), tokenBody());
+    }
 }
 
 TEST_F(BillingPagesIntegrationTest, PayWithANewCardAndWithABankAccountLeavingNoSecretAnywhere)

@@ -3,10 +3,12 @@
 //   quorvix_billing_page_shots [--theme light|dark] [--lang en|es] --shots DIR
 #include "data/repositories_impl/billing_repository_impl.h"
 #include "di/injector.h"
+#include "domain/exceptions/socket_exception.h"
 #include "support/save_shot.h"
 #include "support/shot_look.h"
 #include "support/wait.h"
 #include "ui/base/input/text_editing_controller.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/billing/billing_page.h"
 #include "ui/billing/billing_check_row.h"
 #include "ui/billing/billing_view_parts.h"
@@ -138,9 +140,10 @@ int main(int argc, char** argv)
     navigator.pop();
     page->tabController()->animateTo(0);
 
-    InvoiceModel open = sampleInvoice(1);
-    auto* pay = new PaymentPage(open);
-    navigator.push(pay);
+    // The payment page as the billing page opens it: a sheet over it.
+    page->payInvoice(sampleInvoice(1));
+    auto* pay = qobject_cast<PaymentPage*>(navigator.top());
+    if (!pay) return 1;
     shot("payment-unselected");
     pay->controller().selectExistPaymentMethod(methods[0]);
     shot("payment-stored");
@@ -165,11 +168,31 @@ int main(int argc, char** argv)
     pay->pressConfirm();
     shot("payment-method-required");
     pay->controller().selectExistPaymentMethod(methods[0]);
+    // The message of the step before goes first.
+    waitUntil([&] { return !SnackBarView::shownIn(&navigator); }, SnackBarView::kDurationMs + 2000);
+    api->paid.hold = true;
     pay->pressConfirm();
+    shot("payment-sending");
+    api->paid.hold = false;
+    api->paid.release();
     shot("payment-success");
-    navigator.pop();  // the popup
-    shot("payment-after-success");
+    // The service lists the invoice paid; the popup closes, and the page with it.
+    api->invoices[0].status = InvoiceStatus::PAID;
+    api->invoices[0].date_paid = api->invoices[0].date_due.addDays(-1);
     navigator.pop();
+    shot("billing-after-payment");
+
+    // A payment whose connection was cut once it went out: its outcome is unknown.
+    page->payInvoice(sampleInvoice(2));
+    pay = qobject_cast<PaymentPage*>(navigator.top());
+    if (!pay) return 1;
+    pay->controller().selectExistPaymentMethod(methods[1]);
+    api->paid.push(
+        AppError::of(SocketException(QStringLiteral("Connection closed by the server"), SocketException::Kind::cut)));
+    pay->pressConfirm();
+    shot("payment-unknown");
+    navigator.maybePop();
+    shot("billing-after-unknown");
 
     auto* cardPage = new NewCreditCardPage();
     navigator.push(cardPage);

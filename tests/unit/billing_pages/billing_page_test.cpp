@@ -164,22 +164,15 @@ TEST_F(BillingPageTest, PayingAnInvoiceReloadsBothListsOnce)
     api->paid.hold = true;
     pay->pressConfirm();
     pay->pressConfirm();
+    // Off, and looking so.
     EXPECT_FALSE(pay->confirmButton()->isEnabled());
+    EXPECT_FALSE(pay->confirmButton()->hasAction());
+    const QList<int> invoicePages = api->invoicePages, paymentPages = api->paymentPages;
     api->paid.release();
     ASSERT_TRUE(waitUntil([&] { return navigator.topKind() == AppNavigator::RouteKind::BottomSheet; }));
-    // The popup closed by a click outside: the page stays, Confirm stays off.
-    navigator.pop();
-    settle();
-    ASSERT_EQ(navigator.top(), pay);
-    EXPECT_FALSE(pay->confirmButton()->isEnabled());
-    pay->pressConfirm();
-    settle();
     EXPECT_EQ(api->paymentBodies.size(), 1);
 
-    // Through the popup's button: back to the billing page, both lists reloaded.
-    const QList<int> invoicePages = api->invoicePages, paymentPages = api->paymentPages;
-    pay->showSuccess();
-    settle();
+    // The popup's button: back to the billing page, both lists reloaded once.
     pay->backToInvoices();
     ASSERT_TRUE(waitUntil([&] { return navigator.top() == page; }));
     settle();
@@ -188,10 +181,12 @@ TEST_F(BillingPageTest, PayingAnInvoiceReloadsBothListsOnce)
     EXPECT_EQ(api->methodCalls, 1);
 }
 
-// However the payment page is closed once a payment may have been made
-// (accepted, or sent without a known outcome), the billing page reloads, and
-// until the service's list shows the invoice open again it offers no pay
-// pill and opens no second payment page.
+// While a payment is on its way, neither Escape nor back closes the payment
+// page. However it is closed once a payment may have been made (accepted:
+// the page goes with its success popup, closed any way; or sent without a
+// known outcome), the billing page reloads, and until the service's list
+// shows the invoice open again it offers no pay pill and opens no second
+// payment page.
 TEST_F(BillingPageTest, EveryWayOfClosingAfterAPaymentLeavesTheInvoiceUnpayableUntilReloaded)
 {
     using Outcome = std::variant<bool, AppError>;
@@ -205,8 +200,10 @@ TEST_F(BillingPageTest, EveryWayOfClosingAfterAPaymentLeavesTheInvoiceUnpayableU
     const auto clickOutside = [this] { QTest::mouseClick(navigator.topView(), Qt::LeftButton, {}, QPoint(3, 3)); };
     const auto back = [this] { navigator.maybePop(); };
     const auto popped = [this] { navigator.pop(); };
-    const AppError timedOut = AppError::of(SocketException(QStringLiteral("Connection timed out")));
-    const AppError cut = AppError::of(SocketException(QStringLiteral("Connection closed by the server")));
+    const AppError timedOut =
+        AppError::of(SocketException(QStringLiteral("Connection timed out"), SocketException::Kind::cut));
+    const AppError cut =
+        AppError::of(SocketException(QStringLiteral("Connection closed by the server"), SocketException::Kind::cut));
     const AppError notOpen = AppError::of(
         ServerException::validationError(400, QJsonObject{{QStringLiteral("detail"), QStringLiteral("The invoice is not open")}}));
     const std::vector<Case> cases{
@@ -216,9 +213,9 @@ TEST_F(BillingPageTest, EveryWayOfClosingAfterAPaymentLeavesTheInvoiceUnpayableU
              ASSERT_TRUE(button);
              button->click();
          }},
-        {"a click outside the popup, then Escape", true, {}, [&](PaymentPage*) { clickOutside(); settle(); escape(); }},
-        {"Escape on the popup, then back", true, {}, [&](PaymentPage*) { escape(); settle(); back(); }},
-        {"closed from elsewhere without a result", true, {}, [&](PaymentPage*) { popped(); settle(); popped(); }},
+        {"a click outside the popup", true, {}, [&](PaymentPage*) { clickOutside(); }},
+        {"Escape on the popup", true, {}, [&](PaymentPage*) { escape(); }},
+        {"the popup closed from elsewhere", true, {}, [&](PaymentPage*) { popped(); }},
         {"timed out, then Escape", timedOut, s().paymentOutcomeUnknown(), [&](PaymentPage*) { escape(); }},
         {"connection cut, then back", cut, s().paymentOutcomeUnknown(), [&](PaymentPage*) { back(); }},
         {"no longer open, then Escape", notOpen, s().invoiceNotOpen(), [&](PaymentPage*) { escape(); }},
@@ -242,9 +239,19 @@ TEST_F(BillingPageTest, EveryWayOfClosingAfterAPaymentLeavesTheInvoiceUnpayableU
         auto* pay = topAs<PaymentPage>();
         ASSERT_TRUE(pay);
         pay->controller().selectExistPaymentMethod(pay->controller().model().paymentMethods.first());
+        api->paid.hold = true;
         pay->pressConfirm();
+        ASSERT_TRUE(waitUntil([&] { return api->paid.held.size() == 1; }));
+        // On its way: the page stays, whatever asks it to close.
+        escape();
+        back();
+        EXPECT_EQ(navigator.top(), pay);
+        EXPECT_TRUE(pay->controller().sending());
+        api->paid.hold = false;
+        api->paid.release();
         ASSERT_TRUE(waitUntil([&] { return pay->controller().mayHavePaid() && !pay->controller().isLoading(); }));
         EXPECT_FALSE(pay->confirmButton()->isEnabled());
+        EXPECT_FALSE(pay->confirmButton()->hasAction());
         if (c.said.isEmpty()) {
             ASSERT_TRUE(waitUntil([&] { return navigator.topKind() == AppNavigator::RouteKind::BottomSheet; }));
         } else {
@@ -327,6 +334,7 @@ TEST_F(BillingPageTest, ConfirmWithoutAMethodShowsTheMessageAndSendsNothing)
     pay->pressConfirm();
     EXPECT_EQ(shown, s().paymentMethodRequired());
     EXPECT_TRUE(pay->confirmButton()->isEnabled());
+    EXPECT_TRUE(pay->confirmButton()->hasAction());
     EXPECT_TRUE(api->paymentBodies.isEmpty());
 }
 

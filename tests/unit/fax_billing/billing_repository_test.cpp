@@ -400,19 +400,29 @@ TEST_F(BillingRepositoryTest, APaymentThatMayHaveBeenMadeLeavesItsInvoicePending
     const auto server = [](int status, const char* detail) {
         return AppError::of(ServerException::validationError(status, QJsonObject{{QStringLiteral("detail"), QString::fromLatin1(detail)}}));
     };
-    const auto socket = [](const char* message) { return AppError::of(SocketException(QString::fromLatin1(message))); };
+    using Kind = SocketException::Kind;
+    const auto socket = [](const char* message, Kind kind) {
+        return AppError::of(SocketException(QString::fromLatin1(message), kind));
+    };
     const std::vector<Case> cases{
         {"accepted", true, true, {}},
-        {"timed out", socket("Connection timed out"), true, s().paymentOutcomeUnknown()},
-        {"connection cut", socket("Connection closed by the server"), true, s().paymentOutcomeUnknown()},
+        {"timed out", socket("Connection timed out", Kind::cut), true, s().paymentOutcomeUnknown()},
+        {"connection cut", socket("Connection closed by the server", Kind::cut), true, s().paymentOutcomeUnknown()},
+        // The transport sent it again after a cut, and the new connection
+        // was refused: the first one may have been taken.
+        {"refused once it went out", socket("Connection refused", Kind::cut), true, s().paymentOutcomeUnknown()},
         {"service error", AppError::of(ServerException::fromJson(502, {}, QStringLiteral("/x"))), true,
          s().paymentOutcomeUnknown()},
         {"answer cut short", AppError(s().answerCutShort()), true, s().paymentOutcomeUnknown()},
         {"no longer open", server(400, "The invoice is not open"), true, s().invoiceNotOpen()},
         {"sent before", server(400, "This payment was already sent"), true, s().paymentAlreadySent()},
         {"card refused", server(400, "Card number is invalid"), false, s().invalidCardNumber()},
-        {"connection refused", socket("Connection refused"), false, s().notNetworkConnect()},
-        {"no such host", socket("Failed host lookup: 'api.example'"), false, s().notNetworkConnect()},
+        {"connection refused", socket("Connection refused", Kind::neverConnected), false, s().notNetworkConnect()},
+        {"no such host", socket("Failed host lookup: 'api.example'", Kind::neverConnected), false,
+         s().notNetworkConnect()},
+        // Decided by the kind, not by the words of the log text.
+        {"never connected, whatever it is called", socket("Conexión rechazada", Kind::neverConnected), false,
+         s().notNetworkConnect()},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -33,7 +33,10 @@ public:
     // The hub ends the stream.
     void end() { finish(NoError, {}); }
     // The connection breaks (or never comes up).
-    void breakOff(NetworkError code = RemoteHostClosedError) { finish(code, QStringLiteral("connection broken")); }
+    void breakOff(NetworkError code = RemoteHostClosedError, const QString& text = QStringLiteral("connection broken"))
+    {
+        finish(code, text);
+    }
 
     void abort() override
     {

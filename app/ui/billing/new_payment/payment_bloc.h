@@ -36,6 +36,8 @@ public:
     bool validateSubmitData();
     void makePayment();
 
+    // Whether a payment of this page is on its way: sent, not yet answered.
+    bool sending() const { return sending_; }
     // Whether the service accepted a payment of this page.
     bool paid() const { return paid_; }
     // Whether a payment of the invoice may have been made: accepted, or sent

@@ -273,7 +273,9 @@ void PaymentPage::pressConfirm()
 
 void PaymentPage::refreshConfirm()
 {
-    confirm_->setEnabled(bloc->canSubmit());
+    // Without its action the button also looks off, not only acts so.
+    if (bloc->canSubmit()) confirm_->setAction([this] { pressConfirm(); });
+    else confirm_->setAction(nullptr);
 }
 
 void PaymentPage::showSuccess()
@@ -294,21 +296,38 @@ void PaymentPage::showSuccess()
             return holder;
         },
         // The card is the popup: no second box behind it.
-        QColor(Qt::transparent));
+        QColor(Qt::transparent),
+        // However the popup closes (its button, Escape, a click outside),
+        // the page goes with it and tells the billing page to reload.
+        [self](const QVariant&) {
+            if (!self || self->closing_) return;
+            AppNavigator* nav = AppNavigator::of(self);
+            if (!nav || nav->top() != self) return;
+            self->closing_ = true;
+            nav->pop(true);
+        });
 }
 
 void PaymentPage::backToInvoices()
 {
-    // The popup first, then the page, which tells the billing page to reload.
-    if (successCard_) NavigationUtils::pop(successCard_);
+    // Closing the popup closes the page too.
+    if (successCard_) {
+        NavigationUtils::pop(successCard_);
+        return;
+    }
     closing_ = true;
     NavigationUtils::pop(this, true);
 }
 
 void PaymentPage::closeEvent(QCloseEvent* event)
 {
-    // Closed by the back button, Escape or a click outside: once a payment
-    // may have been made, the page closes itself so as to say so.
+    // While a payment is on its way the page stays: its outcome is said here.
+    if (bloc->sending()) {
+        event->ignore();
+        return;
+    }
+    // Closed by the back button or Escape: once a payment may have been
+    // made, the page closes itself so as to say so.
     if (closing_ || !bloc->mayHavePaid()) {
         QWidget::closeEvent(event);
         return;

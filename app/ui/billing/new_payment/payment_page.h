@@ -13,10 +13,12 @@ class TXButton;
 class TXText;
 
 // Pays one invoice: its details, the payment method (a stored one, a new
-// card or a new bank account, reviewed before paying) and Confirm. However
-// it is closed (the success popup's button, the back button, Escape, a
-// click outside), it hands back true once a payment may have been made:
-// accepted, or sent without a known outcome. Confirm does nothing while a
+// card or a new bank account, reviewed before paying) and Confirm. While a
+// payment is on its way the page cannot be closed (back, Escape): its
+// outcome is said here. However it is closed then, it hands back true once
+// a payment may have been made: accepted, or sent without a known outcome.
+// An accepted payment shows the success popup, and the page closes with
+// it, whichever way the popup is closed. Confirm does nothing while a
 // payment is on its way and stays off once one may have been made.
 class PaymentPage : public QWidget, public StateWithBloC<PaymentBloC> {
     Q_OBJECT

@@ -55,16 +55,17 @@ void DesktopBottomSheetView::paintOverBarrier(QPainter& p)
 }
 
 void showQModalBottomSheet2(QWidget* context, const std::function<QWidget*()>& builder,
-                            std::function<QColor()> background)
+                            std::function<QColor()> background, AppNavigator::ResultCallback onClosed)
 {
     AppNavigator* nav = AppNavigator::of(context);
     if (!nav || !builder) return;
     QWidget* content = builder();
     if (!content) return;
-    nav->pushBottomSheet(content, std::move(background));
+    nav->pushBottomSheet(content, std::move(background), std::move(onClosed));
 }
 
-void showQModalBottomSheet2(QWidget* context, const std::function<QWidget*()>& builder, const QColor& background)
+void showQModalBottomSheet2(QWidget* context, const std::function<QWidget*()>& builder, const QColor& background,
+                            AppNavigator::ResultCallback onClosed)
 {
-    showQModalBottomSheet2(context, builder, [background] { return background; });
+    showQModalBottomSheet2(context, builder, [background] { return background; }, std::move(onClosed));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/desktop_modal_overlay.h"
 
 #include <QColor>
@@ -29,6 +30,8 @@ protected:
 
 // Shows the content made by `builder` in the bottom popup of the navigator
 // holding `context`. The content closes itself with NavigationUtils::pop.
+// `onClosed` runs once the popup closed, however it was closed.
 void showQModalBottomSheet2(QWidget* context, const std::function<QWidget*()>& builder,
-                            std::function<QColor()> background);
-void showQModalBottomSheet2(QWidget* context, const std::function<QWidget*()>& builder, const QColor& background);
+                            std::function<QColor()> background, AppNavigator::ResultCallback onClosed = {});
+void showQModalBottomSheet2(QWidget* context, const std::function<QWidget*()>& builder, const QColor& background,
+                            AppNavigator::ResultCallback onClosed = {});
