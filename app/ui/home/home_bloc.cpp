@@ -328,6 +328,17 @@ void HomeBloC::forceLogoutForNoValidToken(std::function<void(bool)> done, std::f
         false);
 }
 
+QString HomeBloC::signedInEmail() const
+{
+    if (!userRepository_) return {};
+    try {
+        const Result<User> user = userRepository_->currentUser();
+        return user.isSuccess() ? user.value().email.value_or(QString()) : QString();
+    } catch (...) {
+        return {};
+    }
+}
+
 void HomeBloC::existContact(const QString& number, std::function<void(std::optional<BaseContact>)> found)
 {
     if (!contactUtils_) {

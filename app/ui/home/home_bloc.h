@@ -143,6 +143,8 @@ public:
     // was left on this computer, or that the sign-out failed); empty for a
     // clean sign-out.
     void forceLogoutForNoValidToken(std::function<void(bool)> done, std::function<void(const QString&)> notice = {});
+    // The signed-in user's e-mail address; empty when none is stored.
+    QString signedInEmail() const;
     // The computer's contact of a number: none on this platform.
     void existContact(const QString& number, std::function<void(std::optional<BaseContact>)> found);
     bool shouldHandleNotification(const PushMessage& message);

@@ -383,9 +383,11 @@ void HomePage::onLogoutRequest()
     signingOut_ = true;
     QPointer<HomePage> self(this);
     auto notice = std::make_shared<QString>();
+    // Read before the sign-out forgets the user.
+    const QString email = bloc->signedInEmail();
     bloc->forceLogoutForNoValidToken(
-        [self, notice](bool) {
-            if (self) SignOutNotice::showSignIn(self, *notice);
+        [self, notice, email](bool) {
+            if (self) SignOutNotice::showSessionEnded(self, email, *notice);
         },
         [notice](const QString& text) { *notice = text; });
 }
