@@ -235,7 +235,7 @@ TEST_F(CallListTest, AFirstPageThatFailsWithoutRowsSaysWhyInPlaceOfTheRows)
     EXPECT_FALSE(frame.emptyStateShown());
     EXPECT_EQ(frame.loadFailureState()->titleText(), s().listCannotLoad());
     EXPECT_EQ(frame.loadFailureState()->infoText(),
-              QStringLiteral("Service unavailable\n") + s().listLoadsWhenServiceAnswers());
+              QStringLiteral("Service unavailable.\n") + s().listLoadsWhenServiceAnswers());
 
     bloc->refreshCalls();
     EXPECT_TRUE(frame.loadFailureShown()) << "until a first page answers";

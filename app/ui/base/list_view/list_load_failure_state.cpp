@@ -89,7 +89,10 @@ void ListLoadFailureState::retext()
     const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
     title_->setText(s.listCannotLoad());
     // The reason in the language shown now, then what happens next.
-    const QString why = failure_ ? ErrorHandlerBloC::getResponseError(*failure_).trimmed() : QString();
+    QString why = failure_ ? ErrorHandlerBloC::getResponseError(*failure_).trimmed() : QString();
+    if (!why.isEmpty() && !why.endsWith(QLatin1Char('.')) && !why.endsWith(QLatin1Char('!')) &&
+        !why.endsWith(QLatin1Char('?')))
+        why += QLatin1Char('.');
     info_->setText(why.isEmpty() ? s.listLoadsWhenServiceAnswers()
                                  : why + QStringLiteral("\n") + s.listLoadsWhenServiceAnswers());
 }
