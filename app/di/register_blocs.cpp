@@ -130,18 +130,23 @@ void Injector::registerBloCs()
             i.getDependency<SipCallManager>(), i.getDependency<GlobalStatus>());
     });
     // The calls page: recent calls and voicemail. Without a registered
-    // cellular-call request a cellular call shows the internal error.
+    // cellular-call request a cellular call shows the internal error. Every
+    // list that could not load loads again once the service answers.
     registerFactory<CallBloC>([](Injector& i) {
-        return std::make_shared<CallBloC>(i.getDependency<CallRepository>(), i.getLogger(),
-                                          i.getOptionalDependency<DisaCallManager>(), i.getDependency<AccessManager>(),
-                                          i.getDependency<ConfigsRepository>(),
-                                          i.getDependency<DevicePermissionManager>());
+        auto bloc = std::make_shared<CallBloC>(i.getDependency<CallRepository>(), i.getLogger(),
+                                               i.getOptionalDependency<DisaCallManager>(),
+                                               i.getDependency<AccessManager>(), i.getDependency<ConfigsRepository>(),
+                                               i.getDependency<DevicePermissionManager>());
+        bloc->reloadWhenServiceAnswers(i.getOptionalDependency<NetworkQualityMonitor>());
+        return bloc;
     });
     registerFactory<VoiceMailBloC>([](Injector& i) {
-        return std::make_shared<VoiceMailBloC>(
+        auto bloc = std::make_shared<VoiceMailBloC>(
             i.getDependency<CallRepository>(), i.getLogger(), i.getOptionalDependency<DisaCallManager>(),
             i.getDependency<AccessManager>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<DevicePermissionManager>());
+        bloc->reloadWhenServiceAnswers(i.getOptionalDependency<NetworkQualityMonitor>());
+        return bloc;
     });
 
     // Home shell.
@@ -158,10 +163,12 @@ void Injector::registerBloCs()
     // Contacts: the contacts page, a number's history, the contact detail
     // page and the new and edit forms.
     registerFactory<CallContactsBloC>([](Injector& i) {
-        return std::make_shared<CallContactsBloC>(
+        auto bloc = std::make_shared<CallContactsBloC>(
             i.getLogger(), i.getDependency<QuorvixContactRepository>(), i.getOptionalDependency<DisaCallManager>(),
             i.getDependency<ContactUtils>(), i.getDependency<CallRepository>(), i.getDependency<AccessManager>(),
             i.getDependency<ConfigsRepository>(), i.getDependency<DevicePermissionManager>());
+        bloc->reloadWhenServiceAnswers(i.getOptionalDependency<NetworkQualityMonitor>());
+        return bloc;
     });
     registerFactory<NumberInfoBloC>([](Injector& i) {
         return std::make_shared<NumberInfoBloC>(
@@ -185,11 +192,13 @@ void Injector::registerBloCs()
     // Conversations: the conversation list. Without a registered
     // cellular-call request a cellular call shows the internal error.
     registerFactory<MessageBloC>([](Injector& i) {
-        return std::make_shared<MessageBloC>(
+        auto bloc = std::make_shared<MessageBloC>(
             i.getDependency<MessageRepository>(), i.getLogger(), i.getDependency<MercureRTManager>(),
             i.getDependency<AccessManager>(), i.getDependency<CallRepository>(),
             i.getOptionalDependency<DisaCallManager>(), i.getDependency<ConfigsRepository>(),
             i.getDependency<GlobalStatus>(), i.getDependency<DevicePermissionManager>());
+        bloc->reloadWhenServiceAnswers(i.getOptionalDependency<NetworkQualityMonitor>());
+        return bloc;
     });
 
     // Settings: call reports and security. The biometric set-up controller
@@ -244,8 +253,10 @@ void Injector::registerBloCs()
     });
     // Fax: the fax page, its line edit form, New fax and Resend.
     registerFactory<FaxBloC>([](Injector& i) {
-        return std::make_shared<FaxBloC>(i.getDependency<FaxRepository>(), i.getLogger(),
-                                         i.getDependency<GlobalStatus>());
+        auto bloc = std::make_shared<FaxBloC>(i.getDependency<FaxRepository>(), i.getLogger(),
+                                              i.getDependency<GlobalStatus>());
+        bloc->reloadWhenServiceAnswers(i.getOptionalDependency<NetworkQualityMonitor>());
+        return bloc;
     });
     registerFactory<EditFaxConfigurationBloC>([](Injector& i) {
         return std::make_shared<EditFaxConfigurationBloC>(i.getLogger(), i.getDependency<FaxRepository>());

@@ -445,7 +445,26 @@ def test_expire(request):
 
 @route("POST", None, "/_test/tokens/revoke", auth=False)
 def test_revoke(request):
-    """Forgets an access token: the next request with it gets "Invalid JWT Token"."""
+    """Ends the session of an access token, as a service that lost it: the
+    next request with the token gets "Invalid JWT Token", and the session's
+    refresh tokens are refused."""
+    token = json_body(request).get("token")
+    with STATE.lock:
+        entry = STATE.access.pop(token, None)
+        if entry is None:
+            return error(404, "Unknown token")
+        session = entry["session"]
+        for t in session.tokens:
+            STATE.access.pop(t, None)
+            STATE.refresh.pop(t, None)
+    return Reply(200, {})
+
+
+@route("POST", None, "/_test/tokens/forget", auth=False)
+def test_forget(request):
+    """Forgets an access token alone: the next request with it gets
+    "Invalid JWT Token", while its session still renews with its refresh
+    token."""
     token = json_body(request).get("token")
     with STATE.lock:
         if STATE.access.pop(token, None) is None:

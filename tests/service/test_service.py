@@ -210,6 +210,19 @@ class StateAcrossRestarts(ServiceCase):
         self.sign_in(service)
 
 
+class TokenControls(ServiceCase):
+    def test_a_forgotten_token_leaves_its_session_and_a_revoked_one_ends_it(self):
+        service = self.start()
+        for control, renews in (("forget", True), ("revoke", False)):
+            with self.subTest(control):
+                login = self.sign_in(service)
+                self.assertEqual(service.ask("POST", "/_test/tokens/" + control, {"token": login["token"]})[0], 200)
+                status, _ = service.ask("GET", "/auth/api/users/me", token=login["token"])
+                self.assertEqual(status, 401)
+                status, _ = service.ask("POST", "/auth/api/token/refresh", {"refresh_token": login["refresh_token"]})
+                self.assertEqual(status, 200 if renews else 401)
+
+
 class ReportedCalls(ServiceCase):
     def test_an_answered_call_between_two_extensions_enters_both_histories(self):
         service = self.start()

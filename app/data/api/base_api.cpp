@@ -56,30 +56,53 @@ void BaseApi::resolve400CodeError(const HttpResponse& rejected, Done done, OnFai
             failed(AppError::of(std::runtime_error("the device identity cannot be read")));
             return;
         }
-        // Another request may have refreshed the token after this one left:
-        // repeat it with the new token instead of refreshing again.
-        try {
-            const std::optional<Token> stored = tokenDao_->getSavedToken();
-            if (stored && !stored->token.isEmpty() && stored->token != rejected.sentAccessToken && !refreshing_) {
-                done(true);
-                return;
-            }
-        } catch (...) {
-            failed(AppError::current());
-            return;
-        }
-        refreshToken1(identity->deviceId, identity->userAgent, std::move(done), std::move(failed));
+        renew(rejected, *identity, std::move(done), std::move(failed));
         return;
     }
     const QJsonValue message = body.value(QStringLiteral("message"));
-    if (!message.isUndefined() && JsonTextValues::textFormOf(message) == QLatin1String("Invalid JWT Token")) {
+    if (message.isUndefined() || JsonTextValues::textFormOf(message) != QLatin1String("Invalid JWT Token")) {
+        done(false);
+        return;
+    }
+    // The token was refused: the session ends only when it cannot be
+    // renewed either (the service may hold it under its refresh token).
+    const QString sentToken = rejected.sentAccessToken;
+    auto endSession = [this, sentToken] {
         // Several requests rejected for the same token ask for one sign-out.
-        if (rejected.sentAccessToken.isEmpty() || rejected.sentAccessToken != lastLogoutToken_) {
-            lastLogoutToken_ = rejected.sentAccessToken;
+        if (sentToken.isEmpty() || sentToken != lastLogoutToken_) {
+            lastLogoutToken_ = sentToken;
             globalStatus_->invokeLogoutRequest();
         }
+    };
+    if (!identity) {
+        endSession();
+        done(false);
+        return;
     }
-    done(false);
+    renew(
+        rejected, *identity,
+        [done, endSession](bool renewed) {
+            if (!renewed) endSession();
+            done(renewed);
+        },
+        std::move(failed));
+}
+
+void BaseApi::renew(const HttpResponse& rejected, const DeviceIdentity& identity, Done done, OnFailure failed)
+{
+    // Another request may have refreshed the token after this one left:
+    // repeat it with the new token instead of refreshing again.
+    try {
+        const std::optional<Token> stored = tokenDao_->getSavedToken();
+        if (stored && !stored->token.isEmpty() && stored->token != rejected.sentAccessToken && !refreshing_) {
+            done(true);
+            return;
+        }
+    } catch (...) {
+        failed(AppError::current());
+        return;
+    }
+    refreshToken1(identity.deviceId, identity.userAgent, std::move(done), std::move(failed));
 }
 
 void BaseApi::refreshToken1(const QString& deviceId, const QString& userAgent, Done done, OnFailure failed)

@@ -44,9 +44,10 @@ public:
     // For the answer of a request rejected with 401: true when the token was
     // refreshed (or already replaced since the request left) and the request
     // is to be repeated. Cause "1001" refreshes; the message
-    // "Invalid JWT Token" raises the logout request, once per rejected token.
-    // A body that is not a JSON object, or a missing device identity on
-    // "1001", fails.
+    // "Invalid JWT Token" refreshes too, and raises the logout request (once
+    // per rejected token) when the refresh is refused. A body that is not a
+    // JSON object, or a missing device identity on "1001", fails; a refresh
+    // that does not reach the service fails with its error.
     void resolve400CodeError(const HttpResponse& rejected, Done done, OnFailure failed);
 
     // The refresh request: true when a new token was stored; false when no
@@ -74,6 +75,9 @@ public:
     static QMap<QString, QString> deviceHeaders(const QString& deviceId, const QString& userAgent);
 
 private:
+    // Repeats at once when the token was replaced since `rejected` left;
+    // otherwise refreshes (or joins the refresh in flight).
+    void renew(const HttpResponse& rejected, const DeviceIdentity& identity, Done done, OnFailure failed);
     void finishRefresh(bool ok, const std::optional<AppError>& error);
 
     std::shared_ptr<TokenDao> tokenDao_;

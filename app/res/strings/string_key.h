@@ -12,6 +12,7 @@
     /* Application core, view kit and tray */ \
     X(appName) X(audioCallRecording) X(audioCannotPlay) X(audioNoOutput) X(audioPlaying) X(audioVoiceMessage) X(callingFrom) X(downloadFailed) \
     X(downloadingAudio) X(downloadSuccess) X(filterAction) X(openApp) X(quitApp) X(refreshAction) \
+    X(listCannotLoad) X(listLoadsWhenServiceAnswers) \
     X(noProgramForLink) X(noProgramForFile) X(addressNotOpened) X(fileMissing) \
     /* Errors and validation */ \
     X(badRequest) X(contactMustBeUnique) X(forbidden) X(internalServerError) X(invalidCardNumber) \
@@ -37,7 +38,7 @@
     X(yourNumberHint) \
     X(signOutUnfinished) X(signOutUnfinishedUnnoted) X(leftoverSavedAccount) X(leftoverOfflineLists) \
     X(leftoverAccountFiles) X(signOutFailed) X(signInLeftoversRemain) \
-    X(serviceUnreachableForCalls) \
+    X(serviceUnreachableForCalls) X(sessionEnded) \
     /* Telephony: softphone, call screen, parking, transfer, call notifications */ \
     X(accept) X(anErrorOccurred) X(answer) X(callBack) X(callingStatus) X(callWaitingTitle) X(connectingCall) \
     X(callRefusedCallInProgress) X(callRefusedNotRegistered) X(transferFailed) \

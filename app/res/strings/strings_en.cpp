@@ -19,6 +19,8 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::openApp, u"Open Quorvix"},
     {StringKey::quitApp, u"Quit Quorvix"},
     {StringKey::refreshAction, u"Refresh"},
+    {StringKey::listCannotLoad, u"This list can't be loaded right now."},
+    {StringKey::listLoadsWhenServiceAnswers, u"It loads by itself as soon as the service answers again."},
     {StringKey::noProgramForLink, u"No program on this computer could open this link."},
     {StringKey::noProgramForFile, u"No program on this computer could open this file. It is saved in this folder:"},
     {StringKey::addressNotOpened, u"This address can't be opened."},
@@ -126,6 +128,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::signOutFailed, u"You could not be signed out: the saved sign-in could not be removed. Please try again."},
     {StringKey::signInLeftoversRemain, u"What the last account left on this computer could not be removed, so no one can sign in yet. Please try again."},
     {StringKey::serviceUnreachableForCalls, u"The service can't be reached, so calls can't be made. Please check your connection."},
+    {StringKey::sessionEnded, u"Your session has ended. Please sign in again."},
     // Telephony: softphone, call screen, parking, transfer, call notifications
     {StringKey::accept, u"Accept"},
     {StringKey::anErrorOccurred, u"An Error occurred"},

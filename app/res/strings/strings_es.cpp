@@ -19,6 +19,8 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::openApp, u"Abrir Quorvix"},
     {StringKey::quitApp, u"Salir de Quorvix"},
     {StringKey::refreshAction, u"Actualizar"},
+    {StringKey::listCannotLoad, u"Esta lista no se puede cargar ahora."},
+    {StringKey::listLoadsWhenServiceAnswers, u"Se cargará sola en cuanto el servicio vuelva a responder."},
     {StringKey::noProgramForLink, u"Ningún programa de este equipo pudo abrir este enlace."},
     {StringKey::noProgramForFile, u"Ningún programa de este equipo pudo abrir este archivo. Está guardado en esta carpeta:"},
     {StringKey::addressNotOpened, u"Esta dirección no se puede abrir."},
@@ -126,6 +128,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::signOutFailed, u"No se pudo cerrar la sesión: no se pudo quitar el inicio de sesión guardado. Inténtelo de nuevo."},
     {StringKey::signInLeftoversRemain, u"No se pudo quitar de este equipo lo que dejó la última cuenta, así que aún no se puede iniciar sesión. Inténtelo de nuevo."},
     {StringKey::serviceUnreachableForCalls, u"No se puede conectar con el servicio, así que no se pueden hacer llamadas. Compruebe su conexión."},
+    {StringKey::sessionEnded, u"Su sesión ha terminado. Vuelva a iniciar sesión."},
     // Telephony: softphone, call screen, parking, transfer, call notifications
     {StringKey::accept, u"Aceptar"},
     {StringKey::anErrorOccurred, u"Ocurrió un error"},

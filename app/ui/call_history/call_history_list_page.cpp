@@ -111,6 +111,7 @@ PagedListFrame* CallHistoryListPage<Bloc, Item>::makeListFrame(QWidget* emptySta
         });
     frame_ = new PagedListFrame(search_, list_, emptyState, this->bloc->fullScreenLoadingStream(),
                                 this->bloc->isLoadingStream(), 70, frameParent);
+    frame_->followLoadFailure(this->bloc->loadFailureStream());
     return frame_;
 }
 

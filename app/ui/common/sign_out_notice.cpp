@@ -54,3 +54,11 @@ void SignOutNotice::showSignIn(QWidget* context, const QString& notice)
     if (!NavigationUtils::pushAndRemoveUntil(context, signIn, context)) return;
     if (!notice.isEmpty()) showSnackBar(notice, signIn);
 }
+
+void SignOutNotice::showSessionEnded(QWidget* context, const QString& email, const QString& notice)
+{
+    auto* signIn = new LoginPage();
+    signIn->showSessionEnded(email);
+    if (!NavigationUtils::pushAndRemoveUntil(context, signIn, context)) return;
+    if (!notice.isEmpty()) showSnackBar(notice, signIn);
+}

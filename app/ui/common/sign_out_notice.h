@@ -23,4 +23,7 @@ public:
     // Shows the sign-in page as the only page, with `notice` (leftBehind())
     // when there is one.
     static void showSignIn(QWidget* context, const QString& notice);
+    // The same after the service ended the session: the sign-in page says
+    // so and keeps `email`.
+    static void showSessionEnded(QWidget* context, const QString& email, const QString& notice);
 };

@@ -70,6 +70,7 @@ void CallContactsBloC::getQuorvixContacts(const QString& terms, bool restart, st
     ++loads_;
     setIsLoading(true);
     const quint64 generation = restart ? ++generation_ : generation_;
+    lastTerms_ = terms;
     std::weak_ptr<int> alive = lifetime_;
     auto settle = [this, done] {
         if (done) done();
@@ -82,8 +83,16 @@ void CallContactsBloC::getQuorvixContacts(const QString& terms, bool restart, st
         if (restart) contacts_->restartContactList();
         contacts_->getAllContactsFromAPI(terms, [this, alive, generation, settle](Result<QList<QuorvixContact>> result) {
             if (alive.expired()) return;
-            // A failure changes nothing and shows nothing.
-            if (result.isSuccess() && generation == generation_) sinkAdd(business_, result.value());
+            // A failure changes no row.
+            if (generation == generation_) {
+                if (result.isError()) {
+                    businessFailed(result.getError());
+                } else {
+                    if (reachability_) reachability_->whenNextAnswered(nullptr);
+                    if (businessFailure_.value()) sinkAdd(businessFailure_, std::optional<AppError>());
+                    sinkAdd(business_, result.value());
+                }
+            }
             settle();
         });
     } catch (const std::exception& e) {
@@ -92,8 +101,28 @@ void CallContactsBloC::getQuorvixContacts(const QString& terms, bool restart, st
     }
 }
 
+void CallContactsBloC::businessFailed(const AppError& error)
+{
+    // Without rows the table's place says why; rows shown stay, with the
+    // message over them.
+    if (business_.value().isEmpty()) {
+        logger_->log(error.describe());
+        sinkAdd(businessFailure_, std::optional<AppError>(error));
+    } else {
+        onError(error);
+    }
+    if (!reachability_) return;
+    std::weak_ptr<int> alive = lifetime_;
+    reachability_->whenNextAnswered([this, alive] {
+        if (alive.expired()) return;
+        getQuorvixContacts(lastTerms_, true);
+        if (extensionsPicker_) getExtensions(*extensionsPicker_, lastTerms_);
+    });
+}
+
 void CallContactsBloC::getExtensions(bool pickerMode, const QString& filter, std::function<void()> done)
 {
+    extensionsPicker_ = pickerMode;
     if (pickerMode) {
         if (done) done();
         return;
@@ -153,6 +182,8 @@ void CallContactsBloC::openContactsSettings()
 void CallContactsBloC::dispose()
 {
     updatedSub_.cancel();
+    if (reachability_) reachability_->stop();
+    businessFailure_.close();
     sinkAdd(device_, QList<BaseContact>());
     disposeErrorHandlerBloC();
     disposeLoadingBloC();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/network/service_reachability.h"
 #include "domain/models/base_contact.h"
 #include "domain/models/contact_filter_type.h"
 #include "domain/models/extension.h"
@@ -29,7 +30,10 @@ class QuorvixContactRepository;
 
 // The contacts page's controller: the business contacts (paged on the
 // service, searched), the domain's extensions, the device's contacts (none
-// on this platform), the selected list and the page's call start.
+// on this platform), the selected list and the page's call start. Business
+// contacts that could not load while none were shown say why in place of
+// the table (contactsFailureStream) and load again once the service answers
+// (reloadWhenServiceAnswers); a further page that could not load says so.
 class CallContactsBloC : public BaseBloC, public LoadingBloC, public ErrorHandlerBloC {
 public:
     CallContactsBloC(std::shared_ptr<Logger> logger, std::shared_ptr<QuorvixContactRepository> contacts,
@@ -45,6 +49,17 @@ public:
     BehaviorSubject<std::optional<bool>>& contactsPermissionStream() { return permission_; }
     BehaviorSubject<ContactFilterType>& changeFragmentStream() { return fragment_; }
     BehaviorSubject<CallStarter::ConnectionRecord>& connectionStream() { return starter_.connectionStream(); }
+    // Why the business contacts could not load while none were shown; none
+    // once a load answered.
+    BehaviorSubject<std::optional<AppError>>& contactsFailureStream() { return businessFailure_; }
+
+    // Once the business contacts failed, the next sample of `monitor` in
+    // which the service answered loads them again from page 1 (with the
+    // last terms), and the extensions with them.
+    void reloadWhenServiceAnswers(std::shared_ptr<NetworkQualityMonitor> monitor)
+    {
+        reachability_ = monitor ? std::make_unique<ServiceReachability>(std::move(monitor)) : nullptr;
+    }
 
     // The next page of business contacts for `terms` (page 1 for new
     // terms); with `restart` page 1 again whatever the terms. `done` runs
@@ -74,6 +89,7 @@ public:
 private:
     // Replaces the row of a contact saved elsewhere.
     void contactUpdated(const QuorvixContact& contact);
+    void businessFailed(const AppError& error);
 
     std::shared_ptr<Logger> logger_;
     std::shared_ptr<QuorvixContactRepository> contacts_;
@@ -87,6 +103,12 @@ private:
     BehaviorSubject<QList<BaseContact>> device_{QList<BaseContact>()};
     BehaviorSubject<std::optional<bool>> permission_;
     BehaviorSubject<ContactFilterType> fragment_{ContactFilterType::business};
+    BehaviorSubject<std::optional<AppError>> businessFailure_{std::optional<AppError>()};
+    std::unique_ptr<ServiceReachability> reachability_;
+    // The terms of the last business load, and whether the extensions were
+    // asked for (not in picker mode).
+    QString lastTerms_;
+    std::optional<bool> extensionsPicker_;
     CallStarter starter_;
     Subscription updatedSub_;
     // Business loads running: the loading flag stays up until all answered.

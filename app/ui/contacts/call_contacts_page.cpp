@@ -11,6 +11,7 @@
 #include "ui/base/list/connecting_widget.h"
 #include "ui/base/list/filter_widget.h"
 #include "ui/base/list/shimmer_loading_list.h"
+#include "ui/base/list_view/list_load_failure_state.h"
 #include "ui/base/list_view/row_list_view.h"
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/base/text/tx_text.h"
@@ -139,11 +140,20 @@ CallContactsPage::CallContactsPage(bool pickerMode, std::function<void()> onAdd,
     }
     callbacks.history = [this](const QuorvixContact& c, const QString& phone) { openHistory(c, phone); };
     callbacks.edit = [this](const QuorvixContact& c) { openEdit(c); };
-    business_ = new BusinessContactsTableDesktop(std::move(callbacks), lists_);
+    // The business contacts: the table, or why it could not load.
+    auto* businessHolder = new QWidget(lists_);
+    auto* businessColumn = new QVBoxLayout(businessHolder);
+    businessColumn->setContentsMargins(0, 0, 0, 0);
+    businessColumn->setSpacing(0);
+    business_ = new BusinessContactsTableDesktop(std::move(callbacks), businessHolder);
+    businessColumn->addWidget(business_, 1);
+    businessFailure_ = new ListLoadFailureState(businessHolder);
+    businessFailure_->hide();
+    businessColumn->addWidget(businessFailure_, 1);
     // The device's address book has no list on this platform.
     auto* device = new QWidget(lists_);
     lists_->addWidget(extensions_);
-    lists_->addWidget(business_);
+    lists_->addWidget(businessHolder);
     lists_->addWidget(device);
     column->addWidget(lists_, 1);
     connect(business_, &BusinessContactsTableDesktop::reachedEnd, this, [this] { onScroll(); });
@@ -172,6 +182,12 @@ CallContactsPage::CallContactsPage(bool pickerMode, std::function<void()> onAdd,
     errorsSub_ = bloc->errorMessageStream().listen([self](const std::optional<QString>& message) {
         if (self && message && !message->isEmpty()) showSnackBar(*message, self);
     });
+    businessFailureSub_ = bloc->contactsFailureStream().listen([self](const std::optional<AppError>& why) {
+        if (!self) return;
+        self->businessFailure_->setFailure(why);
+        self->businessFailure_->setVisible(why.has_value());
+        self->business_->setVisible(!why.has_value());
+    });
 
     bloc->getQuorvixContacts();
     bloc->getDeviceContact();
@@ -179,6 +195,11 @@ CallContactsPage::CallContactsPage(bool pickerMode, std::function<void()> onAdd,
 }
 
 CallContactsPage::~CallContactsPage() = default;
+
+bool CallContactsPage::businessFailureShown() const
+{
+    return !businessFailure_->isHidden();
+}
 
 void CallContactsPage::applyFilter()
 {

@@ -17,6 +17,7 @@ class CallStartPages;
 class ContactFilterBar;
 class ExtensionContactWidget;
 class FilterWidget;
+class ListLoadFailureState;
 class QStackedWidget;
 class TextEditingController;
 class TXText;
@@ -57,6 +58,9 @@ public:
     ExtensionContactWidget* extensionsList() const { return extensions_; }
     ContactFilterBar* filterBar() const { return filterBar_; }
     QStackedWidget* listArea() const { return lists_; }
+    // Says why the business contacts could not load, in the table's place.
+    ListLoadFailureState* businessFailureState() const { return businessFailure_; }
+    bool businessFailureShown() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -78,6 +82,7 @@ private:
     ContactFilterBar* filterBar_ = nullptr;
     QStackedWidget* lists_ = nullptr;
     BusinessContactsTableDesktop* business_ = nullptr;
+    ListLoadFailureState* businessFailure_ = nullptr;
     ExtensionContactWidget* extensions_ = nullptr;
 
     Subscription businessSub_;
@@ -85,4 +90,5 @@ private:
     Subscription fragmentSub_;
     Subscription loadingSub_;
     Subscription errorsSub_;
+    Subscription businessFailureSub_;
 };

@@ -100,8 +100,13 @@ void FaxBloC::load(Box& box, bool isPagination, std::optional<int> page, std::fu
                                   }
                                   try {
                                       if (target->guard.isCurrent(*ticket)) {
-                                          if (answer.isError()) onError(answer.getError());
-                                          else takeAnswer(*target, asked, answer.value());
+                                          const bool firstPage = !ticket->furtherPage;
+                                          if (answer.isError() && firstPage) firstPageFailed(*target, answer.getError());
+                                          else if (answer.isError()) onError(answer.getError());
+                                          else {
+                                              if (firstPage) firstPageAnswered(*target);
+                                              takeAnswer(*target, asked, answer.value());
+                                          }
                                       }
                                   } catch (...) {
                                       internalError(AppError::current().describe());
@@ -140,6 +145,57 @@ void FaxBloC::takeAnswer(Box& box, int askedPage, const QList<FaxModel>& faxes)
     sinkAdd(box.list, box.rows);
 }
 
+void FaxBloC::firstPageFailed(Box& box, const AppError& error)
+{
+    // Without rows the list itself says why; rows shown stay, with the
+    // message over them.
+    if (box.rows.isEmpty()) {
+        logger_->log(error.describe());
+        sinkAdd(box.failure, std::optional<AppError>(error));
+    } else {
+        onError(error);
+    }
+    box.waitsForService = true;
+    waitForService();
+}
+
+void FaxBloC::firstPageAnswered(Box& box)
+{
+    box.waitsForService = false;
+    if (box.failure.hasValue() && box.failure.value()) sinkAdd(box.failure, std::optional<AppError>());
+}
+
+void FaxBloC::configurationsFailed(const AppError& error)
+{
+    if (!configurations_.hasValue() || configurations_.value().isEmpty()) {
+        logger_->log(error.describe());
+        sinkAdd(configurationFailure_, std::optional<AppError>(error));
+    } else {
+        onError(error);
+    }
+    linesWaitForService_ = true;
+    waitForService();
+}
+
+void FaxBloC::waitForService()
+{
+    if (!reachability_) return;
+    std::weak_ptr<char> alive = alive_;
+    reachability_->whenNextAnswered([this, alive] {
+        if (!alive.lock()) return;
+        // What answered since is not asked again.
+        for (Box* waiting : {&received_, &sent_}) {
+            if (!waiting->waitsForService) continue;
+            waiting->waitsForService = false;
+            load(*waiting, false, 1, nullptr);
+        }
+        if (linesWaitForService_) {
+            linesWaitForService_ = false;
+            loadConfigurations(true, nullptr);
+        }
+    });
+}
+
 void FaxBloC::refresh(Box& box, std::function<void()> done)
 {
     const PagingGuard::Ticket ticket = box.guard.restart();
@@ -151,8 +207,9 @@ void FaxBloC::refresh(Box& box, std::function<void()> done)
                                   if (alive.lock() && target->guard.isCurrent(ticket)) {
                                       try {
                                           if (answer.isError()) {
-                                              onError(answer.getError());
+                                              firstPageFailed(*target, answer.getError());
                                           } else {
+                                              firstPageAnswered(*target);
                                               const QList<FaxModel>& faxes = answer.value();
                                               target->rows = faxes;
                                               target->lastFull = faxes.size() == kPageSize;
@@ -193,8 +250,14 @@ void FaxBloC::loadConfigurations(bool withFlag, std::function<void()> done)
         repository_->getFaxConfigurations(1, kConfigurationLimit,
                                           [this, alive, settle](Result<QList<FaxConfiguration>> answer) {
                                               if (alive.lock()) {
-                                                  if (answer.isError()) onError(answer.getError());
-                                                  else sinkAdd(configurations_, answer.value());
+                                                  if (answer.isError()) {
+                                                      configurationsFailed(answer.getError());
+                                                  } else {
+                                                      linesWaitForService_ = false;
+                                                      if (configurationFailure_.hasValue() && configurationFailure_.value())
+                                                          sinkAdd(configurationFailure_, std::optional<AppError>());
+                                                      sinkAdd(configurations_, answer.value());
+                                                  }
                                               }
                                               settle();
                                           });
@@ -246,12 +309,15 @@ void FaxBloC::dispose()
 {
     alive_.reset();
     disposeErrorHandlerBloC();
+    if (reachability_) reachability_->stop();
     for (Box* box : {&received_, &sent_}) {
+        box->failure.close();
         box->list.close();
         box->fullLoading.close();
         box->pageLoading.close();
     }
     configurations_.close();
+    configurationFailure_.close();
     configurationLoading_.close();
     downloadFile_.close();
 }

@@ -2,6 +2,7 @@
 
 #include "domain/models/fax_configuration.h"
 #include "domain/models/fax_model.h"
+#include "data/network/service_reachability.h"
 #include "domain/repository/fax_repository.h"
 #include "ui/base/bloc/base_bloc.h"
 #include "ui/base/bloc/error_handler_bloc.h"
@@ -29,6 +30,9 @@ class GlobalStatus;
 // leaves it, so the next further page asks for that page again and only its
 // new faxes are appended. One further page at a time per list; a page-1 load
 // (first load, search, refresh) supersedes whatever of that list still loads.
+// A page 1 that fails while its list shows no rows leaves no message: the
+// list says why in place of its rows (its failure stream), and loads again
+// by itself once the service answers (reloadWhenServiceAnswers).
 class FaxBloC : public BaseBloC, public ErrorHandlerBloC {
 public:
     static constexpr int kPageSize = 15;
@@ -48,6 +52,19 @@ public:
     BehaviorSubject<bool>& sendFaxLoadingStream() { return sent_.pageLoading; }
     BehaviorSubject<bool>& configurationFaxLoadingStream() { return configurationLoading_; }
     BehaviorSubject<QString>& downloadFileStream() { return downloadFile_; }
+    // Why page 1 of that list could not load while it showed no rows; none
+    // once a page 1 answered.
+    BehaviorSubject<std::optional<AppError>>& receivedFaxFailureStream() { return received_.failure; }
+    BehaviorSubject<std::optional<AppError>>& sendFaxFailureStream() { return sent_.failure; }
+    // Why the fax lines could not load while none were shown.
+    BehaviorSubject<std::optional<AppError>>& faxConfigurationFailureStream() { return configurationFailure_; }
+
+    // Once a page 1 (or the fax lines) failed, the next sample of `monitor`
+    // in which the service answered loads it again (with the loading flag).
+    void reloadWhenServiceAnswers(std::shared_ptr<NetworkQualityMonitor> monitor)
+    {
+        reachability_ = monitor ? std::make_unique<ServiceReachability>(std::move(monitor)) : nullptr;
+    }
 
     // The received list's first page; then, without waiting, the sent list's
     // and the fax lines. `done` runs once the received list has answered.
@@ -93,7 +110,10 @@ private:
         int fullLoads = 0;
         int downloads = 0;
         bool lastFull = false;
+        // Page 1 failed: loaded again once the service answers.
+        bool waitsForService = false;
         BehaviorSubject<QList<FaxModel>> list{QList<FaxModel>()};
+        BehaviorSubject<std::optional<AppError>> failure{std::optional<AppError>()};
         BehaviorSubject<bool> fullLoading;
         BehaviorSubject<bool> pageLoading;
     };
@@ -101,6 +121,12 @@ private:
     void load(Box& box, bool isPagination, std::optional<int> page, std::function<void()> done);
     void refresh(Box& box, std::function<void()> done);
     void takeAnswer(Box& box, int askedPage, const QList<FaxModel>& faxes);
+    // Page 1 of `box` failed / answered.
+    void firstPageFailed(Box& box, const AppError& error);
+    void firstPageAnswered(Box& box);
+    void configurationsFailed(const AppError& error);
+    // Loads again what waits for the service, once it answers.
+    void waitForService();
     void updatePaging(Box& box);
     void loadConfigurations(bool withFlag, std::function<void()> done);
     void internalError(const QString& what);
@@ -113,5 +139,8 @@ private:
     BehaviorSubject<QList<FaxConfiguration>> configurations_;
     BehaviorSubject<bool> configurationLoading_;
     BehaviorSubject<QString> downloadFile_;
+    BehaviorSubject<std::optional<AppError>> configurationFailure_{std::optional<AppError>()};
+    bool linesWaitForService_ = false;
+    std::unique_ptr<ServiceReachability> reachability_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -7,6 +7,7 @@
 #include "ui/base/desktop/desktop_refresh_button.h"
 #include "ui/base/desktop/desktop_row_action.h"
 #include "ui/base/list/loading_full_page_widget.h"
+#include "ui/base/list_view/list_load_failure_state.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/call_history/call_history_view_parts.h"
 #include "ui/common/navigation/navigation_utils.h"
@@ -122,6 +123,7 @@ FaxConfigTabBody::FaxConfigTabBody(BehaviorSubject<QList<FaxConfiguration>>& con
 
     auto* stack = new QWidget(this);
     auto* layers = new QStackedLayout(stack);
+    layers_ = layers;
     layers->setStackingMode(QStackedLayout::StackAll);
     scroll_ = new QScrollArea(stack);
     scroll_->setWidgetResizable(true);
@@ -180,15 +182,36 @@ void FaxConfigTabBody::showList(const QList<FaxConfiguration>& lines)
     }
 }
 
+void FaxConfigTabBody::followLoadFailure(BehaviorSubject<std::optional<AppError>>& failure)
+{
+    if (!failureState_) {
+        failureState_ = new ListLoadFailureState();
+        layers_->addWidget(failureState_);
+        failureState_->hide();
+    }
+    failureSub_ = failure.listen([this](const std::optional<AppError>& why) {
+        failed_ = why.has_value();
+        failureState_->setFailure(why);
+        updateEmpty();
+    });
+}
+
 void FaxConfigTabBody::updateEmpty()
 {
-    empty_->setVisible(!loading_ && lastEmpty_);
+    const bool failed = failed_ && shown_.isEmpty();
+    empty_->setVisible(!loading_ && lastEmpty_ && !failed);
+    if (failureState_) failureState_->setVisible(!loading_ && failed);
     scroll_->setVisible(!shown_.isEmpty());
 }
 
 bool FaxConfigTabBody::emptyStateShown() const
 {
     return !empty_->isHidden();
+}
+
+bool FaxConfigTabBody::loadFailureShown() const
+{
+    return failureState_ && !failureState_->isHidden();
 }
 
 QWidget* FaxConfigTabBody::rowWidget(int row) const

@@ -71,6 +71,7 @@ FaxListTab::FaxListTab(Inputs inputs, QWidget* parent) : QWidget(parent), in_(st
         [glyph](QPainter& p, const QRectF& box, const QWidget* view) { paintFaxEmptyPicture(p, box, view, glyph); },
         QSize(120, 120), in_.emptyTitle, in_.emptyInfo);
     frame_ = new PagedListFrame(search_, list_, empty_, *in_.fullLoading, *in_.pageLoading, 70, this);
+    if (in_.failure) frame_->followLoadFailure(*in_.failure);
     column->addWidget(frame_);
 
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { forgetRows(); });

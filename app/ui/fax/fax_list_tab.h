@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/exceptions/app_error.h"
 #include "domain/models/fax_model.h"
 #include "ui/base/desktop/desktop_glyph.h"
 #include "ui/base/list_view/list_rows_model.h"
@@ -37,6 +38,9 @@ public:
         BehaviorSubject<QList<FaxModel>>* list = nullptr;
         BehaviorSubject<bool>* pageLoading = nullptr;
         BehaviorSubject<bool>* fullLoading = nullptr;
+        // Why page 1 could not load (none: it loaded); shown in place of
+        // the rows.
+        BehaviorSubject<std::optional<AppError>>* failure = nullptr;
         // The row of a fax, given the text of the search field.
         std::function<FaxRow(const FaxModel&, const QString& search)> rowOf;
         // A row's action.

@@ -59,6 +59,7 @@ FaxPage::FaxPage(QWidget* parent) : QWidget(parent), StateWithBloC<FaxBloC>("Fax
     in.list = &b->receivedFaxStream();
     in.pageLoading = &b->receivedFaxLoadingStream();
     in.fullLoading = &b->receivedFaxFullLoadingStream();
+    in.failure = &b->receivedFaxFailureStream();
     in.rowOf = [](const FaxModel& fax, const QString&) { return FaxRows::faxInboxListItem(fax); };
     in.onAction = [this](const FaxModel& fax, FaxRow::Action) { download(fax, true); };
     in.onSearch = [b](const QString& text) {
@@ -77,6 +78,7 @@ FaxPage::FaxPage(QWidget* parent) : QWidget(parent), StateWithBloC<FaxBloC>("Fax
     in.list = &b->sendFaxStream();
     in.pageLoading = &b->sendFaxLoadingStream();
     in.fullLoading = &b->sendFaxFullLoadingStream();
+    in.failure = &b->sendFaxFailureStream();
     in.rowOf = [](const FaxModel& fax, const QString& search) { return FaxRows::faxOutboxListItem(fax, search); };
     in.onAction = [this](const FaxModel& fax, FaxRow::Action action) {
         if (action == FaxRow::Action::resend) openResend(fax);
@@ -98,6 +100,7 @@ FaxPage::FaxPage(QWidget* parent) : QWidget(parent), StateWithBloC<FaxBloC>("Fax
     config_ = new FaxConfigTabBody(
         b->faxConfigurationStream(), [b] { b->getFaxConfigurations(); }, b->configurationFaxLoadingStream(),
         [b](std::function<void()> done) { b->refreshFaxConfigurations(std::move(done)); });
+    config_->followLoadFailure(b->faxConfigurationFailureStream());
 
     stack_->addWidget(received_);
     stack_->addWidget(sent_);

@@ -185,16 +185,25 @@ void HomeBloC::onNetworkStatus(NetworkStatus status)
 void HomeBloC::initNetworkQualityMonitor()
 {
     qualitySubscription_.cancel();
+    reachabilitySubscription_.cancel();
     if (!quality_ || disposed_) return;
     std::weak_ptr<HomeBloC> weak = weak_from_this();
     qualitySubscription_ = quality_->qualityStream().listen([weak](const NetworkQualityInfo& sample) {
         if (auto self = weak.lock()) self->onQuality(sample);
+    });
+    // The banner stays while no check answers, whatever the time since it
+    // came: a toast would say it once and leave nothing on the screen.
+    reachability_ = std::make_unique<ServiceReachability>(quality_);
+    reachabilitySubscription_ = reachability_->reachableStream().listen([weak](const bool& reachable) {
+        if (auto self = weak.lock()) sinkAdd(self->serviceUnreachable_, !reachable);
     });
 }
 
 void HomeBloC::onQuality(const NetworkQualityInfo& sample)
 {
     if (sample.quality != NetworkQuality::critical) return;
+    // No check answered: the banner says so for as long as it lasts.
+    if (ServiceReachability::unanswered(sample)) return;
     const QDateTime current = now();
     if (lastSlowNetworkToastAt_ && lastSlowNetworkToastAt_->secsTo(current) <= kSlowNetworkToastSeconds) return;
     lastSlowNetworkToastAt_ = current;
@@ -204,10 +213,7 @@ void HomeBloC::onQuality(const NetworkQualityInfo& sample)
     options.backgroundColor = QColor::fromRgba(kSlowNetworkToastColor);
     options.textColor = Qt::white;
     options.fontSize = 14;
-    // No probe answered: the service cannot be reached, which no other
-    // network would mend.
-    const QString text = sample.latency ? strings().networkTooSlowForCalls() : strings().serviceUnreachableForCalls();
-    toast(QStringLiteral(u"\u26A0\uFE0F  ") + text, options);
+    toast(QStringLiteral(u"\u26A0\uFE0F  ") + strings().networkTooSlowForCalls(), options);
 }
 
 void HomeBloC::toast(const QString& text, const AppToast::Options& options)
@@ -320,6 +326,17 @@ void HomeBloC::forceLogoutForNoValidToken(std::function<void(bool)> done, std::f
             if (done) done(true);
         },
         false);
+}
+
+QString HomeBloC::signedInEmail() const
+{
+    if (!userRepository_) return {};
+    try {
+        const Result<User> user = userRepository_->currentUser();
+        return user.isSuccess() ? user.value().email.value_or(QString()) : QString();
+    } catch (...) {
+        return {};
+    }
 }
 
 void HomeBloC::existContact(const QString& number, std::function<void(std::optional<BaseContact>)> found)
@@ -577,10 +594,13 @@ void HomeBloC::dispose()
     disposed_ = true;
     menuStatus_.close();
     verifyUpdate_.close();
+    serviceUnreachable_.close();
     disposeLoadingBloC();
     disposeErrorHandlerBloC();
     streamSubscription_.cancel();
     qualitySubscription_.cancel();
+    reachabilitySubscription_.cancel();
+    if (reachability_) reachability_->stop();
     networkStatusSubscription_.cancel();
     viewState_.close();
 }

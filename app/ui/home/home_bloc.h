@@ -3,6 +3,7 @@
 #include "data/global_status/global_status.h"
 #include "data/network/network_quality_info.h"
 #include "data/network/network_status.h"
+#include "data/network/service_reachability.h"
 #include "domain/models/message_thread.h"
 #include "domain/models/real_time_event.h"
 #include "fcm/push_message.h"
@@ -98,6 +99,9 @@ public:
     BehaviorSubject<bool>& verifyUpdateStream() { return verifyUpdate_; }
     // The settings badge (0 to 2).
     BehaviorSubject<int>& notificationMenuStatusStream() { return menuStatus_; }
+    // True while the service cannot be reached (after
+    // initNetworkQualityMonitor()): the page's banner.
+    BehaviorSubject<bool>& serviceUnreachableStream() { return serviceUnreachable_; }
     // Unread conversations, from the status bus.
     BehaviorSubject<int>& getUnreadMessageCountStream();
     // Logout requests raised by the data layer when the server rejects the
@@ -117,7 +121,9 @@ public:
     // connection returns.
     void initNetworkStatusSubscriptions();
     // (Re)subscribes to call-quality samples: the slow-network toast for a
-    // critical sample, at most once in 121 seconds.
+    // critical sample that a check answered, at most once in 121 seconds;
+    // while no check answers, serviceUnreachableStream() instead, until one
+    // answers again.
     void initNetworkQualityMonitor();
     // Asks whether this version must be updated; the answer goes to
     // verifyUpdateStream().
@@ -137,6 +143,8 @@ public:
     // was left on this computer, or that the sign-out failed); empty for a
     // clean sign-out.
     void forceLogoutForNoValidToken(std::function<void(bool)> done, std::function<void(const QString&)> notice = {});
+    // The signed-in user's e-mail address; empty when none is stored.
+    QString signedInEmail() const;
     // The computer's contact of a number: none on this platform.
     void existContact(const QString& number, std::function<void(std::optional<BaseContact>)> found);
     bool shouldHandleNotification(const PushMessage& message);
@@ -220,6 +228,7 @@ private:
     BehaviorSubject<CallViewState> viewState_;
     BehaviorSubject<bool> verifyUpdate_{false};
     BehaviorSubject<int> menuStatus_{0};
+    BehaviorSubject<bool> serviceUnreachable_{false};
     // Fallbacks when the build registers no status bus or push manager.
     BehaviorSubject<int> noUnread_{0};
     PublishSubject<bool> noLogout_;
@@ -229,5 +238,7 @@ private:
 
     Subscription streamSubscription_;
     Subscription qualitySubscription_;
+    std::unique_ptr<ServiceReachability> reachability_;
+    Subscription reachabilitySubscription_;
     Subscription networkStatusSubscription_;
 };

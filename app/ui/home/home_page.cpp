@@ -16,6 +16,7 @@
 #include "ui/home/home_bottom_bar.h"
 #include "ui/home/home_slot_pages.h"
 #include "ui/home/home_tab.h"
+#include "ui/home/service_banner.h"
 #include "ui/upgrade_version/upgrade_version_page.h"
 #include "ui/common/sign_out_notice.h"
 #include "utils/one_shot_timer_impl.h"
@@ -60,7 +61,8 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), StateWithBloC<HomeBloC>("
 
     // The layout: side navigation | gap | pages | softphone panel, over the
     // bottom bar when narrow. Where the panel and the pages do not both fit,
-    // the panel stands in the pages' place.
+    // the panel stands in the pages' place. The banner of an unreachable
+    // service stands over the pages and the panel.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -72,6 +74,17 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), StateWithBloC<HomeBloC>("
     gap_ = new QWidget(this);
     gap_->setFixedWidth(kGap);
     row->addWidget(gap_);
+    auto* pagesColumn = new QVBoxLayout();
+    pagesColumn->setContentsMargins(0, 0, 0, 0);
+    pagesColumn->setSpacing(0);
+    serviceBanner_ = new ServiceBanner(this);
+    serviceBanner_->hide();
+    pagesColumn->addWidget(serviceBanner_);
+    auto* pagesRow = new QHBoxLayout();
+    pagesRow->setContentsMargins(0, 0, 0, 0);
+    pagesRow->setSpacing(0);
+    pagesColumn->addLayout(pagesRow, 1);
+    row->addLayout(pagesColumn, 1);
     stack_ = new QStackedWidget(this);
     stack_->setObjectName(QStringLiteral("HomePagesStack"));
     // The pages' snackbars keep off the side navigation and its user card.
@@ -84,13 +97,13 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), StateWithBloC<HomeBloC>("
         holders_[i] = holder;
         stack_->addWidget(holder);
     }
-    row->addWidget(stack_, 1);
+    pagesRow->addWidget(stack_, 1);
     panelHolder_ = new QWidget(this);
     panelHolder_->setObjectName(QStringLiteral("SoftphoneColumn"));
     auto* panelLayout = new QVBoxLayout(panelHolder_);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelHolder_->hide();
-    row->addWidget(panelHolder_);
+    pagesRow->addWidget(panelHolder_);
     column->addLayout(row, 1);
     bottomBar_ = new HomeBottomBar(this);
     bottomBar_->hide();
@@ -131,6 +144,8 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), StateWithBloC<HomeBloC>("
     });
     bloc->initNetworkStatusSubscriptions();
     bloc->initNetworkQualityMonitor();
+    serviceUnreachable_ = bloc->serviceUnreachableStream().listen(
+        [this](const bool& unreachable) { serviceBanner_->setVisible(unreachable); });
     domainChanged_ = bloc->domainChangedStream().listen([this](const GlobalStatus::Unit&) { onDomainChanged(); });
     logout_ = bloc->subscriptionForNoTokenStream().listen([this](const bool& request) {
         if (request) onLogoutRequest();
@@ -368,9 +383,11 @@ void HomePage::onLogoutRequest()
     signingOut_ = true;
     QPointer<HomePage> self(this);
     auto notice = std::make_shared<QString>();
+    // Read before the sign-out forgets the user.
+    const QString email = bloc->signedInEmail();
     bloc->forceLogoutForNoValidToken(
-        [self, notice](bool) {
-            if (self) SignOutNotice::showSignIn(self, *notice);
+        [self, notice, email](bool) {
+            if (self) SignOutNotice::showSessionEnded(self, email, *notice);
         },
         [notice](const QString& text) { *notice = text; });
 }

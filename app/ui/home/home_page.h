@@ -18,6 +18,7 @@ class HomeBottomBar;
 class OneShotTimer;
 class QShortcut;
 class QStackedWidget;
+class ServiceBanner;
 
 // The home shell: the main window's content after sign-in. It hosts the five
 // top-level pages (calls, conversations, fax, settings, contacts), builds
@@ -34,7 +35,9 @@ class QStackedWidget;
 // less than kMinPagesWidth, the panel stands in the pages' place instead
 // (Phone marked, no page marked) until a page is chosen, which closes it.
 // The side navigation is compact beside the panel below 1180 pixels, and
-// wherever its full width would leave the pages under kMinPagesWidth.
+// wherever its full width would leave the pages under kMinPagesWidth. While
+// the service cannot be reached a banner stands over the pages and the
+// panel, in room of its own.
 class HomePage : public QWidget, public StateWithBloC<HomeBloC> {
     Q_OBJECT
 public:
@@ -61,6 +64,8 @@ public:
     QString pageKeyAt(int slot) const { return keys_.at(slot); }
     QStackedWidget* pagesStack() const { return stack_; }
     DesktopSideNav* sideNav() const { return sideNav_; }
+    // The strip over the pages while the service cannot be reached.
+    ServiceBanner* serviceBanner() const { return serviceBanner_; }
     HomeBottomBar* bottomBar() const { return bottomBar_; }
     // The softphone panel; null until it was first opened.
     QWidget* softphonePanel() const { return softphonePanel_; }
@@ -107,6 +112,7 @@ private:
 
     DesktopSideNav* sideNav_ = nullptr;
     QWidget* gap_ = nullptr;
+    ServiceBanner* serviceBanner_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     std::array<QWidget*, 5> holders_{};
     std::array<QPointer<QWidget>, 5> pages_{};
@@ -128,4 +134,5 @@ private:
     Subscription softphoneInCall_;
     Subscription unread_;
     Subscription menuStatus_;
+    Subscription serviceUnreachable_;
 };

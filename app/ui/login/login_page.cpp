@@ -13,6 +13,7 @@
 #include "ui/login/login_field.h"
 #include "ui/login/login_header.h"
 #include "ui/login/login_link.h"
+#include "ui/login/login_notice.h"
 #include "ui/login/login_palette.h"
 #include "ui/login/login_submit_button.h"
 #include "ui/login/login_svg.h"
@@ -110,6 +111,13 @@ QWidget* LoginPage::buildSignInForm()
     auto* column = formColumn(form);
     signInHeader_ = new LoginHeader(strings().loginWelcomeBack(), strings().loginSubtitle(), form);
     column->addWidget(signInHeader_);
+    notice_ = new LoginNotice(form);
+    notice_->hide();
+    column->addWidget(notice_);
+    noticeGap_ = new QWidget(form);
+    noticeGap_->setFixedHeight(16);
+    noticeGap_->hide();
+    column->addWidget(noticeGap_);
 
     LoginField::Options email;
     email.label = strings().loginEmailLabel();
@@ -186,6 +194,15 @@ bool LoginPage::showsSecondFactor() const
     return forms_->currentIndex() == 1;
 }
 
+void LoginPage::showSessionEnded(const QString& email)
+{
+    sessionEnded_ = true;
+    notice_->setText(strings().sessionEnded());
+    notice_->show();
+    noticeGap_->show();
+    emailText_->setText(email);
+}
+
 void LoginPage::refreshButtons()
 {
     const bool canSignIn = !emailText_->text().trimmed().isEmpty() && !passwordText_->text().isEmpty();
@@ -234,6 +251,7 @@ void LoginPage::retext()
     code_->setLabel(strings().code());
     trustedText_->setText(strings().isTrustedDevice());
     sendCode_->setLabel(strings().sendCode());
+    if (sessionEnded_) notice_->setText(strings().sessionEnded());
     // A message already shown under a field stays in the language it was
     // shown in until the field is checked again.
 }

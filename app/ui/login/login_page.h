@@ -10,6 +10,7 @@ class DesktopLoginLayout;
 class LoginField;
 class LoginHeader;
 class LoginLink;
+class LoginNotice;
 class LoginSubmitButton;
 class QCheckBox;
 class QStackedWidget;
@@ -39,6 +40,12 @@ public:
     // Whether the second-factor form is the one shown.
     bool showsSecondFactor() const;
 
+    // The service ended the session of `email`: the form says so and keeps
+    // the address, ready for the password.
+    void showSessionEnded(const QString& email);
+    // The note above the sign-in form; hidden when there is none.
+    LoginNotice* notice() const { return notice_; }
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -56,10 +63,13 @@ private:
     TextEditingController* passwordText_;
     TextEditingController* codeText_;
     bool trustDevice_ = false;
+    bool sessionEnded_ = false;
 
     DesktopLoginLayout* layout_ = nullptr;
     QStackedWidget* forms_ = nullptr;
     LoginHeader* signInHeader_ = nullptr;
+    LoginNotice* notice_ = nullptr;
+    QWidget* noticeGap_ = nullptr;
     LoginField* email_ = nullptr;
     LoginField* password_ = nullptr;
     LoginLink* forgot_ = nullptr;

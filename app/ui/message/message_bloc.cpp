@@ -103,6 +103,15 @@ void MessageBloC::reload(Load how)
     load(std::move(how));
 }
 
+void MessageBloC::reloadFirstPage()
+{
+    // Under the current search and filter, with the placeholder rows.
+    Load how;
+    how.refresh = true;
+    how.fullScreen = true;
+    reload(std::move(how));
+}
+
 void MessageBloC::getMessageConversationEntries(bool isPagination)
 {
     if (!isPagination) {

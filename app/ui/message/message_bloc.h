@@ -164,6 +164,7 @@ protected:
     bool showsModel(const MessageThread& thread) const override;
     QString searchTermsOf(const QString& typed) const override { return messageSearchTerms(typed); }
     void disposeOwn() override;
+    void reloadFirstPage() override;
 
 private:
     // A first-page load under the current search and filter.

@@ -175,6 +175,7 @@ QWidget* MessagePage::makeListPane()
                                                        [] { return S().noMessagesInfo(); });
     frame_ = new PagedListFrame(searchColumn, list_, empty, bloc->fullScreenLoadingStream(), bloc->isLoadingStream(),
                                 70);
+    frame_->followLoadFailure(bloc->loadFailureStream());
     return frame_;
 }
 

@@ -17,6 +17,7 @@
 #include "ui/call/softphone/softphone_panel.h"
 #include "ui/common/navigation/app_navigator.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,9 +29,12 @@ struct SignedInApp {
     std::unique_ptr<RegistryScope> registry;
     std::optional<LoginModel> login;
 
-    ::testing::AssertionResult signIn(const char* email, const char* password, int timeoutMs)
+    // `prepare` may change the registry before anything is built from it.
+    ::testing::AssertionResult signIn(const char* email, const char* password, int timeoutMs,
+                                      const std::function<void(Injector&)>& prepare = {})
     {
         registry = std::make_unique<RegistryScope>(true);
+        if (prepare) prepare(registry->injector());
         PlatformServices services;
         services.preferences = prefs;
         PlatformServices::install(services);

@@ -138,7 +138,23 @@ TEST_F(UserApiTest, RefreshRefusedEndsSilentlyWithCode1000)
     EXPECT_EQ(tokens->token->token, login.token.token);  // left as it was
 }
 
-TEST_F(UserApiTest, InvalidJwtTokenRaisesOneLogoutRequest)
+// An access token the service no longer knows is renewed first, like an
+// expired one; only a session that cannot be renewed either ends.
+TEST_F(UserApiTest, InvalidJwtTokenIsRenewedFirst)
+{
+    const LoginModel login = signIn(QString::fromUtf8(kDemoEmail), QString::fromUtf8(kDemoPassword));
+    int logouts = 0;
+    Subscription sub = status->requestLogoutRequestStream().listen([&](const bool&) { ++logouts; });
+    controlCall("POST", ApiRoute("/_test/tokens/forget"), {{QStringLiteral("token"), login.token.token}});
+
+    auto me = run<User>([&](auto ok, auto fail) { api->getUser(ok, fail); });
+    ASSERT_TRUE(me.value) << me.error->describe().toStdString();
+    EXPECT_EQ(refreshCount(login.token.token), 1);
+    EXPECT_NE(tokens->token->token, login.token.token);
+    EXPECT_EQ(logouts, 0);
+}
+
+TEST_F(UserApiTest, InvalidJwtTokenOfAnEndedSessionRaisesOneLogoutRequest)
 {
     const LoginModel login = signIn(QString::fromUtf8(kDemoEmail), QString::fromUtf8(kDemoPassword));
     int logouts = 0;
@@ -151,6 +167,11 @@ TEST_F(UserApiTest, InvalidJwtTokenRaisesOneLogoutRequest)
     ASSERT_TRUE(e) << me.error->describe().toStdString();
     EXPECT_EQ(e->code(), 1000);
     EXPECT_EQ(logouts, 1);
+    // The renewal was asked for, and refused.
+    int renewals = 0;
+    for (const QJsonValue& r : requestsWith(QStringLiteral("token/refresh")))
+        if (r[QStringLiteral("headers")][QStringLiteral("Device-Id")].toString() == deviceId()) ++renewals;
+    EXPECT_EQ(renewals, 1);
     EXPECT_EQ(refreshCount(login.token.token), 0);
 
     // More requests rejected for the same token do not ask again.

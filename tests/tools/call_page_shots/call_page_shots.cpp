@@ -3,6 +3,7 @@
 //   quorvix_call_page_shots [--theme light|dark] [--lang en|es] --shots DIR
 #include "access/access_manager.h"
 #include "di/injector.h"
+#include "domain/exceptions/socket_exception.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/animated_app_theme.h"
 #include "support/fakes/call_list_fakes.h"
@@ -38,9 +39,16 @@ namespace {
 class SampleCalls : public HeldCallRepository {
 public:
     bool empty = false;
+    // The service cannot be reached.
+    bool refused = false;
+    static AppError refusal() { return AppError::of(SocketException(QStringLiteral("Connection refused"))); }
     QStringList blockedNumbers;
     void getCalls(const QString& text, Answer<CallList> answer, bool, bool) override
     {
+        if (refused) {
+            QTimer::singleShot(0, [answer] { answer(Result<CallList>::error(refusal())); });
+            return;
+        }
         CallList out;
         if (!empty) {
             for (auto c : sample()) {
@@ -64,6 +72,10 @@ public:
     }
     void getVoiceMails(const QString&, Answer<VoiceMailList> answer, bool, bool) override
     {
+        if (refused) {
+            QTimer::singleShot(0, [answer] { answer(Result<VoiceMailList>::error(refusal())); });
+            return;
+        }
         VoiceMailList out;
         if (!empty) {
             const QDateTime now = QDateTime::currentDateTime();
@@ -289,6 +301,16 @@ int main(int argc, char** argv)
     page->voiceMailPage()->controller().refreshCalls();
     spinFor(500);
     ok &= save(&navigator, dir.filePath(QStringLiteral("voicemail-empty") + suffix));
+
+    // Neither list can load while the service cannot be reached.
+    calls->refused = true;
+    page->voiceMailPage()->controller().refreshCalls();
+    spinFor(500);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("voicemail-cannot-load") + suffix));
+    page->tabsBar()->select(0);
+    page->controller().refreshCalls();
+    spinFor(500);
+    ok &= save(&navigator, dir.filePath(QStringLiteral("recents-cannot-load") + suffix));
 
     navigator.pop();
     Injector::setInstanceForTesting(nullptr);

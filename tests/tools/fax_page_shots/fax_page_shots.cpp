@@ -2,6 +2,7 @@
 //
 //   quorvix_fax_page_shots [--theme light|dark] [--lang en|es] --shots DIR
 #include "di/injector.h"
+#include "domain/exceptions/socket_exception.h"
 #include "support/fakes/call_start_fakes.h"
 #include "support/save_shot.h"
 #include "support/shot_look.h"
@@ -53,15 +54,21 @@ FaxModel fax(int n, const char* name, const char* number, std::optional<FaxStatu
 }
 
 // Answers from sample data on the event loop (never while `hold`; empty
-// lists while `empty`).
+// lists while `empty`; the service unreachable while `refused`).
 class SampleFaxes : public FaxRepository {
 public:
     bool hold = false;
     bool empty = false;
+    bool refused = false;
+    static AppError refusal() { return AppError::of(SocketException(QStringLiteral("Connection refused"))); }
 
     void getFaxes(bool outbox, int page, int, const QString& terms, Answer<QList<FaxModel>> done) override
     {
         if (hold) return;
+        if (refused) {
+            QTimer::singleShot(0, [done] { done(Result<QList<FaxModel>>::error(refusal())); });
+            return;
+        }
         QList<FaxModel> out;
         if (!empty && page == 1) {
             for (const FaxModel& f : outbox ? sent() : received()) {
@@ -74,6 +81,10 @@ public:
     void getFaxConfigurations(int, int, Answer<QList<FaxConfiguration>> done) override
     {
         if (hold) return;
+        if (refused) {
+            QTimer::singleShot(0, [done] { done(Result<QList<FaxConfiguration>>::error(refusal())); });
+            return;
+        }
         QList<FaxConfiguration> out;
         if (!empty) out = lines();
         QTimer::singleShot(0, [done, out] { done(Result<QList<FaxConfiguration>>::success(out)); });
@@ -217,6 +228,17 @@ int main(int argc, char** argv)
     shot("config-empty");
     close();
     faxes->empty = false;
+    faxes->refused = true;
+    page = open();
+    shot("received-cannot-load");
+    page->tabController()->animateTo(FaxPage::kSentTab);
+    spinFor(400);
+    shot("sent-cannot-load");
+    page->tabController()->animateTo(FaxPage::kConfigTab);
+    spinFor(400);
+    shot("config-cannot-load");
+    close();
+    faxes->refused = false;
     page = open();
     shot("received");
     page->tabController()->animateTo(FaxPage::kSentTab);

@@ -13,6 +13,7 @@
 #include "ui/base/notices/app_toast.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/login/login_page.h"
+#include "domain/exceptions/socket_exception.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -84,6 +85,25 @@ int main(int argc, char** argv)
         page->onPageSelected(2);  // fax: locked for this user
         spinFor(300);
         ok &= save(navigator, dir.filePath(QStringLiteral("home-no-access") + suffix));
+        AppToast::dismiss();
+
+        // The service cannot be reached: the banner over the settings page.
+        page->onPageSelected(3);
+        registry.services.quality->publish(NetworkQuality::critical, false);
+        spinFor(400);
+        ok &= save(navigator, dir.filePath(QStringLiteral("home-service-unreachable") + suffix));
+        // The business contacts could not load.
+        page->onPageSelected(4);
+        spinFor(200);
+        if (!registry.contacts->lists.empty()) {
+            registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::error(
+                AppError::of(SocketException(QStringLiteral("Connection refused")))));
+            registry.contacts->lists.clear();
+        }
+        spinFor(400);
+        ok &= save(navigator, dir.filePath(QStringLiteral("contacts-cannot-load") + suffix));
+        registry.services.quality->publish(NetworkQuality::good, true);
+        spinFor(200);
 
         page->onPageSelected(0);
         AppToast::dismiss();
@@ -108,6 +128,15 @@ int main(int argc, char** argv)
             navigator->pop();
             spinFor(200);
         }
+        // After the service ended the session.
+        navigator->resize(1280, 800);
+        auto* signIn = new LoginPage();
+        signIn->showSessionEnded(QStringLiteral("ann@acme.test"));
+        navigator->push(signIn);
+        spinFor(600);
+        ok &= save(navigator, dir.filePath(QStringLiteral("signin-session-ended") + suffix));
+        navigator->pop();
+        spinFor(200);
 
         delete navigator;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,6 +3,7 @@
 //   quorvix_message_page_shots [--theme light|dark] [--lang en|es] --shots DIR
 #include "data/global_status/global_status.h"
 #include "di/injector.h"
+#include "domain/exceptions/socket_exception.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/animated_app_theme.h"
 #include "support/fakes/call_list_fakes.h"
@@ -35,17 +36,25 @@
 namespace {
 
 // Answers the lists on the event loop from sample data (none while `hold`,
-// so the first load stays on screen; nothing while `empty`).
+// so the first load stays on screen; nothing while `empty`; the service
+// unreachable while `refused`).
 class SampleMessages : public HeldMessageRepository {
 public:
     bool hold = false;
     bool empty = false;
+    bool refused = false;
     // Where the sample photos are served (the photos' host is replaced).
     QString photoOrigin;
 
     void getConversationEntries(const QString& term, ConversationQuery, Answer<Threads> answer) override
     {
         if (hold) return;
+        if (refused) {
+            QTimer::singleShot(0, [answer] {
+                answer(Result<Threads>::error(AppError::of(SocketException(QStringLiteral("Connection refused")))));
+            });
+            return;
+        }
         Threads out;
         if (!empty) {
             for (const MessageThread& t : sample()) {
@@ -182,6 +191,13 @@ int main(int argc, char** argv)
     open(1100);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("empty") + suffix));
     close();
+
+    messages->empty = false;
+    messages->refused = true;
+    open(1100);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("cannot-load") + suffix));
+    close();
+    messages->refused = false;
 
     messages->empty = false;
     MessagePage* page = open(1100);

@@ -1,5 +1,8 @@
 #include "support/fakes/call_list_fakes.h"
 #include "support/fakes/call_start_fakes.h"
+#include "support/current_strings.h"
+#include "support/fakes/sample_quality_monitor.h"
+#include "ui/base/list_view/list_load_failure_state.h"
 #include "ui/base/list_view/list_rows_model.h"
 #include "ui/base/list_view/list_search.h"
 #include "ui/base/list_view/paged_list_frame.h"
@@ -213,6 +216,77 @@ TEST_F(CallListTest, AFailedSearchKeepsTheRowsAndShowsTheMessage)
     EXPECT_EQ(ids(), (QStringList{"c-1", "c-2"}));
     EXPECT_EQ(bloc->errorMessageStream().value(), QStringLiteral("Service unavailable"));
     EXPECT_FALSE(fullScreenLoading());
+}
+
+// A first page that fails while no rows are shown leaves no message: the
+// list says why in the empty state's place, until a first page answers (an
+// empty one then shows the empty state).
+TEST_F(CallListTest, AFirstPageThatFailsWithoutRowsSaysWhyInPlaceOfTheRows)
+{
+    BehaviorSubject<bool> paging;
+    PagedListFrame frame(nullptr, new RowListView(), new QWidget(), bloc->fullScreenLoadingStream(), paging, 70);
+    frame.followLoadFailure(bloc->loadFailureStream());
+    Subscription rows =
+        bloc->callsStream().listen([&](const QList<CallItem>& shown) { frame.setHasRows(!shown.isEmpty()); });
+    bloc->getCalls();
+    calls->answerCalls(0, Result<CallList>::error(AppError(QStringLiteral("Service unavailable"))));
+    EXPECT_FALSE(bloc->errorMessageStream().hasValue()) << "said once, by the list";
+    EXPECT_TRUE(frame.loadFailureShown());
+    EXPECT_FALSE(frame.emptyStateShown());
+    EXPECT_EQ(frame.loadFailureState()->titleText(), s().listCannotLoad());
+    EXPECT_EQ(frame.loadFailureState()->infoText(),
+              QStringLiteral("Service unavailable.\n") + s().listLoadsWhenServiceAnswers());
+
+    bloc->refreshCalls();
+    EXPECT_TRUE(frame.loadFailureShown()) << "until a first page answers";
+    calls->answerCalls(0, Result<CallList>::success(CallList()));
+    EXPECT_FALSE(frame.loadFailureShown());
+    EXPECT_TRUE(frame.emptyStateShown());
+    EXPECT_FALSE(bloc->loadFailureStream().value());
+}
+
+// After a first page failed, the list loads it again at the next sample in
+// which the service answered: not at one from before the failure, one that
+// no check answered or an offline one; once per failure, until one loads.
+TEST_F(CallListTest, AFailedListLoadsAgainOnceTheServiceAnswers)
+{
+    auto monitor = std::make_shared<SampleQualityMonitor>();
+    monitor->serviceAnswers();
+    bloc->reloadWhenServiceAnswers(monitor);
+    const auto fail = [&] { calls->answerCalls(0, Result<CallList>::error(AppError(QStringLiteral("refused")))); };
+    bloc->getCalls();
+    fail();
+    monitor->serviceSilent();
+    monitor->publish(NetworkQuality::none, false);
+    EXPECT_TRUE(calls->callRequests.empty());
+
+    monitor->serviceAnswers();
+    ASSERT_EQ(calls->callRequests.size(), 1u);
+    EXPECT_TRUE(calls->callRequests[0].refresh);
+    EXPECT_TRUE(fullScreenLoading()) << "with the placeholder rows";
+    monitor->serviceAnswers();
+    EXPECT_EQ(calls->callRequests.size(), 1u);
+    // It fails again: the next answered sample tries again.
+    fail();
+    EXPECT_TRUE(bloc->loadFailureStream().value());
+    monitor->publish(NetworkQuality::poor, true);
+    ASSERT_EQ(calls->callRequests.size(), 1u);
+    calls->answerCalls(0, Result<CallList>::success(heldCalls(QStringLiteral("c"), 3)));
+    EXPECT_EQ(ids().size(), 3);
+    EXPECT_FALSE(bloc->loadFailureStream().value());
+    monitor->serviceAnswers();
+    EXPECT_TRUE(calls->callRequests.empty());
+
+    // A refresh that fails over rows keeps them, says so once, and loads
+    // again once the service answers.
+    bloc->refreshCalls();
+    fail();
+    EXPECT_EQ(ids().size(), 3);
+    EXPECT_EQ(bloc->errorMessageStream().value(), QStringLiteral("refused"));
+    EXPECT_FALSE(bloc->loadFailureStream().value());
+    monitor->serviceAnswers();
+    ASSERT_EQ(calls->callRequests.size(), 1u);
+    EXPECT_TRUE(calls->callRequests[0].refresh);
 }
 
 TEST_F(CallListTest, WithoutTheRoleNothingIsAskedAndTheListIsEmpty)

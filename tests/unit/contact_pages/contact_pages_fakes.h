@@ -4,6 +4,7 @@
 #include "domain/repository/quorvix_contact_repository.h"
 #include "support/fakes/call_list_fakes.h"
 #include "support/fakes/call_start_fakes.h"
+#include "support/fakes/sample_quality_monitor.h"
 #include "support/registry_scope.h"
 #include "ui/contacts/call_contacts_bloc.h"
 #include "ui/contacts/contact_detail_bloc.h"
@@ -99,6 +100,8 @@ struct ContactPagesRegistry {
     std::shared_ptr<JournalDisaCallManager> disa = std::make_shared<JournalDisaCallManager>(journal);
     std::shared_ptr<JournalPermissions> permissions = std::make_shared<JournalPermissions>(journal);
     std::shared_ptr<NoDeviceContacts> utils = std::make_shared<NoDeviceContacts>();
+    // The samples a contacts list that could not load waits on.
+    std::shared_ptr<SampleQualityMonitor> quality = std::make_shared<SampleQualityMonitor>();
 
     ContactPagesRegistry()
     {
@@ -115,8 +118,10 @@ struct ContactPagesRegistry {
             return std::make_shared<ContactDetailBloC>(calls, logger, disa, roles, configs, permissions);
         });
         i.registerFactory<CallContactsBloC>([this](Injector&) {
-            return std::make_shared<CallContactsBloC>(logger, contacts, disa, utils, calls, roles, configs,
-                                                      permissions);
+            auto bloc = std::make_shared<CallContactsBloC>(logger, contacts, disa, utils, calls, roles, configs,
+                                                           permissions);
+            bloc->reloadWhenServiceAnswers(quality);
+            return bloc;
         });
     }
 };

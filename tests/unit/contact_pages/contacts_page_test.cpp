@@ -13,6 +13,7 @@
 #include "ui/contacts/call_contacts_page.h"
 #include "ui/contacts/contact_detail_page.h"
 #include "ui/contacts/extension_contact_widget.h"
+#include "domain/exceptions/socket_exception.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -177,6 +178,41 @@ TEST_F(ContactsPageTest, RefreshRestartsAtThefirstPage)
     EXPECT_FALSE(done.isFinished());
     registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success({}));
     EXPECT_TRUE(done.isFinished());
+}
+
+// Business contacts that could not load say why in the table's place, with
+// no message besides, and load again from page 1 once the service answers;
+// a further page that cannot load over the rows says so.
+TEST_F(ContactsPageTest, ContactsThatCouldNotLoadSayWhyAndLoadOnceTheServiceAnswers)
+{
+    auto* page = new CallContactsPage();
+    NavigationUtils::push(caller, page);
+    const AppError refused = AppError::of(SocketException(QStringLiteral("Connection refused")));
+    ASSERT_EQ(registry.contacts->lists.size(), 1u);
+    registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::error(refused));
+    registry.contacts->lists.clear();
+    EXPECT_TRUE(page->businessFailureShown());
+    EXPECT_TRUE(page->businessTable()->isHidden());
+    EXPECT_EQ(SnackBarView::shownIn(&nav), nullptr);
+
+    const int restarts = registry.contacts->restarts;
+    registry.quality->serviceSilent();
+    EXPECT_TRUE(registry.contacts->lists.empty());
+    registry.quality->serviceAnswers();
+    ASSERT_EQ(registry.contacts->lists.size(), 1u);
+    EXPECT_EQ(registry.contacts->restarts, restarts + 1);
+    registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::success({threePhoneContact()}));
+    registry.contacts->lists.clear();
+    EXPECT_FALSE(page->businessFailureShown());
+    EXPECT_FALSE(page->businessTable()->isHidden());
+    EXPECT_EQ(page->businessTable()->list()->model()->rowCount(), 1);
+
+    emit page->businessTable()->reachedEnd();
+    ASSERT_EQ(registry.contacts->lists.size(), 1u);
+    registry.contacts->lists.front().answer(Result<QList<QuorvixContact>>::error(refused));
+    EXPECT_EQ(page->businessTable()->list()->model()->rowCount(), 1);
+    EXPECT_FALSE(page->businessFailureShown());
+    EXPECT_NE(SnackBarView::shownIn(&nav), nullptr);
 }
 
 // A contact saved anywhere (its history page, a call row) shows its new

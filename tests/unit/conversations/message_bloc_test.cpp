@@ -5,6 +5,7 @@
 #include "support/fakes/call_list_fakes.h"
 #include "support/fakes/call_start_fakes.h"
 #include "support/fakes/fake_mercure_rt_manager.h"
+#include "support/fakes/sample_quality_monitor.h"
 #include "support/manual_timer.h"
 #include "ui/message/message_bloc.h"
 
@@ -492,6 +493,31 @@ TEST_F(MessageBloCTest, ARealTimeEventReloadsUnderTheSearchAndFilterThenTheCount
 
     bloc->dispose();
     EXPECT_TRUE(mercure->messageList.empty()) << "unsubscribed with the page";
+}
+
+// Conversations that could not load say why instead of "No messages", and
+// load again under the same search and filter once the service answers.
+TEST_F(MessageBloCTest, ConversationsThatCouldNotLoadLoadAgainOnceTheServiceAnswers)
+{
+    auto monitor = std::make_shared<SampleQualityMonitor>();
+    bloc->reloadWhenServiceAnswers(monitor);
+    bloc->setSearchTerm(QStringLiteral("ann"));
+    bloc->messageConversationEntriesByChannel(MessageFilterType::whatsapp);
+    repo->answerOldest(Result<Threads>::error(AppError(QStringLiteral("service down"))));
+    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_TRUE(bloc->loadFailureStream().value());
+    EXPECT_EQ(bloc->loadFailureStream().value()->text(), QStringLiteral("service down"));
+    fullScreen.clear();
+
+    monitor->serviceAnswers();
+    ASSERT_EQ(repo->requests.size(), 1u);
+    EXPECT_EQ(repo->requests.front().term, QStringLiteral("ann"));
+    EXPECT_TRUE(repo->requests.front().query.refresh);
+    EXPECT_EQ(repo->requests.front().query.messageFilterType, MessageFilterType::whatsapp);
+    repo->answerOldest(Result<Threads>::success(conversations({"w1", "w2"})));
+    EXPECT_EQ(shown(), (QStringList{"w1", "w2"}));
+    EXPECT_FALSE(bloc->loadFailureStream().value());
+    EXPECT_EQ(fullScreen, (std::vector<bool>{true, false}));
 }
 
 TEST_F(MessageBloCTest, AnswersAfterThePageClosedAreDropped)

@@ -5,6 +5,7 @@
 #include "domain/exceptions/server_exception.h"
 #include "domain/exceptions/socket_exception.h"
 #include "support/current_strings.h"
+#include "support/fakes/sample_quality_monitor.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,52 @@ TEST_F(FaxBlocTest, AFailureKeepsTheRowsAndSaysWhy)
     EXPECT_EQ(idsOf(bloc->sendFaxStream().value()).size(), 4);
     EXPECT_FALSE(bloc->sendFaxLoadingStream().value());
     EXPECT_EQ(error(), QStringLiteral("Busy"));
+}
+
+// Lists that could not load while they showed nothing say why instead of
+// their empty states (no message besides), and load again, each that
+// failed, once the service answers; rows shown stay, with the message.
+TEST_F(FaxBlocTest, ListsThatCouldNotLoadLoadAgainOnceTheServiceAnswers)
+{
+    auto monitor = std::make_shared<SampleQualityMonitor>();
+    bloc->reloadWhenServiceAnswers(monitor);
+    const AppError refused = AppError::of(SocketException(QStringLiteral("Connection refused")));
+    bloc->loadInitialData();
+    repo->box(false).back()->answer(R::error(refused));
+    ASSERT_EQ(repo->box(true).size(), 1u);
+    repo->box(true).back()->answer(R::error(refused));
+    ASSERT_EQ(repo->lineAnswers.size(), 1u);
+    repo->lineAnswers.back()(Result<QList<FaxConfiguration>>::error(refused));
+    EXPECT_FALSE(error().has_value());
+    EXPECT_TRUE(bloc->receivedFaxFailureStream().value());
+    EXPECT_TRUE(bloc->sendFaxFailureStream().value());
+    EXPECT_TRUE(bloc->faxConfigurationFailureStream().value());
+
+    monitor->serviceSilent();
+    EXPECT_EQ(repo->lists.size(), 2u);
+    monitor->serviceAnswers();
+    ASSERT_EQ(repo->box(false).size(), 2u);
+    ASSERT_EQ(repo->box(true).size(), 2u);
+    ASSERT_EQ(repo->lineAnswers.size(), 2u);
+    EXPECT_EQ(repo->box(false).back()->page, 1);
+    EXPECT_TRUE(bloc->receivedFaxFullLoadingStream().value());
+    repo->box(false).back()->answer(R::success(faxesNamed(QStringLiteral("r"), 1, 3)));
+    repo->box(true).back()->answer(R::success({}));
+    FaxConfiguration line;
+    repo->lineAnswers.back()(Result<QList<FaxConfiguration>>::success({line}));
+    EXPECT_EQ(shown().size(), 3);
+    EXPECT_FALSE(bloc->receivedFaxFailureStream().value());
+    EXPECT_FALSE(bloc->sendFaxFailureStream().value());
+    EXPECT_FALSE(bloc->faxConfigurationFailureStream().value());
+    monitor->serviceAnswers();
+    EXPECT_EQ(repo->lists.size(), 4u) << "nothing waits any more";
+
+    // A refresh that fails over rows keeps them and says so.
+    bloc->refreshReceivedFaxList();
+    repo->box(false).back()->answer(R::error(AppError::of(ServerException(500, QStringLiteral("Busy")))));
+    EXPECT_EQ(shown().size(), 3);
+    EXPECT_EQ(error(), QStringLiteral("Busy"));
+    EXPECT_FALSE(bloc->receivedFaxFailureStream().value());
 }
 
 // The first load: received first; then the sent list and the fax lines

@@ -105,28 +105,52 @@ TEST_F(HomeBlocTest, TheSlowNetworkToastWaitsMoreThan120Seconds)
     EXPECT_EQ(t.options.toastLength, AppToast::Length::longLength);
 }
 
-// A critical sample with no probe answered is a service that cannot be
-// reached, said as such; a measured one is a slow network.
-TEST_F(HomeBlocTest, AnUnreachableServiceIsNotCalledASlowNetwork)
+// A sample in which no probe answered is a service that cannot be reached:
+// the banner stays from that sample until one in which a probe answered,
+// however long that takes and however soon it comes again, and no toast
+// calls it a slow network. Offline samples (quality none) leave it as it is.
+TEST_F(HomeBlocTest, TheUnreachableServiceBannerStaysUntilTheServiceAnswers)
 {
-    struct Case {
-        const char* name;
+    struct Step {
+        int second;
+        NetworkQuality quality;
         bool answered;
-        QString text;
+        bool banner;
+        bool toast;
     };
-    const Case cases[] = {
-        {"probes unanswered", false, QStringLiteral(u"\u26A0\uFE0F  ") + s().serviceUnreachableForCalls()},
-        {"probes slow", true, kSlowToast},
+    const Step steps[] = {
+        {0, NetworkQuality::critical, false, true, false},   {20, NetworkQuality::critical, false, true, false},
+        {80, NetworkQuality::critical, false, true, false},  {130, NetworkQuality::critical, false, true, false},
+        {140, NetworkQuality::none, false, true, false},     {150, NetworkQuality::good, true, false, false},
+        {160, NetworkQuality::critical, false, true, false}, {230, NetworkQuality::critical, false, true, false},
+        {240, NetworkQuality::poor, true, false, false},     {400, NetworkQuality::critical, true, false, true},
     };
     bloc->initNetworkQualityMonitor();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        services.toasts.clear();
-        services.clock = services.clock.addSecs(600);
-        services.quality->publish(NetworkQuality::critical, c.answered);
-        ASSERT_EQ(services.toasts.size(), 1);
-        EXPECT_EQ(services.toasts.first().text, c.text);
+    std::vector<bool> shown;
+    Subscription sub = bloc->serviceUnreachableStream().listen([&](const bool& on) { shown.push_back(on); });
+    EXPECT_EQ(shown, std::vector<bool>{false}) << "the monitor's first sample has quality none";
+    const QDateTime start = services.clock;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.second);
+        const qsizetype before = services.toasts.size();
+        services.clock = start.addSecs(step.second);
+        services.quality->publish(step.quality, step.answered);
+        EXPECT_EQ(bloc->serviceUnreachableStream().value(), step.banner);
+        EXPECT_EQ(services.toasts.size() - before, step.toast ? 1 : 0);
     }
+    EXPECT_EQ(services.toastTexts(), QStringList{kSlowToast});
+    // It follows the service, not every sample.
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, false, true, false}));
+}
+
+// A home page opened while the service cannot be reached shows the banner
+// at once.
+TEST_F(HomeBlocTest, TheBannerTakesTheLatestSample)
+{
+    services.quality->publish(NetworkQuality::critical, false);
+    bloc->initNetworkQualityMonitor();
+    EXPECT_TRUE(bloc->serviceUnreachableStream().value());
+    EXPECT_TRUE(services.toasts.isEmpty());
 }
 
 // 120.9 seconds counts as 120 whole seconds: no second toast yet.

@@ -52,6 +52,8 @@ struct HomeRegistry {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     CallStartJournal journal;
     std::shared_ptr<HeldCallRepository> calls = std::make_shared<HeldCallRepository>();
+    // The business contacts of the contacts slot, answered by the test.
+    std::shared_ptr<HeldContactRepository> contacts = std::make_shared<HeldContactRepository>();
 
     HomeRegistry()
     {
@@ -84,7 +86,7 @@ struct HomeRegistry {
         // The contacts page of its slot, over a list that never answers.
         i.registerFactory<CallContactsBloC>([this](Injector&) {
             return std::make_shared<CallContactsBloC>(
-                services.logger, std::make_shared<HeldContactRepository>(),
+                services.logger, contacts,
                 std::make_shared<JournalDisaCallManager>(journal), std::make_shared<NoDeviceContacts>(), calls,
                 services.access, std::make_shared<JournalConfigsRepository>(journal),
                 std::make_shared<JournalPermissions>(journal));

@@ -65,7 +65,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // the list to be loaded again.
     // Two more: a sign-out whose rest could not be noted for the next start,
     // and a sign-in held back while what the last account left is still there.
-    ASSERT_EQ(allKeys().size(), 488u);
+    // Three more: a list that cannot load and that it loads by itself once
+    // the service answers, and a session the service ended.
+    ASSERT_EQ(allKeys().size(), 491u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

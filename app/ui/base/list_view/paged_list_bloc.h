@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/network/service_reachability.h"
 #include "domain/exceptions/app_error.h"
 #include "domain/result.h"
 #include "res/strings/custom_localizations_delegate.h"
@@ -29,7 +30,11 @@
 //   even an empty one.
 // - Without the role of the list nothing is asked and the list is empty:
 //   the cache may hold rows of someone else.
-// - A failure leaves the rows as they were and shows its message.
+// - A failure leaves the rows as they were and shows its message. A first
+//   page that fails while no rows are shown leaves no message: the list
+//   says why in place of its rows (loadFailureStream).
+// - After a first page failed, the list loads it again by itself as soon as
+//   the service answers (reloadWhenServiceAnswers).
 template <class Model, class Item>
 class PagedListBloC : public BaseBloC, public LoadingBloC, public ErrorHandlerBloC {
 public:
@@ -44,6 +49,17 @@ public:
 
     BehaviorSubject<QList<Item>>& itemsStream() { return items_; }
     BehaviorSubject<bool>& fullScreenLoadingStream() { return fullScreenLoading_; }
+    // Why the first page could not load while no rows were shown; none once
+    // a first page answered.
+    BehaviorSubject<std::optional<AppError>>& loadFailureStream() { return loadFailure_; }
+
+    // Once a first page failed, the next sample of `monitor` in which the
+    // service answered loads it again (with the placeholder rows), until one
+    // answers. Without a monitor a failed list waits for the user.
+    void reloadWhenServiceAnswers(std::shared_ptr<NetworkQualityMonitor> monitor)
+    {
+        reachability_ = monitor ? std::make_unique<ServiceReachability>(std::move(monitor)) : nullptr;
+    }
 
     // A first page (or a searched one) with the full-screen flag, or a
     // further page with the paging flag.
@@ -81,6 +97,8 @@ public:
     void dispose() override
     {
         alive_.reset();
+        if (reachability_) reachability_->stop();
+        loadFailure_.close();
         disposeErrorHandlerBloC();
         disposeLoadingBloC();
         items_.close();
@@ -163,6 +181,14 @@ protected:
     virtual bool reportsConversionFailure() const { return true; }
     // Closes the subclass's own subjects.
     virtual void disposeOwn() {}
+    // The first page again, after a failure, once the service answers.
+    virtual void reloadFirstPage()
+    {
+        Load how;
+        how.refresh = true;
+        how.fullScreen = true;
+        load(std::move(how));
+    }
 
     void setTerms(const QString& terms) { terms_ = terms; }
     // Changes the entries of the list held in place (`change` answers
@@ -210,11 +236,13 @@ private:
                       bool published = false;
                       if (guard_.isCurrent(ticket)) {
                           if (answer.isError()) {
-                              if (how.showsFailure) onError(answer.getError());
-                              else logger_->log(answer.getError().describe());
-                          } else if (how.publishEmpty || !answer.value().isEmpty()) {
-                              apply(answer.value());
-                              published = true;
+                              failed(answer.getError(), how);
+                          } else {
+                              if (!how.isPagination) firstPageAnswered();
+                              if (how.publishEmpty || !answer.value().isEmpty()) {
+                                  apply(answer.value());
+                                  published = true;
+                              }
                           }
                       }
                       settle(published);
@@ -226,6 +254,36 @@ private:
         }
     }
 
+    void failed(const AppError& error, const Load& how)
+    {
+        if (how.isPagination) {
+            if (how.showsFailure) onError(error);
+            else logger_->log(error.describe());
+            return;
+        }
+        // With no rows the list itself says why; rows shown stay, with the
+        // message over them.
+        if (items_.value().isEmpty()) {
+            logger_->log(error.describe());
+            sinkAdd(loadFailure_, std::optional<AppError>(error));
+        } else if (how.showsFailure) {
+            onError(error);
+        } else {
+            logger_->log(error.describe());
+        }
+        if (!reachability_) return;
+        std::weak_ptr<char> alive = alive_;
+        reachability_->whenNextAnswered([this, alive] {
+            if (alive.lock()) reloadFirstPage();
+        });
+    }
+
+    void firstPageAnswered()
+    {
+        if (reachability_) reachability_->whenNextAnswered(nullptr);
+        if (loadFailure_.hasValue() && loadFailure_.value()) sinkAdd(loadFailure_, std::optional<AppError>());
+    }
+
     std::shared_ptr<Logger> logger_;
     QString terms_;
     List models_;
@@ -233,5 +291,7 @@ private:
     int fullScreenLoads_ = 0;
     BehaviorSubject<QList<Item>> items_{QList<Item>()};
     BehaviorSubject<bool> fullScreenLoading_;
+    BehaviorSubject<std::optional<AppError>> loadFailure_{std::optional<AppError>()};
+    std::unique_ptr<ServiceReachability> reachability_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

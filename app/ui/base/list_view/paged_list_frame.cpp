@@ -3,6 +3,7 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "ui/base/list/shimmer_loading_list.h"
+#include "ui/base/list_view/list_load_failure_state.h"
 #include "ui/base/list_view/row_list_view.h"
 
 #include <QGridLayout>
@@ -27,6 +28,7 @@ PagedListFrame::PagedListFrame(QWidget* searchBar, RowListView* list, QWidget* e
     columnLayout->addWidget(list_, 1);
     emptyState_->setParent(column);
     columnLayout->addWidget(emptyState_, 1);
+    column_ = columnLayout;
     // Keeps the search bar at the top while neither is shown.
     columnLayout->addStretch(0);
     grid->addWidget(column, 0, 0);
@@ -54,15 +56,38 @@ void PagedListFrame::setHasRows(bool hasRows)
     update();
 }
 
+void PagedListFrame::followLoadFailure(BehaviorSubject<std::optional<AppError>>& failure)
+{
+    if (!failureState_) {
+        failureState_ = new ListLoadFailureState(column_->parentWidget());
+        failureState_->hide();
+        // In the empty state's place, above the stretch that keeps the
+        // search bar at the top.
+        column_->insertWidget(column_->indexOf(emptyState_) + 1, failureState_, 1);
+    }
+    failureSub_ = failure.listen([this](const std::optional<AppError>& why) {
+        failed_ = why.has_value();
+        failureState_->setFailure(why);
+        update();
+    });
+}
+
 void PagedListFrame::update()
 {
-    emptyState_->setVisible(!fullScreen_ && !hasRows_);
+    const bool failed = failed_ && !hasRows_;
+    emptyState_->setVisible(!fullScreen_ && !hasRows_ && !failed);
+    if (failureState_) failureState_->setVisible(!fullScreen_ && failed);
     list_->setVisible(!fullScreen_ && hasRows_);
 }
 
 bool PagedListFrame::emptyStateShown() const
 {
     return !emptyState_->isHidden();
+}
+
+bool PagedListFrame::loadFailureShown() const
+{
+    return failureState_ && !failureState_->isHidden();
 }
 
 bool PagedListFrame::listShown() const

@@ -1,0 +1,30 @@
+#include "data/network/service_reachability.h"
+
+#include "data/network/network_quality_monitor.h"
+
+ServiceReachability::ServiceReachability(std::shared_ptr<NetworkQualityMonitor> monitor) : monitor_(std::move(monitor))
+{
+    if (!monitor_) return;
+    // The monitor's stream hands over its latest sample at once: it sets the
+    // state, but a check that answered before now wakes nobody.
+    replaying_ = true;
+    samples_ = monitor_->qualityStream().listen([this](const NetworkQualityInfo& sample) { onSample(sample); });
+    replaying_ = false;
+}
+
+void ServiceReachability::stop()
+{
+    samples_.cancel();
+    waiting_ = nullptr;
+}
+
+void ServiceReachability::onSample(const NetworkQualityInfo& sample)
+{
+    if (unanswered(sample) && reachable_.value()) reachable_.add(false);
+    if (!answered(sample)) return;
+    if (!reachable_.value()) reachable_.add(true);
+    if (replaying_ || !waiting_) return;
+    auto then = std::move(waiting_);
+    waiting_ = nullptr;
+    then();
+}
