@@ -65,6 +65,10 @@ TEST_F(DesktopLauncherTest, OnlyWhatTheClientMayOpenReachesTheDesktop)
         {QUrl(QStringLiteral("https://help.example.com/faq")), true},
         {QUrl(QStringLiteral("http://example.com")), true},
         {QUrl(QStringLiteral("https:///no-host")), false},
+        // A user name or password before the host hides where it leads.
+        {QUrl(QStringLiteral("https://mailto:x@example.com")), false},
+        {QUrl(QStringLiteral("https://help.example.com@other.example.com/faq")), false},
+        {QUrl(QStringLiteral("mailto:help@x.example?subject=hi&body=x")), true},
         {QUrl(QStringLiteral("javascript:alert(1)")), false},
         {QUrl(QStringLiteral("ftp://example.com/file")), false},
         {ExternalLinks::mailto(QStringLiteral("help@x.example"), QStringLiteral("a&b=c?"), QStringLiteral("hi")), true},
