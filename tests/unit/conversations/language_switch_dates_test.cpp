@@ -92,11 +92,22 @@ protected:
         i.replaceSingletonForTesting<ContactUtils>([](Injector&) { return std::make_shared<NoContacts>(); });
         LanguageController::instance().resetForTesting();
     }
-    // The list is shown with the first conversation open beside it, its two
-    // messages laid out.
-    static bool shown(MessagePage* page)
+    // The conversations page on the root view, showing `threads` with the
+    // first one open beside the list and its two messages laid out; null
+    // when it did not get there.
+    MessagePage* openList(QuorvixApp& root, const MessageRepository::Threads& threads)
     {
-        return page->conversationPane() && page->conversationPane()->list()->items().size() == 2;
+        root.resize(1300, 760);
+        root.show();
+        auto* page = new MessagePage();
+        root.navigator()->push(page);
+        if (!waitUntil([&] { return !repo->requests.empty(); })) return nullptr;
+        repo->answerOldest(Result<MessageRepository::Threads>::success(threads));
+        const bool shown = waitUntil([&] {
+            return page->conversationPane() && page->conversationPane()->list()->items().size() == 2
+                && page->conversationPane()->list()->geometryOf(1).chip.isValid();
+        });
+        return shown ? page : nullptr;
     }
     void TearDown() override
     {
@@ -112,23 +123,17 @@ protected:
 // in Spanish at once, and in English again after switching back.
 TEST_F(LanguageSwitchDatesTest, TheListAndTheOpenConversationFollowTheLanguageAtOnce)
 {
-    QuorvixApp root;
-    root.resize(1300, 800);
-    root.show();
-    auto* page = new MessagePage();
-    root.navigator()->push(page);
     // Three days back: the row shows the weekday, in the language's words.
     MessageThread thread = conversation(QStringLiteral("t1"));
     thread.lastMessageDate = QDateTime::currentDateTime().addDays(-3);
     const auto weekday = [&](QLocale::Language language) {
         return desktopSentenceCase(QLocale(language).toString(*thread.lastMessageDate, QStringLiteral("ddd")));
     };
-    ASSERT_TRUE(waitUntil([&] { return !repo->requests.empty(); }));
-    repo->answerOldest(Result<MessageRepository::Threads>::success({thread}));
-    ASSERT_TRUE(waitUntil([&] { return shown(page); }));
+    QuorvixApp root;
+    MessagePage* page = openList(root, {thread});
+    ASSERT_NE(page, nullptr);
     ConversationPage* conversationPage = page->conversationPane();
     MessageListView* messages = conversationPage->list();
-    ASSERT_TRUE(waitUntil([&] { return messages->geometryOf(1).chip.isValid(); }));
     ASSERT_EQ(root.navigator()->top(), page);
 
     // What the rows show, read through the views that paint them.
@@ -178,11 +183,6 @@ TEST_F(LanguageSwitchDatesTest, PicturesBeforeAndAfterTheSwitch)
         ThemeController::instance().resetForTesting();
         ThemeController::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light);
         repo->requests.clear();
-        QuorvixApp root;
-        root.resize(1300, 760);
-        root.show();
-        auto* page = new MessagePage();
-        root.navigator()->push(page);
         MessageThread thread = conversation(QStringLiteral("t1"));
         thread.externalName = QStringLiteral("Alice Archer");
         thread.lastMessageText = QStringLiteral("Hello");
@@ -191,9 +191,8 @@ TEST_F(LanguageSwitchDatesTest, PicturesBeforeAndAfterTheSwitch)
         older.externalName = QStringLiteral("Bruno Baker");
         older.lastMessageText = QStringLiteral("See you on Monday");
         older.lastMessageDate = QDateTime(QDate(QDate::currentDate().year(), 1, 15), QTime(9, 30));
-        ASSERT_TRUE(waitUntil([&] { return !repo->requests.empty(); }));
-        repo->answerOldest(Result<MessageRepository::Threads>::success({thread, older}));
-        ASSERT_TRUE(waitUntil([&] { return shown(page); }));
+        QuorvixApp root;
+        ASSERT_NE(openList(root, {thread, older}), nullptr);
         const auto shoot = [&](const QString& language) {
             spinFor(300);
             const QImage picture = root.grab().toImage();

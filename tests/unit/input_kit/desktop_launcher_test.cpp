@@ -164,19 +164,31 @@ TEST_F(DesktopLauncherTest, ALinkNothingOpenedIsSaid)
     }
 }
 
+// A saved invoice, on a page of a navigator, that nothing on the desktop
+// opens.
+class SavedFileTest : public DesktopLauncherTest {
+protected:
+    AppNavigator nav;
+    QWidget* page = new QWidget();
+    QString invoice;
+
+    void SetUp() override
+    {
+        DesktopLauncherTest::SetUp();
+        nav.resize(700, 600);
+        nav.push(page);
+        nav.show();
+        invoice = write(QStringLiteral("invoice_7.pdf"), "%PDF-1.4\n%%EOF\n");
+        desktopTakes = false;
+    }
+};
+
 // "Show in folder" where nothing shows folders: the sheet stays, says the
 // folder could not be shown (not that a link could not be opened), and keeps
 // the folder's path in view, to be selected or copied, in either language.
-TEST_F(DesktopLauncherTest, AFolderNothingShowedKeepsItsPathInView)
+TEST_F(SavedFileTest, AFolderNothingShowedKeepsItsPathInView)
 {
-    AppNavigator nav;
-    nav.resize(700, 600);
-    auto* page = new QWidget();
-    nav.push(page);
-    nav.show();
-    const QString invoice = write(QStringLiteral("invoice_7.pdf"), "%PDF-1.4\n%%EOF\n");
     const QString folder = QDir::toNativeSeparators(QFileInfo(invoice).absolutePath());
-    desktopTakes = false;
     EXPECT_FALSE(DesktopLauncher::openFile(page, invoice));
     auto* sheet = nav.findChild<MediaShareSheet*>();
     ASSERT_NE(sheet, nullptr);
@@ -224,15 +236,8 @@ TEST_F(DesktopLauncherTest, AFolderNothingShowedKeepsItsPathInView)
 
 // A saved file nothing opened: a sheet says so and where it is, with "Show in
 // folder"; a file gone is said.
-TEST_F(DesktopLauncherTest, ASavedFileNothingOpenedSaysWhereItIs)
+TEST_F(SavedFileTest, ASavedFileNothingOpenedSaysWhereItIs)
 {
-    AppNavigator nav;
-    nav.resize(700, 600);
-    auto* page = new QWidget();
-    nav.push(page);
-    nav.show();
-    const QString invoice = write(QStringLiteral("invoice_7.pdf"), "%PDF-1.4\n%%EOF\n");
-    desktopTakes = false;
     EXPECT_FALSE(DesktopLauncher::openFile(page, invoice));
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(handed.first().toLocalFile(), QFileInfo(invoice).canonicalFilePath());
