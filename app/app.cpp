@@ -77,6 +77,11 @@ void QuorvixApp::applyLocale(const AppLocale& requested)
     strings_.load(locale);
     ToolkitLocalizations::load(locale);
     QLocale::setDefault(locale.toQLocale());
+    // A view takes the default locale when it is made; the views made before
+    // take the new one now (unless given one of their own), so that the
+    // dates they show read in the new language.
+    QEvent localeChange(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &localeChange);
     QApplication::setLayoutDirection(CustomLocalizationsDelegate::stringsBase->textDirection());
     if (localeApplied_) retextAllViews();
     localeApplied_ = true;

@@ -70,7 +70,9 @@
     X(openLinkAction) X(scheduled) X(selectChannel) X(selectMessageTemplatePageTitle) X(selectTextAction) \
     X(sendEmailAction) X(shareAction) X(textMessage) X(useTemplateAction) X(viewOnMapAction) X(yesDeleteIt) \
     X(linkNotOpened) X(openAction) X(openLinkQuestion) X(selectAllAction) \
+    X(linkNamesAUser) \
     X(copySaved) X(mediaAddressRefused) X(mediaTimedOut) X(saveCopyAction) X(showInFolderAction) \
+    X(folderNotShown) \
     X(retryAction) \
     /* Fax */ \
     X(editFaxConfigTitle) X(faxAddFile) X(faxConfigTab) X(faxEmail) X(faxInboxTab) X(faxName) X(faxNotes) \

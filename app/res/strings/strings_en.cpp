@@ -262,6 +262,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::viewOnMapAction, u"View on map"},
     {StringKey::yesDeleteIt, u"Yes, delete it!"},
     {StringKey::linkNotOpened, u"This link can't be opened: only web addresses (http or https) are opened"},
+    {StringKey::linkNamesAUser, u"This link can't be opened: it has a user name or password before the site's address"},
     {StringKey::openAction, u"Open"},
     {StringKey::openLinkQuestion, u"Open this link?"},
     {StringKey::selectAllAction, u"Select all"},
@@ -271,6 +272,7 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::mediaTimedOut, u"The download took too long and was stopped. Please try again later"},
     {StringKey::saveCopyAction, u"Save a copy as…"},
     {StringKey::showInFolderAction, u"Show in folder"},
+    {StringKey::folderNotShown, u"The folder could not be shown: no program on this computer opened it. The file is in this folder:"},
     {StringKey::retryAction, u"Retry"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Fax configuration"},

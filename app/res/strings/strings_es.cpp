@@ -262,6 +262,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::viewOnMapAction, u"Ver en el mapa"},
     {StringKey::yesDeleteIt, u"Si, eliminala!"},
     {StringKey::linkNotOpened, u"Este enlace no se puede abrir: solo se abren direcciones web (http o https)"},
+    {StringKey::linkNamesAUser, u"Este enlace no se puede abrir: lleva un nombre de usuario o una contraseña antes de la dirección del sitio"},
     {StringKey::openAction, u"Abrir"},
     {StringKey::openLinkQuestion, u"¿Abrir este enlace?"},
     {StringKey::selectAllAction, u"Seleccionar todo"},
@@ -271,6 +272,7 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::mediaTimedOut, u"La descarga tardó demasiado y se detuvo. Inténtelo de nuevo más tarde"},
     {StringKey::saveCopyAction, u"Guardar una copia como…"},
     {StringKey::showInFolderAction, u"Mostrar en la carpeta"},
+    {StringKey::folderNotShown, u"No se pudo mostrar la carpeta: ningún programa de este equipo la abrió. El archivo está en esta carpeta:"},
     {StringKey::retryAction, u"Reintentar"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Configuración de fax"},

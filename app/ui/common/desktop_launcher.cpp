@@ -24,10 +24,13 @@ const StringsBase& strings()
     return *CustomLocalizationsDelegate::stringsBase;
 }
 
+// With a host, and nothing before it: a user name or password in front of
+// the host ("https://bank.example@other.example") hides where it leads.
 bool isWebAddress(const QUrl& url)
 {
     const QString scheme = url.scheme();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty()
+        && !url.authority(QUrl::FullyEncoded).contains(QLatin1Char('@'));
 }
 
 bool isMailAddress(const QUrl& url)

@@ -13,7 +13,7 @@ class QWidget;
 // The one way the client hands something to the desktop: a web page, an
 // e-mail, a call or text to the telephone application, a map search, a
 // received file or the folder that holds it. It decides what may be opened:
-// - web addresses (http, https) with a host;
+// - web addresses (http, https) with a host and no user name or password;
 // - "mailto:" with one address that passes the e-mail rule, with at most a
 //   subject and a body;
 // - "tel:" and "sms:" with a dialable number;

@@ -12,12 +12,15 @@
 #include "utils/dialog_folder.h"
 #include "utils/document_util.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QUrl>
@@ -77,6 +80,20 @@ MediaShareSheet::MediaShareSheet(const QString& path, const QString& suggestedNa
     // A file the client does not open: only a copy can be had.
     note_->setVisible(!givenNote_.isEmpty() || path_.endsWith(QLatin1String(MediaFileType::kOpaqueExtension)));
     column->addWidget(note_);
+
+    folderRow_ = new QWidget(this);
+    auto* folderLine = new QHBoxLayout(folderRow_);
+    folderLine->setContentsMargins(0, 0, 0, 0);
+    folderLine->setSpacing(8);
+    folderPath_ = new QLineEdit(QDir::toNativeSeparators(QFileInfo(path_).absolutePath()), folderRow_);
+    folderPath_->setReadOnly(true);
+    folderPath_->setCursorPosition(0);
+    folderLine->addWidget(folderPath_, 1);
+    copyFolder_ = new TXButton([this] { pressCopyFolder(); }, QString(), folderRow_);
+    folderLine->addWidget(copyFolder_);
+    folderPath_->setFixedHeight(copyFolder_->sizeHint().height());
+    folderRow_->hide();
+    column->addWidget(folderRow_);
     column->addSpacing(6);
 
     save_ = new TXButton([this] { pressSaveCopy(); }, QString(), this);
@@ -92,7 +109,9 @@ void MediaShareSheet::retranslate()
 {
     const StringsBase& s = shareStrings();
     title_->setText(suggestedName_);
-    note_->setText(givenNote_.isEmpty() ? s.fileTypeNotAllowed() : givenNote_);
+    if (folderNotShown_) note_->setText(s.folderNotShown());
+    else note_->setText(givenNote_.isEmpty() ? s.fileTypeNotAllowed() : givenNote_);
+    copyFolder_->setText(s.copyAction());
     save_->setText(s.saveCopyAction());
     folder_->setText(s.showInFolderAction());
     cancel_->setText(s.cancel());
@@ -138,10 +157,24 @@ void MediaShareSheet::pressSaveCopy()
 void MediaShareSheet::pressShowInFolder()
 {
     const QString folder = QFileInfo(path_).absolutePath();
-    QWidget* parent = window();
-    NavigationUtils::pop(this, true);
-    if (folderOpener()) folderOpener()(folder);
-    else DesktopLauncher::openLink(parent, QUrl::fromLocalFile(folder));
+    const bool shown = folderOpener()
+                           ? folderOpener()(folder)
+                           : DesktopLauncher::open(QUrl::fromLocalFile(folder)) == DesktopLauncher::Outcome::opened;
+    if (shown) {
+        NavigationUtils::pop(this, true);
+        return;
+    }
+    // Nothing showed it: the sheet stays and says so, with the path to copy.
+    folderNotShown_ = true;
+    note_->show();
+    folderRow_->show();
+    retranslate();
+}
+
+void MediaShareSheet::pressCopyFolder()
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(folderPath_->text());
+    AppToast::showToast(shareStrings().copiedToClipboard());
 }
 
 void MediaShareSheet::pressCancel()
@@ -151,13 +184,18 @@ void MediaShareSheet::pressCancel()
 
 bool MediaShareSheet::show(QWidget* context, const QString& path, const QString& suggestedName, const QString& note)
 {
-    return showDesktopDialog(context, new MediaShareSheet(path, suggestedName, nullptr, note),
-                             QSize(420, note.isEmpty() ? 360 : 440));
+    // As high as its content: a note and the folder's path may come later.
+    return showDesktopDialog(context, new MediaShareSheet(path, suggestedName, nullptr, note), QSize(420, 520));
 }
 
 QString MediaShareSheet::note() const
 {
     return note_->isHidden() ? QString() : note_->text();
+}
+
+QString MediaShareSheet::shownFolder() const
+{
+    return folderRow_->isHidden() ? QString() : folderPath_->text();
 }
 
 void MediaShareSheet::changeEvent(QEvent* event)

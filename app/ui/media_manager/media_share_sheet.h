@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class TXButton;
 class TXText;
 
@@ -13,7 +14,8 @@ class TXText;
 // file's folder). A file of a type the client does not open says so above
 // the choices, and so does the note the sheet is opened with (why the file
 // was not opened, where it is). The copy is written without ever replacing a file, and a
-// toast tells how it went.
+// toast tells how it went. When nothing shows the folder the sheet stays
+// open, says so, and shows the folder's path to be selected or copied.
 class MediaShareSheet : public QWidget {
     Q_OBJECT
 public:
@@ -41,9 +43,13 @@ public:
     void pressSaveCopy();
     void pressShowInFolder();
     void pressCancel();
+    void pressCopyFolder();
     QString path() const { return path_; }
     // The text above the choices; empty when none is shown.
     QString note() const;
+    // The folder's path as shown after it could not be shown in the file
+    // manager; empty before.
+    QString shownFolder() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,8 +61,14 @@ private:
     QString path_;
     QString suggestedName_;
     QString givenNote_;
+    bool folderNotShown_ = false;
     TXText* title_ = nullptr;
     TXText* note_ = nullptr;
+    // The folder's path and its copy button, shown once the folder could
+    // not be shown.
+    QWidget* folderRow_ = nullptr;
+    QLineEdit* folderPath_ = nullptr;
+    TXButton* copyFolder_ = nullptr;
     TXButton* save_ = nullptr;
     TXButton* folder_ = nullptr;
     TXButton* cancel_ = nullptr;

@@ -9,6 +9,7 @@
 #include "support/save_shot.h"
 #include "support/shot_look.h"
 #include "support/wait.h"
+#include "ui/base/notices/app_toast.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/message/conversation/message_links.h"
@@ -155,6 +156,19 @@ int main(int argc, char** argv)
         if (r.type == EntityType::url) third->openLink(r.text);
     spinFor(700);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("open-link") + suffix));
+    navigator.pop();
+    spinFor(400);
+
+    // A link with a user name before its host: refused, and said why.
+    third->openLink(QStringLiteral("https://bank.example.com@other.example.com/login"));
+    spinFor(500);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("link-names-a-user") + suffix));
+    AppToast::dismiss();
+
+    // The sheet of a mail link with its subject and body.
+    third->showEntityActions(EntityType::email, QStringLiteral("mailto:x@example.com?subject=hi&body=x"));
+    spinFor(700);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("mail-link-sheet") + suffix));
     navigator.pop();
     spinFor(400);
 

@@ -40,7 +40,6 @@ MessageItem rowItem(const RowCase& c)
     }
     item.startsGroup = c.startsGroup;
     item.showDateHeader = c.dateHeader;
-    item.dateLabel = QStringLiteral("Today");
     return item;
 }
 

@@ -148,7 +148,7 @@ TEST(MessageItemTest, DayHeadersGroupStartsAndLabelsFromDatesAndDirections)
             SCOPED_TRACE(i);
             EXPECT_EQ(item.showDateHeader, c.expected[i].header);
             EXPECT_EQ(item.startsGroup, c.expected[i].starts);
-            EXPECT_EQ(item.dateLabel, c.expected[i].label);
+            EXPECT_EQ(item.dateLabel(nullptr, kNow), c.expected[i].label);
         }
     }
     EXPECT_FALSE(MessageItem{conversationMessage("x", kNow, std::nullopt)}.isSender());

@@ -6,6 +6,7 @@
 #include "support/registry_scope.h"
 #include "support/snack_bar_log.h"
 #include "support/wait.h"
+#include "ui/common/desktop_launcher.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/media_manager/media_bloc.h"
@@ -444,6 +445,44 @@ TEST_F(ConversationPageTest, AClickOnANumberInAMessageOpensItsActions)
     auto* sheet = qobject_cast<EntityActionSheet*>(nav.top());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->header(), QStringLiteral("+1 305 555 0199"));
+}
+
+// A mail link in a received message, clicked in the painted row: the mail
+// program gets the link with its subject and body, never a web address.
+TEST_F(ConversationPageTest, AClickOnAMailLinkInAMessageOpensMail)
+{
+    QList<QUrl> handed;
+    DesktopLauncher::setOpener([&handed](const QUrl& url) {
+        handed << url;
+        return true;
+    });
+    const QString link = QStringLiteral("mailto:x@example.com?subject=hi&body=x");
+    Messages messages = conversationMessages(QStringLiteral("m"), 1);
+    messages[0].messageText = link;
+    openThread(messages);
+    MessageListView* list = page->list();
+    const MessageRowGeometry& g = list->geometryOf(0);
+    ASSERT_TRUE(g.textLayout);
+    ASSERT_EQ(g.textLayout->spans().size(), 1);
+    const ParsedTextSpan& span = g.textLayout->spans().first();
+    EXPECT_EQ(span.style, ParsedTextSpan::Style::tappable);
+    EXPECT_EQ(span.type, EntityType::email);
+    EXPECT_EQ(span.text, link);
+    // The end of the link: its body, which a web link would have left plain.
+    const QRectF last = g.textLayout->spanRects(0).last();
+    const QPoint at = g.text.topLeft() + QPoint(int(last.right()) - 3, int(last.center().y()))
+                      + QPoint(0, list->rowRect(0).top());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    auto* sheet = qobject_cast<EntityActionSheet*>(nav.top());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->header(), link);
+    sheet->press(0);
+    DesktopLauncher::setOpener({});
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(handed[0].host().isEmpty());
+    EXPECT_EQ(handed[0].toString(QUrl::FullyEncoded), link);
 }
 
 // The conversation's attachments as live tiles, over a cache that "fetches"

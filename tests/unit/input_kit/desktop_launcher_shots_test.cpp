@@ -17,8 +17,9 @@
 
 namespace {
 
-// What the launcher shows when nothing could open a link (a snackbar) or a
-// saved file (the sheet with its folder), in both themes and languages. With
+// What the launcher shows when nothing could open a link (a snackbar), a
+// saved file (the sheet with its folder) or that folder (the sheet again,
+// with the path to copy), in both themes and languages. With
 // QUORVIX_SHOTS_DIR set the pictures are saved there to be looked at.
 TEST(DesktopLauncherPictures, NothingOpenedDrawsInBothThemesAndLanguages)
 {
@@ -55,8 +56,13 @@ TEST(DesktopLauncherPictures, NothingOpenedDrawsInBothThemesAndLanguages)
             shoot(QStringLiteral("launcher-link"));
             if (SnackBarView* shown = SnackBarView::shownIn(&nav)) shown->dismiss();
             EXPECT_FALSE(DesktopLauncher::openFile(page, invoice));
-            ASSERT_NE(nav.findChild<MediaShareSheet*>(), nullptr);
+            auto* sheet = nav.findChild<MediaShareSheet*>();
+            ASSERT_NE(sheet, nullptr);
             shoot(QStringLiteral("launcher-file"));
+            // Nothing shows the folder either: the sheet says so, with its path.
+            sheet->pressShowInFolder();
+            ASSERT_FALSE(sheet->shownFolder().isEmpty());
+            shoot(QStringLiteral("launcher-folder"));
         }
     }
     DesktopLauncher::setOpener({});

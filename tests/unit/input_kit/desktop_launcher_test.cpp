@@ -3,15 +3,20 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "support/current_strings.h"
 #include "support/wait.h"
+#include "ui/base/notices/app_toast.h"
 #include "ui/base/notices/snack_bar_view.h"
+#include "ui/base/notices/toast_view.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/media_manager/media_share_sheet.h"
 #include "ui/message/conversation/message_links.h"
 #include "ui/settings/external_links.h"
 #include "utils/quorvix_open_file.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,6 +70,10 @@ TEST_F(DesktopLauncherTest, OnlyWhatTheClientMayOpenReachesTheDesktop)
         {QUrl(QStringLiteral("https://help.example.com/faq")), true},
         {QUrl(QStringLiteral("http://example.com")), true},
         {QUrl(QStringLiteral("https:///no-host")), false},
+        // A user name or password before the host hides where it leads.
+        {QUrl(QStringLiteral("https://mailto:x@example.com")), false},
+        {QUrl(QStringLiteral("https://help.example.com@other.example.com/faq")), false},
+        {QUrl(QStringLiteral("mailto:help@x.example?subject=hi&body=x")), true},
         {QUrl(QStringLiteral("javascript:alert(1)")), false},
         {QUrl(QStringLiteral("ftp://example.com/file")), false},
         {ExternalLinks::mailto(QStringLiteral("help@x.example"), QStringLiteral("a&b=c?"), QStringLiteral("hi")), true},
@@ -155,17 +164,80 @@ TEST_F(DesktopLauncherTest, ALinkNothingOpenedIsSaid)
     }
 }
 
+// A saved invoice, on a page of a navigator, that nothing on the desktop
+// opens.
+class SavedFileTest : public DesktopLauncherTest {
+protected:
+    AppNavigator nav;
+    QWidget* page = new QWidget();
+    QString invoice;
+
+    void SetUp() override
+    {
+        DesktopLauncherTest::SetUp();
+        nav.resize(700, 600);
+        nav.push(page);
+        nav.show();
+        invoice = write(QStringLiteral("invoice_7.pdf"), "%PDF-1.4\n%%EOF\n");
+        desktopTakes = false;
+    }
+};
+
+// "Show in folder" where nothing shows folders: the sheet stays, says the
+// folder could not be shown (not that a link could not be opened), and keeps
+// the folder's path in view, to be selected or copied, in either language.
+TEST_F(SavedFileTest, AFolderNothingShowedKeepsItsPathInView)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(invoice).absolutePath());
+    EXPECT_FALSE(DesktopLauncher::openFile(page, invoice));
+    auto* sheet = nav.findChild<MediaShareSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->shownFolder().isEmpty());
+
+    handed.clear();
+    sheet->pressShowInFolder();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.first(), QUrl::fromLocalFile(QFileInfo(invoice).absolutePath()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(nav.findChild<MediaShareSheet*>(), sheet) << "the sheet stays";
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(SnackBarView::shownIn(&nav), nullptr) << "no word of a link";
+    EXPECT_EQ(sheet->note(), launcherStrings().folderNotShown());
+    EXPECT_EQ(sheet->shownFolder(), folder);
+    auto* path = sheet->findChild<QLineEdit*>();
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(path->isVisible());
+    EXPECT_TRUE(path->isReadOnly());
+    path->selectAll();
+    EXPECT_EQ(path->selectedText(), folder);
+
+    QGuiApplication::clipboard()->clear();
+    sheet->pressCopyFolder();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), folder);
+    ASSERT_NE(AppToast::current(), nullptr);
+    EXPECT_EQ(AppToast::current()->message(), launcherStrings().copiedToClipboard());
+    AppToast::dismiss();
+
+    // In Spanish the words change and the path stays.
+    CustomLocalizationsDelegate().load(AppLocale::spanish());
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&nav, &change);
+    EXPECT_EQ(sheet->note(), QStringLiteral("No se pudo mostrar la carpeta: ningún programa de este equipo la abrió. "
+                                            "El archivo está en esta carpeta:"));
+    EXPECT_EQ(sheet->shownFolder(), folder);
+    CustomLocalizationsDelegate().load(AppLocale::english());
+    QCoreApplication::sendEvent(&nav, &change);
+
+    // A folder shown after all closes the sheet.
+    desktopTakes = true;
+    sheet->pressShowInFolder();
+    ASSERT_TRUE(waitUntil([&] { return nav.findChild<MediaShareSheet*>() == nullptr; }));
+}
+
 // A saved file nothing opened: a sheet says so and where it is, with "Show in
 // folder"; a file gone is said.
-TEST_F(DesktopLauncherTest, ASavedFileNothingOpenedSaysWhereItIs)
+TEST_F(SavedFileTest, ASavedFileNothingOpenedSaysWhereItIs)
 {
-    AppNavigator nav;
-    nav.resize(700, 600);
-    auto* page = new QWidget();
-    nav.push(page);
-    nav.show();
-    const QString invoice = write(QStringLiteral("invoice_7.pdf"), "%PDF-1.4\n%%EOF\n");
-    desktopTakes = false;
     EXPECT_FALSE(DesktopLauncher::openFile(page, invoice));
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(handed.first().toLocalFile(), QFileInfo(invoice).canonicalFilePath());
@@ -180,6 +252,7 @@ TEST_F(DesktopLauncherTest, ASavedFileNothingOpenedSaysWhereItIs)
     sheet->pressShowInFolder();
     MediaShareSheet::setFolderOpener({});
     EXPECT_EQ(shown, QFileInfo(invoice).absolutePath());
+    ASSERT_TRUE(waitUntil([&] { return nav.findChild<MediaShareSheet*>() == nullptr; })) << "shown: the sheet closes";
 
     QFile::remove(invoice);
     EXPECT_FALSE(DesktopLauncher::openFile(page, invoice));

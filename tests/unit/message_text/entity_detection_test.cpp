@@ -69,6 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The e-mail candidate starts inside the link.
         DetectionCase{"link_with_mail_like_path", QStringLiteral("http://example.com/users/ana@example.org/profile"),
                       {{T::url, 0, 48}}},
+        // A mail link is one e-mail piece with its query; the web-address
+        // pattern would take "mailto" for a user name and stop at the "?".
+        DetectionCase{"mail_link_with_query", QStringLiteral("mailto:x@example.com?subject=hi&body=x"),
+                      {{T::email, 0, 38}}},
+        DetectionCase{"mail_link_in_a_sentence", QStringLiteral("Write mailto:Ana.B@example.org, thanks"),
+                      {{T::email, 6, 30}}},
+        DetectionCase{"mail_link_inside_a_web_link", QStringLiteral("see http://a.com/?r=mailto:x@example.com"),
+                      {{T::url, 4, 40}}},
         DetectionCase{"mention_then_text", QStringLiteral("[@Ana Lopez:user-42] please call back"),
                       {{T::mention, 0, 20, QStringLiteral("@Ana Lopez")}}},
         DetectionCase{"mention_holding_a_mail", QStringLiteral("[@Ana:ana@example.org] hi"),
@@ -140,13 +148,14 @@ TEST(EcmaRegExpTest, WhiteSpaceIsSpelledOutInsideAndOutsideClasses)
 
 TEST(EcmaRegExpTest, EveryPatternCompiles)
 {
-    for (const EcmaRegExp* re : {&EntityDetector::mentionRe(), &EntityDetector::emailRe(), &EntityDetector::urlRe(),
-                                 &EntityDetector::addressRe(), &EntityDetector::phoneRe()}) {
+    for (const EcmaRegExp* re : {&EntityDetector::mentionRe(), &EntityDetector::emailRe(), &EntityDetector::mailLinkRe(),
+                                 &EntityDetector::urlRe(), &EntityDetector::addressRe(), &EntityDetector::phoneRe()}) {
         EXPECT_TRUE(re->isValid()) << re->errorString().toStdString();
     }
     EXPECT_FALSE(EntityDetector::mentionRe().caseInsensitive());
     EXPECT_FALSE(EntityDetector::phoneRe().caseInsensitive());
     EXPECT_TRUE(EntityDetector::emailRe().caseInsensitive());
+    EXPECT_TRUE(EntityDetector::mailLinkRe().caseInsensitive());
     EXPECT_TRUE(EntityDetector::urlRe().caseInsensitive());
     EXPECT_TRUE(EntityDetector::addressRe().caseInsensitive());
 }

@@ -37,20 +37,85 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"https_kept", "https://example.com", "https://example.com"},
         // A scheme in capitals is still the scheme, not a host name.
         LinkCase{"upper_case_scheme", "HTTPS://EXAMPLE.COM/A", "https://example.com/A"},
-        // What follows the prefix is an address of its own: user information
-        // and a host, shown as they are before anything opens.
-        LinkCase{"mail_like", "mailto:bob@x.com", "https://mailto:bob@x.com"},
-        // Refused: not a valid web address once prefixed.
+        // "https://" goes only before a text without a scheme: a mail link
+        // never becomes a web address (user "mailto", host x.com).
+        LinkCase{"mail_link", "mailto:bob@x.com", ""},
+        LinkCase{"mail_link_with_query", "mailto:x@example.com?subject=hi&body=x", ""},
+        LinkCase{"other_scheme", "ftp:example.com", ""},
         LinkCase{"script", "javascript:alert.com", ""},
+        // A user name or password before the host hides where the link leads.
+        LinkCase{"user_and_password", "https://mailto:x@example.com", ""},
+        LinkCase{"user_before_host", "https://bank.example.com@other.example.com/login", ""},
+        LinkCase{"empty_user", "https://@example.com", ""},
+        LinkCase{"no_scheme_with_user", "bob@example.com/x", ""},
+        // Refused: not a valid web address once prefixed.
         LinkCase{"no_host", "https://", ""},
         LinkCase{"space_in_host", "https://exa mple.com", ""},
         LinkCase{"empty", "", ""}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
+TEST(MessageLinksTest, ALinkNamingAUserIsToldApart)
+{
+    for (const char* named : {"https://mailto:x@example.com", "http://bank.example.com@other.example.com",
+                              "https://@example.com", "bob@example.com/x"}) {
+        EXPECT_TRUE(MessageLinks::namesAUser(QString::fromUtf8(named))) << named;
+    }
+    for (const char* other : {"https://example.com/a@b", "www.example.com", "mailto:x@example.com",
+                              "javascript:alert.com", ""}) {
+        EXPECT_FALSE(MessageLinks::namesAUser(QString::fromUtf8(other))) << other;
+    }
+}
+
+TEST(MessageLinksTest, ASchemeIsALetterThenLettersDigitsPlusMinusOrDotsBeforeAColon)
+{
+    for (const char* with : {"https://x", "MAILTO:x@example.com", "svn+ssh:x", "a.b-c:x", "localhost:8080"})
+        EXPECT_TRUE(MessageLinks::hasScheme(QString::fromUtf8(with))) << with;
+    for (const char* without : {"www.example.com", "example.com/a:b", "1http://x", ":x", "www.exam ple.com:x", ""})
+        EXPECT_FALSE(MessageLinks::hasScheme(QString::fromUtf8(without))) << without;
+}
+
+struct MailCase {
+    const char* name;
+    const char* text;
+    // The mail link handed to the desktop, or "" when refused.
+    const char* link;
+};
+
+class MailLinkTable : public ::testing::TestWithParam<MailCase> {};
+
+// A "mailto:" text is the link as written, checked as the launcher checks
+// every mail link; a bare address is built into one.
+TEST_P(MailLinkTable, AMailPieceBecomesAMailLinkOrNothing)
+{
+    const MailCase& c = GetParam();
+    const QUrl url = MessageLinks::mailAddress(QString::fromUtf8(c.text));
+    EXPECT_EQ(url.toString(QUrl::FullyEncoded).toStdString(), c.link) << c.text;
+    if (!url.isEmpty()) {
+        EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+        EXPECT_TRUE(url.host().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mail, MailLinkTable,
+    ::testing::Values(MailCase{"bare", "ana.b+c@example.org", "mailto:ana.b+c@example.org"},
+                      MailCase{"link", "mailto:x@example.com", "mailto:x@example.com"},
+                      MailCase{"link_with_subject_and_body", "mailto:x@example.com?subject=hi&body=x",
+                               "mailto:x@example.com?subject=hi&body=x"},
+                      MailCase{"blanks_around", " mailto:x@example.com ", "mailto:x@example.com"},
+                      MailCase{"scheme_in_capitals", "MAILTO:x@example.com?subject=hi",
+                               "mailto:x@example.com?subject=hi"},
+                      MailCase{"copy_to_another", "mailto:x@example.com?cc=y@example.com", ""},
+                      MailCase{"two_addresses", "mailto:x@example.com,y@example.com", ""},
+                      MailCase{"no_address", "mailto:not-an-address", ""},
+                      MailCase{"bare_with_query", "ana@example.org?subject=x", ""}),
+    [](const ::testing::TestParamInfo<MailCase>& info) { return std::string(info.param.name); });
+
 TEST(MessageLinksTest, OtherSchemesAreNeverOpenedInTheBrowser)
 {
     for (const char* refused : {"file:///etc/passwd", "qrc:/res/x.png", "data:text/html,<b>x</b>", "javascript:alert(1)",
-                                "mailto:ana@example.org", "ftp://example.com/f", "tel:3055550100", "https:///path"}) {
+                                "mailto:ana@example.org", "ftp://example.com/f", "tel:3055550100", "https:///path",
+                                "https://mailto:x@example.com", "https://user@example.com"}) {
         EXPECT_FALSE(MessageLinks::isOpenableWebAddress(QUrl(QString::fromUtf8(refused)))) << refused;
     }
     EXPECT_TRUE(MessageLinks::isOpenableWebAddress(QUrl(QStringLiteral("https://example.com"))));

@@ -126,6 +126,50 @@ TEST_F(ParsedTextWidgetTest, ATapOnAPieceOpensItsSheetAndATapBesideItNothing)
     EXPECT_EQ(opened[0].toString(), QStringLiteral("mailto:ana@example.org"));
 }
 
+// A mail link in a message, tapped: the mail program gets it whole, with
+// its subject and body; no web host is ever handed over.
+TEST_F(ParsedTextWidgetTest, ATappedMailLinkOpensMailWithItsSubjectAndBody)
+{
+    const QString link = QStringLiteral("mailto:x@example.com?subject=hi&body=x");
+    SmsParsedTextWidget* w = make(QStringLiteral("Write to ") + link + QStringLiteral(" please"));
+    w->resize(500, w->heightForWidth(500));
+    ASSERT_EQ(w->recognizers().size(), 1);
+    EXPECT_EQ(w->recognizers()[0].type, EntityType::email);
+    EXPECT_EQ(w->recognizers()[0].text, link) << "the whole link is one piece";
+
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->recognizerPoint(0));
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->header(), link);
+    EXPECT_EQ(labels(sheet()->actions()), (QStringList{s().sendEmailAction(), s().copyAction(), s().shareAction()}));
+    sheet()->press(0);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(opened[0].host().isEmpty());
+    EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), link);
+
+    // Given to "Open link" (a link preview), it is a mail link all the same.
+    w->openLink(link);
+    EXPECT_EQ(question(), nullptr) << "no web address to confirm";
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].toString(QUrl::FullyEncoded), link);
+}
+
+// A web link with a user name or password before its host opens nothing and
+// says why.
+TEST_F(ParsedTextWidgetTest, ALinkNamingAUserIsRefusedAndSaysWhy)
+{
+    SmsParsedTextWidget* w = make(QStringLiteral("see https://mailto:x@example.com now"));
+    ASSERT_EQ(w->recognizers().size(), 1);
+    EXPECT_EQ(w->recognizers()[0].type, EntityType::url);
+    w->showEntityActions(w->recognizers()[0].type, w->recognizers()[0].text);
+    ASSERT_NE(sheet(), nullptr);
+    sheet()->press(0);
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_NE(AppToast::current(), nullptr);
+    EXPECT_EQ(AppToast::current()->message(), s().linkNamesAUser());
+}
+
 TEST_F(ParsedTextWidgetTest, TheRowsOfEachKind)
 {
     SmsParsedTextWidget* w = make(QString());
@@ -218,8 +262,8 @@ TEST_F(ParsedTextWidgetTest, ALinkOpensOnlyAfterItsExactAddressWasShown)
 TEST_F(ParsedTextWidgetTest, ALinkThatIsNoWebAddressIsRefusedWithAToast)
 {
     SmsParsedTextWidget* w = make(QString());
-    // Found as a link ("javascript:alert.com" matches the pattern), it
-    // would become "https://javascript:alert.com", whose port is no number.
+    // Found as a link ("javascript:alert.com" matches the pattern), it has a
+    // scheme of its own: nothing is put before it, and it is no web address.
     const QList<Entity> found = EntityDetector::computeEntities(QStringLiteral("javascript:alert.com"));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].type, EntityType::url);

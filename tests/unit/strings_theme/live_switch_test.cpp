@@ -13,7 +13,10 @@
 #include "support/fakes/fake_window_manager.h"
 #include "support/registry_scope.h"
 #include "support/wait.h"
+#include "ui/base/desktop/desktop_format.h"
 #include "ui/common/navigation/app_navigator.h"
+#include "ui/fax/fax_list_tab.h"
+#include "ui/fax/fax_rows.h"
 #include "utils/desktop/desktop_app_window.h"
 
 #include <QApplication>
@@ -28,8 +31,16 @@
 
 namespace {
 
-// A page as screens build them: its texts come from the strings table and
-// are read again on a language change.
+// Three days back: a list row shows the weekday, in the language's words.
+const QDateTime kThreeDaysBack = QDateTime::currentDateTime().addDays(-3);
+
+QString weekday(QLocale::Language language)
+{
+    return desktopSentenceCase(QLocale(language).toString(kThreeDaysBack, QStringLiteral("ddd")));
+}
+
+// A page as screens build them: its texts come from the strings table, and
+// its date label in the view's language, read again on a language change.
 class FormPage : public QWidget {
 public:
     FormPage()
@@ -37,17 +48,21 @@ public:
         auto* layout = new QVBoxLayout(this);
         title = new QLabel(this);
         field = new QLineEdit(this);
+        date = new QLabel(this);
         layout->addWidget(title);
         layout->addWidget(field);
+        layout->addWidget(date);
         retext();
     }
     void retext()
     {
         title->setText(CustomLocalizationsDelegate::stringsBase->phoneNumber());
         field->setPlaceholderText(CustomLocalizationsDelegate::stringsBase->searchSenderHint());
+        date->setText(desktopRelativeDate(date, kThreeDaysBack));
     }
     QLabel* title;
     QLineEdit* field;
+    QLabel* date;
 
 protected:
     void changeEvent(QEvent* event) override
@@ -79,6 +94,7 @@ protected:
         AnimatedAppTheme::instance().setMode(ThemeMode::light, false);
         CustomLocalizationsDelegate().load(AppLocale::english());
         ToolkitLocalizations::load(AppLocale::english());
+        QLocale::setDefault(AppLocale::english().toQLocale());
         DesktopIncomingCallWindow::instance().cardStream().add(std::nullopt);
     }
 };
@@ -99,9 +115,16 @@ TEST_F(LiveSwitchTest, SpanishAndDarkWhileASheetIsOpenKeepInputAndRetextViews)
     sheet->show();
     sheetPage->field->setText(QStringLiteral("half-typed note"));
     ASSERT_EQ(page->title->text(), QStringLiteral("Phone Number"));
+    ASSERT_EQ(page->date->text(), weekday(QLocale::English));
 
     LanguageController::instance().setLanguage(QStringLiteral("es"));
     ThemeController::instance().setMode(ThemeMode::dark);
+    // Views made before the change take the new language: their dates (the
+    // rows of every list read them this way) are Spanish too.
+    EXPECT_EQ(page->locale().language(), QLocale::Spanish);
+    EXPECT_EQ(page->date->text(), weekday(QLocale::Spanish));
+    EXPECT_EQ(sheetPage->date->text(), weekday(QLocale::Spanish));
+    EXPECT_EQ(desktopLanguageOf(root.navigator()), QStringLiteral("es"));
 
     // Re-texted at once, input and open pages untouched.
     EXPECT_EQ(page->title->text(), QStringLiteral("Número de teléfono"));
@@ -128,7 +151,42 @@ TEST_F(LiveSwitchTest, SpanishAndDarkWhileASheetIsOpenKeepInputAndRetextViews)
     // And back: English texts again.
     LanguageController::instance().setLanguage(QStringLiteral("en"));
     EXPECT_EQ(sheetPage->title->text(), QStringLiteral("Phone Number"));
+    EXPECT_EQ(sheetPage->date->text(), weekday(QLocale::English));
+    EXPECT_EQ(page->locale().language(), QLocale::English);
     EXPECT_EQ(sheetPage->field->text(), QStringLiteral("half-typed note"));
+}
+
+// A list that keeps its rows (the fax lists) makes them again in the new
+// language: their dates read in it.
+TEST_F(LiveSwitchTest, AListMadeBeforeASwitchShowsItsDatesInTheNewLanguage)
+{
+    BehaviorSubject<QList<FaxModel>> faxes;
+    BehaviorSubject<bool> pageLoading(false);
+    BehaviorSubject<bool> fullLoading(false);
+    QuorvixApp root;
+    root.resize(1000, 700);
+    root.show();
+    FaxListTab::Inputs in;
+    in.list = &faxes;
+    in.pageLoading = &pageLoading;
+    in.fullLoading = &fullLoading;
+    in.rowOf = [](const FaxModel& fax, const QString&) { return FaxRows::faxInboxListItem(fax); };
+    in.emptyTitle = [] { return QString(); };
+    in.emptyInfo = [] { return QString(); };
+    auto* tab = new FaxListTab(in);
+    root.navigator()->push(tab);
+    FaxModel fax;
+    fax.faxFileUuid = QStringLiteral("f1");
+    fax.faxCallerIdNumber = QStringLiteral("13055550100");
+    fax.faxDate = kThreeDaysBack;
+    faxes.add({fax});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tab->rowAt(0).dateText, weekday(QLocale::English));
+
+    LanguageController::instance().setLanguage(QStringLiteral("es"));
+    EXPECT_EQ(tab->rowAt(0).dateText, weekday(QLocale::Spanish));
+    LanguageController::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(tab->rowAt(0).dateText, weekday(QLocale::English));
 }
 
 TEST_F(LiveSwitchTest, ThemeChangeAnimatesFromTheOldColoursToTheNew)

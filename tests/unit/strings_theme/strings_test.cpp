@@ -67,7 +67,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // and a sign-in held back while what the last account left is still there.
     // Three more: a list that cannot load and that it loads by itself once
     // the service answers, and a session the service ended.
-    ASSERT_EQ(allKeys().size(), 491u);
+    // Two more: a message link refused for the user name before its host
+    // (linkNamesAUser) and a folder nothing showed (folderNotShown).
+    ASSERT_EQ(allKeys().size(), 493u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

@@ -154,6 +154,30 @@ INSTANTIATE_TEST_SUITE_P(
                                "09/12/26 08:05"}),
     caseName);
 
+// The strings table follows the case's language, as the application does.
+class DayLabelTest : public RelativeDateTest {};
+
+TEST_P(DayLabelTest, TodayInWordsElseTheDayWithItsMonthsName)
+{
+    const DateCase& c = GetParam();
+    EXPECT_EQ(desktopDayLabel(c.t, c.now, QString::fromLatin1(c.language), kZone), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DayHeaders, DayLabelTest,
+    ::testing::Values(DateCase{"today", kNow, at(2026, 12, 16, 0, 5), "en", "Today"},
+                      DateCase{"today", kNow, at(2026, 12, 16, 0, 5), "es", "Hoy"},
+                      DateCase{"yesterday", kNow, at(2026, 12, 15, 23, 59), "en", "Dec 15, 2026"},
+                      DateCase{"yesterday", kNow, at(2026, 12, 15, 23, 59), "es", "15 dic 2026"},
+                      DateCase{"a single digit day", kNow, at(2026, 6, 2, 9, 0), "en", "Jun 02, 2026"},
+                      DateCase{"a single digit day", kNow, at(2026, 6, 2, 9, 0), "es", "2 jun 2026"},
+                      DateCase{"last year", kNow, at(2025, 1, 31, 9, 0), "en", "Jan 31, 2025"},
+                      DateCase{"last year", kNow, at(2025, 1, 31, 9, 0), "es", "31 ene 2025"},
+                      DateCase{"today, given in UTC", kNow, QDateTime(QDate(2026, 12, 16), QTime(2, 0), Qt::UTC), "en",
+                               "Dec 15, 2026"},
+                      DateCase{"a language without patterns", kNow, at(2026, 12, 9, 8, 5), "fr", "09/12/26"}),
+    caseName);
+
 TEST(DesktopLanguageTest, FollowsTheViewsLocale)
 {
     QWidget spanish;

@@ -8,7 +8,8 @@
 namespace {
 
 // Date skeletons per language, as the locale data of the two languages
-// spells them ("jm", "E", "MMMd", "yMd", "yMMMd").
+// spells them ("jm", "E", "MMMd", "yMd", "yMMMd"), and the day header of a
+// conversation.
 struct DatePatterns {
     const char* language;
     const char* locale;
@@ -17,11 +18,12 @@ struct DatePatterns {
     const char* monthDay;
     const char* numericDate;
     const char* monthDayYear;
+    const char* dayHeader;
 };
 
 constexpr DatePatterns kPatterns[] = {
-    {"en", "en_US", "h:mm AP", "ddd", "MMM d", "M/d/yyyy", "MMM d, yyyy"},
-    {"es", "es_ES", "H:mm", "ddd", "d MMM", "d/M/yyyy", "d MMM yyyy"},
+    {"en", "en_US", "h:mm AP", "ddd", "MMM d", "M/d/yyyy", "MMM d, yyyy", "MMM dd, yyyy"},
+    {"es", "es_ES", "H:mm", "ddd", "d MMM", "d/M/yyyy", "d MMM yyyy", "d MMM yyyy"},
 };
 
 const DatePatterns* patternsFor(const QString& language)
@@ -112,6 +114,23 @@ QString desktopRelativeDate(const QDateTime& dateTime, const QDateTime& now, con
     } else {
         text = format(t, p, p ? p->numericDate : nullptr);
     }
+    if (text.isEmpty()) return QLocale::c().toString(t, QStringLiteral("dd/MM/yy"));
+    return text;
+}
+
+QString desktopDayLabel(const QWidget* context, const QDateTime& dateTime)
+{
+    return desktopDayLabel(dateTime, QDateTime::currentDateTime(), desktopLanguageOf(context), localZone());
+}
+
+QString desktopDayLabel(const QDateTime& dateTime, const QDateTime& now, const QString& language, const QTimeZone& zone)
+{
+    const QDateTime t = toZone(dateTime, zone);
+    const QDateTime n = toZone(now, zone);
+    const DatePatterns* p = patternsFor(language);
+    QString text;
+    if (p && t.isValid() && t.date() == n.date()) text = CustomLocalizationsDelegate::stringsBase->today();
+    else text = format(t, p, p ? p->dayHeader : nullptr);
     if (text.isEmpty()) return QLocale::c().toString(t, QStringLiteral("dd/MM/yy"));
     return text;
 }

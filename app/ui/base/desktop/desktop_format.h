@@ -7,7 +7,9 @@
 class QWidget;
 
 // Text helpers of the desktop view kit: sentence case, filter labels and the
-// date labels of list rows and messages.
+// date labels of list rows and messages. The date labels read the language
+// of the view they are shown in (which follows the application's language)
+// each time they are made: keep the date, not the label.
 
 // Lower-cases the whole text and upper-cases its first character
 // ("SMS" -> "Sms"); an empty text stays empty.
@@ -27,6 +29,11 @@ QString desktopLanguageOf(const QWidget* context);
 QString desktopRelativeDate(const QWidget* context, const QDateTime& dateTime);
 QString desktopRelativeDate(const QDateTime& dateTime, const QDateTime& now, const QString& language,
                             const QTimeZone& zone);
+
+// The label of a conversation's day header: the word for today, else the
+// day with its month's name ("Jun 02, 2024"; in Spanish "2 jun 2024").
+QString desktopDayLabel(const QWidget* context, const QDateTime& dateTime);
+QString desktopDayLabel(const QDateTime& dateTime, const QDateTime& now, const QString& language, const QTimeZone& zone);
 
 // The time label of a message: the time today, else date and time.
 QString desktopMessageTime(const QWidget* context, const QDateTime& dateTime);

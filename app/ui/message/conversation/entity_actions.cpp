@@ -108,11 +108,17 @@ void EntityActions::openLink(const QString& text) const
 
 void EntityActions::openLinkOver(QWidget* host, const QString& text)
 {
+    // A "mailto:" link is a mail link, checked as every mail link is.
+    if (MessageLinks::isMailLink(text.trimmed())) {
+        DesktopLauncher::openLink(host, MessageLinks::mailAddress(text));
+        return;
+    }
     const std::optional<QUrl> url = MessageLinks::webAddress(text);
     if (!url) {
         AppToast::Options options;
         options.toastLength = AppToast::Length::longLength;
-        AppToast::showToast(strings().linkNotOpened(), options);
+        AppToast::showToast(MessageLinks::namesAUser(text) ? strings().linkNamesAUser() : strings().linkNotOpened(),
+                            options);
         return;
     }
     const QUrl address = *url;

@@ -26,8 +26,8 @@ public:
     void showEntityActions(EntityType type, const QString& text) const;
     // The rows of that sheet for the trimmed text.
     QList<SheetAction> entityActions(EntityType type, const QString& trimmed) const;
-    // Opens a web address once the user agreed; anything else is refused
-    // with a toast.
+    // Opens a web address once the user agreed, a "mailto:" link as a mail
+    // link; anything else is refused with a toast that says why.
     void openLink(const QString& text) const;
     // Puts the text on the clipboard and says so.
     static void copyText(const QString& text);

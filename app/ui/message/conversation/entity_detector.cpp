@@ -7,6 +7,8 @@
 
 const QString EntityDetector::kMentionPattern = QStringLiteral(R"(\[(@[^:]+):([^\]]+)\])");
 const QString EntityDetector::kEmailPattern = QStringLiteral(R"([\w.+%-]+@[\w-]+\.[\w.-]+)");
+const QString EntityDetector::kMailLinkPattern =
+    QStringLiteral(R"(mailto:[\w.+%-]+@[\w-]+\.[\w.-]+(\?[-\w@:%.+~#?&/=]*)?)");
 const QString EntityDetector::kUrlPattern = QStringLiteral(
     R"((https?:\/\/[-\w@:%.+~#?&/=]+)|((www\.)?[-\w@:%.+~#=]{2,256}\.)"
     R"((com|org|ru|net|de|me|live|name|space|io|co|info|biz|app|dev|gov|edu|gl|ar|au|be|bo|br|ca|cl|cu|dm|do|ae)"
@@ -29,6 +31,12 @@ const EcmaRegExp& EntityDetector::mentionRe()
 const EcmaRegExp& EntityDetector::emailRe()
 {
     static const EcmaRegExp re(kEmailPattern, true);
+    return re;
+}
+
+const EcmaRegExp& EntityDetector::mailLinkRe()
+{
+    static const EcmaRegExp re(kMailLinkPattern, true);
     return re;
 }
 
@@ -94,6 +102,11 @@ QList<Entity> EntityDetector::computeEntities(const QString& text)
                                                                                         m.match.capturedLength(1))});
     });
     emailRe().forEachMatch(subject, [&](const EcmaRegExp::Match& m) {
+        candidates.append(Entity{int(m.start), int(m.end), EntityType::email, {}});
+    });
+    // "mailto:" and its query are one mail piece; the web-address pattern
+    // would take "mailto" for a user name and stop before the query.
+    mailLinkRe().forEachMatch(subject, [&](const EcmaRegExp::Match& m) {
         candidates.append(Entity{int(m.start), int(m.end), EntityType::email, {}});
     });
     urlRe().forEachMatch(subject, [&](const EcmaRegExp::Match& m) {

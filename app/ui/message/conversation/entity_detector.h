@@ -7,8 +7,8 @@
 #include <QList>
 #include <QString>
 
-// Finds the web addresses, e-mail addresses, phone numbers, US street
-// addresses and mentions of a message text. The patterns are compiled once,
+// Finds the web addresses, e-mail addresses (bare or as "mailto:" links),
+// phone numbers, US street addresses and mentions of a message text. The patterns are compiled once,
 // at the first use, and shared by every message view of the process, as is
 // the cache of the texts already looked at.
 class EntityDetector {
@@ -32,12 +32,15 @@ public:
     // The patterns as written for ECMAScript.
     static const QString kMentionPattern;
     static const QString kEmailPattern;
+    // A "mailto:" link with its query: one e-mail piece, never a web address.
+    static const QString kMailLinkPattern;
     static const QString kUrlPattern;
     static const QString kAddressPattern;
     static const QString kPhonePattern;
 
     static const EcmaRegExp& mentionRe();
     static const EcmaRegExp& emailRe();
+    static const EcmaRegExp& mailLinkRe();
     static const EcmaRegExp& urlRe();
     static const EcmaRegExp& addressRe();
     static const EcmaRegExp& phoneRe();

@@ -1,7 +1,9 @@
 #include "ui/message/conversation/message_item.h"
 
-#include "res/strings/custom_localizations_delegate.h"
+#include "ui/base/desktop/desktop_format.h"
 #include "utils/calendar.h"
+
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -20,8 +22,6 @@ QList<MessageItem> MessageItem::build(const QList<Message>& messages, const QDat
         MessageItem item;
         item.message = message;
         item.showDateHeader = Calendar::compare(date, previousDate) != 0;
-        item.dateLabel = Calendar::compare(date, now) == 0 ? CustomLocalizationsDelegate::stringsBase->today()
-                                                           : Calendar::showInFormat(QStringLiteral("MMM dd, yyyy"), date);
         item.startsGroup = direction != previousDirection || item.showDateHeader;
         previousDirection = direction;
         previousDate = date;
@@ -29,4 +29,10 @@ QList<MessageItem> MessageItem::build(const QList<Message>& messages, const QDat
     }
     std::reverse(items.begin(), items.end());
     return items;
+}
+
+QString MessageItem::dateLabel(const QWidget* context, const QDateTime& now) const
+{
+    const QDateTime day = message.clientDate.isValid() ? message.clientDate : now;
+    return desktopDayLabel(day, now, desktopLanguageOf(context), QTimeZone::systemTimeZone());
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QWidget;
+
 // One row of an open conversation: the message with its place in the runs
 // of the list. Built afresh each time the list is published.
 struct MessageItem {
@@ -16,8 +18,6 @@ struct MessageItem {
     // Its calendar day differs from that of the next older message (the
     // oldest loaded message is compared with today).
     bool showDateHeader = false;
-    // "Today", or the day as "MMM dd, yyyy".
-    QString dateLabel;
     // Why the user's own message could not be sent (its status "failed");
     // empty otherwise.
     QString sendError;
@@ -25,6 +25,10 @@ struct MessageItem {
     // The user's own message ("outbound"). A message without a direction is
     // an inbound one.
     bool isSender() const { return message.direction == QStringLiteral("outbound"); }
+    // The label of its day header in the language of `context`, as at
+    // `now`: the word for today, else the day with its month's name
+    // (desktopDayLabel). A message without a date counts as one of today.
+    QString dateLabel(const QWidget* context, const QDateTime& now = QDateTime::currentDateTime()) const;
 
     bool operator==(const MessageItem&) const = default;
 

@@ -4,27 +4,72 @@
 
 #include "ui/common/desktop_launcher.h"
 
-std::optional<QUrl> MessageLinks::webAddress(const QString& text)
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// The link as the browser would get it: "https://" before a text without a
+// scheme.
+QUrl asWritten(const QString& text)
 {
     QString address = text;
-    if (!address.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
-        && !address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
-        address.prepend(QStringLiteral("https://"));
-    const QUrl url(address, QUrl::StrictMode);
+    if (!MessageLinks::hasScheme(address)) address.prepend(QStringLiteral("https://"));
+    return QUrl(address, QUrl::StrictMode);
+}
+
+bool isWebScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+}  // namespace
+
+bool MessageLinks::hasScheme(const QString& text)
+{
+    if (text.isEmpty() || !isAsciiLetter(text.front())) return false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(':')) return true;
+        if (!isAsciiLetter(c) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('+')
+            && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            return false;
+    }
+    return false;
+}
+
+std::optional<QUrl> MessageLinks::webAddress(const QString& text)
+{
+    const QUrl url = asWritten(text);
     if (!isOpenableWebAddress(url)) return std::nullopt;
     return url;
 }
 
+bool MessageLinks::namesAUser(const QString& text)
+{
+    const QUrl url = asWritten(text);
+    return url.isValid() && isWebScheme(url) && url.authority(QUrl::FullyEncoded).contains(QLatin1Char('@'));
+}
+
 bool MessageLinks::isOpenableWebAddress(const QUrl& url)
 {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme();
-    return scheme == QStringLiteral("http") || scheme == QStringLiteral("https");
+    return isWebScheme(url) && DesktopLauncher::mayOpen(url);
+}
+
+bool MessageLinks::isMailLink(const QString& text)
+{
+    return text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
 }
 
 QUrl MessageLinks::mailAddress(const QString& text)
 {
-    return DesktopLauncher::mailAddress(text);
+    const QString trimmed = text.trimmed();
+    if (!isMailLink(trimmed)) return DesktopLauncher::mailAddress(trimmed);
+    const QUrl url(trimmed, QUrl::StrictMode);
+    return DesktopLauncher::mayOpen(url) ? url : QUrl();
 }
 
 QString MessageLinks::mapsBaseAddress()

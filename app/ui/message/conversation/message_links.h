@@ -12,16 +12,28 @@ class MessageLinks {
 public:
     using Launcher = std::function<bool(const QUrl& url)>;
 
+    // Whether `text` begins with a scheme ("name:" where the name is a
+    // letter followed by letters, digits, "+", "-" or "."), as "https:",
+    // "mailto:" or "ftp:" do.
+    static bool hasScheme(const QString& text);
     // The web address of a link as written: "https://" is put before a text
-    // that begins with neither "http://" nor "https://" (in any case).
-    // Nothing when the result is not a valid http or https address with a
-    // host: such a link is never opened.
+    // without a scheme. Nothing when the result is not a web address the
+    // browser may open (isOpenableWebAddress): another scheme, no host,
+    // or a user name or password before the host.
     static std::optional<QUrl> webAddress(const QString& text);
+    // Whether the link as written names a user (or a password) before its
+    // host, as "https://bank.example@other.example" does.
+    static bool namesAUser(const QString& text);
     // Whether `url` may be opened in the browser: a valid http or https
-    // address with a host.
+    // address with a host and without user information.
     static bool isOpenableWebAddress(const QUrl& url);
+    // Whether `text` is a "mailto:" link (in any case).
+    static bool isMailLink(const QString& text);
+    // The mail link of an e-mail piece: for a "mailto:" text, the link as
+    // written when DesktopLauncher may open it (one address that passes the
+    // e-mail rule, at most a subject and a body); for a bare address,
     // "mailto:" with the address when it passes the e-mail rule, built from
-    // its parts (DesktopLauncher::mailAddress); an empty QUrl otherwise.
+    // its parts (DesktopLauncher::mailAddress). An empty QUrl otherwise.
     static QUrl mailAddress(const QString& text);
     // The map service's search page for a street address: the build's map
     // base address, "/maps/search/" and "?api=1&query=" with the text

@@ -199,7 +199,6 @@ bool MessageRowPainter::tappableAt(const MessageRowGeometry& g, const QPoint& po
 
 MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width, const QWidget* context)
 {
-    Q_UNUSED(context);
     const Message& m = item.message;
     MessageRowGeometry g;
     g.width = width;
@@ -207,7 +206,7 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
     int top = 0;
     if (item.showDateHeader) {
         const QFontMetrics metrics(chipFont());
-        const int chipW = metrics.horizontalAdvance(item.dateLabel) + 20;
+        const int chipW = metrics.horizontalAdvance(item.dateLabel(context)) + 20;
         const int chipH = metrics.height() + 8;
         g.chip = QRect((width - chipW) / 2, kChipSpacing, chipW, chipH);
         top = kChipSpacing + chipH + kChipSpacing;
@@ -349,7 +348,7 @@ void MessageRowPainter::paint(QPainter& p, const MessageItem& item, const Messag
         p.drawRoundedRect(QRectF(g.chip), 6, 6);
         p.setPen(c.textTertiary);
         p.setFont(chipFont());
-        p.drawText(g.chip, Qt::AlignCenter, item.dateLabel);
+        p.drawText(g.chip, Qt::AlignCenter, item.dateLabel(context));
     }
 
     // The bubble, its square corner on its own side when it starts a run.
