@@ -63,7 +63,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // handles billing; a setting not stored; an invoice no longer open, a
     // payment already sent, one whose outcome is unknown and one waiting for
     // the list to be loaded again.
-    ASSERT_EQ(allKeys().size(), 486u);
+    // Three more: a file picked for a message that is empty, that cannot be
+    // read, or that is named as a picture and is none.
+    ASSERT_EQ(allKeys().size(), 489u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
