@@ -170,6 +170,8 @@ void MessageRepositoryLSImpl::cleanCache()
     drafts_.clear();
     ++draftSession_;
     lastUnread_ = 0;
+    // Counts asked before are of the account (or domain) left.
+    unreadAnswered_ = unreadAsked_;
     // The campaign belongs to the domain (and the account) left.
     campaignStatus_ = QJsonObject();
     campaignDomain_.reset();
@@ -263,12 +265,17 @@ void MessageRepositoryLSImpl::getCountUnreadThread(std::function<void(int)> done
             return;
         }
         std::weak_ptr<char> guard = alive();
+        const quint64 asked = ++unreadAsked_;
         api_->getTotalUnread(
             *domain,
-            [this, guard, done](int total) {
+            [this, guard, done, asked](int total) {
                 if (!guard.lock()) return;
-                lastUnread_ = total;
-                done(total);
+                // An answer overtaken by that of a later ask is older news.
+                if (asked > unreadAnswered_) {
+                    unreadAnswered_ = asked;
+                    lastUnread_ = total;
+                }
+                done(lastUnread_);
             },
             [this, guard, done](const AppError& error) {
                 if (!guard.lock()) return;
@@ -423,12 +430,15 @@ void MessageRepositoryLSImpl::getMessagesFromConversation(const QString& convers
             later([answer] { answer(Result<Messages>::success({})); });
             return;
         }
+        // The newest page fetched marks the conversation read on the service.
+        const bool newest = !query.lastMessageDate && !query.lastMessageUuid;
         api_->getMessagesFromConversation(
             *domain, conversationId, kMessagesPerPage, query.lastMessageDate, query.lastMessageUuid,
-            [guard, keepMedias, answer](const Messages& page) {
+            [this, guard, keepMedias, answer, newest, conversationId](const Messages& page) {
                 if (!guard.lock()) return;
                 if (!page.isEmpty()) keepMedias(page);
                 answer(Result<Messages>::success(page));
+                if (newest && guard.lock()) changes_.add({ConversationChange::Kind::read, conversationId});
             },
             fail);
     } catch (...) {
@@ -530,10 +540,11 @@ void MessageRepositoryLSImpl::sendMessageSms(const QString& channel, const QStri
                 };
                 api_->sendMessageSms(
                     body,
-                    [guard, answer](const QJsonObject& sent) {
+                    [this, guard, answer, conversationUuid](const QJsonObject& sent) {
                         if (!guard.lock()) return;
                         const QJsonValue id = sent.value(QStringLiteral("id"));
                         answer(Result<SentId>::success(id.isString() ? SentId(id.toString()) : std::nullopt));
+                        if (guard.lock()) changes_.add({ConversationChange::Kind::sent, conversationUuid});
                     },
                     fail);
             },

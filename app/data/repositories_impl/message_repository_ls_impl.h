@@ -3,6 +3,7 @@
 #include "data/repositories_impl/base_repository.h"
 #include "data/repositories_impl/held_conversations.h"
 #include "domain/repository/message_repository.h"
+#include "utils/rx/publish_subject.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -71,6 +72,10 @@ public:
                         const QStringList& files, const QString& messageUuid, const QString& messageText,
                         Answer<std::optional<QString>> answer) override;
     void deleteMessage(const QStringList& messageIds, Answer<bool> answer) override;
+    Subscription listenConversationChanges(std::function<void(const ConversationChange&)> listener) override
+    {
+        return changes_.listen(std::move(listener));
+    }
 
     void checkProviderTimeOut(const QString& conversationId, const QStringList& providers,
                               Answer<Objects> answer) override;
@@ -147,8 +152,13 @@ private:
     double scrollPosition_ = 0;
     QHash<QString, ConversationDraft> drafts_;
     quint64 draftSession_ = 0;
-    // The service's last unread count, answered while it cannot be asked.
+    // The service's last unread count, answered while it cannot be asked,
+    // and the asks of the count: how many were made, and the latest one
+    // answered.
     int lastUnread_ = 0;
+    quint64 unreadAsked_ = 0;
+    quint64 unreadAnswered_ = 0;
+    PublishSubject<ConversationChange> changes_;
     std::shared_ptr<QList<Media>> conversationMedias_ = std::make_shared<QList<Media>>();
     QJsonObject campaignStatus_;
     std::optional<QString> campaignDomain_;  // whose campaign status is held

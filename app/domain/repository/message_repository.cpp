@@ -72,6 +72,11 @@ void MessageRepository::getCountUnreadThread(std::function<void(int)> done)
     answerLater(done, 0);
 }
 
+Subscription MessageRepository::listenConversationChanges(std::function<void(const ConversationChange&)>)
+{
+    return {};
+}
+
 MessageRepository::Threads MessageRepository::setNewMessageEventFromRealTime(const QJsonObject&)
 {
     return {};

@@ -8,6 +8,7 @@
 #include "domain/models/message_template_model.h"
 #include "domain/models/message_thread.h"
 #include "domain/result.h"
+#include "utils/rx/subscription.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -38,6 +39,18 @@ struct MessagePageQuery {
     // oldest message shown.
     std::optional<QString> lastMessageDate;
     std::optional<QString> lastMessageUuid;
+};
+
+// What happened to a conversation through the repository.
+struct ConversationChange {
+    enum class Kind {
+        // Its newest messages were fetched: the service counts it read.
+        read,
+        // A message of the user's reached the service.
+        sent,
+    };
+    Kind kind = Kind::read;
+    QString conversationId;
 };
 
 // What was typed and picked for a conversation's next message and not sent.
@@ -111,7 +124,9 @@ public:
 
     // The number of conversations with unread messages; 0 without the
     // texting role or a domain. When the service cannot answer, the last
-    // count it gave (0 before any).
+    // count it gave (0 before any). Counts asked one after another are
+    // answered in the order asked: an answer that arrives after that of a
+    // later ask gives the later count.
     virtual void getCountUnreadThread(std::function<void(int)> done);
     // The older SMS form of a real-time event: nothing is done with it.
     virtual Threads setNewMessageEventFromRealTime(const QJsonObject& event);
@@ -155,6 +170,10 @@ public:
                                 Answer<std::optional<QString>> answer);
     // False without a domain, without the remove-texting role, or offline.
     virtual void deleteMessage(const QStringList& messageIds, Answer<bool> answer);
+
+    // Each change to a conversation from now on (read, a message sent),
+    // once it happened; until the subscription is cancelled.
+    virtual Subscription listenConversationChanges(std::function<void(const ConversationChange&)> listener);
 
     // --- Channel providers and the texting campaign
 

@@ -65,7 +65,8 @@
     X(actionMarkUnread) X(actionPin) X(actionUnpin) X(actionViewInfo) X(addContactsAction) X(campaignStateLabel) \
     X(cannotSendMessages) X(copiedPhoneNumber) X(copiedToClipboard) X(copyAction) X(copyPhoneNumberAction) \
     X(copyText) X(deleteMessage) X(deleteMessageConfirmation) X(downloadMediaConfirm) \
-    X(doYouWantToDeleteConversation) X(endOfConversation) X(fileSizeExceeds) X(filterAll) X(filterPinned) \
+    X(doYouWantToDeleteConversation) X(endOfConversation) X(fileSizeExceeds) X(fileEmpty) X(fileUnreadable) \
+    X(fileNotPicture) X(filterAll) X(filterPinned) \
     X(filterUnread) X(maxAttachments) X(noMessageNumber) X(noMessages) X(noMessagesInfo) X(noTemplateAvailable) X(noTextToCopy) \
     X(openLinkAction) X(scheduled) X(selectChannel) X(selectMessageTemplatePageTitle) X(selectTextAction) \
     X(sendEmailAction) X(shareAction) X(textMessage) X(useTemplateAction) X(viewOnMapAction) X(yesDeleteIt) \

@@ -1,11 +1,11 @@
 #include "ui/fax/fax_attachment.h"
 
 #include "utils/image_util.h"
+#include "utils/picture_file.h"
 #include "utils/private_files.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <stdexcept>
 
@@ -19,8 +19,6 @@ QString upperExtension(const QString& path)
 const QByteArray kPdf = QByteArrayLiteral("%PDF-");
 const QByteArray kTiffIntel = QByteArrayLiteral("II*\x00");
 const QByteArray kTiffMotorola = QByteArrayLiteral("MM\x00*");
-const QByteArray kJpeg = QByteArrayLiteral("\xff\xd8\xff");
-const QByteArray kPng = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
 const QByteArray kCompoundFile = QByteArrayLiteral("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1");
 const QByteArray kZipEntry = QByteArrayLiteral("PK\x03\x04");
 const QByteArray kZipEnd = QByteArrayLiteral("PK\x05\x06");
@@ -70,15 +68,6 @@ bool zipHolds(QFile& file, const QByteArray& part)
     return false;
 }
 
-bool decodableImage(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead()) return false;
-    const QSize size = reader.size();
-    return !size.isValid() || (size.width() > 0 && size.height() > 0);
-}
-
 }  // namespace
 
 bool FaxAttachment::isImageName(const QString& path)
@@ -117,9 +106,8 @@ FaxAttachment::Kind FaxAttachment::kindOf(const QString& path)
     if (ext == QStringLiteral("TIF") || ext == QStringLiteral("TIFF"))
         return start.startsWith(kTiffIntel) || start.startsWith(kTiffMotorola) ? Kind::tiff : Kind::refused;
     if (isImageName(path)) {
-        if (!start.startsWith(kJpeg) && !start.startsWith(kPng)) return Kind::refused;
         file.close();
-        return decodableImage(path) ? Kind::image : Kind::refused;
+        return PictureFile::isPicture(path) ? Kind::image : Kind::refused;
     }
     if (ext == QStringLiteral("DOC")) return start.startsWith(kCompoundFile) ? Kind::word : Kind::refused;
     if (ext == QStringLiteral("XLS")) return start.startsWith(kCompoundFile) ? Kind::spreadsheet : Kind::refused;

@@ -357,8 +357,16 @@ bool HomeBloC::shouldHandleNotification(const PushMessage& message)
 
 void HomeBloC::initRTSubscriptions()
 {
-    if (!mercure_ || disposed_) return;
+    if (disposed_) return;
     std::weak_ptr<HomeBloC> weak = weak_from_this();
+    if (messageRepository_ && !conversationsRead_.active()) {
+        conversationsRead_ = messageRepository_->listenConversationChanges([weak](const ConversationChange& change) {
+            auto self = weak.lock();
+            if (self && !self->disposed_ && change.kind == ConversationChange::Kind::read)
+                self->checkExistUnreadMessagesInThread();
+        });
+    }
+    if (!mercure_) return;
     try {
         mercure_->subscribeTopics([weak](bool subscribed) {
             auto self = weak.lock();
@@ -598,6 +606,7 @@ void HomeBloC::dispose()
     disposeLoadingBloC();
     disposeErrorHandlerBloC();
     streamSubscription_.cancel();
+    conversationsRead_.cancel();
     qualitySubscription_.cancel();
     reachabilitySubscription_.cancel();
     if (reachability_) reachability_->stop();

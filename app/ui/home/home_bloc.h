@@ -153,7 +153,8 @@ public:
 
     // Subscribes to the hub and handles each event; after each one the
     // unread count is published on the status bus. The events of a burst
-    // share one read of the count.
+    // share one read of the count. A conversation read (its newest messages
+    // fetched, wherever it is open) reads the count again too.
     void initRTSubscriptions();
     // `done` gets true when the event could be read, false otherwise.
     void eventReceivedFromRealTime(const RealTimeEvent& event, std::function<void(bool)> done = {});
@@ -237,6 +238,7 @@ private:
     BehaviorSubject<PushMessage> noPushLaunched_;
 
     Subscription streamSubscription_;
+    Subscription conversationsRead_;
     Subscription qualitySubscription_;
     std::unique_ptr<ServiceReachability> reachability_;
     Subscription reachabilitySubscription_;

@@ -59,6 +59,25 @@ void MessageBloC::init()
     }
     getMessageConversationEntries();
     refreshUnreadCount();
+    // A message the user sent becomes its conversation's newest: its row
+    // shows it once the service holds it.
+    std::weak_ptr<char> alive = alive_;
+    try {
+        sentSub_ = messages_->listenConversationChanges([this, alive](const ConversationChange& change) {
+            if (alive.lock() && change.kind == ConversationChange::Kind::sent) reloadQuietly();
+        });
+    } catch (...) {
+        logger().log(QStringLiteral("MessageBloC init: ") + AppError::current().describe());
+    }
+}
+
+void MessageBloC::reloadQuietly(std::function<void()> then)
+{
+    Load how;
+    how.refresh = true;
+    how.showsFailure = false;
+    if (then) how.done = [then](bool) { then(); };
+    reload(std::move(how));
 }
 
 void MessageBloC::fetch(const QString& terms, ListAnswer answer, bool isPaginate, bool refresh)
@@ -340,13 +359,9 @@ void MessageBloC::initRTSubscriptions()
     try {
         listener_ = mercure_->subscribeMessage([this, alive](const RealTimeEvent&) {
             if (!alive.lock()) return;
-            Load how;
-            how.refresh = true;
-            how.showsFailure = false;
-            how.done = [this, alive](bool) {
+            reloadQuietly([this, alive] {
                 if (alive.lock()) refreshUnreadCount();
-            };
-            reload(std::move(how));
+            });
         });
     } catch (...) {
         logger().log(QStringLiteral("initRTSubscriptions: ") + AppError::current().describe());
@@ -381,6 +396,7 @@ void MessageBloC::disposeOwn()
 {
     alive_.reset();
     holding_.cancel();
+    sentSub_.cancel();
     marking_.clear();
     if (subscribed_ && mercure_) {
         try {

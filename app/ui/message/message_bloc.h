@@ -51,7 +51,8 @@ public:
     // --- The list
 
     // Takes over the repository's last search text, then loads the first
-    // page and refreshes the unread count (neither waited for).
+    // page and refreshes the unread count (neither waited for). From then on
+    // a message sent in any conversation reloads the first page.
     void init();
 
     // The search text sent with every load; the page shows it again when
@@ -169,6 +170,9 @@ protected:
 private:
     // A first-page load under the current search and filter.
     void reload(Load how);
+    // The first page again without a loading flag, failures only logged;
+    // then `then`.
+    void reloadQuietly(std::function<void()> then = nullptr);
     // The position of the conversation `id` in the rows; -1 when absent.
     static qsizetype rowOf(const QList<MessageThreadItem>& rows, const std::optional<QString>& id);
     // Changes the held row of `item` with `change` (when it answers true)
@@ -191,6 +195,7 @@ private:
     std::optional<QString> shownId_;
     QList<MessageThreadItem> held_;
     Subscription holding_;
+    Subscription sentSub_;
     BehaviorSubject<std::optional<QString>> campaign_;
     BehaviorSubject<bool> copied_;
     bool subscribed_ = false;

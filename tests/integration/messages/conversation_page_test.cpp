@@ -5,12 +5,15 @@
 // text and a picture sent on SMS and on WhatsApp, the sent picture shown in
 // its row as the service's file host serves it back; the demo conversation's
 // answer arriving through the hub; paging back to the oldest message; a
-// message deleted.
+// message deleted; a WhatsApp message the provider refuses; files that are
+// not what they say.
 #include "integration/rest/signed_in_app.h"
 
 #include "data/dao/token_dao.h"
 #include "res/strings/custom_localizations_delegate.h"
+#include "support/snack_bar_log.h"
 #include "ui/base/list_view/paged_list_frame.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/contacts/number_info_page.h"
@@ -18,10 +21,12 @@
 #include "ui/home/home_slot_pages.h"
 #include "ui/home/home_tab.h"
 #include "ui/media_manager/media_widget.h"
+#include "ui/message/conversation/conversation_composer.h"
 #include "ui/message/conversation/conversation_page.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
 #include "ui/message/message_page.h"
+#include "utils/q_file_picker.h"
 
 #include <QFile>
 #include <QImage>
@@ -250,18 +255,6 @@ TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOld
     EXPECT_EQ(page->channelKey(), QStringLiteral("whatsapp"));
     EXPECT_EQ(page->channelOptions().size(), 2);
 
-    // The service says WhatsApp timed out for this conversation: once its
-    // check has answered, the send is refused with the reason, the text
-    // kept, no copy shown and nothing sent.
-    ASSERT_TRUE(waitUntil([&] { return !page->controller().providerTimeouts().isEmpty(); }, kConversationMs));
-    send(page, QStringLiteral("Your order shipped"));
-    const QString refusal = CustomLocalizationsDelegate::stringsBase->providerTimeout(QStringLiteral("whatsapp"));
-    ASSERT_TRUE(waitUntil([&] { return said(page) == refusal; }, kConversationMs));
-    EXPECT_EQ(page->composerText(), QStringLiteral("Your order shipped"));
-    EXPECT_FALSE(texts(page).contains(QStringLiteral("Your order shipped")));
-    EXPECT_TRUE(inspect()[QStringLiteral("sent")].toArray().isEmpty());
-    page->setComposerText(QString());
-
     // Paging back to the oldest message.
     for (int pages = 0; pages < 6 && page->list()->items().size() < 121; ++pages) {
         const qsizetype before = page->list()->items().size();
@@ -310,6 +303,109 @@ TEST_F(ConversationAgainstServiceTest, WhatsAppGoesOutOnceItsTimeOutIsOverAndOld
     EXPECT_FALSE(shown->media().isLocal);
     EXPECT_EQ(served(shown->media().url), std::make_pair(1, false));
     page->closeScreen();
+}
+
+// A WhatsApp message the provider refuses (the service's check says its
+// time-out was reached), sent as soon as the conversation shows: its row
+// says it failed and why, the provider named as its users know it, and still
+// says so after the conversation reloaded for a customer's message; nothing
+// is sent and nothing stands over the composer. Sent again from its menu,
+// it is refused again on its row.
+TEST_F(ConversationAgainstServiceTest, AWhatsAppMessageTheProviderRefusesSaysWhyOnItsRow)
+{
+    openHome();
+    list->openRow(rowOf("cv-wa-0002"));
+    ConversationPage* page = list->conversationPane();
+    ASSERT_NE(page, nullptr);
+    SnackBarLog snackbars(page->window());
+    ASSERT_TRUE(waitUntil([&] { return !page->list()->items().isEmpty(); }, kConversationMs));
+    ASSERT_EQ(page->channelKey(), QStringLiteral("whatsapp"));
+    const QString text = QStringLiteral("Your order shipped");
+    send(page, text);
+    EXPECT_EQ(page->composerText(), QString()) << "the text is on its row";
+    ASSERT_TRUE(waitUntil([&] { return statusOf(page, text) == QLatin1String("failed"); }, kConversationMs))
+        << statusOf(page, text).toStdString();
+    const QString why = CustomLocalizationsDelegate::stringsBase->providerTimeout(QStringLiteral("WhatsApp"));
+    const auto rowOfText = [&] {
+        for (const MessageItem& item : page->list()->items())
+            if (item.message.messageText == text) return item;
+        return MessageItem();
+    };
+    EXPECT_EQ(rowOfText().sendError, why);
+
+    // A customer writes: the conversation reloads, and the refused message
+    // still says why.
+    controlCall("POST", ApiRoute("/_test/conversations/inbound"),
+                {{QStringLiteral("token"), accessToken},
+                 {QStringLiteral("conversation"), QStringLiteral("cv-wa-0002")},
+                 {QStringLiteral("text"), QStringLiteral("Any news?")}});
+    ASSERT_TRUE(shows(page, QStringLiteral("Any news?")));
+    EXPECT_EQ(rowOfText().message.status, QStringLiteral("failed"));
+    EXPECT_EQ(rowOfText().sendError, why);
+
+    // Sent again: refused again, on its row.
+    page->select(rowOfText());
+    ASSERT_TRUE(page->selectionOverlay()->actions().contains(MessageSelectionOverlay::Action::retry));
+    page->selectionOverlay()->run(MessageSelectionOverlay::Action::retry);
+    ASSERT_TRUE(waitUntil([&] { return statusOf(page, text) == QLatin1String("failed"); }, kConversationMs));
+    EXPECT_EQ(rowOfText().sendError, why);
+
+    EXPECT_TRUE(inspect()[QStringLiteral("sent")].toArray().isEmpty());
+    EXPECT_EQ(snackbars.messages(), QStringList());
+    EXPECT_EQ(SnackBarView::shownIn(page->window()), nullptr);
+    EXPECT_EQ(said(page), QString());
+}
+
+// Files that are not what they say are refused when picked, each said once
+// in words, and nothing of them reaches the service: an empty picture, an
+// empty document, a text named as a picture. A real picture goes.
+TEST_F(ConversationAgainstServiceTest, AFileThatIsNotWhatItSaysIsRefusedWhenPicked)
+{
+    openHome();
+    list->openRow(rowOf("cv-sms-0001"));
+    ConversationPage* page = list->conversationPane();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->list()->items().size() == 3; }, kConversationMs));
+    SnackBarLog snackbars(page->window());
+    const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    struct Case {
+        const char* what;
+        QString path;
+        QString said;
+    };
+    const Case cases[] = {
+        {"an empty picture", write("empty.png", QByteArray()), s.fileEmpty()},
+        {"an empty document", write("empty.pdf", QByteArray()), s.fileEmpty()},
+        {"a text named as a picture", write("notes.png", "Call me back after five"), s.fileNotPicture()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        snackbars.clear();
+        QFilePicker::setDialog([&c](QWidget*, const QString&) { return c.path; });
+        page->attach();
+        EXPECT_EQ(snackbars.messages(), QStringList{c.said});
+        EXPECT_TRUE(page->controller().attachedFilesStream().value().isEmpty());
+        // Said above the composer, which stays uncovered.
+        SnackBarView* shown = SnackBarView::shownIn(page->window());
+        ASSERT_NE(shown, nullptr);
+        const QRect notice(shown->mapTo(page->window(), QPoint()), shown->size());
+        const QRect composer(page->composer()->mapTo(page->window(), QPoint()), page->composer()->size());
+        EXPECT_FALSE(notice.intersects(composer));
+    }
+    QFilePicker::setDialog({});
+    page->controller().attachFile(picture());
+    send(page, QStringLiteral("The real one"));
+    ASSERT_TRUE(sent(page, QStringLiteral("The real one")));
+    const QJsonObject seen = inspect();
+    ASSERT_EQ(seen[QStringLiteral("uploads")].toArray().size(), 1);
+    EXPECT_GT(seen[QStringLiteral("uploads")][0][QStringLiteral("size")].toInt(), 0);
 }
 
 TEST_F(ConversationAgainstServiceTest, RefusalsOfTheServiceAreSaidOnTheMessageAndNothingIsLost)

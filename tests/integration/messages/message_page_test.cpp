@@ -20,6 +20,7 @@
 #include "ui/home/side_nav_item.h"
 #include "ui/message/avatar_photos.h"
 #include "ui/message/message_filter_bar.h"
+#include "ui/message/conversation/conversation_page.h"
 #include "ui/message/message_page.h"
 
 #include <QHostAddress>
@@ -227,6 +228,54 @@ TEST_F(MessagePageAgainstServiceTest, RefusalsOfTheServiceAreSaidOnceAndLeaveThe
     // Answered again: the count follows (a thread marked unread counts).
     page->chooseMenuEntry(rowOf(QStringLiteral("cv-gen-0004")), MessageThreadMenuEntry::markUnread);
     EXPECT_TRUE(waitUntil([&] { return badge() == 9; }, kNetworkMs)) << "badge " << badge();
+}
+
+// What the user does in a conversation shows in the list and the side
+// badge without leaving Conversations: opening one with unread messages
+// lowers the badge as soon as it is read, and a message sent becomes its
+// row's last message (text, time, first place under the pinned ones).
+TEST_F(MessagePageAgainstServiceTest, ReadingAndSendingShowInTheBadgeAndTheRowAtOnce)
+{
+    openHome();
+    ASSERT_TRUE(rowsSettle(30));
+    ASSERT_TRUE(page->isWide());
+    ASSERT_TRUE(waitUntil([&] { return badge() == 8; }, kNetworkMs)) << "badge " << badge();
+
+    // Alice Archer has 2 unread messages: her row clears at once, the badge
+    // once the service counts her conversation read.
+    const int alice = rowOf(QStringLiteral("cv-sms-0001"));
+    ASSERT_GE(alice, 0);
+    ASSERT_EQ(page->model().rowAt(alice).thread.totalUnread, 2);
+    page->openRow(alice);
+    EXPECT_EQ(page->model().rowAt(alice).thread.totalUnread, 0);
+    ASSERT_TRUE(waitUntil([&] { return badge() == 7; }, kNetworkMs)) << "badge " << badge();
+    EXPECT_EQ(home->currentIndex(), static_cast<int>(HomeTab::messages));
+
+    // A message sent in an older conversation ("Message 1", of May 27).
+    const int older = rowOf(QStringLiteral("cv-gen-0001"));
+    ASSERT_GE(older, 0);
+    ASSERT_EQ(page->model().rowAt(older).thread.lastMessageText, QStringLiteral("Message 1"));
+    page->openRow(older);
+    ConversationPage* conversation = page->conversationPane();
+    ASSERT_NE(conversation, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !conversation->list()->items().isEmpty(); }, kNetworkMs));
+    const QString text = QStringLiteral("Your parts arrive on Monday");
+    const QDateTime sentAt = QDateTime::currentDateTime();
+    conversation->setComposerText(text);
+    conversation->send();
+    const auto rowNow = [&] { return page->model().rowAt(rowOf(QStringLiteral("cv-gen-0001"))).thread; };
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("cv-gen-0001")) >= 0 && rowNow().lastMessageText == text; },
+                          kNetworkMs))
+        << rowNow().lastMessageText.value_or(QString()).toStdString();
+    const MessageThread thread = rowNow();
+    EXPECT_EQ(thread.lastMessageDirection, QStringLiteral("outbound"));
+    ASSERT_TRUE(thread.lastMessageDate);
+    EXPECT_LE(std::abs(thread.lastMessageDate->secsTo(sentAt)), 120) << thread.lastMessageDate->toString().toStdString();
+    // The newest conversation that is not pinned.
+    int firstUnpinned = 0;
+    while (firstUnpinned < rows() && page->model().rowAt(firstUnpinned).thread.isPinned) ++firstUnpinned;
+    EXPECT_EQ(rowOf(QStringLiteral("cv-gen-0001")), firstUnpinned);
+    EXPECT_EQ(page->conversationPane(), conversation) << "the open conversation stays";
 }
 
 TEST_F(MessagePageAgainstServiceTest, AThreadsProfilePhotoIsLoadedFromItsAddress)

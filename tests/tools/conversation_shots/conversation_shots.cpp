@@ -16,6 +16,7 @@
 #include "ui/media_manager/photo_view_bloc.h"
 #include "ui/message/conversation/conversation_composer.h"
 #include "ui/base/notices/app_toast.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/message/conversation/conversation_page.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "ui/message/conversation/message_selection_overlay.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -173,6 +175,16 @@ int main(int argc, char** argv)
     spinFor(200);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("composer-sending") + suffix));
     page->composer()->setSending(false);
+    // A picture that is not one (an empty file), refused when picked.
+    page->controller().deleteAttach();
+    page->setComposerText(QString());
+    const QString emptyPicture = files.filePath(QStringLiteral("IMG_2041.png"));
+    QFile(emptyPicture).open(QIODevice::WriteOnly);
+    page->controller().attachFile(emptyPicture);
+    spinFor(300);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("attach-refused") + suffix));
+    if (SnackBarView* notice = SnackBarView::shownIn(page->window())) notice->dismiss();
+    spinFor(100);
 
     // The channel dialog and the actions dialog.
     page->openChannelDialog();
@@ -209,15 +221,19 @@ int main(int argc, char** argv)
     spinFor(200);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("select-text") + suffix));
     page->selectionOverlay()->dismiss();
-    // A message that could not be sent: why, on the message; Retry in its menu.
-    page->setComposerText(QStringLiteral("Are you open on Sunday?"));
-    page->send();
-    spinFor(300);
-    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("send-failed") + suffix));
-    page->select(page->list()->items().first());
-    spinFor(200);
-    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("send-failed-menu") + suffix));
-    page->selectionOverlay()->dismiss();
+    // A message that could not be sent: why, on the message; the whole of
+    // it and Retry in its menu.
+    const auto sentAndFailed = [&](ConversationPage* shown, const QString& text, const QString& name) {
+        shown->setComposerText(text);
+        shown->send();
+        spinFor(300);
+        ok &= saveShot(&navigator, dir.filePath(name + suffix));
+        shown->select(shown->list()->items().first());
+        spinFor(200);
+        ok &= saveShot(&navigator, dir.filePath(name + QStringLiteral("-menu") + suffix));
+        shown->selectionOverlay()->dismiss();
+    };
+    sentAndFailed(page, QStringLiteral("Are you open on Sunday?"), QStringLiteral("send-failed"));
     // The layer while a message is deleted.
     page->controller().fullScreenLoadingStream().add(true);
     spinFor(200);
@@ -244,6 +260,16 @@ int main(int argc, char** argv)
         ok &= saveShot(&navigator, dir.filePath(QStringLiteral("channel-%1").arg(QString::fromLatin1(c.file)) + suffix));
         close();
     }
+
+    // A WhatsApp message the provider refuses (its time-out was reached):
+    // why, on the message, and whole in its menu.
+    messages->timeouts = {QJsonObject{{QStringLiteral("provider"), QStringLiteral("whatsapp")},
+                                      {QStringLiteral("isTimeOutReached"), true},
+                                      {QStringLiteral("isOPTStoped"), false}}};
+    sentAndFailed(open(channels[1].thread, QSize(900, 760), true), QStringLiteral("Your order shipped this morning"),
+                  QStringLiteral("refused-whatsapp"));
+    close();
+    messages->timeouts = {};
 
     Injector::setInstanceForTesting(nullptr);
     return ok ? 0 : 1;

@@ -45,6 +45,8 @@ public:
     bool refused = false;
     // Where the sample photos are served (the photos' host is replaced).
     QString photoOrigin;
+    // A message the user sent: the id of its conversation and its text.
+    std::optional<std::pair<QString, QString>> sent;
 
     void getConversationEntries(const QString& term, ConversationQuery, Answer<Threads> answer) override
     {
@@ -67,6 +69,19 @@ public:
         for (MessageThread& t : out) {
             if (t.profilePhoto && !photoOrigin.isEmpty())
                 t.profilePhoto = QString(*t.profilePhoto).replace(QStringLiteral("https://photos.example.com"), photoOrigin);
+        }
+        // The conversation of the message sent is the newest under the
+        // pinned ones at the top, with that message as its last.
+        for (qsizetype i = 0; sent && i < out.size(); ++i) {
+            if (out.at(i).id != sent->first) continue;
+            MessageThread t = out.takeAt(i);
+            t.lastMessageText = sent->second;
+            t.lastMessageDirection = QStringLiteral("outbound");
+            t.lastMessageDate = QDateTime::currentDateTime();
+            qsizetype at = 0;
+            while (at < out.size() && out.at(at).isPinned) ++at;
+            out.insert(at, t);
+            break;
         }
         QTimer::singleShot(0, [answer, out] { answer(Result<Threads>::success(out)); });
     }
@@ -202,6 +217,15 @@ int main(int argc, char** argv)
     messages->empty = false;
     MessagePage* page = open(1100);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("list-wide") + suffix));
+
+    // A message sent in an older conversation: its row shows it at once.
+    messages->sent = std::make_pair(QStringLiteral("s-2"), QStringLiteral("Your parts arrive on Monday"));
+    messages->changes.add({ConversationChange::Kind::sent, QStringLiteral("s-2")});
+    spinFor(400);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("after-send") + suffix));
+    messages->sent.reset();
+    page->controller().refreshMessageConversationEntries();
+    spinFor(300);
 
     // The row menu of the third row (marked unread, on Facebook).
     {

@@ -9,6 +9,7 @@
 #include "ui/message/conversation/conversation_bloc.h"
 #include "utils/q_file_picker.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -391,18 +392,20 @@ TEST_F(ConversationBloCTest, SendChecksOfCampaignProviderAndTimeOutByChannel)
         {"campaign not approved, sms", false, {}, {}, "sms", texts().cannotSendMessages()},
         {"campaign not approved, whatsapp", false, {}, {}, "whatsapp", {}},
         {"whatsapp not signed in", true, {status("whatsapp", false)}, {}, "whatsapp",
-         texts().providerNotConfigured(QStringLiteral("whatsapp"))},
+         texts().providerNotConfigured(QStringLiteral("WhatsApp"))},
         {"messenger not signed in", true, {status("facebook_messenger", false)}, {}, "facebook",
-         texts().providerNotConfigured(QStringLiteral("facebook_messenger"))},
+         texts().providerNotConfigured(QStringLiteral("Facebook Messenger"))},
         {"sms never asks the sign-in", true, {status("none", false)}, {}, "sms", {}},
         {"instagram signed in", true, {status("instagram", true)}, {}, "instagram", {}},
         {"messenger timed out: named by the channel", true, {}, {timeout("facebook_messenger", true, false)},
-         "facebook", texts().providerTimeout(QStringLiteral("facebook"))},
+         "facebook", texts().providerTimeout(QStringLiteral("Facebook Messenger"))},
+        {"whatsapp timed out", true, {}, {timeout("whatsapp", true, false)}, "whatsapp",
+         texts().providerTimeout(QStringLiteral("WhatsApp"))},
         {"whatsapp opted out", true, {}, {timeout("whatsapp", false, true)}, "whatsapp",
-         texts().providerTimeout(QStringLiteral("whatsapp"))},
+         texts().providerTimeout(QStringLiteral("WhatsApp"))},
         {"another provider's time-out", true, {}, {timeout("instagram", true, true)}, "whatsapp", {}},
         {"sms checks the provider none", true, {}, {timeout("none", true, false)}, "sms",
-         texts().providerTimeout(QStringLiteral("sms"))},
+         texts().providerTimeout(QStringLiteral("SMS"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -422,11 +425,74 @@ TEST_F(ConversationBloCTest, SendChecksOfCampaignProviderAndTimeOutByChannel)
         b.checkProviderAuthStatus();
         b.checkProviderTimeOut({QStringLiteral("bandwidth"), QStringLiteral("whatsapp")});
         EXPECT_EQ(r->timeoutAsks, QList<QStringList>{QStringList{"whatsapp"}}) << "bandwidth is never asked";
-        const bool shownNow = b.sendNewSms(QString::fromLatin1(c.channel), QString(), QStringLiteral("Hi"));
-        EXPECT_EQ(shownNow, c.refusal.isEmpty());
+        // The message is shown either way: refused, its row says it failed
+        // and why, nothing goes out and nothing else is said.
+        EXPECT_TRUE(b.sendNewSms(QString::fromLatin1(c.channel), QString(), QStringLiteral("Hi")));
         EXPECT_EQ(r->sends.size(), c.refusal.isEmpty() ? 1u : 0u);
-        EXPECT_EQ(seen, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(seen, QStringList());
+        ASSERT_EQ(b.listMessageStream().value().size(), 1);
+        const MessageItem row = b.listMessageStream().value().first();
+        EXPECT_EQ(row.message.messageText, QStringLiteral("Hi"));
+        EXPECT_EQ(row.message.status, c.refusal.isEmpty() ? QStringLiteral("local_sending") : QStringLiteral("failed"));
+        EXPECT_EQ(row.sendError, c.refusal);
+        if (!c.refusal.isEmpty()) {
+            // Sent again while the check still refuses: refused again, on its row.
+            EXPECT_TRUE(b.canRetry(*row.message.id));
+            b.retrySend(*row.message.id);
+            EXPECT_TRUE(r->sends.empty());
+            EXPECT_EQ(b.listMessageStream().value().first().message.status, QStringLiteral("failed"));
+            EXPECT_EQ(b.listMessageStream().value().first().sendError, c.refusal);
+            EXPECT_EQ(seen, QStringList());
+        }
         b.dispose();
+    }
+}
+
+// A message sent while the time-out check is on its way shows at once and
+// waits for the answer: refused when it says so, sent when it says nothing
+// against the channel or fails; a screen closed meanwhile sends it with what
+// it knows.
+TEST_F(ConversationBloCTest, ASendWaitsForTheChecksOnTheirWay)
+{
+    const QJsonObject timedOut{{"provider", "whatsapp"}, {"isTimeOutReached", true}, {"isOPTStoped", false}};
+    enum class Then { timedOut, nothingAgainst, checkFailed, closed };
+    struct Case {
+        const char* what;
+        Then then;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the check says it timed out", Then::timedOut, false},
+        {"the check says nothing against it", Then::nothingAgainst, true},
+        {"the check fails", Then::checkFailed, true},
+        {"the screen closes before the answer", Then::closed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = std::make_shared<ConversationRepository>();
+        r->holdTimeouts = true;
+        auto b = std::make_shared<ConversationBloC>(r, std::make_shared<SilentLogger>(), calls, mercure, configs,
+                                                    nullptr, roles, contacts, nullptr);
+        b->setConversationUuid(QStringLiteral("cv-1"));
+        b->loadDefaultDestination();
+        b->checkProviderTimeOut({QStringLiteral("whatsapp")});
+        ASSERT_TRUE(b->sendNewSms(QStringLiteral("whatsapp"), QString(), QStringLiteral("Early")));
+        ASSERT_EQ(b->listMessageStream().value().size(), 1);
+        EXPECT_EQ(b->listMessageStream().value().first().message.status, QStringLiteral("local_sending"));
+        EXPECT_TRUE(r->sends.empty()) << "not before the check answered";
+        switch (c.then) {
+        case Then::timedOut: r->heldTimeouts.front()(Result<MessageRepository::Objects>::success({timedOut})); break;
+        case Then::nothingAgainst: r->heldTimeouts.front()(Result<MessageRepository::Objects>::success({})); break;
+        case Then::checkFailed: r->heldTimeouts.front()(Result<MessageRepository::Objects>::error(AppError(QStringLiteral("no")))); break;
+        case Then::closed: b->dispose(); break;
+        }
+        EXPECT_EQ(r->sends.size(), c.sent ? 1u : 0u);
+        if (c.then != Then::closed) {
+            const MessageItem row = b->listMessageStream().value().first();
+            EXPECT_EQ(row.message.status, c.sent ? QStringLiteral("local_sending") : QStringLiteral("failed"));
+            EXPECT_EQ(row.sendError, c.sent ? QString() : texts().providerTimeout(QStringLiteral("WhatsApp")));
+        }
+        b->dispose();
     }
 }
 
@@ -618,6 +684,25 @@ TEST_F(ConversationBloCTest, AttachmentsAreCheckedByKindSizeAndCount)
         EXPECT_TRUE(image.save(path, "PNG", 0));
         return path;
     };
+    const auto headed = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    // A small picture written as `format` under `name`.
+    const auto small = [&](const char* name, const char* format) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    };
+    const auto folder = [&](const char* name) {
+        EXPECT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(name)));
+        return dir.filePath(QString::fromLatin1(name));
+    };
     struct Case {
         const char* what;
         QString path;
@@ -630,6 +715,13 @@ TEST_F(ConversationBloCTest, AttachmentsAreCheckedByKindSizeAndCount)
         {"a pdf over 2 MiB", make("big.pdf", 3000000), 0, texts().fileSizeExceeds()},
         {"an mp3 over 2 MiB", make("song.MP3", 2097153), 0, texts().fileSizeExceeds()},
         {"a large photo is prepared, not refused", photo("big.png"), 0, {}},
+        {"an empty picture", make("empty.png", 0), 0, texts().fileEmpty()},
+        {"an empty document", make("empty.pdf", 0), 0, texts().fileEmpty()},
+        {"a text named as a picture", make("notes.png", 100), 0, texts().fileNotPicture()},
+        {"a PNG header over nothing", headed("broken.jpg", QByteArrayLiteral("\x89PNG\r\n\x1a\nnot a picture")), 0,
+         texts().fileNotPicture()},
+        {"a JPEG named .png is a picture", small("photo.png", "JPEG"), 0, {}},
+        {"a PNG named .JPEG is a picture", small("photo.JPEG", "PNG"), 0, {}},
         {"the sixth attachment", make("six.pdf", 10), 5, texts().maxAttachments()},
         {"the fifth attachment", make("five.pdf", 10), 4, {}},
     };
@@ -644,6 +736,16 @@ TEST_F(ConversationBloCTest, AttachmentsAreCheckedByKindSizeAndCount)
         bloc->pickFile();
         EXPECT_EQ(errors, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
         EXPECT_EQ(bloc->attachedFilesStream().value().size(), c.pendingBefore + (c.refusal.isEmpty() ? 1 : 0));
+    }
+    // What the dialog does not give but a kept draft may name: a folder, a
+    // file gone since it was picked.
+    for (const QString& path : {folder("album.png"), dir.filePath(QStringLiteral("gone.pdf"))}) {
+        SCOPED_TRACE(path.toStdString());
+        errors.clear();
+        bloc->deleteAttach();
+        bloc->attachFile(path);
+        EXPECT_EQ(errors, QStringList{texts().fileUnreadable()});
+        EXPECT_FALSE(bloc->selectAttach());
     }
     // A cancelled dialog adds nothing and says nothing.
     errors.clear();
@@ -777,7 +879,7 @@ TEST_F(PreparedPictureTest, ACopyGoesWhenItIsNoLongerNeeded)
 {
     const QString red = picture(first, Qt::red);
     openWith(conversationMessages(QStringLiteral("m"), 1));
-    enum class Then { removed, cleared, sent, failedThenClosed, closedWhileSending };
+    enum class Then { removed, cleared, sent, failedThenClosed, refusedThenClosed, closedWhileSending };
     struct Case {
         const char* what;
         Then then;
@@ -786,9 +888,10 @@ TEST_F(PreparedPictureTest, ACopyGoesWhenItIsNoLongerNeeded)
                                            {"all attachments cleared", Then::cleared},
                                            {"sent, then the service's copy shown", Then::sent},
                                            {"a failed send, then the screen closes", Then::failedThenClosed},
+                                           {"a send the channel refuses, then the screen closes", Then::refusedThenClosed},
                                            {"the screen closes while it is uploaded", Then::closedWhileSending}}) {
         SCOPED_TRACE(c.what);
-        auto b = c.then == Then::failedThenClosed || c.then == Then::closedWhileSending ? another() : bloc;
+        auto b = c.then == Then::removed || c.then == Then::cleared || c.then == Then::sent ? bloc : another();
         b->attachFile(red);
         const QString copy = b->attachedFilesStream().value().last().path;
         ASSERT_TRUE(QFileInfo::exists(copy));
@@ -815,6 +918,17 @@ TEST_F(PreparedPictureTest, ACopyGoesWhenItIsNoLongerNeeded)
             repo->sends.pop_front();
             EXPECT_TRUE(QFileInfo::exists(copy)) << "kept for another try";
             b->dispose();
+            break;
+        case Then::refusedThenClosed:
+            repo->timeouts = Result<MessageRepository::Objects>::success(
+                {QJsonObject{{"provider", "whatsapp"}, {"isTimeOutReached", true}, {"isOPTStoped", false}}});
+            b->checkProviderTimeOut({QStringLiteral("whatsapp")});
+            ASSERT_TRUE(b->sendNewSms(QStringLiteral("whatsapp"), QString(), QStringLiteral("x")));
+            EXPECT_TRUE(repo->sends.empty());
+            EXPECT_TRUE(b->attachedFilesStream().value().isEmpty()) << "it went with the message";
+            EXPECT_TRUE(QFileInfo::exists(copy)) << "kept for another try";
+            b->dispose();
+            repo->timeouts = Result<MessageRepository::Objects>::success({});
             break;
         case Then::closedWhileSending:
             ASSERT_TRUE(b->sendNewSms(QStringLiteral("sms"), QString(), QStringLiteral("x")));

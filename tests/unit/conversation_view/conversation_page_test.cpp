@@ -35,6 +35,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -167,19 +169,35 @@ TEST_F(ConversationPageTest, SendIsEnabledWhileTextOrAnAttachmentRemains)
     EXPECT_EQ(page->list()->items().first().message.id, QStringLiteral("local-1"));
 }
 
-TEST_F(ConversationPageTest, ARefusedSendKeepsTheText)
+// A send the channel's checks refuse stays on its row, failed with why;
+// nothing stands over the composer.
+TEST_F(ConversationPageTest, ARefusedSendIsShownFailedWithWhyAndNothingCoversTheComposer)
 {
-    repo->campaign = Result<QJsonObject>::success(QJsonObject{{"can_send_messages", false}});
+    repo->timeouts = Result<MessageRepository::Objects>::success(
+        {QJsonObject{{"provider", "whatsapp"}, {"isTimeOutReached", true}, {"isOPTStoped", false}}});
+    SnackBarLog said;
     openThread(conversationMessages(QStringLiteral("m"), 1));
-    page->chooseChannel(QStringLiteral("sms"));
-    page->setComposerText(QStringLiteral("Keep me"));
+    ASSERT_EQ(page->channelKey(), QStringLiteral("whatsapp"));
+    page->setComposerText(QStringLiteral("Your order shipped"));
     page->send();
-    EXPECT_EQ(page->composerText(), QStringLiteral("Keep me"));
     EXPECT_TRUE(repo->sends.empty());
+    const MessageItem refused = page->list()->items().first();
+    EXPECT_EQ(refused.message.messageText, QStringLiteral("Your order shipped"));
+    EXPECT_EQ(refused.message.status, QStringLiteral("failed"));
+    EXPECT_EQ(refused.sendError, s().providerTimeout(QStringLiteral("WhatsApp")));
+    EXPECT_EQ(page->composerText(), QString()) << "the text is on its row";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said.messages(), QStringList());
+    EXPECT_EQ(SnackBarView::shownIn(page->window()), nullptr);
     // Another channel goes.
-    page->chooseChannel(QStringLiteral("whatsapp"));
+    page->chooseChannel(QStringLiteral("sms"));
+    page->setComposerText(QStringLiteral("By text then"));
     page->send();
     EXPECT_EQ(page->composerText(), QString());
+    ASSERT_EQ(repo->sends.size(), 1u);
+    EXPECT_EQ(repo->sends.front().channel, QStringLiteral("sms"));
+    // The refused row still says why.
+    EXPECT_EQ(page->list()->items().value(1).sendError, refused.sendError);
 }
 
 TEST_F(ConversationPageTest, TheJumpButtonShowsBeyond150Pixels)
@@ -416,6 +434,66 @@ TEST_F(ConversationPageTest, AMessageThatCouldNotBeSentSaysWhyAndOffersRetry)
     EXPECT_EQ(page->list()->items().first().message.status, QStringLiteral("sent"));
     page->select(page->list()->items().first());
     EXPECT_FALSE(page->selectionOverlay()->actions().contains(A::retry));
+    page->selectionOverlay()->dismiss();
+}
+
+// A file refused when picked is said once, above the composer, which stays
+// uncovered.
+TEST_F(ConversationPageTest, AFileRefusedWhenPickedIsSaidAboveTheComposer)
+{
+    openThread(conversationMessages(QStringLiteral("m"), 1));
+    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("IMG_2041.png"));
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    SnackBarLog said;
+    page->controller().attachFile(empty);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said.messages(), QStringList{s().fileEmpty()});
+    EXPECT_TRUE(page->controller().attachedFilesStream().value().isEmpty());
+    SnackBarView* shown = SnackBarView::shownIn(page->window());
+    ASSERT_NE(shown, nullptr);
+    QWidget* window = page->window();
+    const QRect notice(shown->mapTo(window, QPoint()), shown->size());
+    const QRect composer(page->composer()->mapTo(window, QPoint()), page->composer()->size());
+    EXPECT_FALSE(notice.intersects(composer));
+    EXPECT_EQ(notice.bottom() + 1, composer.top()) << "right above it";
+    EXPECT_EQ(notice.width(), page->width()) << "across the screen";
+    shown->dismiss();
+}
+
+// A reason longer than the bubble's line is cut there; the message's tooltip
+// and its menu show it whole.
+TEST_F(ConversationPageTest, AFailedMessagesWholeReasonIsReadInItsTooltipAndItsMenu)
+{
+    openThread(conversationMessages(QStringLiteral("m"), 1));
+    page->setComposerText(QStringLiteral("Ok"));
+    page->send();
+    const QString reason = QStringLiteral("medias: unknown attachment. The upload of the file was not found on the "
+                                          "service when the message was sent, send the message again");
+    repo->answerSend(Result<std::optional<QString>>::error(AppError(reason)));
+    QCoreApplication::processEvents();
+    const QString whole = s().notDelivery() + QStringLiteral(": ") + reason;
+    MessageListView* list = page->list();
+    const MessageRowGeometry row = list->geometryOf(0);
+    ASSERT_FALSE(row.notice.isNull());
+    EXPECT_FALSE(row.wholeNotice) << "one line in the list";
+    const QPoint onBubble(row.bubble.center().x(), list->rowRect(0).top() + row.bubble.center().y());
+    const QPoint besideIt(2, onBubble.y());
+    EXPECT_EQ(list->toolTipAt(onBubble), whole);
+    EXPECT_EQ(list->toolTipAt(besideIt), QString());
+    const QPoint older(row.bubble.center().x(), list->rowRect(1).center().y());
+    EXPECT_EQ(list->toolTipAt(older), QString()) << "a message that was not refused has none";
+    QHelpEvent help(QEvent::ToolTip, onBubble, list->viewport()->mapToGlobal(onBubble));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), whole);
+    QToolTip::hideText();
+
+    // Its menu shows the message with the whole reason, over several lines.
+    page->select(list->items().first());
+    const MessageRowGeometry& shown = page->selectionOverlay()->rowGeometry();
+    EXPECT_TRUE(shown.wholeNotice);
+    EXPECT_GT(shown.notice.height(), row.notice.height()) << "over more lines than the row's one";
     page->selectionOverlay()->dismiss();
 }
 

@@ -100,10 +100,14 @@ public:
         deletes << ids;
         deleteAnswers.push_back(std::move(answer));
     }
+    // With `holdTimeouts` the time-out checks wait in `heldTimeouts`.
+    bool holdTimeouts = false;
+    std::deque<Answer<Objects>> heldTimeouts;
     void checkProviderTimeOut(const QString&, const QStringList& providers, Answer<Objects> answer) override
     {
         timeoutAsks << providers;
-        answer(timeouts);
+        if (holdTimeouts) heldTimeouts.push_back(std::move(answer));
+        else answer(timeouts);
     }
     void checkProviderAuthStatus(Answer<Objects> answer) override { answer(auth); }
     void checkCampaignApprovalStatus(Answer<QJsonObject> answer) override { answer(campaign); }

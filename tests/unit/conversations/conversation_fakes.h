@@ -2,6 +2,7 @@
 
 #include "support/fakes/held_drafts.h"
 #include "domain/repository/message_repository.h"
+#include "utils/rx/publish_subject.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -80,6 +81,12 @@ public:
         answer(Result<Messages>::success({}));
     }
     void checkProviderAuthStatus(Answer<Objects> answer) override { answer(Result<Objects>::success({})); }
+    // What the test says happened to a conversation.
+    PublishSubject<ConversationChange> changes;
+    Subscription listenConversationChanges(std::function<void(const ConversationChange&)> listener) override
+    {
+        return changes.listen(std::move(listener));
+    }
 
     // Answers the list request at `position` (0: the oldest waiting).
     void answer(size_t position, const Result<Threads>& result)

@@ -520,6 +520,40 @@ TEST_F(MessageBloCTest, ConversationsThatCouldNotLoadLoadAgainOnceTheServiceAnsw
     EXPECT_EQ(fullScreen, (std::vector<bool>{true, false}));
 }
 
+// The user's own message becomes its conversation's last one: the list is
+// loaded again (quietly, under the search and the filter) once the service
+// holds it, from whichever screen it was sent. A conversation read changes
+// nothing here (the home shell reads the count).
+TEST_F(MessageBloCTest, AMessageSentAnywhereReloadsTheListQuietly)
+{
+    repo->lastTerm = QStringLiteral("ann");
+    bloc->init();
+    repo->answerOldest(Result<Threads>::success(conversations({"a", "b"})));
+    fullScreen.clear();
+
+    repo->changes.add({ConversationChange::Kind::read, QStringLiteral("b")});
+    EXPECT_TRUE(repo->requests.empty());
+    repo->changes.add({ConversationChange::Kind::sent, QStringLiteral("b")});
+    ASSERT_EQ(repo->requests.size(), 1u);
+    EXPECT_TRUE(repo->requests.front().query.refresh);
+    EXPECT_EQ(repo->requests.front().term, QStringLiteral("ann"));
+    MessageRepository::Threads after = conversations({"b", "a"});
+    after.first().lastMessageText = QStringLiteral("Sent just now");
+    repo->answerOldest(Result<Threads>::success(after));
+    EXPECT_EQ(shown(), (QStringList{"b", "a"}));
+    EXPECT_EQ(row(QStringLiteral("b")).thread.lastMessageText, QStringLiteral("Sent just now"));
+    EXPECT_TRUE(fullScreen.empty()) << "no loading shown";
+    // A reload that fails is only logged.
+    repo->changes.add({ConversationChange::Kind::sent, QStringLiteral("a")});
+    repo->answerOldest(Result<Threads>::error(AppError(QStringLiteral("offline"))));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(shown(), (QStringList{"b", "a"}));
+
+    bloc->dispose();
+    repo->changes.add({ConversationChange::Kind::sent, QStringLiteral("a")});
+    EXPECT_TRUE(repo->requests.empty()) << "none once the page closed";
+}
+
 TEST_F(MessageBloCTest, AnswersAfterThePageClosedAreDropped)
 {
     bloc->init();

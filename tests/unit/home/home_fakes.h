@@ -14,6 +14,7 @@
 #include "support/fakes/fake_sip_call_manager.h"
 #include "support/fakes/stub_user_repository.h"
 #include "ui/home/home_bloc.h"
+#include "utils/rx/publish_subject.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -50,6 +51,12 @@ public:
         return changedByEvent;
     }
     void answerHeldCount(int index, int count) { heldCounts.takeAt(index)(count); }
+    // What the test says happened to a conversation.
+    PublishSubject<ConversationChange> changes;
+    Subscription listenConversationChanges(std::function<void(const ConversationChange&)> listener) override
+    {
+        return changes.listen(std::move(listener));
+    }
 };
 
 // The balance due in memory and on the service.

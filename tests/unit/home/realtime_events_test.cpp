@@ -264,6 +264,28 @@ TEST_F(RealTimeEventsTest, ABurstOfEventsReadsTheCountOnce)
     EXPECT_EQ(bloc->unreadCount(), 5);
 }
 
+// A conversation read wherever it is open (its newest messages fetched)
+// reads the count again and publishes it; a message sent does not.
+TEST_F(RealTimeEventsTest, AConversationReadRereadsTheCount)
+{
+    bloc->initRTSubscriptions();
+    ASSERT_TRUE(waitUntil([&] { return services.mercure->subscribeTopicsCalls == 1; }));
+    settle();
+    const int before = services.messages->countReads;
+    services.messages->unread = 7;
+    services.messages->changes.add({ConversationChange::Kind::sent, QStringLiteral("c1")});
+    settle();
+    EXPECT_EQ(services.messages->countReads, before);
+    services.messages->changes.add({ConversationChange::Kind::read, QStringLiteral("c1")});
+    ASSERT_TRUE(waitUntil([&] { return services.globalStatus->unreadMessageStream().value() == 7; }));
+    EXPECT_EQ(services.messages->countReads, before + 1);
+
+    bloc->dispose();
+    services.messages->changes.add({ConversationChange::Kind::read, QStringLiteral("c1")});
+    settle();
+    EXPECT_EQ(services.messages->countReads, before + 1) << "nothing after dispose";
+}
+
 // checkExistUnreadMessagesInThread reads the count and publishes it; a
 // negative count is published as 0 by the bus.
 TEST_F(RealTimeEventsTest, CheckingUnreadPublishesTheServicesCount)

@@ -411,6 +411,75 @@ TEST_F(MessageRepositoryTest, TheUnreadCountKeepsTheLastWhenItCannotBeAsked)
     EXPECT_EQ(api->totals.size(), 3u);
 }
 
+// Counts asked one after another give the latest ask's count, whatever
+// order the service answers them in; a count asked before cleanCache() does
+// not come back as the next account's.
+TEST_F(MessageRepositoryTest, TheUnreadCountAskedLastWins)
+{
+    std::vector<int> seen;
+    const auto ask = [&] { repo->getCountUnreadThread([&](int n) { seen.push_back(n); }); };
+    ask();
+    ask();
+    ASSERT_EQ(api->totals.size(), 2u);
+    api->totals[1].ok(7);  // the later ask answers first
+    api->totals[0].ok(8);
+    EXPECT_EQ(seen, (std::vector<int>{7, 7}));
+    ask();
+    ask();
+    api->totals[2].ok(6);
+    api->totals[3].ok(5);
+    EXPECT_EQ(seen, (std::vector<int>{7, 7, 6, 5}));
+    ask();
+    repo->cleanCache();
+    api->totals[4].ok(9);
+    EXPECT_EQ(seen.back(), 0) << "of the account left";
+}
+
+// A conversation whose newest messages were fetched is read on the service;
+// a message that reached the service is sent. Older pages, the cached copy
+// and failures change nothing.
+TEST_F(MessageRepositoryTest, ReadsAndSendsAreAnnounced)
+{
+    std::vector<std::pair<ConversationChange::Kind, QString>> changes;
+    Subscription listening = repo->listenConversationChanges(
+        [&](const ConversationChange& c) { changes.emplace_back(c.kind, c.conversationId); });
+    using K = ConversationChange::Kind;
+    const auto fetch = [&](MessagePageQuery query, bool fails) {
+        const size_t before = api->messages.size();
+        await<QList<Message>>([&](auto done) {
+            repo->getMessagesFromConversation(QStringLiteral("cv-1"), query, done);
+            if (query.fromCache) return;
+            ASSERT_TRUE(requested(api->messages, before + 1));
+            if (fails) api->messages.back().fail(serverError(500));
+            else api->messages.back().ok({});
+        });
+    };
+    fetch({}, false);
+    EXPECT_EQ(changes, (std::vector<std::pair<K, QString>>{{K::read, QStringLiteral("cv-1")}}));
+    fetch({.lastMessageDate = QStringLiteral("2024-06-03T14:05:09Z"), .lastMessageUuid = QStringLiteral("m3")}, false);
+    fetch({.fromCache = true}, false);
+    fetch({}, true);
+    EXPECT_EQ(changes.size(), 1u);
+
+    const auto send = [&](const char* conversation, bool fails) {
+        const size_t before = api->sends.size();
+        await<std::optional<QString>>([&](auto done) {
+            repo->sendMessageSms(QStringLiteral("sms"), QString::fromLatin1(conversation), QStringLiteral("ln-1"), {},
+                                 QStringLiteral("l1"), QStringLiteral("x"), done);
+            ASSERT_TRUE(requested(api->sends, before + 1));
+            if (fails) api->sends.back().fail(serverError(500));
+            else api->sends.back().ok(QJsonObject{{QStringLiteral("id"), QStringLiteral("srv")}});
+        });
+    };
+    send("cv-2", true);
+    EXPECT_EQ(changes.size(), 1u);
+    send("cv-2", false);
+    EXPECT_EQ(changes.back(), std::make_pair(K::sent, QStringLiteral("cv-2")));
+    listening.cancel();
+    send("cv-3", false);
+    EXPECT_EQ(changes.size(), 2u);
+}
+
 // --- Deleting
 
 TEST_F(MessageRepositoryTest, DeletingNeedsTheRemoveTextingRoleADomainAndTheNetwork)

@@ -69,7 +69,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // the service answers, and a session the service ended.
     // Two more: a message link refused for the user name before its host
     // (linkNamesAUser) and a folder nothing showed (folderNotShown).
-    ASSERT_EQ(allKeys().size(), 493u);
+    // Three more: a file picked for a message that is empty, that cannot be
+    // read, or that is named as a picture and is none.
+    ASSERT_EQ(allKeys().size(), 496u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

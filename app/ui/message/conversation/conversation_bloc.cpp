@@ -7,6 +7,7 @@
 #include "domain/repository/message_repository.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "ui/home/home_bloc.h"
+#include "ui/message/conversation/message_attachment.h"
 #include "utils/app_utils.h"
 #include "utils/contact_utils.h"
 #include "utils/image_util.h"
@@ -31,27 +32,6 @@ const StringsBase& strings()
 void copyToSystemClipboard(const QString& text)
 {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-}
-
-// The provider whose checks a channel's send passes.
-QString providerOfChannel(const QString& channelKey)
-{
-    if (channelKey == QLatin1String("facebook")) return QStringLiteral("facebook_messenger");
-    if (channelKey == QLatin1String("instagram")) return QStringLiteral("instagram");
-    if (channelKey == QLatin1String("whatsapp")) return QStringLiteral("whatsapp");
-    return QStringLiteral("none");
-}
-
-bool isTrue(const QJsonValue& value)
-{
-    return value.isBool() && value.toBool();
-}
-
-bool isImagePath(const QString& path)
-{
-    const QString lower = path.toLower();
-    return lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"))
-        || lower.endsWith(QLatin1String(".png"));
 }
 
 }  // namespace
@@ -139,14 +119,17 @@ template <typename T, typename Ask>
 void ConversationBloC::askQuietly(const QString& what, Ask ask, std::function<void(const T&)> use)
 {
     std::weak_ptr<char> alive = alive_;
+    checks_.asked();
     try {
         ask([this, alive, what, use](Result<T> answer) {
             if (!alive.lock()) return;
             if (answer.isError()) logger_->log(what + QStringLiteral(": ") + answer.getError().describe());
             else use(answer.value());
+            checks_.answered();
         });
     } catch (...) {
         logger_->log(what + QStringLiteral(": ") + AppError::current().describe());
+        checks_.answered();
     }
 }
 
@@ -155,10 +138,7 @@ void ConversationBloC::checkCampaignApprovalStatus()
     askQuietly<QJsonObject>(
         QStringLiteral("checkCampaignApprovalStatus"),
         [this](auto done) { messages_repo_->checkCampaignApprovalStatus(std::move(done)); },
-        [this](const QJsonObject& status) {
-            const QJsonValue can = status.value(QStringLiteral("can_send_messages"));
-            canSendMessages_ = can.isUndefined() || can.isNull() || can.toBool(true);
-        });
+        [this](const QJsonObject& status) { checks_.setCampaign(status); });
 }
 
 void ConversationBloC::checkProviderAuthStatus()
@@ -166,7 +146,7 @@ void ConversationBloC::checkProviderAuthStatus()
     askQuietly<QList<QJsonObject>>(
         QStringLiteral("checkProviderAuthStatus"),
         [this](auto done) { messages_repo_->checkProviderAuthStatus(std::move(done)); },
-        [this](const QList<QJsonObject>& statuses) { providerAuthStatuses_ = statuses; });
+        [this](const QList<QJsonObject>& statuses) { checks_.setAuthStatuses(statuses); });
 }
 
 void ConversationBloC::checkProviderTimeOut(const QStringList& providers)
@@ -177,7 +157,7 @@ void ConversationBloC::checkProviderTimeOut(const QStringList& providers)
     askQuietly<QList<QJsonObject>>(
         QStringLiteral("checkProviderTimeOut"),
         [this, names](auto done) { messages_repo_->checkProviderTimeOut(*conversationUuid_, names, std::move(done)); },
-        [this](const QList<QJsonObject>& timeouts) { providerTimeouts_ = timeouts; });
+        [this](const QList<QJsonObject>& timeouts) { checks_.setTimeouts(timeouts); });
 }
 
 void ConversationBloC::findQuorvixContact(const QString& number)
@@ -489,35 +469,13 @@ void ConversationBloC::finishReload()
 
 // ---- sending -------------------------------------------------------------------
 
-QString ConversationBloC::refusalOf(const QString& channelKey) const
-{
-    const bool sms = channelKey == QLatin1String("sms");
-    if (!canSendMessages_ && sms) return strings().cannotSendMessages();
-    const QString provider = providerOfChannel(channelKey);
-    for (const QJsonObject& status : providerAuthStatuses_) {
-        const QJsonValue authenticated = status.value(QStringLiteral("authenticated"));
-        if (!sms && status.value(QStringLiteral("provider")).toString() == provider && authenticated.isBool()
-            && !authenticated.toBool())
-            return strings().providerNotConfigured(provider);
-    }
-    for (const QJsonObject& timeout : providerTimeouts_) {
-        if (timeout.value(QStringLiteral("provider")).toString() == provider
-            && (isTrue(timeout.value(QStringLiteral("isTimeOutReached")))
-                || isTrue(timeout.value(QStringLiteral("isOPTStoped")))))
-            return strings().providerTimeout(channelKey);
-    }
-    // Without the domain's default message number no conversation could be
-    // started, and nothing can be sent.
-    if (!favoriteDestination_) return strings().noMessageNumber();
-    if (!conversationUuid_) return strings().internalServerError();
-    return QString();
-}
-
 bool ConversationBloC::sendNewSms(const QString& channelKey, const std::optional<QString>& contactId,
                                   const QString& text)
 {
-    if (const QString why = refusalOf(channelKey); !why.isEmpty()) {
-        onError(why);
+    // Without the domain's default message number no conversation could be
+    // started: there is nowhere to send to, and nothing is kept.
+    if (!favoriteDestination_ || !conversationUuid_) {
+        onError(favoriteDestination_ ? strings().internalServerError() : strings().noMessageNumber());
         return false;
     }
     bool shown = false;
@@ -535,7 +493,8 @@ bool ConversationBloC::sendNewSms(const QString& channelKey, const std::optional
             dispatch(message.id.value_or(QString()),
                      Outgoing{channelKey, text, *conversationUuid_, *favoriteDestination_, files},
                      [this, &message] { setNewMessage(message); });
-            // The message holds the copies it carries now: they stay while it shows them.
+            // The message holds the copies it carries now: they stay while it
+            // shows them or may be sent again, and the composer has none pending.
             if (!files.isEmpty()) sinkAdd(attachedFiles_, QList<FileSelectedModel>());
         }
     } catch (...) {
@@ -547,13 +506,30 @@ bool ConversationBloC::sendNewSms(const QString& channelKey, const std::optional
 
 void ConversationBloC::dispatch(const QString& localId, const Outgoing& outgoing, const std::function<void()>& show)
 {
-    // Shown as on its way, kept until the service holds it, and sent.
+    // Shown as on its way, kept until the service holds it, and sent once
+    // the channels' checks have answered.
     sendErrors_.erase(localId);
     if (!localId.isEmpty()) {
         localCopies_.insert(localId);
         retries_[localId] = outgoing;
     }
     show();
+    std::weak_ptr<char> alive = alive_;
+    checks_.whenAnswered([this, alive, localId, outgoing] {
+        if (alive.lock()) post(localId, outgoing);
+    });
+}
+
+void ConversationBloC::post(const QString& localId, const Outgoing& outgoing)
+{
+    // A channel the service said cannot send now: nothing goes out, and the
+    // copy says why until the user sends it again or removes it.
+    if (const QString refused = checks_.refusalOf(outgoing.channelKey); !refused.isEmpty()) {
+        sendErrors_[localId] = refused;
+        if (Message* copy = messageOf(localId)) copy->status = QStringLiteral("failed");
+        publishItems();
+        return;
+    }
     std::weak_ptr<char> alive = alive_;
     const QStringList& files = outgoing.files;
     try {
@@ -635,17 +611,14 @@ void ConversationBloC::attachFile(const QString& path)
     if (path.isEmpty()) return;
     try {
         QList<FileSelectedModel> files = attachedFiles_.value();
-        if (files.size() >= kMaxAttachments) {
-            onError(strings().maxAttachments());
+        if (const QString refused = MessageAttachment::refusalOf(path, files.size()); !refused.isEmpty()) {
+            onError(refused);
             return;
         }
         QString chosen = path;
-        if (isImagePath(path)) {
+        if (MessageAttachment::isPictureName(path)) {
             chosen = ImageUtil::prepareImageToMMS(path);
             if (chosen != path) copies_->own(chosen);
-        } else if (QFileInfo(path).size() > kMaxAttachmentBytes) {
-            onError(strings().fileSizeExceeds());
-            return;
         }
         files.append(FileSelectedModel(chosen));
         sinkAdd(attachedFiles_, files);
@@ -774,6 +747,8 @@ void ConversationBloC::dispose()
     if (disposed_) return;
     disposed_ = true;
     keepDraft();
+    // Messages waiting for the channels' checks go with what is known now.
+    checks_.stopWaiting();
     alive_.reset();
     disposeLoadingBloC();
     disposeErrorHandlerBloC();

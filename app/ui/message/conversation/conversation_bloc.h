@@ -8,6 +8,7 @@
 #include "ui/base/bloc/loading_bloc.h"
 #include "ui/call_start/call_starter.h"
 #include "ui/message/conversation/conversation_draft_keeper.h"
+#include "ui/message/conversation/channel_checks.h"
 #include "ui/message/conversation/message_item.h"
 #include "ui/ui_model/file_selected_model.h"
 #include "utils/prepared_copies.h"
@@ -59,8 +60,6 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static constexpr int kPageSize = 50;
-    static constexpr int kMaxAttachments = 5;
-    static constexpr qint64 kMaxAttachmentBytes = 2097152;
 
     ConversationBloC(std::shared_ptr<MessageRepository> messageRepository, std::shared_ptr<Logger> logger,
                      std::shared_ptr<CallRepository> callRepository, std::shared_ptr<MercureRTManager> mercure,
@@ -116,8 +115,10 @@ public:
     // --- Sending
 
     // Sends `text` with the pending attachments on `channelKey`. Answers
-    // whether the local copy was shown: the composer is cleared only then;
-    // a refused send publishes why and keeps nothing of its own.
+    // whether the local copy was shown: the composer is cleared only then.
+    // On a channel the service's checks refuse, the copy is shown failed
+    // with the reason (and can be sent again); without a conversation or a
+    // default number nothing is shown and the reason is published.
     bool sendNewSms(const QString& channelKey, const std::optional<QString>& contactId, const QString& text);
     // Shows `message` at the newest end.
     void setNewMessage(const Message& message);
@@ -141,8 +142,8 @@ public:
     // --- Attachments
 
     // Asks for one file (over `dialogParent`) and adds it to the pending
-    // attachments: at most five, images prepared for MMS, other files at
-    // most 2 MiB.
+    // attachments as MessageAttachment allows (pictures prepared for MMS);
+    // a file refused is said why, once.
     void pickFile(QWidget* dialogParent = nullptr);
     // Adds the file at `path` as pickFile() does after the dialog.
     void attachFile(const QString& path);
@@ -167,7 +168,7 @@ public:
 
     // A message was sent or a real-time event reloaded the list.
     bool changed() const { return changed_; }
-    const QList<QJsonObject>& providerTimeouts() const { return providerTimeouts_; }
+    const QList<QJsonObject>& providerTimeouts() const { return checks_.timeouts(); }
     const std::optional<QString>& favoriteDestinationNumberUuid() const { return favoriteDestination_; }
 
     BehaviorSubject<QList<MessageItem>>& listMessageStream() { return items_; }
@@ -219,9 +220,7 @@ private:
     std::optional<QString> favoriteDestination_;
     bool loadedOnce_ = false;
     bool changed_ = false;
-    bool canSendMessages_ = true;
-    QList<QJsonObject> providerAuthStatuses_;
-    QList<QJsonObject> providerTimeouts_;
+    ChannelChecks checks_;
     std::optional<BaseContact> contact_;
     // Ids of local copies shown and not yet on the service: still sending,
     // or failed.
@@ -234,11 +233,12 @@ private:
         QStringList files;
     };
     std::map<QString, Outgoing> retries_;
-    // Why nothing can be sent on that channel now; empty when it can.
-    QString refusalOf(const QString& channelKey) const;
-    // Marks local copy `localId` as on its way, shows it (`show`) and sends
-    // it: a new message and a retry alike.
+    // Shows local copy `localId` as on its way (`show`) and posts it once
+    // the channels' checks have answered: a new message and a retry alike.
     void dispatch(const QString& localId, const Outgoing& outgoing, const std::function<void()>& show);
+    // Sends it; on a channel the checks refuse it is marked failed with the
+    // reason instead, and nothing is sent.
+    void post(const QString& localId, const Outgoing& outgoing);
     // Why a local copy could not be sent, by its id.
     std::map<QString, QString> sendErrors_;
     // The favourite number's answer: asked, and those waiting for it.

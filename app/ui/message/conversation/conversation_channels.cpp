@@ -2,23 +2,31 @@
 
 using Kind = MessageChannelIcon::Kind;
 
+QString ConversationChannels::label(const QString& key)
+{
+    if (key == QLatin1String("sms")) return QStringLiteral("SMS");
+    if (key == QLatin1String("facebook")) return QStringLiteral("Facebook Messenger");
+    if (key == QLatin1String("instagram")) return QStringLiteral("Instagram");
+    if (key == QLatin1String("whatsapp")) return QStringLiteral("WhatsApp");
+    if (key == QLatin1String("google_review")) return QStringLiteral("Google Review");
+    if (key == QLatin1String("livechat")) return QStringLiteral("Live Chat");
+    return key;
+}
+
 QList<ConversationChannels::Option> ConversationChannels::options(const std::optional<MessageThread>& thread,
                                                                   bool startNew)
 {
     if (!thread) return {{QStringLiteral("sms"), QStringLiteral("SMS"), Kind::sms}};
     QList<Option> out;
     for (const QString& channel : thread->channels) {
-        if (channel == QLatin1String("sms")) out.append({channel, QStringLiteral("SMS"), Kind::sms});
-        else if (channel == QLatin1String("facebook"))
-            out.append({channel, QStringLiteral("Facebook Messenger"), Kind::facebook});
-        else if (channel == QLatin1String("instagram")) out.append({channel, QStringLiteral("Instagram"), Kind::instagram});
-        else if (channel == QLatin1String("whatsapp") && !startNew)
-            out.append({channel, QStringLiteral("WhatsApp"), Kind::whatsapp});
-        else if (channel == QLatin1String("google_review"))
-            out.append({channel, QStringLiteral("Google Review"), Kind::google});
+        if (channel == QLatin1String("sms")) out.append({channel, label(channel), Kind::sms});
+        else if (channel == QLatin1String("facebook")) out.append({channel, label(channel), Kind::facebook});
+        else if (channel == QLatin1String("instagram")) out.append({channel, label(channel), Kind::instagram});
+        else if (channel == QLatin1String("whatsapp") && !startNew) out.append({channel, label(channel), Kind::whatsapp});
+        else if (channel == QLatin1String("google_review")) out.append({channel, label(channel), Kind::google});
     }
     if (thread->availableProviders.contains(QStringLiteral("livechat")))
-        out.append({QStringLiteral("livechat"), QStringLiteral("Live Chat"), Kind::livechat});
+        out.append({QStringLiteral("livechat"), label(QStringLiteral("livechat")), Kind::livechat});
     if (out.isEmpty()) {
         QString name = thread->lastMessageChannel.value_or(QString()).trimmed();
         if (name.isEmpty()) name = thread->lastMessageProvider.value_or(QString()).trimmed();

@@ -22,6 +22,10 @@ public:
         bool operator==(const Option&) const = default;
     };
 
+    // The name of a channel as the user knows it ("WhatsApp" for
+    // "whatsapp"); a key of no known channel as it is.
+    static QString label(const QString& key);
+
     // Without a thread: SMS alone. With one: one option per known entry of
     // its channels, in their order (WhatsApp only when the conversation was
     // not started from a number), then Live Chat when the thread's providers

@@ -11,6 +11,7 @@
 #include "ui/base/list/connecting_widget.h"
 #include "ui/base/notices/app_toast.h"
 #include "ui/base/notices/show_snack_bar.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/call_history/call_history_routes.h"
 #include "ui/call_start/call_start_pages_impl.h"
@@ -276,6 +277,13 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
         },
         area_);
     jump_->hide();
+    // Where this screen's snackbars stand: over the messages, above the
+    // composer, which stays uncovered.
+    notices_ = new QWidget(area_);
+    notices_->setObjectName(QStringLiteral("ConversationNotices"));
+    notices_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notices_->lower();
+    SnackBarView::markNoticeArea(notices_);
     outer->addWidget(area_, 1);
 
     list_->setOnScrolled([self](int offset) {
@@ -356,7 +364,7 @@ ConversationPage::ConversationPage(Arguments arguments, QWidget* parent)
         self->updateSendEnabled();
     });
     errorsSub_ = bloc->errorMessageStream().listen([self](const std::optional<QString>& message) {
-        if (self && message && !message->isEmpty()) showSnackBar(*message, self);
+        if (self && message && !message->isEmpty()) showSnackBar(*message, self->notices_);
     });
     itemsSub_ = bloc->listMessageStream().listen([self](const QList<MessageItem>& items) {
         if (self) self->list_->setItems(items);
@@ -613,8 +621,9 @@ void ConversationPage::updateSendEnabled()
 void ConversationPage::send()
 {
     if (!sendEnabled_) return;
-    // The composer is cleared only once the message is shown; a refused
-    // send keeps the text (the reason is shown).
+    // The composer is cleared once the message is shown (a message its
+    // channel refuses is shown too, failed, saying why); a send with nowhere
+    // to go keeps the text (the reason is said).
     if (bloc->sendNewSms(channelKey_, args_.id, composerText())) composer_->field()->clear();
 }
 
@@ -686,6 +695,7 @@ void ConversationPage::closeEvent(QCloseEvent* event)
 
 void ConversationPage::placeOverlays()
 {
+    notices_->setGeometry(0, 0, area_->width(), std::max(0, area_->height() - bottom_->height()));
     if (jump_->isVisible())
         jump_->move(area_->width() - jump_->width() - 16, area_->height() - bottom_->height() - jump_->height() - 12);
     if (loadingLayer_->isVisible()) loadingLayer_->setGeometry(rect());

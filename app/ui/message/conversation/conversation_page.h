@@ -143,6 +143,7 @@ private:
     QWidget* progress_ = nullptr;
     MessageListView* list_ = nullptr;
     QWidget* bottom_ = nullptr;
+    QWidget* notices_ = nullptr;
     QWidget* jump_ = nullptr;
     ConversationComposer* composer_ = nullptr;
     FileCarousel* attachments_ = nullptr;

@@ -3,16 +3,19 @@
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/media_manager/media_widget.h"
 #include "ui/message/conversation/message_media_tiles.h"
+#include "utils/plain_text.h"
 
 #include <QContextMenuEvent>
 #include <QEasingCurve>
 #include <QHash>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -176,6 +179,26 @@ int MessageListView::rowAt(const QPoint& pos) const
     for (int i = 0; i < items_.size(); ++i)
         if (rowRect(i).contains(pos)) return i;
     return -1;
+}
+
+QString MessageListView::toolTipAt(const QPoint& pos) const
+{
+    const int row = rowAt(pos);
+    if (row < 0 || items_.at(row).sendError.isEmpty()) return QString();
+    if (!geometries_[size_t(row)].bubble.translated(0, rowRect(row).top()).contains(pos)) return QString();
+    return MessageRowPainter::noticeOf(items_.at(row));
+}
+
+bool MessageListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), PlainText::toolTip(tip), viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void MessageListView::paintBackground(QPainter& p)

@@ -68,6 +68,10 @@ public:
 
     // The row under `pos` (viewport coordinates); -1 for none.
     int rowAt(const QPoint& pos) const;
+    // The tooltip at `pos` (viewport coordinates): on the bubble of the
+    // user's message that could not be sent, the whole of why (the row
+    // shows it cut to the bubble's width); empty elsewhere.
+    QString toolTipAt(const QPoint& pos) const;
     // Where row `index` (newest first) lies in the viewport.
     QRect rowRect(int index) const;
     const MessageRowGeometry& geometryOf(int index) const;
@@ -88,6 +92,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     // Row i (newest first) in content coordinates: the oldest row at the top.

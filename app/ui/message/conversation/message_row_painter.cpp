@@ -120,17 +120,15 @@ QString mediaLabel(const Media& media)
     return name.isEmpty() ? media.type : name;
 }
 
-// The line under the time: "Not Delivered" (with the reason when the
-// user's message could not be sent) or "Scheduled"; empty for none.
-QString noticeOf(const MessageItem& item)
+}  // namespace
+
+QString MessageRowPainter::noticeOf(const MessageItem& item)
 {
     if (!item.sendError.isEmpty()) return strings().notDelivery() + QStringLiteral(": ") + item.sendError;
     if (item.message.status == QLatin1String("3")) return strings().notDelivery();
     if (item.message.scheduled) return strings().scheduled();
     return QString();
 }
-
-}  // namespace
 
 QFont MessageRowPainter::textFont()
 {
@@ -197,7 +195,8 @@ bool MessageRowPainter::tappableAt(const MessageRowGeometry& g, const QPoint& po
     return true;
 }
 
-MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width, const QWidget* context)
+MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width, const QWidget* context,
+                                              bool wholeNotice)
 {
     const Message& m = item.message;
     MessageRowGeometry g;
@@ -302,7 +301,12 @@ MessageRowGeometry MessageRowPainter::measure(const MessageItem& item, int width
     if (const QString label = noticeOf(item); !label.isEmpty()) {
         const QFontMetrics metrics(noticeFont());
         const int w = std::min(inner, kNoticeIcon + 4 + metrics.horizontalAdvance(label));
-        g.notice = QRect(0, cy + 2, w, std::max(kNoticeIcon, metrics.height()));
+        int h = std::max(kNoticeIcon, metrics.height());
+        if (wholeNotice) {
+            g.wholeNotice = true;
+            h = std::max(h, textSize(label, noticeFont(), w - kNoticeIcon - 4).height());
+        }
+        g.notice = QRect(0, cy + 2, w, h);
         cy += g.notice.height() + 2;
         contentW = std::max(contentW, w);
     }
@@ -450,17 +454,25 @@ void MessageRowPainter::paint(QPainter& p, const MessageItem& item, const Messag
         const bool failed = m.status == QLatin1String("3") || !item.sendError.isEmpty();
         const QColor color = failed ? c.error : c.warning;
         const DesktopGlyph glyph = failed ? ConversationGlyphs::errorMark() : ConversationGlyphs::clock();
-        glyph.paint(p, QRectF(g.notice.left(), g.notice.center().y() - kNoticeIcon / 2.0, kNoticeIcon, kNoticeIcon), color);
-        p.setPen(color);
-        p.setFont(noticeFont());
-        const QRect box = g.notice.adjusted(kNoticeIcon + 4, 0, 0, 0);
-        // Cut only where the bubble's width cut the line when it was measured.
         const QString label = noticeOf(item);
         const QFontMetrics metrics(noticeFont());
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                   metrics.horizontalAdvance(label) > box.width()
-                       ? metrics.elidedText(label, Qt::ElideRight, box.width())
-                       : label);
+        const QRect box = g.notice.adjusted(kNoticeIcon + 4, 0, 0, 0);
+        if (g.wholeNotice) {
+            // Every line, the icon beside the first.
+            const qreal iconTop = g.notice.top() + (metrics.height() - kNoticeIcon) / 2.0;
+            glyph.paint(p, QRectF(g.notice.left(), iconTop, kNoticeIcon, kNoticeIcon), color);
+            drawText(p, label, noticeFont(), box, color);
+        } else {
+            glyph.paint(p, QRectF(g.notice.left(), g.notice.center().y() - kNoticeIcon / 2.0, kNoticeIcon, kNoticeIcon),
+                        color);
+            p.setPen(color);
+            p.setFont(noticeFont());
+            // Cut only where the bubble's width cut the line when it was measured.
+            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                       metrics.horizontalAdvance(label) > box.width()
+                           ? metrics.elidedText(label, Qt::ElideRight, box.width())
+                           : label);
+        }
     }
     p.restore();
 }

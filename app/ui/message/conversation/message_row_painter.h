@@ -33,7 +33,10 @@ struct MessageRowGeometry {
     std::shared_ptr<ParsedTextLayout> textLayout;
     QRect username;
     QRect footer;
+    // "Not Delivered" (with why) or "Scheduled": one line cut to the
+    // bubble's width, or every line of it when `wholeNotice`.
     QRect notice;
+    bool wholeNotice = false;
     QRect sideIcon;
 };
 
@@ -58,7 +61,13 @@ public:
     // A message without attachments, link or reply: its bubble fits its
     // text, up to 78 % of the row.
     static bool isTextOnly(const Message& message);
-    static MessageRowGeometry measure(const MessageItem& item, int width, const QWidget* context);
+    // `wholeNotice`: the line under the time is laid out whole, over as many
+    // lines as it needs (the selected message shows why it was not sent).
+    static MessageRowGeometry measure(const MessageItem& item, int width, const QWidget* context,
+                                      bool wholeNotice = false);
+    // The text under the time ("Not Delivered" with the reason the user's
+    // message could not be sent, or "Scheduled"); empty for none.
+    static QString noticeOf(const MessageItem& item);
     // A single attachment of this kind keeps a 200 x 200 square in its row
     // (a picture, shown there once downloaded); others keep 200 x 60.
     static bool keepsPictureRoom(const Media& media);

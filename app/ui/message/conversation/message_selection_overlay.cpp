@@ -123,7 +123,8 @@ void MessageSelectionOverlay::run(Action action)
 void MessageSelectionOverlay::relayout()
 {
     if (!selected_) return;
-    geometry_ = MessageRowPainter::measure(*selected_, width(), this);
+    // The message shown whole: why it could not be sent too.
+    geometry_ = MessageRowPainter::measure(*selected_, width(), this, true);
     const int card = selectTextMode_ ? 0 : int(actions().size()) * kActionHeight + 16 + 8;
     rowTop_ = std::max(8, (height() - geometry_.height - card) / 2);
     if (selectTextMode_) {

@@ -43,6 +43,8 @@ public:
     bool selectTextMode() const { return selectTextMode_; }
     // The card's actions as shown now.
     QList<Action> actions() const;
+    // Where the parts of the selected message lie, as shown here.
+    const MessageRowGeometry& rowGeometry() const { return geometry_; }
     void run(Action action);
     void dismiss();
 
