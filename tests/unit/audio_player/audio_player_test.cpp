@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -537,6 +538,8 @@ TEST_F(AudioViewTest, TheSaveDialogStartsInTheUsersFolderOverNoEmptyCard)
     EXPECT_EQ(proposed.last(), chosenDir.path()) << "the folder chosen last";
 }
 
+// The view opened as the pages open it: a cancelled dialog closes it, and
+// it has saved nothing by the time it is gone.
 TEST_F(AudioViewTest, ACancelledDialogSavesNothing)
 {
     int dialogs = 0;
@@ -544,14 +547,22 @@ TEST_F(AudioViewTest, ACancelledDialogSavesNothing)
         ++dialogs;
         return QString();
     });
-    auto* view = new AudioDownloadWidget(QStringLiteral("VOICE"), QStringLiteral("vm-1"));
-    view->show();
+    AppNavigator navigator;
+    navigator.resize(900, 700);
+    navigator.show();
+    auto* root = new QWidget();
+    navigator.push(root);
+    AudioDownloadWidget::showSheet(root, QStringLiteral("VOICE"), QStringLiteral("vm-1"));
+    QPointer<AudioDownloadWidget> view;
+    ASSERT_TRUE(waitUntil([&] {
+        return navigator.topView() && (view = navigator.topView()->findChild<AudioDownloadWidget*>()) != nullptr;
+    }));
     ASSERT_TRUE(waitUntil([&] { return dialogs == 1; }));
-    spinFor(20);
+    EXPECT_TRUE(waitUntil([&] { return view.isNull(); })) << "the view stays open";
     AudioDownloadWidget::setSaveDialog({});
+    EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(repository->requests.empty());
-    EXPECT_FALSE(view->isSaving());
-    delete view;
+    EXPECT_EQ(navigator.top(), root);
 }
 
 } // namespace
