@@ -79,6 +79,17 @@ std::shared_ptr<SettingsBloC> poisonedOnFreeBloc(SettingsNeighbours& n)
                                               [sip]() -> std::shared_ptr<SipCallManager> { return sip; });
 }
 
+// Poisons `bloc`, closed and still held (as its page holds it until the
+// page is destroyed), in place: whatever still reaches it reads the pattern
+// and ends the process there. It is kept, never destroyed, for the rest of
+// the process.
+void poisonHeld(std::shared_ptr<SettingsBloC> bloc)
+{
+    std::memset(static_cast<void*>(bloc.get()), 0xA5, sizeof(SettingsBloC));
+    static auto* const held = new std::vector<std::shared_ptr<SettingsBloC>>();
+    held->push_back(std::move(bloc));
+}
+
 // Runs the child test `name` (see support/child_test.h): it must end
 // normally and pass.
 void expectChildPasses(const QString& name)
@@ -330,8 +341,24 @@ TEST_F(SettingsBlocTest, DoNotDisturbChangedElsewhereShowsHere)
     EXPECT_TRUE(later->dnd());
     later->dispose();
 
-    // Once closed and gone, changes no longer reach it.
+    // Once closed, changes no longer reach it, while it is still held and
+    // once it is gone.
+    expectChildPasses(QStringLiteral("SettingsBlocGoneChild.ADoNotDisturbChangeReachesNothingClosed"));
     expectChildPasses(QStringLiteral("SettingsBlocGoneChild.ADoNotDisturbChangeReachesNothing"));
+}
+
+TEST(SettingsBlocGoneChild, ADoNotDisturbChangeReachesNothingClosed)
+{
+    QUORVIX_CHILD_ONLY();
+    SettingsNeighbours n;
+    auto bloc = poisonedOnFreeBloc(n);
+    bloc->getNoDisturbValue();
+    bloc->dispose();
+    poisonHeld(std::move(bloc));
+    auto elsewhere = n.dndSwitch();
+    elsewhere->store(true);
+    elsewhere->store(false);
+    EXPECT_FALSE(n.globalStatus->dndChangedStream().value());
 }
 
 TEST(SettingsBlocGoneChild, ADoNotDisturbChangeReachesNothing)
