@@ -12,6 +12,7 @@
 #include "utils/dialog_folder.h"
 #include "utils/logger.h"
 #include "ui/common/navigation/app_navigator.h"
+#include "ui/common/navigation/desktop_modal_overlay.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -450,13 +451,19 @@ TEST_F(AudioViewTest, AFailedPlaybackShowsAStoppedPlayerAndTheReasonUnderTheCont
         ASSERT_TRUE(waitUntil([&] { return (card = navigator.topView()->findChild<AudioPlayerWidget*>()) != nullptr; }));
         EXPECT_EQ(card->whoText(), QStringLiteral("Alice Archer"));
         repository->requests.back().answer(Result<QString>::success(QStringLiteral("/cache/vm.mp3")));
-        spinFor(400);  // the sheet has opened
+        DesktopModalOverlay* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (sheet = qobject_cast<DesktopModalOverlay*>(navigator.topView())) != nullptr && sheet->progress() >= 1.0;
+        })) << "the sheet does not open";
         card->pressPlayPause();
         if (!c.noOutput) player->events.failed(QStringLiteral("not audio"));
-        spinFor(100);
 
         const QString why = c.noOutput ? S().audioNoOutput() : S().audioCannotPlay();
-        EXPECT_EQ(card->errorText(), why) << c.language;
+        EXPECT_TRUE(waitUntil([&] { return card->errorText() == why; }))
+            << c.language << ": " << card->errorText().toStdString();
+        // What the failure left for the event loop has run: the player has
+        // not started after all.
+        settle();
         EXPECT_TRUE(card->isShowingPlayer());
         EXPECT_FALSE(card->isPlaying());
         EXPECT_EQ(card->subtitleText(), QStringLiteral("00:42")) << c.language;
