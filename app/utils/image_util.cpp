@@ -104,6 +104,11 @@ std::optional<int> ImageUtil::faxCompressionPercent(qint64 sizeBytes)
 QString ImageUtil::preparedFolder()
 {
     const QString folder = DocumentUtil::downloadDirectory() + QStringLiteral("/prepared");
+    // A link in its place is removed itself (what it points at is not ours)
+    // and the folder made anew: nothing is written, nor its modes changed,
+    // through it.
+    if (QFileInfo(folder).isSymLink() && !QFile::remove(folder))
+        fail(QStringLiteral("[ImageUtil] cannot remove a link in the place of the prepared folder"));
     if (!PrivateFiles::makeFolder(folder)) fail(QStringLiteral("[ImageUtil] cannot create the prepared folder"));
     return folder;
 }

@@ -1,9 +1,9 @@
 // The audio-devices page over the real media engine and Qt Multimedia, with
 // virtual devices of a private PulseAudio server: the microphone test's
 // level follows the device chosen (a tone device moves it, the silent
-// default does not), and the ringtone plays on the output chosen. Where no
-// sound server can run, the microphone test runs on the media engine's test
-// tone instead and the ringtone check is skipped.
+// default does not), and the ringtone plays on the output chosen. The test
+// script provides the sound server (pulseaudio): without it these tests
+// fail there, and are skipped elsewhere.
 #include "private_sound_server.h"
 
 #include "platform/core/platform_services.h"
@@ -56,9 +56,7 @@ protected:
         if (!soundServer->start(&noServer)) {
             delete soundServer;
             soundServer = nullptr;
-            std::cerr << "no private sound server (" << noServer.toStdString()
-                      << "): the microphone test runs on the media engine's test tone" << std::endl;
-            qputenv("QUORVIX_MEDIA_TEST_MODE", "1");
+            std::cerr << "no private sound server: " << noServer.toStdString() << std::endl;
         }
     }
     static void TearDownTestSuite()
@@ -78,7 +76,10 @@ protected:
         nav.show();
         page = new AudioDevicesPage();
         NavigationUtils::push(caller, page);
-        levels = DesktopAudioTest::instance().level().listen([this](const double& l) { highest = std::max(highest, l); });
+        levels = DesktopAudioTest::instance().level().listen([this](const double& l) {
+            highest = std::max(highest, l);
+            ++levelUpdates;
+        });
     }
     void TearDown() override
     {
@@ -105,6 +106,7 @@ protected:
     QWidget* caller = nullptr;
     AudioDevicesPage* page = nullptr;
     double highest = 0;
+    int levelUpdates = 0;
     Subscription levels;
     // The application's ringtone on its Qt Multimedia player, made and
     // destroyed by the test while the application object lives.
@@ -114,25 +116,35 @@ protected:
 
 TEST_F(AudioDevicesPageWithSound, TheMicrophoneLevelFollowsTheChosenDevice)
 {
-    if (!soundServer) {
-        ASSERT_TRUE(startMicrophoneTest());
-        EXPECT_TRUE(waitUntil([&] { return page->microphoneTest()->level() > 0.05; }, 10000)) << highest;
-        return;
-    }
+    QUORVIX_NEEDS(soundServer, "no sound server: " << noServer.toStdString());
+    const int silent = soundServer->sourceIndex(QStringLiteral("quorvix_silent_mic"));
+    const int tone = soundServer->sourceIndex(QStringLiteral("quorvix_tone_mic"));
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(tone, 0);
+    const auto streams = [&] {
+        return soundServer->pactl({QStringLiteral("list"), QStringLiteral("source-outputs")}).toStdString();
+    };
     ASSERT_TRUE(waitUntil([&] { return option(page->inputCard(), QStringLiteral("Quorvix-Tone-Mic")); }, 10000))
         << "the tone device is not offered";
 
-    // The system default is the silent device: the bar stays empty.
+    // The system default is the silent device: the test records from it,
+    // and the bar, updated while it does, stays empty.
     ASSERT_TRUE(startMicrophoneTest());
-    spinFor(1500);
+    ASSERT_TRUE(waitUntil([&] { return soundServer->sourcesRecording().contains(silent); }, 10000)) << streams();
+    EXPECT_FALSE(soundServer->sourcesRecording().contains(tone)) << streams();
+    const int updates = levelUpdates;
+    ASSERT_TRUE(waitUntil([&] { return levelUpdates >= updates + 4; }, 10000));
     EXPECT_LT(highest, 0.02);
     page->microphoneTest()->button()->click();
     ASSERT_TRUE(waitUntil([&] { return !page->microphoneTest()->running(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return soundServer->sourcesRecording().isEmpty(); }, 10000)) << streams();
 
     option(page->inputCard(), QStringLiteral("Quorvix-Tone-Mic"))->tap();
     EXPECT_EQ(DesktopAudioDevices::instance().selectedInput().value(), QStringLiteral("quorvix_tone_mic"));
     highest = 0;
     ASSERT_TRUE(startMicrophoneTest());
+    EXPECT_TRUE(waitUntil([&] { return soundServer->sourcesRecording().contains(tone); }, 10000)) << streams();
+    EXPECT_FALSE(soundServer->sourcesRecording().contains(silent)) << streams();
     EXPECT_TRUE(waitUntil([&] { return page->microphoneTest()->level() > 0.1; }, 10000)) << highest;
 }
 

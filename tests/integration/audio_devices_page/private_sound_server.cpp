@@ -103,9 +103,9 @@ QString PrivateSoundServer::pactl(const QStringList& arguments) const
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-int PrivateSoundServer::sinkIndex(const QString& name) const
+int PrivateSoundServer::indexOf(const QString& kind, const QString& name) const
 {
-    for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+    for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), kind})
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() > 1 && fields[1] == name) return fields[0].toInt();
@@ -113,13 +113,33 @@ int PrivateSoundServer::sinkIndex(const QString& name) const
     return -1;
 }
 
-QList<int> PrivateSoundServer::sinksPlaying() const
+QList<int> PrivateSoundServer::devicesOf(const QString& streams) const
 {
-    QList<int> sinks;
-    for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+    QList<int> devices;
+    for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), streams})
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() > 1) sinks << fields[1].toInt();
+        if (fields.size() > 1) devices << fields[1].toInt();
     }
-    return sinks;
+    return devices;
+}
+
+int PrivateSoundServer::sinkIndex(const QString& name) const
+{
+    return indexOf(QStringLiteral("sinks"), name);
+}
+
+QList<int> PrivateSoundServer::sinksPlaying() const
+{
+    return devicesOf(QStringLiteral("sink-inputs"));
+}
+
+int PrivateSoundServer::sourceIndex(const QString& name) const
+{
+    return indexOf(QStringLiteral("sources"), name);
+}
+
+QList<int> PrivateSoundServer::sourcesRecording() const
+{
+    return devicesOf(QStringLiteral("source-outputs"));
 }

@@ -28,8 +28,17 @@ public:
     int sinkIndex(const QString& name) const;
     // The sinks the playing streams go to.
     QList<int> sinksPlaying() const;
+    // The index of the source named `name`, or -1.
+    int sourceIndex(const QString& name) const;
+    // The sources the recording streams read from.
+    QList<int> sourcesRecording() const;
 
 private:
+    // The index of the device named `name` in `pactl list short <kind>`.
+    int indexOf(const QString& kind, const QString& name) const;
+    // The devices the streams of `pactl list short <streams>` use.
+    QList<int> devicesOf(const QString& streams) const;
+
     QTemporaryDir dir_;
     QProcess server_;
     QString socket_;

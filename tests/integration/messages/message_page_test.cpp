@@ -207,6 +207,12 @@ TEST_F(MessagePageAgainstServiceTest, RefusalsOfTheServiceAreSaidOnceAndLeaveThe
                      {QStringLiteral("status"), c.status}});
         page->chooseMenuEntry(rowOf(QString::fromUtf8(c.row)), c.entry);
         ASSERT_TRUE(waitUntil([&] { return !told.empty(); }, kNetworkMs));
+        // A round trip asked after the refusal was said, through the same
+        // controller and service: what the refused step still had to say
+        // has been said once it is answered.
+        bool counted = false;
+        page->controller().refreshUnreadCount([&] { counted = true; });
+        ASSERT_TRUE(waitUntil([&] { return counted; }, kNetworkMs));
         EXPECT_EQ(told, std::vector<QString>{c.said});
         SnackBarView* view = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (view = SnackBarView::shownIn(&navigator)) != nullptr; }, kNetworkMs));

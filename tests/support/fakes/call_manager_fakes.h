@@ -58,7 +58,7 @@ public:
     bool setDISACallConfig(bool on) override { disaCall = on; return true; }
     bool getSIPCallConfig() override { return sipCall; }
     bool setSIPCallConfig(bool on) override { sipCall = on; return true; }
-    int getCallMode() override { return disaCall ? kCallModeCellular : sipCall ? kCallModeVoip : kCallModeNone; }
+    int getCallMode() override { return callModeOf(sipCall, disaCall); }
     void loadCallMode() override {}
     void setCallModeListener(CallModeListener listener) override { listener_ = std::move(listener); }
     CallModeListener callModeListener() const override { return listener_; }

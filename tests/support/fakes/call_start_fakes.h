@@ -31,7 +31,7 @@ public:
     bool setDISACallConfig(bool on) override { cellular = on; return true; }
     bool getSIPCallConfig() override { journal_.add(QStringLiteral("read voip")); return voip; }
     bool setSIPCallConfig(bool on) override { voip = on; return true; }
-    int getCallMode() override { return cellular ? kCallModeCellular : voip ? kCallModeVoip : kCallModeNone; }
+    int getCallMode() override { return callModeOf(voip, cellular); }
     void loadCallMode() override {}
     void setCallModeListener(CallModeListener) override {}
     CallModeListener callModeListener() const override { return {}; }

@@ -12,11 +12,13 @@
 #include "utils/dialog_folder.h"
 #include "utils/logger.h"
 #include "ui/common/navigation/app_navigator.h"
+#include "ui/common/navigation/desktop_modal_overlay.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -449,13 +451,19 @@ TEST_F(AudioViewTest, AFailedPlaybackShowsAStoppedPlayerAndTheReasonUnderTheCont
         ASSERT_TRUE(waitUntil([&] { return (card = navigator.topView()->findChild<AudioPlayerWidget*>()) != nullptr; }));
         EXPECT_EQ(card->whoText(), QStringLiteral("Alice Archer"));
         repository->requests.back().answer(Result<QString>::success(QStringLiteral("/cache/vm.mp3")));
-        spinFor(400);  // the sheet has opened
+        DesktopModalOverlay* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (sheet = qobject_cast<DesktopModalOverlay*>(navigator.topView())) != nullptr && sheet->progress() >= 1.0;
+        })) << "the sheet does not open";
         card->pressPlayPause();
         if (!c.noOutput) player->events.failed(QStringLiteral("not audio"));
-        spinFor(100);
 
         const QString why = c.noOutput ? S().audioNoOutput() : S().audioCannotPlay();
-        EXPECT_EQ(card->errorText(), why) << c.language;
+        EXPECT_TRUE(waitUntil([&] { return card->errorText() == why; }))
+            << c.language << ": " << card->errorText().toStdString();
+        // What the failure left for the event loop has run: the player has
+        // not started after all.
+        settle();
         EXPECT_TRUE(card->isShowingPlayer());
         EXPECT_FALSE(card->isPlaying());
         EXPECT_EQ(card->subtitleText(), QStringLiteral("00:42")) << c.language;
@@ -537,6 +545,8 @@ TEST_F(AudioViewTest, TheSaveDialogStartsInTheUsersFolderOverNoEmptyCard)
     EXPECT_EQ(proposed.last(), chosenDir.path()) << "the folder chosen last";
 }
 
+// The view opened as the pages open it: a cancelled dialog closes it, and
+// it has saved nothing by the time it is gone.
 TEST_F(AudioViewTest, ACancelledDialogSavesNothing)
 {
     int dialogs = 0;
@@ -544,14 +554,22 @@ TEST_F(AudioViewTest, ACancelledDialogSavesNothing)
         ++dialogs;
         return QString();
     });
-    auto* view = new AudioDownloadWidget(QStringLiteral("VOICE"), QStringLiteral("vm-1"));
-    view->show();
+    AppNavigator navigator;
+    navigator.resize(900, 700);
+    navigator.show();
+    auto* root = new QWidget();
+    navigator.push(root);
+    AudioDownloadWidget::showSheet(root, QStringLiteral("VOICE"), QStringLiteral("vm-1"));
+    QPointer<AudioDownloadWidget> view;
+    ASSERT_TRUE(waitUntil([&] {
+        return navigator.topView() && (view = navigator.topView()->findChild<AudioDownloadWidget*>()) != nullptr;
+    }));
     ASSERT_TRUE(waitUntil([&] { return dialogs == 1; }));
-    spinFor(20);
+    EXPECT_TRUE(waitUntil([&] { return view.isNull(); })) << "the view stays open";
     AudioDownloadWidget::setSaveDialog({});
+    EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(repository->requests.empty());
-    EXPECT_FALSE(view->isSaving());
-    delete view;
+    EXPECT_EQ(navigator.top(), root);
 }
 
 } // namespace

@@ -103,26 +103,46 @@ TEST_F(BillingPageTest, TheTabsShowTheirListsAndTheBarTheBalance)
 TEST_F(BillingPageTest, AShortListAsksForTheNextPageUntilItScrollsOrEnds)
 {
     for (int n = 1; n <= 25; ++n) api->invoices << invoice(QStringLiteral("i%1").arg(n));
-    for (int height : {800, 1600}) {
-        SCOPED_TRACE(height);
+    // The height of a row and of what the window shows around the list:
+    // each case's window is as tall as its rows.
+    int rowHeight = 0;
+    int around = 0;
+    {
+        BillingPage* probe = openPage();
+        RowListView* list = probe->invoiceTab()->list();
+        rowHeight = list->rowDelegate()->rowHeight() + 2 * list->spacing();
+        around = navigator.height() - list->viewport()->height();
+        navigator.pop();
+        settle();
+    }
+    ASSERT_GT(rowHeight, 0);
+    const struct {
+        const char* name;
+        int rowsInView;
+        // The view must hold at least `fitting` rows and fewer than `filling`.
+        int fitting, filling;
+        QList<int> pages;
+    } cases[] = {
+        // The ten rows of the first page fill the view: it is enough.
+        {"short", 8, 0, 10, {1}},
+        // Neither ten nor twenty rows fill the view: each page of ten is
+        // followed by the next, until the short last page.
+        {"tall", 22, 20, 1000, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         api->invoicePages.clear();
-        navigator.resize(900, height);
+        navigator.resize(900, around + c.rowsInView * rowHeight);
         BillingPage* page = openPage();
         RowListView* list = page->invoiceTab()->list();
-        // Each page of ten rows is followed by the next while the rows do not
-        // fill the list's view, until the short last page.
-        const int rowHeight = list->rowDelegate()->rowHeight();
         const int view = list->viewport()->height();
-        QList<int> expected{1};
-        int rows = 10;
-        while (rows * rowHeight <= view && rows % 10 == 0) {
-            expected << expected.size() + 1;
-            rows = std::min<int>(rows + 10, api->invoices.size());
-        }
+        ASSERT_GE(view, c.fitting * rowHeight) << "a view " << view << " high is too short for the case";
+        ASSERT_LT(view, c.filling * rowHeight) << "a view " << view << " high is too tall for the case";
+        const int rows = std::min<int>(10 * c.pages.size(), api->invoices.size());
         ASSERT_TRUE(waitUntil([&] { return page->invoiceTab()->rows().rows().size() == rows; }))
             << page->invoiceTab()->rows().rows().size() << " rows of " << rowHeight << " in a view " << view << " high";
         settle();
-        EXPECT_EQ(api->invoicePages, expected) << "rows of " << rowHeight << " in a view " << view << " high";
+        EXPECT_EQ(api->invoicePages, c.pages) << "rows of " << rowHeight << " in a view " << view << " high";
     }
 }
 

@@ -215,7 +215,9 @@ TEST_F(CallRepositoryTest, OnlyAListWithoutSearchTextFromTheServiceIsCached)
     ASSERT_TRUE(calls(QString(), callPage("c", 30)).isSuccess());
     ASSERT_TRUE(waitUntil([&] { return dao->callWrites == 1; }));
     ASSERT_TRUE(calls(QStringLiteral("212"), callPage("s", 5)).isSuccess());
-    spinFor(50);
+    // The cache is written on the event loop: every step the answer left
+    // there has run.
+    settle();
     EXPECT_EQ(dao->callWrites, 1);
 
     network->platformStatus = NetworkStatus::none;
@@ -223,7 +225,7 @@ TEST_F(CallRepositoryTest, OnlyAListWithoutSearchTextFromTheServiceIsCached)
     ASSERT_TRUE(offline.isSuccess());
     EXPECT_EQ(offline.value().size(), 30);  // the cached list
     EXPECT_EQ(offline.value().first()->xmlCdrUuid, QStringLiteral("c-1"));
-    spinFor(50);
+    settle();
     EXPECT_EQ(dao->callWrites, 1);  // offline nothing is written
     EXPECT_EQ(dao->callReads, 1);
 }

@@ -6,6 +6,7 @@
 #include "res/strings/toolkit_localizations.h"
 #include "res/theme/animated_app_theme.h"
 #include "support/save_shot.h"
+#include "support/shown_texts.h"
 #include "support/wait.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
@@ -100,26 +101,52 @@ ContactsDesktopPage* showContacts(ContactPagesRegistry& registry, AppNavigator& 
     return contacts;
 }
 
+// The texts `root` shows, in a fixed order.
+QStringList sortedTexts(QWidget* root)
+{
+    QStringList texts = shownTexts(root);
+    texts.sort();
+    return texts;
+}
+
 // The Contacts page built in one language and switched to the other (as the
-// language entry of Settings does), in both themes, draws whole with every
-// text in the new language. With QUORVIX_SHOTS_DIR set the pictures are
-// saved there to be looked at.
+// language entry of Settings does), in both themes, shows every text of the
+// page as it is built in the new language, and draws the same picture. With
+// QUORVIX_SHOTS_DIR set the pictures are saved there to be looked at.
 TEST(ContactPagesPictures, TheContactsPageAfterALanguageSwitch)
 {
     const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
     if (!dir.isEmpty()) QDir().mkpath(dir);
     for (const bool dark : {false, true}) {
         for (const bool toSpanish : {true, false}) {
-            lookAs(dark, toSpanish ? AppLocale::english() : AppLocale::spanish());
+            SCOPED_TRACE(QStringLiteral("%1 to %2").arg(dark ? "dark" : "light", toSpanish ? "es" : "en").toStdString());
+            const AppLocale from = toSpanish ? AppLocale::english() : AppLocale::spanish();
+            const AppLocale to = toSpanish ? AppLocale::spanish() : AppLocale::english();
+            // What the page shows when it is built in the new language.
+            lookAs(dark, to);
+            QStringList expected;
+            QImage expectedPicture;
+            {
+                ContactPagesRegistry registry;
+                AppNavigator nav;
+                expected = sortedTexts(showContacts(registry, nav));
+                settle();
+                expectedPicture = nav.grab().toImage();
+            }
+            lookAs(dark, from);
             ContactPagesRegistry registry;
             AppNavigator nav;
-            showContacts(registry, nav);
-            lookAs(dark, toSpanish ? AppLocale::spanish() : AppLocale::english());
+            ContactsDesktopPage* contacts = showContacts(registry, nav);
+            ASSERT_NE(sortedTexts(contacts), expected) << "built in the other language first";
+            lookAs(dark, to);
             QEvent change(QEvent::LanguageChange);
             QCoreApplication::sendEvent(&nav, &change);
-            spinFor(100);
-            const QImage picture = nav.grab().toImage();
-            EXPECT_GT(shotColourCount(picture), 20);
+            EXPECT_TRUE(waitUntil([&] { return sortedTexts(contacts) == expected; }))
+                << sortedTexts(contacts).join(QStringLiteral(" | ")).toStdString() << "\ninstead of\n"
+                << expected.join(QStringLiteral(" | ")).toStdString();
+            QImage picture;
+            EXPECT_TRUE(waitUntil([&] { return (picture = nav.grab().toImage()) == expectedPicture; }))
+                << "the switched page draws otherwise than one built in the language";
             if (!dir.isEmpty())
                 picture.save(QDir(dir).filePath(QStringLiteral("contacts-switched-%1-%2.png")
                                                     .arg(dark ? "dark" : "light", toSpanish ? "es" : "en")));

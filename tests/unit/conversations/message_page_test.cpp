@@ -534,12 +534,9 @@ TEST_F(MessagePagePhotoTest, APhotoThatArrivesRepaintsTheRowsShowingIt)
         bar->setValue(0);
         page->list()->viewport()->repaint();
     }
-    // A photo asked after the scrolling and fetched: a fetch the scrolling
-    // had started would have reached the server first.
-    const QString after = server->origin() + "/after.png";
-    EXPECT_TRUE(photos->photo(after, 1.0).isNull());
-    ASSERT_TRUE(waitUntil([&] { return settled.contains(after); }));
+    // Nothing the scrolling asked for is on its way.
+    EXPECT_EQ(photos->pending(), 0);
     EXPECT_EQ(requestsFor(shared()), 1);
     EXPECT_EQ(requestsFor(missing()), 1);
-    EXPECT_EQ(server->requests().size(), 3);
+    EXPECT_EQ(server->requests().size(), 2);
 }

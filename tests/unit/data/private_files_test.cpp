@@ -1,7 +1,12 @@
-#include "data/api/audio_stream_reply.h"
+#include "data/api/api_reply.h"
+#include "data/api/base_api.h"
 #include "data/dao/base_dao_impl.h"
+#include "data/global_status/global_status.h"
 #include "data/transfer/transfer_usage_store.h"
+#include "support/fakes/memory_token_dao.h"
 #include "support/own_data_folder.h"
+#include "support/wait.h"
+#include "unit/realtime/fake_network.h"
 #include "utils/document_util.h"
 
 #include <QDir>
@@ -87,16 +92,30 @@ TEST(PrivateFilesTest, RecordingsSavedForTheUserAndForThePlayer)
     QTemporaryDir picked;
     ASSERT_TRUE(picked.isValid());
     const DocumentModel recording{QStringLiteral("call-1"), QStringLiteral(".mp3")};
-    // The audio arrives in a part file beside its target and takes the
-    // target's name once complete, as a download does.
-    const auto save = [](const DocumentModel& document, const QString& folder) {
-        const QString target = AudioStreamReply::targetOf(document, folder);
-        QFile part;
-        DocumentUtil::openPart(part, QFileInfo(target).absolutePath(),
-                               folder.isEmpty() ? DocumentUtil::SavedFor::client : DocumentUtil::SavedFor::user);
-        part.write("ID3");
-        part.close();
-        return DocumentUtil::placePart(part.fileName(), target);
+    // Fetched as the call and voicemail clients fetch it: the real network
+    // handler writes the audio to its part file as it arrives; only the
+    // network beneath it is a double.
+    const auto requests = std::make_shared<FakeRequests>();
+    const auto tokens = std::make_shared<MemoryTokenDao>();
+    tokens->token = Token{QStringLiteral("access"), QStringLiteral("refresh")};
+    const auto network = std::make_shared<NetworkHandler>(
+        tokens, nullptr, QStringLiteral("https://api.quorvix.test"), QSslConfiguration(),
+        [requests] { return std::make_unique<FakeNetwork>(requests); });
+    BaseApi baseApi{tokens, network, std::make_shared<GlobalStatus>(), QStringLiteral("https://auth.quorvix.test"),
+                    [] { return std::optional<DeviceIdentity>(DeviceIdentity{QStringLiteral("d"), QStringLiteral("{}")}); }};
+    const auto save = [&](const DocumentModel& document, const QString& folder) {
+        std::optional<QString> path;
+        ApiReply::getAudio(
+            baseApi, network, ApiRoute("/api/call/recording"), document, folder,
+            [&path](const QString& p) { path = p; },
+            [&path](const AppError& error) { path = QStringLiteral("failed: ") + error.describe(); });
+        FakeReply* reply = requests->last();
+        if (!reply) return QStringLiteral("no request");
+        reply->respond(200, "audio/mpeg");
+        reply->push("ID3");
+        reply->end();
+        if (!waitUntil([&] { return path.has_value(); })) return QStringLiteral("no answer");
+        return *path;
     };
     const QString saved = save(recording, picked.path());
     EXPECT_EQ(QFileInfo(saved).absolutePath(), QFileInfo(picked.path()).absoluteFilePath());

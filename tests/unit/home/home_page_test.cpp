@@ -166,7 +166,9 @@ TEST_F(HomePageTest, SelectingAPageRefreshesTheBadges)
     EXPECT_EQ(page->sideNav()->item(kSettings)->badgeCount(), 1);
     EXPECT_EQ(page->sideNav()->item(kMessages)->badgeCount(), 3);
     page->onPageSelected(kMessages);
-    spinFor(20);
+    // A read would be asked on the event loop: every step the selection
+    // left there has run.
+    settle();
     EXPECT_EQ(registry.services.messages->countReads, reads + 1);
     registry.services.globalStatus->setUnreadMessageCount(150);
     EXPECT_EQ(page->sideNav()->item(kMessages)->badgeCount(), 150);

@@ -4,15 +4,11 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/strings/strings_en.h"
 #include "res/strings/strings_es.h"
+#include "support/shown_texts.h"
 #include "support/wait.h"
-#include "ui/base/desktop/desktop_primary_action.h"
-#include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/contacts/contacts_desktop_page.h"
 
-#include <QAbstractButton>
-#include <QLabel>
-#include <QLineEdit>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -32,23 +28,6 @@ QSet<QString> englishOnlyTexts()
         const QString text = english.text(StringKey(k)).toLower();
         if (!text.isEmpty() && !spanishTexts.contains(text)) out << text;
     }
-    return out;
-}
-
-// Every text a user can read in `root`'s tree: labels, buttons, field hints
-// and the toolbar's actions.
-QStringList shownTexts(QWidget* root)
-{
-    QStringList out;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(root)) continue;
-        if (auto* t = qobject_cast<TXText*>(w)) out << t->text();
-        else if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
-        else if (auto* a = qobject_cast<DesktopPrimaryAction*>(w)) out << a->label();
-        else if (auto* b = qobject_cast<QAbstractButton*>(w)) out << b->text();
-        else if (auto* e = qobject_cast<QLineEdit*>(w)) out << e->placeholderText();
-    }
-    out.removeAll(QString());
     return out;
 }
 

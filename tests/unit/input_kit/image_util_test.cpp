@@ -203,6 +203,33 @@ TEST_F(ImageUtilTest, EachCopyIsItsOwnAndOwnerOnly)
     EXPECT_TRUE(QFileInfo::exists(ImageUtil::preparedFolder()));
 }
 
+// A link planted where the prepared copies are written, pointing at a
+// folder of someone else's: it is replaced by a folder of the client's own,
+// and nothing is written through it (nor its target's modes changed).
+TEST_F(ImageUtilTest, LinkPlantedWhereCopiesAreWrittenIsReplacedNotWrittenThrough)
+{
+    const QString source = write(jpegFixture(400, 200, 0));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    ASSERT_TRUE(QFile::setPermissions(elsewhere.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                            | QFile::ExeOther));
+    const QFile::Permissions modes = QFileInfo(elsewhere.path()).permissions();
+    const QString prepared = ImageUtil::preparedFolder();
+    ASSERT_TRUE(QDir(prepared).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), prepared));
+
+    const QString copy = ImageUtil::compressImage(source, 50);
+    EXPECT_FALSE(QFileInfo(prepared).isSymLink());
+    EXPECT_TRUE(QFileInfo(prepared).isDir());
+    EXPECT_TRUE(ImageUtil::isPrepared(copy));
+    EXPECT_EQ(sizeOf(copy), QSize(200, 100));
+    EXPECT_EQ(QFileInfo(QFileInfo(copy).absolutePath()).canonicalPath(), QFileInfo(prepared).canonicalFilePath());
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << "written through the link";
+    EXPECT_EQ(QFileInfo(elsewhere.path()).permissions(), modes);
+}
+
 TEST_F(ImageUtilTest, MissingSourceIsAnError)
 {
     EXPECT_THROW(ImageUtil::prepareImageToMMS(dir.filePath(QStringLiteral("missing.jpg"))), std::runtime_error);

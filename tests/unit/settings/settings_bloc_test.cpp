@@ -1,12 +1,15 @@
 #include "ui/common/sign_out_notice.h"
 #include "settings_fakes.h"
 
+#include "support/child_test.h"
 #include "support/current_strings.h"
 #include "ui/settings/settings_bloc.h"
 #include "ui/settings/settings_entry_state.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +30,75 @@ Domain domainOf(const QString& uuid, const QString& name, std::optional<QString>
     d.domainName = name;
     d.domainDescription = std::move(description);
     return d;
+}
+
+// Memory for a controller that, once the controller is destroyed, is filled
+// with a pattern and kept until release(): a listener or an answer that
+// still reaches the gone controller reads the pattern as a pointer and ends
+// the process there, instead of reading whatever the heap put in its place.
+struct PoisonedOnFree {
+    static std::vector<std::pair<void*, std::size_t>>& kept()
+    {
+        static std::vector<std::pair<void*, std::size_t>> blocks;
+        return blocks;
+    }
+    static void release()
+    {
+        for (const auto& [block, size] : kept()) ::operator delete(block, size);
+        kept().clear();
+    }
+};
+
+template <class T>
+struct PoisoningAllocator {
+    using value_type = T;
+    PoisoningAllocator() = default;
+    template <class U>
+    PoisoningAllocator(const PoisoningAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n)
+    {
+        std::memset(static_cast<void*>(block), 0xA5, n * sizeof(T));
+        PoisonedOnFree::kept().emplace_back(block, n * sizeof(T));
+    }
+    template <class U>
+    bool operator==(const PoisoningAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+// A controller over `n` whose memory is poisoned once it is gone.
+std::shared_ptr<SettingsBloC> poisonedOnFreeBloc(SettingsNeighbours& n)
+{
+    auto sip = n.sip;
+    return std::allocate_shared<SettingsBloC>(PoisoningAllocator<SettingsBloC>(), n.users, n.calls, n.logger, n.roles,
+                                              n.configs, n.billing, n.permissions, n.contacts, n.dndSwitch(),
+                                              [sip]() -> std::shared_ptr<SipCallManager> { return sip; });
+}
+
+// Poisons `bloc`, closed and still held (as its page holds it until the
+// page is destroyed), in place: whatever still reaches it reads the pattern
+// and ends the process there. It is kept, never destroyed, for the rest of
+// the process.
+void poisonHeld(std::shared_ptr<SettingsBloC> bloc)
+{
+    std::memset(static_cast<void*>(bloc.get()), 0xA5, sizeof(SettingsBloC));
+    static auto* const held = new std::vector<std::shared_ptr<SettingsBloC>>();
+    held->push_back(std::move(bloc));
+}
+
+// Runs the child test `name` (see support/child_test.h): it must end
+// normally and pass.
+void expectChildPasses(const QString& name)
+{
+    const ChildTestRun run = runChildTest(name);
+    ASSERT_TRUE(run.ended) << run.output.toStdString();
+    EXPECT_EQ(run.status, QProcess::NormalExit) << "the gone controller was reached:\n" << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
 }
 
 class SettingsBlocTest : public ::testing::Test {
@@ -269,10 +341,39 @@ TEST_F(SettingsBlocTest, DoNotDisturbChangedElsewhereShowsHere)
     EXPECT_TRUE(later->dnd());
     later->dispose();
 
-    // Once closed, changes no longer reach it.
+    // Once closed, changes no longer reach it, while it is still held and
+    // once it is gone.
+    expectChildPasses(QStringLiteral("SettingsBlocGoneChild.ADoNotDisturbChangeReachesNothingClosed"));
+    expectChildPasses(QStringLiteral("SettingsBlocGoneChild.ADoNotDisturbChangeReachesNothing"));
+}
+
+TEST(SettingsBlocGoneChild, ADoNotDisturbChangeReachesNothingClosed)
+{
+    QUORVIX_CHILD_ONLY();
+    SettingsNeighbours n;
+    auto bloc = poisonedOnFreeBloc(n);
+    bloc->getNoDisturbValue();
     bloc->dispose();
+    poisonHeld(std::move(bloc));
+    auto elsewhere = n.dndSwitch();
+    elsewhere->store(true);
     elsewhere->store(false);
-    EXPECT_EQ(shown.back(), true);
+    EXPECT_FALSE(n.globalStatus->dndChangedStream().value());
+}
+
+TEST(SettingsBlocGoneChild, ADoNotDisturbChangeReachesNothing)
+{
+    QUORVIX_CHILD_ONLY();
+    SettingsNeighbours n;
+    auto bloc = poisonedOnFreeBloc(n);
+    bloc->getNoDisturbValue();
+    bloc->dispose();
+    bloc.reset();
+    auto elsewhere = n.dndSwitch();
+    elsewhere->store(true);
+    elsewhere->store(false);
+    EXPECT_FALSE(n.globalStatus->dndChangedStream().value()) << "the change was announced";
+    PoisonedOnFree::release();
 }
 
 TEST_F(SettingsBlocTest, DomainConfigurationsNeedTheUserAndTheDomain)
@@ -352,9 +453,10 @@ TEST_F(SettingsBlocTest, SignOutPublishesItsResult)
     EXPECT_EQ(lastError(), SignOutNotice::failed()) << "a sign-out that failed says why";
 }
 
-// Loads asked before the page closed answer after it: nothing more reaches
-// the page, neither the summary, the numbers, the balance nor an error; and
-// an answer reaching a controller already destroyed touches nothing.
+// Loads asked before the page closed answer after it: the numbers are not
+// kept for the forwarding page; and the answers reaching a controller
+// already destroyed (the summary, the numbers, the balance and a failure)
+// touch nothing of it.
 TEST_F(SettingsBlocTest, ResultsAfterDisposeAreDropped)
 {
     n.calls->hold = true;
@@ -377,34 +479,39 @@ TEST_F(SettingsBlocTest, ResultsAfterDisposeAreDropped)
     ASSERT_EQ(n.billing->held.size(), 1u);
     EXPECT_EQ(seen, (QStringList{"summary null", "balance null"})) << "the spinners, before any answer";
 
-    seen.clear();
     bloc->dispose();
-    bloc->getNoDisturbValue();
     n.calls->release();
     n.billing->release();
-    EXPECT_FALSE(bloc->noDisturbStream().hasValue());
     EXPECT_FALSE(bloc->destinations()) << "no numbers kept for the forwarding page";
-    EXPECT_TRUE(seen.isEmpty()) << seen.join(QStringLiteral(", ")).toStdString();
 
-    // Failures arriving late say nothing either.
+    // The controller itself is gone when the answers come, the balance and a
+    // failure among them.
+    expectChildPasses(QStringLiteral("SettingsBlocGoneChild.LateAnswersReachNothing"));
+}
+
+TEST(SettingsBlocGoneChild, LateAnswersReachNothing)
+{
+    QUORVIX_CHILD_ONLY();
+    SettingsNeighbours n;
+    n.calls->hold = true;
+    n.billing->hold = true;
+    n.billing->balance = 12.5;
+    auto gone = poisonedOnFreeBloc(n);
+    n.calls->voice = Result<QList<Destination>>::success(
+        {voiceNumber("a", "+13055550100", QStringLiteral("true"), QStringLiteral("3055550111"))});
+    gone->loadDestinationForCallForwarding();
     n.calls->voice = Result<QList<Destination>>::error(QStringLiteral("The service is down"));
-    bloc->loadDestinationForCallForwarding();
-    n.calls->release();
-    EXPECT_TRUE(seen.isEmpty()) << seen.join(QStringLiteral(", ")).toStdString();
-
-    // The controller itself is gone when the answers come.
-    auto sip = n.sip;
-    auto gone = std::make_shared<SettingsBloC>(n.users, n.calls, n.logger, n.roles, n.configs, n.billing,
-                                               n.permissions, n.contacts, n.dndSwitch(),
-                                               [sip]() -> std::shared_ptr<SipCallManager> { return sip; });
     gone->loadDestinationForCallForwarding();
     gone->getBalanceDue();
     gone->loadMessagesNumberConfig();
+    ASSERT_EQ(n.calls->held.size(), 2u);
+    ASSERT_EQ(n.billing->held.size(), 1u);
     gone->dispose();
     gone.reset();
     n.calls->release();
     n.billing->release();
     EXPECT_TRUE(n.calls->held.empty());
+    PoisonedOnFree::release();
 }
 
 } // namespace

@@ -220,9 +220,12 @@ TEST_F(SettingsPageTest, FailuresAreSaidOnceAndChangeNothing)
     n.roles->call = true;
     n.roles->texting = true;
     n.calls->messageNumbers = Result<QList<Destination>>::error(QStringLiteral("No connection to the service"));
+    // Watches every window from before the page opens: the texting numbers'
+    // failure is said while it opens.
+    SnackBarLog said;
     open();
-    SnackBarLog said(navigator);
-    // Built before the log: the texting numbers' failure was said as the page opened.
+    EXPECT_EQ(said.messages(), QStringList{QStringLiteral("No connection to the service")})
+        << said.messages().join(QStringLiteral(" | ")).toStdString();
     SettingsEntryRow* sms = page->entryRow(Entry::smsSettings);
     ASSERT_NE(sms, nullptr);
     EXPECT_FALSE(sms->loading()) << "the entry does not wait for good";
@@ -242,9 +245,14 @@ TEST_F(SettingsPageTest, FailuresAreSaidOnceAndChangeNothing)
 
     n.users->logOutAnswer = Result<bool>::error(QStringLiteral("The service cannot be reached"));
     page->entryRow(Entry::logout)->click();
-    EXPECT_TRUE(waitUntil([&] { return said.messages().size() >= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return said.messages().size() >= 3; }));
+    // Everything the sign-out left for the event loop has run: a message it
+    // still had to give has been given.
+    settle();
     EXPECT_EQ(navigator->top(), page);
-    EXPECT_EQ(said.messages(), (QStringList{s().settingNotSaved(), SignOutNotice::failed()}));
+    EXPECT_EQ(said.messages(), (QStringList{QStringLiteral("No connection to the service"), s().settingNotSaved(),
+                                            SignOutNotice::failed()}))
+        << said.messages().join(QStringLiteral(" | ")).toStdString();
 }
 
 // The forwarding page opened while the settings page has no numbers (their

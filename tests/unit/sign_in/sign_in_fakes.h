@@ -37,7 +37,7 @@ public:
         sipCall = on;
         return true;
     }
-    int getCallMode() override { return getDISACallConfig() ? kCallModeCellular : getSIPCallConfig() ? kCallModeVoip : 0; }
+    int getCallMode() override { return callModeOf(getSIPCallConfig(), getDISACallConfig()); }
     void loadCallMode() override {}
     void setCallModeListener(CallModeListener) override {}
     CallModeListener callModeListener() const override { return {}; }
