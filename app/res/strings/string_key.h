@@ -69,6 +69,7 @@
     X(sendEmailAction) X(shareAction) X(textMessage) X(useTemplateAction) X(viewOnMapAction) X(yesDeleteIt) \
     X(linkNotOpened) X(openAction) X(openLinkQuestion) X(selectAllAction) \
     X(copySaved) X(mediaAddressRefused) X(mediaTimedOut) X(saveCopyAction) X(showInFolderAction) \
+    X(pictureTooLarge) X(pictureOpenOrSave) \
     X(retryAction) \
     /* Fax */ \
     X(editFaxConfigTitle) X(faxAddFile) X(faxConfigTab) X(faxEmail) X(faxInboxTab) X(faxName) X(faxNotes) \

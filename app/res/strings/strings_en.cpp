@@ -266,6 +266,8 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::mediaTimedOut, u"The download took too long and was stopped. Please try again later"},
     {StringKey::saveCopyAction, u"Save a copy as…"},
     {StringKey::showInFolderAction, u"Show in folder"},
+    {StringKey::pictureTooLarge, u"Too large to show here"},
+    {StringKey::pictureOpenOrSave, u"Click to open or save it"},
     {StringKey::retryAction, u"Retry"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Fax configuration"},

@@ -266,6 +266,8 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::mediaTimedOut, u"La descarga tardó demasiado y se detuvo. Inténtelo de nuevo más tarde"},
     {StringKey::saveCopyAction, u"Guardar una copia como…"},
     {StringKey::showInFolderAction, u"Mostrar en la carpeta"},
+    {StringKey::pictureTooLarge, u"Demasiado grande para mostrarla aquí"},
+    {StringKey::pictureOpenOrSave, u"Haz clic para abrirla o guardarla"},
     {StringKey::retryAction, u"Reintentar"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Configuración de fax"},

@@ -63,7 +63,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // handles billing; a setting not stored; an invoice no longer open, a
     // payment already sent, one whose outcome is unknown and one waiting for
     // the list to be loaded again.
-    ASSERT_EQ(allKeys().size(), 486u);
+    // Two more: a picture too large to show, and what can still be done
+    // with it (pictureTooLarge, pictureOpenOrSave).
+    ASSERT_EQ(allKeys().size(), 488u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
