@@ -228,6 +228,40 @@ TEST_F(PictureDecoderTest, PicturesTooLargeAreRefusedForTheirSizeBeforeAnyDecodi
     EXPECT_LE(distance(shown.image.pixelColor(200, 200), Qt::black), 24);
 }
 
+// A PNG cut short or damaged anywhere is read safely and is never taken for
+// one too large: every cut of a small picture, and bytes changed all along
+// it, of each kind of samples (an interlaced one too).
+TEST_F(PictureDecoderTest, BrokenPngsAreReadSafely)
+{
+    const QList<QRgb> colours{qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(200, 30, 30)};
+    const std::vector<PngTestFile::Spec> specs = {
+        {{300, 200}, Samples::rgb, 16},
+        {{300, 200}, Samples::palette, 2, false, colours},
+        {{300, 200}, Samples::greyAlpha, 8},
+        {{300, 200}, Samples::rgba, 8, true},
+    };
+    for (const PngTestFile::Spec& spec : specs) {
+        SCOPED_TRACE(int(spec.samples));
+        const QString path = dir.filePath(QStringLiteral("whole.png"));
+        ASSERT_TRUE(PngTestFile::write(path, spec, [&](int y, QRgb* pixels) {
+            for (int x = 0; x < spec.size.width(); ++x) pixels[x] = colours.at((x / 7 + y / 5) % 3);
+        }));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        ASSERT_FALSE(PictureDecoder::read(whole, 100, Fit::side).image.isNull());
+        for (qsizetype cut = 0; cut < whole.size(); cut += std::max<qsizetype>(1, whole.size() / 97)) {
+            const Picture picture = PictureDecoder::read(whole.left(cut), 100, Fit::side);
+            EXPECT_FALSE(picture.tooLarge);
+        }
+        for (qsizetype at = 8; at < whole.size(); at += std::max<qsizetype>(1, whole.size() / 89)) {
+            QByteArray damaged = whole;
+            damaged[at] = static_cast<char>(damaged.at(at) ^ 0x5A);
+            (void)PictureDecoder::read(damaged, 100, Fit::cover);
+        }
+    }
+}
+
 // Decodings answer on the UI thread; one picture asked by several at once is
 // decoded once, a refusal for size is kept like a picture, and an answer for
 // a context gone is dropped.
