@@ -75,6 +75,8 @@ public:
     std::optional<MediaModel> model() const { return model_; }
     bool loading() const { return loading_; }
     bool pictureDecoded() const { return !picture_.isNull(); }
+    // The size the picture was decoded at (null when it was not).
+    QSize pictureSize() const { return picture_.size(); }
     // The picture was refused for its size: the tile says so.
     bool pictureTooLarge() const { return tooLarge_; }
     // The picture is being decoded.

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cmath>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -208,6 +209,7 @@ TEST_F(MessageMediaTest, LargePicturesShowAndThoseTooLargeSaySoAndStillOpen)
     }, 30000));
     EXPECT_TRUE(shown->pictureDecoded());
     EXPECT_FALSE(shown->pictureTooLarge());
+    EXPECT_EQ(shown->pictureSize(), QSize(1, 1) * static_cast<int>(std::ceil(shown->pictureSide() * shown->devicePixelRatioF())));
     EXPECT_TRUE(refused->pictureTooLarge());
     EXPECT_FALSE(refused->pictureDecoded());
 

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using TileKind = MediaWidget::Kind;
@@ -375,6 +377,8 @@ TEST_F(MediaWidgetTest, LargePicturesShowAndThoseTooLargeSaySoAndCanStillBeOpene
     ASSERT_TRUE(waitUntil([&] { return shown->tile() == Tile::picture && !shown->decoding(); }, 20000));
     EXPECT_TRUE(shown->pictureDecoded());
     EXPECT_FALSE(shown->pictureTooLarge());
+    // Decoded at the size the tile shows it, in device pixels.
+    EXPECT_EQ(shown->pictureSize(), QSize(1, 1) * static_cast<int>(std::ceil(shown->pictureSide() * shown->devicePixelRatioF())));
     shown->tap();
     auto* viewer = nav.findChild<PhotoViewWidget*>();
     ASSERT_NE(viewer, nullptr);
@@ -389,6 +393,19 @@ TEST_F(MediaWidgetTest, LargePicturesShowAndThoseTooLargeSaySoAndCanStillBeOpene
     ASSERT_TRUE(waitUntil([&] { return refused->tile() == Tile::picture && !refused->decoding(); }));
     EXPECT_TRUE(refused->pictureTooLarge());
     EXPECT_FALSE(refused->pictureDecoded());
+    // Its tile says so: it is not the placeholder of a file that cannot be
+    // read.
+    const QString unreadable = dir.filePath(QStringLiteral("unreadable.png"));
+    QFile text(unreadable);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    MediaWidget* broken = tile(remoteMedia(QStringLiteral("md-broken"), QStringLiteral("image/png")));
+    manager->answerNext(Result<QString>::success(unreadable));
+    ASSERT_TRUE(waitUntil([&] { return broken->tile() == Tile::picture && !broken->decoding(); }));
+    ASSERT_FALSE(broken->pictureTooLarge());
+    ASSERT_EQ(broken->size(), refused->size());
+    EXPECT_NE(refused->grab().toImage(), broken->grab().toImage());
     refused->tap();
     viewer = nav.findChild<PhotoViewWidget*>();
     ASSERT_NE(viewer, nullptr);
