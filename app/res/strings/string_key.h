@@ -74,6 +74,7 @@
     X(linkNamesAUser) \
     X(copySaved) X(mediaAddressRefused) X(mediaTimedOut) X(saveCopyAction) X(showInFolderAction) \
     X(folderNotShown) \
+    X(pictureTooLarge) X(pictureOpenOrSave) \
     X(retryAction) \
     /* Fax */ \
     X(editFaxConfigTitle) X(faxAddFile) X(faxConfigTab) X(faxEmail) X(faxInboxTab) X(faxName) X(faxNotes) \

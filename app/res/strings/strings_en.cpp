@@ -276,6 +276,8 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::saveCopyAction, u"Save a copy as…"},
     {StringKey::showInFolderAction, u"Show in folder"},
     {StringKey::folderNotShown, u"The folder could not be shown: no program on this computer opened it. The file is in this folder:"},
+    {StringKey::pictureTooLarge, u"Too large to show here"},
+    {StringKey::pictureOpenOrSave, u"Click to open or save it"},
     {StringKey::retryAction, u"Retry"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Fax configuration"},

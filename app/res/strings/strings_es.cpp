@@ -276,6 +276,8 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::saveCopyAction, u"Guardar una copia como…"},
     {StringKey::showInFolderAction, u"Mostrar en la carpeta"},
     {StringKey::folderNotShown, u"No se pudo mostrar la carpeta: ningún programa de este equipo la abrió. El archivo está en esta carpeta:"},
+    {StringKey::pictureTooLarge, u"Demasiado grande para mostrarla aquí"},
+    {StringKey::pictureOpenOrSave, u"Haz clic para abrirla o guardarla"},
     {StringKey::retryAction, u"Reintentar"},
     // Fax
     {StringKey::editFaxConfigTitle, u"Configuración de fax"},

@@ -1,5 +1,6 @@
 #include "ui/media_manager/media_widget.h"
 
+#include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/list/circular_progress.h"
 #include "ui/base/notices/app_toast.h"
@@ -13,12 +14,15 @@
 #include "utils/document_util.h"
 #include "utils/quorvix_open_file.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+
+#include <cmath>
 
 namespace {
 
@@ -102,7 +106,12 @@ bool MediaWidget::showsPicture(const QString& path)
 QImage MediaWidget::decodePicture(const QString& path, int width)
 {
     if (width <= 0) return {};
-    return PictureDecoder::read(path, width);
+    return PictureDecoder::read(path, width).image;
+}
+
+QString MediaWidget::sizeInPixels(QSize size)
+{
+    return QStringLiteral("%1 \u00d7 %2 px").arg(size.width()).arg(size.height());
 }
 
 MediaWidget::Tile MediaWidget::tile() const
@@ -130,22 +139,32 @@ void MediaWidget::published(const MediaModel& model)
 {
     model_ = model;
     picture_ = QImage();
+    tooLarge_ = false;
+    stored_ = QSize();
     decoding_ = false;
     if (kind() == Kind::image && showsPicture(model.url)) {
-        // Decoded away from the UI thread; a picture decoded before (a tile
-        // scrolled back into view) is shown at once.
-        const int width = std::min(kDecodeWidth, 2 * baseSize_.width());
-        if (const std::optional<QImage> kept = PictureDecoder::cached(model.url, width)) {
-            picture_ = *kept;
+        // Decoded away from the UI thread at the size the tile shows it; a
+        // picture decoded before (a tile scrolled back into view) is shown
+        // at once.
+        const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+        const int side = static_cast<int>(std::ceil(pictureSide() * ratio));
+        const auto show = [this](const PictureDecoder::Picture& picture) {
+            picture_ = picture.image;
+            tooLarge_ = picture.tooLarge;
+            stored_ = picture.stored;
+        };
+        if (const std::optional<PictureDecoder::Picture> kept =
+                PictureDecoder::cached(model.url, side, PictureDecoder::Fit::side)) {
+            show(*kept);
         } else {
             decoding_ = true;
             const QString url = model.url;
-            PictureDecoder::decode(url, width, this, [this, url](const QImage& picture) {
+            PictureDecoder::decode(url, side, this, [this, url, show](const PictureDecoder::Picture& picture) {
                 if (!model_ || model_->url != url) return;
-                picture_ = picture;
+                show(picture);
                 decoding_ = false;
                 update();
-            });
+            }, PictureDecoder::Fit::side);
         }
     }
     refreshSize();
@@ -256,6 +275,53 @@ void MediaWidget::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+void MediaWidget::changeEvent(QEvent* event)
+{
+    // The words of a refused picture follow the language.
+    if (event->type() == QEvent::LanguageChange) update();
+    QWidget::changeEvent(event);
+}
+
+void MediaWidget::paintTooLarge(QPainter& p, const QRectF& area) const
+{
+    const auto& c = QuorvixColorsX::colors(this);
+    const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+    QFont title = font();
+    title.setPixelSize(14);
+    title.setBold(true);
+    QFont detail = font();
+    detail.setPixelSize(12);
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const QRectF column = area.adjusted(14, 0, -14, 0);
+    const QString size = stored_.isValid() ? sizeInPixels(stored_) : QString();
+    const struct Line {
+        const QFont& font;
+        QColor colour;
+        QString text;
+    } lines[] = {{title, c.textPrimary, s.pictureTooLarge()},
+                 {detail, c.textSecondary, size},
+                 {detail, c.textSecondary, s.pictureOpenOrSave()}};
+    constexpr qreal kGlyph = 36;
+    constexpr qreal kGap = 6;
+    // The glyph and the lines, centred together.
+    qreal height = kGlyph;
+    for (const Line& line : lines)
+        if (!line.text.isEmpty())
+            height += kGap + QFontMetricsF(line.font).boundingRect(column, flags, line.text).height();
+    qreal y = area.center().y() - height / 2;
+    MediaGlyphs::brokenImage().paint(p, QRectF(area.center().x() - kGlyph / 2, y, kGlyph, kGlyph), c.textTertiary);
+    y += kGlyph;
+    for (const Line& line : lines) {
+        if (line.text.isEmpty()) continue;
+        y += kGap;
+        p.setFont(line.font);
+        p.setPen(line.colour);
+        QRectF drawn;
+        p.drawText(QRectF(column.left(), y, column.width(), area.bottom() - y), flags, line.text, &drawn);
+        y += drawn.height();
+    }
+}
+
 void MediaWidget::paintEvent(QPaintEvent*)
 {
     const auto& c = QuorvixColorsX::colors(this);
@@ -307,6 +373,9 @@ void MediaWidget::paintEvent(QPaintEvent*)
             p.drawImage(QRectF(side.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), picture_);
         } else if (decoding_) {
             p.fillRect(side, c.fieldBackground);
+        } else if (tooLarge_) {
+            p.fillRect(side, c.fieldBackground);
+            paintTooLarge(p, side);
         } else {
             // The placeholder of a picture that cannot be decoded.
             p.fillRect(side, c.fieldBackground);

@@ -20,7 +20,9 @@ class CircularProgress;
 // documents are downloaded when the tile is made, unless they are large
 // (see MediaManagerImpl): then the tile shows the size and a tap fetches
 // it; clips only on request, after a confirmation. A picture is decoded
-// away from the UI thread (PictureDecoder), once. A tap opens the attachment: a picture in the photo viewer,
+// away from the UI thread (PictureDecoder), once, at the size it shows; one
+// too large to decode says so in words (its tap still opens the viewer,
+// where it can be opened elsewhere or saved). A tap opens the attachment: a picture in the photo viewer,
 // a document or clip with the desktop's default application, and a file the
 // client does not open (or that no application opened) in the share sheet
 // (save a copy, show in folder). A download stopped for a reason the user
@@ -55,6 +57,8 @@ public:
     // ratio, upright); null when it cannot be decoded or is refused (see
     // PictureDecoder). Decodes on the calling thread.
     static QImage decodePicture(const QString& path, int width = kDecodeWidth);
+    // A picture's size in pixels as the tiles and the viewer write it.
+    static QString sizeInPixels(QSize size);
 
     // Test seam: answers the download question instead of the dialog; an
     // empty function restores the dialog.
@@ -71,6 +75,10 @@ public:
     std::optional<MediaModel> model() const { return model_; }
     bool loading() const { return loading_; }
     bool pictureDecoded() const { return !picture_.isNull(); }
+    // The size the picture was decoded at (null when it was not).
+    QSize pictureSize() const { return picture_.size(); }
+    // The picture was refused for its size: the tile says so.
+    bool pictureTooLarge() const { return tooLarge_; }
     // The picture is being decoded.
     bool decoding() const { return decoding_; }
     // The size of a large file that waits for a tap (-1: none, or unknown).
@@ -87,6 +95,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void published(const MediaModel& model);
@@ -95,12 +104,17 @@ private:
     // `note`: why the file was not opened and where it is.
     void share(const QString& path, const QString& note = QString());
     void refreshSize();
+    // The words of a picture refused for its size, centred in `area`.
+    void paintTooLarge(QPainter& p, const QRectF& area) const;
 
     Media media_;
     QSize baseSize_;
     std::optional<MediaModel> model_;
     bool loading_ = false;
     QImage picture_;
+    bool tooLarge_ = false;
+    // The picture's size as its file says (shown with a refusal).
+    QSize stored_;
     bool decoding_ = false;
     qint64 waitingBytes_ = -1;
     CircularProgress* spinner_ = nullptr;

@@ -1,11 +1,12 @@
 #include "ui/media_manager/photo_view_widget.h"
 
-#include "ui/media_manager/picture_decoder.h"
-
 #include "di/injector.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
+#include "ui/base/buttons/tx_button.h"
 #include "ui/base/desktop/desktop_glyph.h"
+#include "ui/base/text/tx_text.h"
+#include "ui/common/desktop_launcher.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/media_manager/media_glyphs.h"
 #include "ui/media_manager/media_manager.h"
@@ -13,12 +14,15 @@
 #include "ui/media_manager/media_widget.h"
 #include "ui/media_manager/picture_decoder.h"
 #include "utils/document_util.h"
+#include "utils/quorvix_open_file.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -198,6 +202,41 @@ PhotoViewWidget::PhotoViewWidget(const MediaModel& media, QWidget* parent)
     column->addWidget(view_, 1);
     setMinimumSize(360, 320);
 
+    // In the picture's place, shown only for a picture too large.
+    refusal_ = new QWidget(this);
+    auto* words = new QVBoxLayout(refusal_);
+    words->setContentsMargins(24, 24, 24, 24);
+    words->setSpacing(8);
+    words->addStretch(1);
+    TXText::Style titleStyle;
+    titleStyle.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    titleStyle.size = 16;
+    titleStyle.bold = true;
+    titleStyle.maxLines = 3;
+    titleStyle.color = QColor(236, 236, 240);
+    refusalTitle_ = new TXText(QString(), titleStyle, refusal_);
+    words->addWidget(refusalTitle_);
+    TXText::Style sizeStyle = titleStyle;
+    sizeStyle.size = 13;
+    sizeStyle.bold = false;
+    sizeStyle.color = QColor(170, 170, 178);
+    refusalSize_ = new TXText(QString(), sizeStyle, refusal_);
+    words->addWidget(refusalSize_);
+    words->addSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    open_ = new TXButton([this] { pressOpen(); }, QString(), refusal_);
+    buttons->addWidget(open_);
+    shareFile_ = new TXButton([this] { pressShare(); }, QString(), refusal_);
+    buttons->addWidget(shareFile_);
+    buttons->addStretch(1);
+    words->addLayout(buttons);
+    words->addStretch(1);
+    refusal_->hide();
+    column->addWidget(refusal_, 1);
+    retranslate();
+
     currentSub_ = bloc->currentMediaStream().listen([this](const Media& current) { showMedia(current); });
     bloc->setCurrentMedia(media);
 }
@@ -207,6 +246,9 @@ PhotoViewWidget::~PhotoViewWidget() = default;
 void PhotoViewWidget::showMedia(const Media& media)
 {
     failed_ = false;
+    tooLarge_ = false;
+    refusal_->hide();
+    view_->show();
     switch (sourceOf(media.url)) {
     case Source::local:
         showFile(media.url);
@@ -235,16 +277,57 @@ void PhotoViewWidget::showMedia(const Media& media)
     update();
 }
 
+int PhotoViewWidget::decodeSide() const
+{
+    const QScreen* shown = screen();
+    if (!shown) return kMaxSide;
+    const QSizeF pixels = QSizeF(shown->size()) * shown->devicePixelRatio();
+    return std::clamp(static_cast<int>(std::ceil(std::max(pixels.width(), pixels.height()))), 1, kMaxSide);
+}
+
 void PhotoViewWidget::showFile(const QString& path)
 {
     shownPath_ = path;
-    // Decoded away from the UI thread, at most kMaxSide on its longer side.
-    PictureDecoder::decode(path, kMaxSide, this, [this, path](const QImage& image) {
+    // Decoded away from the UI thread, as large as the screen.
+    PictureDecoder::decode(path, decodeSide(), this, [this, path](const PictureDecoder::Picture& picture) {
         if (shownPath_ != path) return;
-        failed_ = image.isNull();
-        view_->setImage(image);
+        failed_ = picture.image.isNull();
+        tooLarge_ = picture.tooLarge;
+        stored_ = picture.stored;
+        view_->setImage(picture.image);
+        retranslate();
+        view_->setVisible(!tooLarge_);
+        refusal_->setVisible(tooLarge_);
         update();
-    }, true);
+    }, PictureDecoder::Fit::side);
+}
+
+void PhotoViewWidget::retranslate()
+{
+    const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+    share_->setToolTip(s.shareAction());
+    close_->setToolTip(s.close());
+    refusalTitle_->setText(s.pictureTooLarge());
+    refusalSize_->setText(stored_.isValid() ? MediaWidget::sizeInPixels(stored_) : QString());
+    open_->setText(s.openAction());
+    shareFile_->setText(s.shareAction());
+}
+
+void PhotoViewWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void PhotoViewWidget::pressOpen()
+{
+    const std::optional<Media> current = bloc->currentMedia();
+    const QString path = !shownPath_.isEmpty() ? shownPath_ : current ? current->url : QString();
+    if (sourceOf(path) != Source::local) return;
+    const std::optional<OpenResult> opened = QuorvixOpenFile::open(path);
+    if (opened && opened->type == OpenResult::Type::done) return;
+    MediaShareSheet::show(this, path, DocumentUtil::safeFileName(current ? current->id : QString(), QFileInfo(path).suffix()),
+                          DesktopLauncher::fileNotOpenedNote(opened, path));
 }
 
 void PhotoViewWidget::pressShare()
@@ -262,7 +345,7 @@ void PhotoViewWidget::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), QColor(18, 18, 20));
     p.fillRect(QRect(0, 0, width(), kBarHeight), QColor(0, 0, 0, 230));
-    if (failed_) {
+    if (failed_ && !tooLarge_) {
         const QRectF body(0, kBarHeight, width(), height() - kBarHeight);
         p.setRenderHint(QPainter::Antialiasing);
         MediaGlyphs::brokenImage().paint(p, QRectF(body.center() - QPointF(40, 40), QSizeF(80, 80)), QColor(160, 160, 168));

@@ -1,5 +1,8 @@
 #include "ui/media_manager/picture_decoder.h"
 
+#include "ui/media_manager/png_scaled_reader.h"
+
+#include <QBuffer>
 #include <QCache>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,15 +11,21 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPointer>
-#include <QThread>
 #include <QThreadPool>
+#include <QTransform>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
 namespace {
 
+using Picture = PictureDecoder::Picture;
+using Fit = PictureDecoder::Fit;
+
 std::atomic<int> decodes{0};
+// Set when the application goes: the decodings under way stop.
+std::atomic<bool> stopping{false};
 
 struct Waiter {
     QPointer<QObject> context;
@@ -25,7 +34,7 @@ struct Waiter {
 
 // Everything below is used on the UI thread only.
 struct Shared {
-    QCache<QString, QImage> kept{static_cast<qsizetype>(PictureDecoder::kCacheBytes / 1024)};
+    QCache<QString, Picture> kept{static_cast<qsizetype>(PictureDecoder::kCacheBytes / 1024)};
     QHash<QString, std::vector<Waiter>> onTheirWay;
     QThreadPool pool;
     QObject receiver;
@@ -37,8 +46,11 @@ Shared& shared()
 {
     static Shared* instance = [] {
         auto* s = new Shared;
-        // Gone with the application; the pool waits for its last decoding.
+        // Gone with the application: the decodings still waiting for their
+        // turn are dropped, and those under way stop at their next row.
         QObject::connect(qApp, &QObject::destroyed, [s] {
+            stopping = true;
+            s->pool.clear();
             s->pool.waitForDone();
             delete s;
         });
@@ -47,64 +59,169 @@ Shared& shared()
     return *instance;
 }
 
-QString keyOf(const QString& path, int width, bool bySide)
+QString keyOf(const QString& path, int size, Fit fit)
 {
     const QFileInfo info(path);
+    const QString mark = fit == Fit::side ? QStringLiteral("s") : fit == Fit::cover ? QStringLiteral("c") : QString();
     return QStringLiteral("%1\n%2\n%3\n%4%5")
         .arg(info.absoluteFilePath())
         .arg(info.size())
         .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(width)
-        .arg(bySide ? QStringLiteral("s") : QString());
+        .arg(size)
+        .arg(mark);
 }
 
-qsizetype costOf(const QImage& image)
+qsizetype costOf(const Picture& picture)
 {
-    return std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    return std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024);
+}
+
+// Turned as the file's orientation says (mirrored first, then turned).
+QImage upright(QImage image, QImageIOHandler::Transformations transformation)
+{
+    if (image.isNull() || transformation == QImageIOHandler::TransformationNone) return image;
+    image = std::move(image).mirrored(transformation & QImageIOHandler::TransformationMirror,
+                                      transformation & QImageIOHandler::TransformationFlip);
+    if (transformation & QImageIOHandler::TransformationRotate90) image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// `stored` scaled by `factor` when that makes it smaller.
+QSize shrunk(QSize stored, qreal factor)
+{
+    if (factor >= 1) return stored;
+    return {std::max(1, qRound(stored.width() * factor)), std::max(1, qRound(stored.height() * factor))};
+}
+
+// The bytes a picture of `size` takes decoded whole in `format`.
+qint64 wholeBytes(QSize size, QImage::Format format)
+{
+    const int bits = format == QImage::Format_Invalid ? 64 : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    return qint64(size.width()) * size.height() * bits / 8;
+}
+
+// Whether the PNG at the device's position is interlaced (its header's
+// interlace method, the 29th byte of the file).
+bool isInterlaced(QIODevice* device)
+{
+    const QByteArray head = device->peek(29);
+    return head.size() == 29 && head.at(28) != 0;
+}
+
+Picture decodeFrom(QIODevice* device, int size, Fit fit)
+{
+    Picture out;
+    const QByteArray format = QImageReader::imageFormat(device);
+    if (format != "jpeg" && format != "png") return out;
+    QImageReader reader(device, format);
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty()) return out;
+    const QImageIOHandler::Transformations transformation = reader.transformation();
+    const bool turned = transformation & QImageIOHandler::TransformationRotate90;
+    out.stored = turned ? stored.transposed() : stored;
+    // Read from the header: nothing of a picture too large is decoded.
+    if (qint64(stored.width()) * stored.height() > PictureDecoder::kMaxPixels) {
+        out.tooLarge = true;
+        return out;
+    }
+
+    // The size it is decoded at, in the file's own orientation, and for a
+    // cover the part kept.
+    QSize target = stored;
+    QRect keep;
+    if (size > 0) {
+        switch (fit) {
+        case Fit::width:
+            target = shrunk(stored, qreal(size) / out.stored.width());
+            break;
+        case Fit::side:
+            target = shrunk(stored, qreal(size) / std::max(stored.width(), stored.height()));
+            break;
+        case Fit::cover: {
+            // Its shorter side scaled to the square's (never enlarged here),
+            // then the middle square of that.
+            target = shrunk(stored, qreal(size) / std::min(stored.width(), stored.height()));
+            const int side = std::min({size, target.width(), target.height()});
+            keep = QRect((target.width() - side) / 2, (target.height() - side) / 2, side, side);
+            break;
+        }
+        }
+    }
+
+    QImage image;
+    if (format == "png") {
+        device->seek(0);
+        if (!isInterlaced(device)) {
+            ++decodes;
+            image = PngScaledReader::read(device, target, nullptr, &stopping);
+        } else {
+            // Its rows come in passes: only a decoding of the whole picture
+            // reads it.
+            if (wholeBytes(stored, reader.imageFormat()) > PictureDecoder::kMaxWholeBytes) {
+                out.tooLarge = true;
+                return out;
+            }
+            ++decodes;
+            QImageReader whole(device, "png");
+            whole.setAutoTransform(false);
+            image = whole.read();
+            if (!image.isNull() && image.size() != target)
+                image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    } else {
+        // JPEG is decoded straight to the smaller size.
+        if (target == stored && wholeBytes(stored, QImage::Format_RGB32) > PictureDecoder::kMaxWholeBytes) {
+            out.tooLarge = true;
+            return out;
+        }
+        ++decodes;
+        if (target != stored) reader.setScaledSize(target);
+        image = reader.read();
+    }
+    if (image.isNull()) return out;
+    if (image.size() != target) image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!keep.isEmpty()) {
+        image = image.copy(keep);
+        // A picture smaller than the square is enlarged to fill it.
+        if (image.size() != QSize(size, size))
+            image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    out.image = upright(std::move(image), transformation);
+    return out;
 }
 
 }  // namespace
 
-QImage PictureDecoder::read(const QString& path, int width, bool bySide)
+Picture PictureDecoder::read(const QString& path, int size, Fit fit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray format = QImageReader::imageFormat(&file);
-    if (format != "jpeg" && format != "png") return {};
-    QImageReader reader(&file, format);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty()) return {};
-    // Read from the header: nothing of a picture too large is decoded.
-    if (qint64(stored.width()) * stored.height() > kMaxPixels) return {};
-    if (width > 0) {
-        // The orientation tag may turn the picture: its upright width counts.
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const int uprightWidth = turned ? stored.height() : stored.width();
-        const int bound = bySide ? std::max(stored.width(), stored.height()) : uprightWidth;
-        if (bound > width) {
-            const qreal factor = qreal(width) / bound;
-            reader.setScaledSize(
-                QSize(std::max(1, qRound(stored.width() * factor)), std::max(1, qRound(stored.height() * factor))));
-        }
-    }
-    ++decodes;
-    return reader.read();
+    return decodeFrom(&file, size, fit);
 }
 
-std::optional<QImage> PictureDecoder::cached(const QString& path, int width, bool bySide)
+Picture PictureDecoder::read(const QByteArray& bytes, int size, Fit fit)
 {
-    const QImage* image = shared().kept.object(keyOf(path, width, bySide));
-    if (!image) return std::nullopt;
-    return *image;
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    return decodeFrom(&buffer, size, fit);
 }
 
-void PictureDecoder::decode(const QString& path, int width, QObject* context, Done done, bool bySide)
+std::optional<Picture> PictureDecoder::cached(const QString& path, int size, Fit fit)
+{
+    const Picture* picture = shared().kept.object(keyOf(path, size, fit));
+    if (!picture) return std::nullopt;
+    return *picture;
+}
+
+void PictureDecoder::decode(const QString& path, int size, QObject* context, Done done, Fit fit)
 {
     Shared& s = shared();
-    const QString key = keyOf(path, width, bySide);
-    if (const QImage* image = s.kept.object(key)) {
-        const QImage picture = *image;
+    const QString key = keyOf(path, size, fit);
+    if (const Picture* kept = s.kept.object(key)) {
+        const Picture picture = *kept;
         QMetaObject::invokeMethod(
             context ? context : &s.receiver,
             [context = QPointer<QObject>(context), hadContext = context != nullptr, done, picture] {
@@ -119,19 +236,36 @@ void PictureDecoder::decode(const QString& path, int width, QObject* context, Do
     if (first) it = s.onTheirWay.insert(key, {});
     it->push_back(Waiter{QPointer<QObject>(context), std::move(done)});
     if (!first) return;
-    s.pool.start([path, width, bySide, key] {
-        const QImage picture = read(path, width, bySide);
+    s.pool.start([path, size, fit, key] {
+        const Picture picture = read(path, size, fit);
         QMetaObject::invokeMethod(
             &shared().receiver,
             [key, picture] {
                 Shared& s = shared();
-                // A picture that cannot be had is not kept: the file may be
-                // fixed later (a new download under the same name differs
-                // in size or time anyway).
-                if (!picture.isNull()) s.kept.insert(key, new QImage(picture), costOf(picture));
+                // A file that cannot be read is not kept: it may be fixed
+                // later (a new download under the same name differs in size
+                // or time anyway). One too large stays so.
+                if (!picture.image.isNull() || picture.tooLarge) s.kept.insert(key, new Picture(picture), costOf(picture));
                 const std::vector<Waiter> waiters = s.onTheirWay.take(key);
                 for (const Waiter& waiter : waiters)
                     if (waiter.context && waiter.done) waiter.done(picture);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PictureDecoder::decode(const QByteArray& bytes, int size, QObject* context, Done done, Fit fit)
+{
+    Shared& s = shared();
+    const QPointer<QObject> answerTo(context);
+    const bool hadContext = context != nullptr;
+    s.pool.start([bytes, size, fit, answerTo, hadContext, done = std::move(done)] {
+        const Picture picture = read(bytes, size, fit);
+        QMetaObject::invokeMethod(
+            &shared().receiver,
+            [answerTo, hadContext, done, picture] {
+                if (hadContext && !answerTo) return;
+                if (done) done(picture);
             },
             Qt::QueuedConnection);
     });

@@ -1,39 +1,68 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
 #include <optional>
 
-// Decodes the pictures of attachment tiles and of the photo viewer away from
-// the UI thread, and keeps the decoded thumbnails (by file, its size and
-// time, and the width asked) so a tile shown again is not decoded again.
+// Decodes every picture the client shows from outside (attachment tiles, the
+// photo viewer, profile photos, the files picked for a message) away from the
+// UI thread, on a pool of its own of two threads, and keeps the decoded files
+// (by file, its size and time, and the size asked) so a picture shown again
+// is not decoded again.
 //
 // Only JPEG and PNG are pictures here, told by their content (a file's name
-// says little: cached files are named by the type the sender claimed); a
-// picture whose header announces more than kMaxPixels is refused before any
-// of it is decoded. Refused and undecodable pictures come back null.
+// says little: cached files are named by the type the sender claimed). A
+// picture is decoded at the size it is shown, never whole first: JPEG scaled
+// while it is decoded, PNG averaged down row by row as it is read. A picture
+// whose header announces more than kMaxPixels, or one that could only be
+// decoded whole (an interlaced PNG) and would take more than kMaxWholeBytes
+// so, is refused for its size before any of it is decoded. Quitting waits
+// only for the decodings under way, which stop at their next row.
 class PictureDecoder {
 public:
     static constexpr qint64 kMaxPixels = 50'000'000;
+    static constexpr qint64 kMaxWholeBytes = qint64(64) << 20;
     static constexpr qint64 kCacheBytes = qint64(64) << 20;
 
-    using Done = std::function<void(const QImage& picture)>;
+    // How the picture is fitted to the size asked (never enlarged unless said).
+    enum class Fit {
+        width,  // that many pixels wide
+        side,   // neither side over it
+        cover,  // a square of that side: the middle of the picture, scaled to fill it (enlarged if need be)
+    };
 
-    // The picture at `path` decoded `width` pixels wide (never enlarged;
-    // keeping its aspect ratio, upright), or with neither side over `width`
-    // when `bySide`; full size when `width` <= 0. Runs on the calling
-    // thread; null as said above.
-    static QImage read(const QString& path, int width, bool bySide = false);
-    // The decoded picture kept for `path` at `width`, if any.
-    static std::optional<QImage> cached(const QString& path, int width, bool bySide = false);
-    // Decodes on a worker thread and answers on the UI thread, later, while
+    struct Picture {
+        // Upright; null when refused or unreadable.
+        QImage image;
+        // Refused for its size (see above): it is a picture, but too large
+        // to show here.
+        bool tooLarge = false;
+        // The size its header announces, upright; invalid when it is not a
+        // picture.
+        QSize stored;
+    };
+
+    using Done = std::function<void(const Picture& picture)>;
+
+    // The picture at `path` (or in `bytes`) fitted to `size` as `fit` says;
+    // whole when `size` <= 0. Runs on the calling thread.
+    static Picture read(const QString& path, int size, Fit fit = Fit::width);
+    static Picture read(const QByteArray& bytes, int size, Fit fit = Fit::width);
+    // The picture kept for `path` at `size`, if any.
+    static std::optional<Picture> cached(const QString& path, int size, Fit fit = Fit::width);
+    // Decodes on the pool and answers on the UI thread, later, while
     // `context` lives; a picture kept already is answered without decoding,
     // and requests for one picture on its way share its decoding.
-    static void decode(const QString& path, int width, QObject* context, Done done, bool bySide = false);
+    static void decode(const QString& path, int size, QObject* context, Done done, Fit fit = Fit::width);
+    // The same for a picture held in memory (a fetched answer); the result
+    // is not kept here: the caller keeps what it needs.
+    static void decode(const QByteArray& bytes, int size, QObject* context, Done done, Fit fit = Fit::width);
 
     // How many pictures were decoded since the start (a test's probe).
     static int decodeCount();

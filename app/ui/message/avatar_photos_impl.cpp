@@ -4,15 +4,11 @@
 #include "data/network/same_origin_redirect.h"
 #include "ui/media_manager/picture_decoder.h"
 
-#include <QBuffer>
-#include <QFutureWatcher>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -131,50 +127,23 @@ void AvatarPhotosImpl::finished(QNetworkReply* reply, const QString& address, in
         fail(address);
         return;
     }
-    // Decoded away from the UI thread; the answer comes back on it while
-    // this object lives (the watcher goes with the context).
+    // Decoded by the pictures' decoder, straight to the avatar's square; the
+    // answer comes back on the UI thread while this object lives (it goes
+    // to the context).
     decoding_.insert(address);
-    auto* watcher = new QFutureWatcher<QImage>(context_.get());
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context_.get(), [this, watcher, address] {
-        const QImage image = watcher->result();
-        watcher->deleteLater();
+    PictureDecoder::decode(bytes, side, context_.get(), [this, address](const PictureDecoder::Picture& picture) {
         decoding_.remove(address);
-        if (image.isNull()) {
+        if (picture.image.isNull()) {
             fail(address);
             return;
         }
-        photos_.insert(address, new QImage(image));
+        photos_.insert(address, new QImage(picture.image));
         settled_.add(address);
-    });
-    watcher->setFuture(QtConcurrent::run([bytes, side] { return decode(bytes, side); }));
+    }, PictureDecoder::Fit::cover);
 }
 
 void AvatarPhotosImpl::fail(const QString& address)
 {
     failures_.insert(address, new bool(true));
     settled_.add(address);
-}
-
-QImage AvatarPhotosImpl::decode(const QByteArray& bytes, int side)
-{
-    if (side <= 0) return {};
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    // The size is read from the header: a picture that does not tell it is
-    // never decoded whole to find out.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) return {};
-    if (qint64(size.width()) * size.height() > PictureDecoder::kMaxPixels) return {};
-    // Scaled so that the shorter side fills the square, then its middle.
-    const QSize scaled = size.scaled(side, side, Qt::KeepAspectRatioByExpanding);
-    reader.setScaledSize(scaled);
-    reader.setScaledClipRect(QRect((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    if (image.size() != QSize(side, side))
-        image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }

@@ -22,10 +22,11 @@ class QNetworkReply;
 // verified, redirects followed only within the photo's origin, no
 // credentials of the service (a photo lives on another host), a deadline
 // and a size limit that aborts the answer as it arrives. A photo is decoded
-// straight to the avatar's size, away from the UI thread; one whose header
-// announces more pixels than PictureDecoder::kMaxPixels is refused undecoded. Loaded photos are kept in memory, a bounded
-// number of them; an address that failed is remembered (a bounded number of
-// them too) and not fetched again, so scrolling past it sends nothing.
+// by PictureDecoder (JPEG and PNG by their content, refused by the size its
+// header announces, on the decoder's own threads) straight to the avatar's
+// square. Loaded photos are kept in memory, a bounded number of them; an
+// address that failed is remembered (a bounded number of them too) and not
+// fetched again, so scrolling past it sends nothing.
 class AvatarPhotosImpl : public AvatarPhotos {
 public:
     using NetworkFactory = std::function<std::unique_ptr<QNetworkAccessManager>()>;
@@ -58,11 +59,6 @@ public:
 
     // An absolute https address with a host; nothing else is fetched.
     static bool isFetchable(const QString& address);
-    // The picture in `bytes` decoded to a square of `side` pixels (the middle
-    // of a picture that is not square), upright; null when it is not a
-    // picture or does not tell its size before it is decoded.
-    static QImage decode(const QByteArray& bytes, int side);
-
     // Fetches under way, and those waiting for their turn.
     int pending() const { return static_cast<int>(loading_.size() + waiting_.size()); }
     int fetching() const { return static_cast<int>(loading_.size()); }

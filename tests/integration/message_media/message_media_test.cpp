@@ -3,7 +3,9 @@
 #include "res/strings/custom_localizations_delegate.h"
 #include "support/fakes/call_start_fakes.h"
 #include "support/own_data_folder.h"
+#include "support/png_test_file.h"
 #include "support/registry_scope.h"
+#include "ui/base/text/tx_text.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/media_manager/media_bloc.h"
 #include "ui/media_manager/media_manager_impl.h"
@@ -13,8 +15,10 @@
 #include "utils/media_path_memory.h"
 #include "utils/quorvix_open_file.h"
 
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include <cmath>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -159,6 +163,83 @@ TEST_F(MessageMediaTest, PicturesDocumentsClipsAndCardsDownloadOnceShowAndOpen)
     auto* clipAgain = new MediaWidget(clip, 200, 60, &nav);
     ASSERT_TRUE(waitUntil([&] { return again->tile() == Tile::picture && clipAgain->model().has_value(); }));
     for (const QString& name : names) EXPECT_EQ(served(name).first - before[name], 1) << name.toStdString();
+}
+
+// Pictures sent in a conversation come back from the service's file host
+// through the real cache: a 5600 x 5600 PNG of 16 bits a sample (250 MB
+// decoded whole) shows in its tile and in the viewer at the screen's size;
+// one of 12000 x 12000, past the bound, says in words that it is too large,
+// in its tile and in the viewer, which still opens it with the desktop's
+// application and shares it.
+TEST_F(MessageMediaTest, LargePicturesShowAndThoseTooLargeSaySoAndStillOpen)
+{
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    const QString big = pictures.filePath(QStringLiteral("big.png"));
+    ASSERT_TRUE(PngTestFile::disc(big, {{5600, 5600}, PngTestFile::Samples::rgb, 16}));
+    const QString huge = pictures.filePath(QStringLiteral("huge.png"));
+    QImage blank(12000, 12000, QImage::Format_Mono);
+    blank.fill(1);
+    ASSERT_TRUE(blank.save(huge, "PNG"));
+    blank = QImage();
+
+    const QStringList files{big, huge};
+    const Result<Message> local = repo->sendMessageSmsLocal(QStringLiteral("sms"), files, QStringLiteral("Plans"));
+    ASSERT_TRUE(local.isSuccess());
+    const Result<std::optional<QString>> sent = await<std::optional<QString>>([&](auto done) {
+        repo->sendMessageSms(QStringLiteral("sms"), QStringLiteral("cv-sms-0001"),
+                             QStringLiteral("d1000000-0000-4000-8000-000000000001"), files,
+                             local.value().id.value_or(QString()), QStringLiteral("Plans"), done);
+    });
+    ASSERT_TRUE(sent.isSuccess()) << sent.getError().describe().toStdString();
+    const Result<QList<Message>> page = await<QList<Message>>([&](auto done) {
+        repo->getMessagesFromConversation(QStringLiteral("cv-sms-0001"), {}, done);
+    });
+    ASSERT_TRUE(page.isSuccess());
+    ASSERT_TRUE(page.value()[0].medias);
+    const QList<Media> medias = *page.value()[0].medias;
+    ASSERT_EQ(medias.size(), 2);
+    ASSERT_TRUE(medias[0].url.startsWith(origin())) << medias[0].url.toStdString();
+
+    auto* shown = new MediaWidget(medias[0], 200, 60, &nav);
+    auto* refused = new MediaWidget(medias[1], 200, 60, &nav);
+    ASSERT_TRUE(waitUntil([&] {
+        return shown->tile() == Tile::picture && !shown->decoding() && refused->tile() == Tile::picture
+            && !refused->decoding();
+    }, 30000));
+    EXPECT_TRUE(shown->pictureDecoded());
+    EXPECT_FALSE(shown->pictureTooLarge());
+    EXPECT_EQ(shown->pictureSize(), QSize(1, 1) * static_cast<int>(std::ceil(shown->pictureSide() * shown->devicePixelRatioF())));
+    EXPECT_TRUE(refused->pictureTooLarge());
+    EXPECT_FALSE(refused->pictureDecoded());
+
+    shown->tap();
+    auto* viewer = nav.findChild<PhotoViewWidget*>();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !viewer->view()->image().isNull(); }, 30000));
+    EXPECT_EQ(viewer->view()->image().size(), QSize(viewer->decodeSide(), viewer->decodeSide()));
+    EXPECT_FALSE(viewer->tooLarge());
+    nav.pop();
+    ASSERT_TRUE(waitUntil([&] { return nav.findChild<PhotoViewWidget*>() == nullptr; }));
+
+    refused->tap();
+    viewer = nav.findChild<PhotoViewWidget*>();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return viewer->tooLarge(); }));
+    QStringList words;
+    for (const TXText* text : viewer->findChildren<TXText*>())
+        if (text->isVisibleTo(viewer)) words << text->text();
+    EXPECT_TRUE(words.contains(CustomLocalizationsDelegate::stringsBase->pictureTooLarge()))
+        << words.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("12000 \u00d7 12000 px"))) << words.join(QLatin1Char('|')).toStdString();
+    viewer->pressOpen();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(refused->model()->url));
+    EXPECT_EQ(opened[0], QFileInfo(refused->model()->url).fileName());
+    viewer->pressShare();
+    auto* sheet = nav.findChild<MediaShareSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->path(), refused->model()->url);
 }
 
 TEST_F(MessageMediaTest, AnAddressServedTooSlowlyTimesOutWithAClearMessage)

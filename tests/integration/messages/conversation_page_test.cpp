@@ -21,6 +21,8 @@
 #include "ui/home/home_slot_pages.h"
 #include "ui/home/home_tab.h"
 #include "ui/media_manager/media_widget.h"
+#include "ui/media_manager/picture_decoder.h"
+#include "ui/message/conversation/file_carousel.h"
 #include "ui/message/conversation/conversation_composer.h"
 #include "ui/message/conversation/conversation_page.h"
 #include "ui/message/conversation/message_list_view.h"
@@ -33,6 +35,8 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <cmath>
 
 namespace {
 
@@ -187,8 +191,19 @@ TEST_F(ConversationAgainstServiceTest, FromTheListTextAndAPictureGoOutTheDemoAns
     ASSERT_TRUE(shows(page, QString::fromUtf8(kDemoReply)));
     EXPECT_TRUE(page->controller().changed());
 
-    // A picture with a caption.
-    page->controller().attachFile(picture());
+    // A picture with a caption. The strip under the composer shows it,
+    // decoded by the pictures' decoder (away from the window's thread) to
+    // the tile's square.
+    const QString picked = picture();
+    page->controller().attachFile(picked);
+    FileCarousel* strip = page->attachmentStrip();
+    ASSERT_TRUE(waitUntil([&] { return !strip->isHidden() && strip->tiles().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !strip->tiles().first()->decoding(); }, kConversationMs));
+    EXPECT_FALSE(strip->tiles().first()->isBroken());
+    const int tileSide = static_cast<int>(std::ceil(FileCarouselTile::kTile * strip->tiles().first()->devicePixelRatioF()));
+    const std::optional<PictureDecoder::Picture> kept = PictureDecoder::cached(picked, tileSide, PictureDecoder::Fit::cover);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->image.size(), QSize(tileSide, tileSide));
     ASSERT_TRUE(page->sendEnabled());
     send(page, QStringLiteral("Here is the storefront"));
     ASSERT_TRUE(sent(page, QStringLiteral("Here is the storefront")));

@@ -18,6 +18,7 @@
 #include "ui/home/home_page.h"
 #include "ui/home/home_tab.h"
 #include "ui/home/side_nav_item.h"
+#include "ui/media_manager/picture_decoder.h"
 #include "ui/message/avatar_photos.h"
 #include "ui/message/message_filter_bar.h"
 #include "ui/message/conversation/conversation_page.h"
@@ -286,6 +287,7 @@ TEST_F(MessagePageAgainstServiceTest, ReadingAndSendingShowInTheBadgeAndTheRowAt
 
 TEST_F(MessagePageAgainstServiceTest, AThreadsProfilePhotoIsLoadedFromItsAddress)
 {
+    const int decodedBefore = PictureDecoder::decodeCount();
     openHome();
     ASSERT_TRUE(rowsSettle(30));
     const int row = rowOf(QStringLiteral("cv-ig-0003"));
@@ -307,6 +309,8 @@ TEST_F(MessagePageAgainstServiceTest, AThreadsProfilePhotoIsLoadedFromItsAddress
         kNetworkMs));
     const int side = static_cast<int>(std::ceil(AvatarPhotos::kSide * dpr));
     EXPECT_EQ(photo.size(), QSize(side, side));
+    // Decoded by the pictures' decoder, as every picture from outside.
+    EXPECT_GT(PictureDecoder::decodeCount(), decodedBefore);
 }
 
 TEST_F(MessagePageAgainstServiceTest, CallingAThreadsNumberOverVoipShowsTheCallOnTheSoftphone)

@@ -135,8 +135,15 @@ int main(int argc, char** argv)
                                             QColor(0x2A9D8F), "JPEG");
     const QString receipt = writePicture(fileDir, QStringLiteral("receipt.jpeg"), QSize(360, 640), QColor(0x8E7DBE),
                                          QColor(0x264653), "PNG");
+    // A picture past the decoder's pixel bound (1 bit a pixel: small on disk).
+    QImage blank(12000, 12000, QImage::Format_Mono);
+    blank.fill(1);
+    const QString huge = fileDir.filePath(QStringLiteral("site-plan.jpeg"));
+    blank.save(huge, "PNG");
+    blank = QImage();
     QHash<QString, QString> media{
         {QStringLiteral("pic-1"), storefront},
+        {QStringLiteral("pic-huge"), huge},
         {QStringLiteral("pic-2"), receipt},
         {QStringLiteral("pdf-1"), writeFile(fileDir, QStringLiteral("quote.pdf"), "%PDF-1.4\n")},
         {QStringLiteral("card-1"), writeFile(fileDir, QStringLiteral("card.vcf"), "BEGIN:VCARD\r\nEND:VCARD\r\n")},
@@ -186,6 +193,7 @@ int main(int argc, char** argv)
     bubble(false, tiles({remote("clip-1", "audio/mpeg"), remote("clip-2", "video/mp4"), remote("card-1", "text/vcard")}),
            true, 200, false, "whatsapp");
     bubble(false, tiles({remote("wait-1", "image/png"), remote("odd-1", "text/plain")}), false, 200, false, "whatsapp");
+    bubble(true, tiles({remote("pic-huge", "image/png")}), true, 200, false, "sms");
     bubble(true,
            textContent(QStringLiteral(
                "Thanks for waiting. Here is the whole plan for the week: on Monday we measure the front, on Tuesday "
@@ -230,6 +238,12 @@ int main(int argc, char** argv)
     NavigationUtils::push(stripPage, new PhotoViewWidget(MediaModel{QStringLiteral("pic-1"), false, storefront}));
     spinFor(700);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("photo-viewer") + suffix));
+    navigator.pop();
+    spinFor(300);
+    // A picture too large to show: the viewer says so and offers the file.
+    NavigationUtils::push(stripPage, new PhotoViewWidget(MediaModel{QStringLiteral("pic-huge"), false, huge}));
+    spinFor(700);
+    ok &= saveShot(&navigator, dir.filePath(QStringLiteral("photo-viewer-too-large") + suffix));
     navigator.pop();
     spinFor(300);
     MediaPathMemory::clear();

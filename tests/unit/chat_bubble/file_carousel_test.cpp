@@ -1,9 +1,13 @@
+#include "support/png_test_file.h"
+#include "support/wait.h"
+#include "ui/media_manager/picture_decoder.h"
 #include "ui/message/conversation/file_carousel.h"
 #include "utils/quorvix_open_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,6 +58,7 @@ TEST_F(FileCarouselTest, TilesByExtensionIgnoringCase)
                        {});
     const QList<FileCarouselTile*> tiles = strip.tiles();
     ASSERT_EQ(tiles.size(), 4);
+    ASSERT_TRUE(waitUntil([&] { return !tiles[1]->decoding() && !tiles[2]->decoding(); }));
     EXPECT_FALSE(tiles[0]->isImage());
     EXPECT_EQ(tiles[0]->extensionLabel(), QStringLiteral("PDF"));
     EXPECT_TRUE(tiles[1]->isImage());
@@ -132,6 +137,7 @@ TEST_F(FileCarouselTest, EveryPictureShowsInItsOwnColours)
         FileCarousel strip({FileSelectedModel(c.path)}, {});
         FileCarouselTile* tile = strip.tiles().value(0);
         ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !tile->decoding(); }));
         ASSERT_FALSE(tile->isBroken());
         const QImage shown = tile->grab().toImage();
         const QRect area = tile->tileRect().adjusted(12, 12, -12, -12);
@@ -143,6 +149,48 @@ TEST_F(FileCarouselTest, EveryPictureShowsInItsOwnColours)
                 << "at " << at.x() << "," << at.y() << ": " << seen.name().toStdString();
         }
     }
+}
+
+// A picked picture is decoded by the pictures' decoder, away from the UI
+// thread, straight to the tile's size: a flat 7000 x 7000 PNG (a palette,
+// which Qt decodes whole before it scales) shows under an allocation limit
+// far below its whole size. A strip made again (a file added or removed)
+// shows it at once, without decoding it again; a file that is not a JPEG or
+// a PNG by its content shows the broken-picture icon.
+TEST_F(FileCarouselTest, PicturesAreDecodedAwayFromTheWindowOnceAtTheTileSize)
+{
+    const QString flat = dir.filePath(QStringLiteral("flat.png"));
+    ASSERT_TRUE(PngTestFile::flat(flat, {{7000, 7000}, PngTestFile::Samples::palette, 8, false, {qRgb(135, 206, 235)}},
+                                  qRgb(135, 206, 235)));
+    QImage bmp(40, 40, QImage::Format_RGB32);
+    bmp.fill(Qt::red);
+    const QString painted = dir.filePath(QStringLiteral("painted.png"));
+    ASSERT_TRUE(bmp.save(painted, "BMP"));
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(8);
+    const int before = PictureDecoder::decodeCount();
+    QList<FileSelectedModel> files{FileSelectedModel(flat), FileSelectedModel(painted)};
+    FileCarousel strip(files, {});
+    FileCarouselTile* tile = strip.tiles().value(0);
+    ASSERT_NE(tile, nullptr);
+    // Not on the window's thread: the tile waits for it.
+    EXPECT_TRUE(tile->decoding());
+    EXPECT_FALSE(tile->isBroken());
+    ASSERT_TRUE(waitUntil([&] { return !tile->decoding() && !strip.tiles()[1]->decoding(); }, 20000));
+    QImageReader::setAllocationLimit(limit);
+    EXPECT_FALSE(tile->isBroken());
+    EXPECT_TRUE(strip.tiles()[1]->isBroken());
+    EXPECT_EQ(PictureDecoder::decodeCount() - before, 1);
+    const QImage shown = tile->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(tile->tileRect().center()), QColor(135, 206, 235));
+
+    files.removeLast();
+    strip.setFiles(files);
+    FileCarouselTile* again = strip.tiles().value(0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->decoding());
+    EXPECT_FALSE(again->isBroken());
+    EXPECT_EQ(PictureDecoder::decodeCount() - before, 1);
 }
 
 TEST_F(FileCarouselTest, TilesAreTwelvePixelsApart)

@@ -13,6 +13,7 @@
 #include "ui/media_manager/media_widget.h"
 #include "ui/media_manager/photo_view_bloc.h"
 #include "ui/media_manager/photo_view_widget.h"
+#include "ui/media_manager/picture_decoder.h"
 #include "ui/message/conversation/conversation_choice_dialog.h"
 #include "ui/message/conversation/conversation_composer.h"
 #include "ui/message/conversation/conversation_page.h"
@@ -818,13 +819,17 @@ TEST_F(ConversationPageTest, PickedFilesShowInTheStripUnderTheComposerUntilRemov
         QCoreApplication::processEvents();
     };
 
+    const int decodedBefore = PictureDecoder::decodeCount();
     pick();
     pick();
     ASSERT_FALSE(strip->isHidden());
     EXPECT_EQ(paths(), (std::vector<QString>{pdf, photo}));
     EXPECT_FALSE(strip->tiles().at(0)->isImage());
     EXPECT_TRUE(strip->tiles().at(1)->isImage());
+    // Decoded by the pictures' decoder, away from the window's thread.
+    ASSERT_TRUE(waitUntil([&] { return !strip->tiles().at(1)->decoding(); }));
     EXPECT_FALSE(strip->tiles().at(1)->isBroken()) << "the picture itself is shown";
+    EXPECT_EQ(PictureDecoder::decodeCount() - decodedBefore, 1);
     EXPECT_TRUE(page->sendEnabled()) << "attachments alone can be sent";
     // Under the composer, inside the screen.
     const QRect composer(page->composer()->mapTo(page, QPoint()), page->composer()->size());

@@ -1,9 +1,14 @@
 #include "support/loopback_https_server.h"
+#include "support/png_test_file.h"
 #include "support/wait.h"
+#include "ui/media_manager/picture_decoder.h"
 #include "ui/message/avatar_photos_impl.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -208,35 +213,41 @@ TEST_F(AvatarPhotosTest, LoadedPhotosAreKeptUpToTheirBound)
     EXPECT_EQ(photos->pending(), 1);
 }
 
-TEST(AvatarPhotosDecode, ALargePictureIsDecodedStraightToTheSide)
+// A photo is decoded by the pictures' decoder (counted there), straight to
+// the avatar's square: a flat 7000 x 7000 PNG with a palette (which Qt
+// decodes whole before it scales) shows under an allocation limit far below
+// its whole size. Only JPEG and PNG, told by their content, are photos: a
+// BMP, which Qt reads, is not.
+TEST_F(AvatarPhotosTest, PhotosAreDecodedByThePictureDecoderStraightToTheSquare)
 {
-    struct Case {
-        const char* name;
-        QSize size;
-        const char* format;
+    AvatarPhotosImpl::Limits limits;
+    limits.maxBytes = 4 << 20;
+    limits.timeoutMs = 20000;
+    make(limits);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString flat = dir.filePath(QStringLiteral("flat.png"));
+    const QRgb sky = qRgb(135, 206, 235);
+    ASSERT_TRUE(PngTestFile::flat(flat, {{7000, 7000}, PngTestFile::Samples::palette, 8, false, {sky}}, sky));
+    QFile file(flat);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray flatBytes = file.readAll();
+    ASSERT_LT(flatBytes.size(), limits.maxBytes);
+    answer = [&](const Asked& asked) {
+        if (asked.target.endsWith(".bmp")) return served(photoBytes({20, 20}, Qt::red, "BMP"));
+        return served(flatBytes);
     };
-    const Case cases[] = {
-        {"wide PNG", {6000, 3000}, "PNG"},
-        {"tall JPEG", {300, 5000}, "JPEG"},
-        {"small square", {10, 10}, "PNG"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QImage decoded = AvatarPhotosImpl::decode(photoBytes(c.size, QColor(0, 0, 255), c.format), 57);
-        ASSERT_FALSE(decoded.isNull());
-        EXPECT_EQ(decoded.size(), QSize(57, 57));
-    }
-    EXPECT_TRUE(AvatarPhotosImpl::decode("GIF89a garbage", 38).isNull());
-    EXPECT_TRUE(AvatarPhotosImpl::decode({}, 38).isNull());
-    // A picture whose header announces more pixels than the bound (a 1-bit
-    // PNG: small in bytes) is refused without being decoded.
-    QImage huge(10000, 6000, QImage::Format_Mono);
-    huge.fill(0);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(huge.save(&buffer, "PNG"));
-    EXPECT_TRUE(AvatarPhotosImpl::decode(bytes, 38).isNull());
+    const int allocationLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(8);
+    const int before = PictureDecoder::decodeCount();
+    const QImage photo = load(address("/profile/flat.png"), 1.5);
+    const QImage bmp = load(address("/profile/painted.bmp"));
+    QImageReader::setAllocationLimit(allocationLimit);
+    ASSERT_FALSE(photo.isNull());
+    EXPECT_EQ(photo.size(), QSize(57, 57));
+    EXPECT_EQ(photo.pixelColor(28, 28), QColor(sky));
+    EXPECT_EQ(PictureDecoder::decodeCount() - before, 1);
+    EXPECT_TRUE(bmp.isNull());
 }
 
 }  // namespace

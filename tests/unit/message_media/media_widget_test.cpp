@@ -1,6 +1,8 @@
 #include "media_test_support.h"
 
+#include "res/strings/custom_localizations_delegate.h"
 #include "support/fakes/call_start_fakes.h"
+#include "support/png_test_file.h"
 #include "support/registry_scope.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/media_manager/media_share_sheet.h"
@@ -8,6 +10,7 @@
 #include "ui/media_manager/photo_view_widget.h"
 #include "ui/media_manager/picture_decoder.h"
 #include "ui/base/notices/app_toast.h"
+#include "ui/base/text/tx_text.h"
 #include "utils/media_path_memory.h"
 #include "utils/quorvix_open_file.h"
 
@@ -15,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -214,7 +219,7 @@ TEST_F(MediaWidgetTest, OnlyJpegAndPngWithinThePixelBoundAreDecoded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int before = PictureDecoder::decodeCount();
-        const QImage image = PictureDecoder::read(c.path, MediaWidget::kDecodeWidth);
+        const QImage image = PictureDecoder::read(c.path, MediaWidget::kDecodeWidth).image;
         EXPECT_EQ(image.isNull(), c.expected.isEmpty());
         if (!c.expected.isEmpty()) EXPECT_EQ(image.size(), c.expected);
         EXPECT_EQ(PictureDecoder::decodeCount() - before, c.decodes ? 1 : 0);
@@ -354,6 +359,71 @@ TEST_F(MediaWidgetTest, AStoppedDownloadOffersItAgain)
     manager->answerNext(mediaFailure(MediaFetchError::Kind::timedOut));
     ASSERT_TRUE(waitUntil([&] { return !widget->loading(); }));
     EXPECT_EQ(widget->tile(), Tile::download);
+}
+
+// A picture within the bound shows in its tile and in the viewer at the
+// screen's size, however much it would take decoded whole (a 16-bit PNG of
+// 5600 x 5600); one past the bound says so in words in both, and the viewer
+// still opens it with the desktop's application or shares it.
+TEST_F(MediaWidgetTest, LargePicturesShowAndThoseTooLargeSaySoAndCanStillBeOpened)
+{
+    const QString big = dir.filePath(QStringLiteral("big.jpeg"));
+    ASSERT_TRUE(PngTestFile::disc(big, {{5600, 5600}, PngTestFile::Samples::rgb, 16}));
+    const QString huge = dir.filePath(QStringLiteral("huge.jpeg"));
+    ASSERT_TRUE(PngTestFile::headerOnly(huge, {{12000, 12000}, PngTestFile::Samples::grey, 1}));
+
+    MediaWidget* shown = tile(remoteMedia(QStringLiteral("md-big"), QStringLiteral("image/png")));
+    manager->answerNext(Result<QString>::success(big));
+    ASSERT_TRUE(waitUntil([&] { return shown->tile() == Tile::picture && !shown->decoding(); }, 20000));
+    EXPECT_TRUE(shown->pictureDecoded());
+    EXPECT_FALSE(shown->pictureTooLarge());
+    // Decoded at the size the tile shows it, in device pixels.
+    EXPECT_EQ(shown->pictureSize(), QSize(1, 1) * static_cast<int>(std::ceil(shown->pictureSide() * shown->devicePixelRatioF())));
+    shown->tap();
+    auto* viewer = nav.findChild<PhotoViewWidget*>();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !viewer->view()->image().isNull(); }, 20000));
+    EXPECT_EQ(viewer->view()->image().size(), QSize(viewer->decodeSide(), viewer->decodeSide()));
+    EXPECT_FALSE(viewer->failed());
+    nav.pop();
+    ASSERT_TRUE(waitUntil([&] { return nav.findChild<PhotoViewWidget*>() == nullptr; }));
+
+    MediaWidget* refused = tile(remoteMedia(QStringLiteral("md-huge"), QStringLiteral("image/png")));
+    manager->answerNext(Result<QString>::success(huge));
+    ASSERT_TRUE(waitUntil([&] { return refused->tile() == Tile::picture && !refused->decoding(); }));
+    EXPECT_TRUE(refused->pictureTooLarge());
+    EXPECT_FALSE(refused->pictureDecoded());
+    // Its tile says so: it is not the placeholder of a file that cannot be
+    // read.
+    const QString unreadable = dir.filePath(QStringLiteral("unreadable.png"));
+    QFile text(unreadable);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    MediaWidget* broken = tile(remoteMedia(QStringLiteral("md-broken"), QStringLiteral("image/png")));
+    manager->answerNext(Result<QString>::success(unreadable));
+    ASSERT_TRUE(waitUntil([&] { return broken->tile() == Tile::picture && !broken->decoding(); }));
+    ASSERT_FALSE(broken->pictureTooLarge());
+    ASSERT_EQ(broken->size(), refused->size());
+    EXPECT_NE(refused->grab().toImage(), broken->grab().toImage());
+    refused->tap();
+    viewer = nav.findChild<PhotoViewWidget*>();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return viewer->tooLarge(); }));
+    const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+    QStringList words;
+    for (const TXText* text : viewer->findChildren<TXText*>())
+        if (text->isVisibleTo(viewer)) words << text->text();
+    EXPECT_TRUE(words.contains(s.pictureTooLarge())) << words.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("12000 \u00d7 12000 px"))) << words.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(viewer->view()->isVisibleTo(viewer));
+
+    viewer->pressOpen();
+    EXPECT_EQ(opened, std::vector<QString>{QFileInfo(huge).canonicalFilePath()});
+    viewer->pressShare();
+    auto* sheet = nav.findChild<MediaShareSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->path(), huge);
 }
 
 TEST(ZoomableImage, ZoomsAroundThePointerAndKeepsThePictureInView)

@@ -71,7 +71,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // (linkNamesAUser) and a folder nothing showed (folderNotShown).
     // Three more: a file picked for a message that is empty, that cannot be
     // read, or that is named as a picture and is none.
-    ASSERT_EQ(allKeys().size(), 496u);
+    // Two more: a picture too large to show, and what can still be done
+    // with it (pictureTooLarge, pictureOpenOrSave).
+    ASSERT_EQ(allKeys().size(), 498u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

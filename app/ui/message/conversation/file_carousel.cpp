@@ -11,49 +11,13 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLineF>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 
-namespace {
-
-// The picture decoded to cover the tile (the middle of it), upright, in
-// its own colours.
-QImage tilePicture(const QString& path, int side)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) return {};
-    if (qint64(size.width()) * size.height() > PictureDecoder::kMaxPixels) return {};
-    const QSize scaled = size.scaled(side, side, Qt::KeepAspectRatioByExpanding);
-    const QRect middle((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
-    switch (reader.imageFormat()) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-    case QImage::Format_Indexed8:
-    case QImage::Format_Grayscale8:
-    case QImage::Format_Grayscale16: {
-        // A picture with a palette (or in grey) scaled while decoded comes
-        // out as a pattern of black and white dots: decoded whole, it is
-        // scaled in full colour.
-        const QImage whole = reader.read();
-        if (whole.isNull()) return {};
-        return whole.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-            .scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .copy(middle);
-    }
-    default:
-        reader.setScaledSize(scaled);
-        reader.setScaledClipRect(middle);
-        return reader.read();
-    }
-}
-
-}  // namespace
+#include <cmath>
 
 FileCarouselTile::FileCarouselTile(const FileSelectedModel& file,
                                    std::function<void(const FileSelectedModel&)> onRemove, QWidget* parent)
@@ -63,8 +27,21 @@ FileCarouselTile::FileCarouselTile(const FileSelectedModel& file,
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     if (isImage_) {
+        // Decoded away from the UI thread to cover the tile (its middle); a
+        // strip made again (a file added or removed) shows it at once.
         const qreal dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-        picture_ = tilePicture(file_.path, static_cast<int>(std::ceil(kTile * dpr)));
+        const int side = static_cast<int>(std::ceil(kTile * dpr));
+        if (const std::optional<PictureDecoder::Picture> kept =
+                PictureDecoder::cached(file_.path, side, PictureDecoder::Fit::cover)) {
+            picture_ = kept->image;
+        } else {
+            decoding_ = true;
+            PictureDecoder::decode(file_.path, side, this, [this](const PictureDecoder::Picture& picture) {
+                picture_ = picture.image;
+                decoding_ = false;
+                update();
+            }, PictureDecoder::Fit::cover);
+        }
     }
 }
 
@@ -139,7 +116,7 @@ void FileCarouselTile::paintEvent(QPaintEvent*)
         p.setClipPath(clip);
         p.drawImage(QRectF(tileRect()), picture_);
         p.restore();
-    } else if (isImage_) {
+    } else if (isImage_ && !decoding_) {
         MediaGlyphs::brokenImage().paint(p, QRectF(tile.center() - QPointF(20, 20), QSizeF(40, 40)), c.textSecondary);
     } else {
         const QRectF icon(tile.center().x() - 16, tile.top() + 10, 32, 32);

@@ -12,8 +12,9 @@ class QHBoxLayout;
 class QScrollArea;
 
 // One tile of the attachment strip: a picked picture (clipped to rounded
-// corners) or a file icon over the file's extension, with a remove badge at
-// its top-right corner that overlaps it by 4 px.
+// corners, decoded by PictureDecoder) or a file icon over the file's
+// extension, with a remove badge at its top-right corner that overlaps it by
+// 4 px.
 class FileCarouselTile : public QWidget {
     Q_OBJECT
 public:
@@ -27,8 +28,10 @@ public:
 
     const FileSelectedModel& file() const { return file_; }
     bool isImage() const { return isImage_; }
+    // The picture is being decoded (away from the UI thread).
+    bool decoding() const { return decoding_; }
     // The picture could not be decoded: the broken-image icon stands in.
-    bool isBroken() const { return isImage_ && picture_.isNull(); }
+    bool isBroken() const { return isImage_ && !decoding_ && picture_.isNull(); }
     // The label under a file's icon: its extension in upper case.
     QString extensionLabel() const;
     QRect tileRect() const;
@@ -52,6 +55,7 @@ private:
     std::function<void(const FileSelectedModel&)> onRemove_;
     bool isImage_ = false;
     QImage picture_;
+    bool decoding_ = false;
 };
 
 // The strip of the files picked for the message being written: 80 px high on
