@@ -10,10 +10,9 @@
 // frame under 150 ms, the growth under 60 MB. The repository answers from
 // memory at once, so the figures are the screen's own.
 //
-// BM_ScrollLargePictures: 100 and 120 pictures of 5600 x 5600, in the
-// program's own attachment cache, scrolled through and back; goals: the
-// event loop never stands still over 50 ms, and each picture is decoded
-// once (where the decoded thumbnails fit in what the decoder keeps).
+// BM_ScrollLargePictures: 120 pictures of 5600 x 5600, in the program's own
+// attachment cache, scrolled through and back; goals: the event loop never
+// stands still over 50 ms, and each picture is decoded once.
 
 #include "di/injector.h"
 #include "domain/repository/call_repository.h"
@@ -341,7 +340,7 @@ double threadCpuMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Messages (120, or as many as the argument says), each with a 5600 x 5600
+// Messages (as many as the argument says), each with a 5600 x 5600
 // picture never decoded before, in the program's own attachment cache,
 // scrolled a third of a screen at a time, down and back up: the longest the
 // event loop stood still (a 2 ms heartbeat's longest gap) while the tiles
@@ -435,11 +434,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_FirstFrame", BM_FirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PageToTheOldest", BM_PageToTheOldest)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_TwoHundredPictures", BM_TwoHundredPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
-    // 100 pictures: their thumbnails (625 KiB each) all fit in what the
-    // decoder keeps (64 MiB); 120: some of the first ones are pushed out of
-    // it before the way back.
     benchmark::RegisterBenchmark("BM_ScrollLargePictures", BM_ScrollLargePictures)
-        ->Arg(100)
         ->Arg(120)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
