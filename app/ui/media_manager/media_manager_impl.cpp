@@ -507,9 +507,10 @@ void MediaManagerImpl::finished(const std::shared_ptr<Fetch>& fetch, const Resul
 QSet<QString> MediaManagerImpl::partsBeingWritten() const
 {
     QSet<QString> parts;
-    for (const auto& [target, fetch] : fetches_)
-        if (fetch->transfer)
-            if (const QString part = fetch->transfer->partPath(); !part.isEmpty()) parts.insert(QFileInfo(part).absoluteFilePath());
+    for (const auto& [target, fetch] : fetches_) {
+        const QString part = fetch->transfer ? fetch->transfer->partPath() : QString();
+        if (!part.isEmpty()) parts.insert(QFileInfo(part).absoluteFilePath());
+    }
     return parts;
 }
 

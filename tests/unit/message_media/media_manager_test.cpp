@@ -401,7 +401,9 @@ TEST_F(MediaManagerTest, EveryFileCountsInTheBoundAndPartFilesLeftBehindGo)
     rules.cacheMaxBytes = 5000;
     rules.stallTimeoutMs = 60000;
     auto cache = manager(QStringLiteral("user-1\ndomain-1"), rules);
-    answer = [](const LoopbackHttpsServer::Request&) { return bodyAnswer(QByteArray("\x89PNG", 4) + QByteArray(996, 'p')); };
+    answer = [](const LoopbackHttpsServer::Request&) {
+        return bodyAnswer(QByteArray("\x89PNG", 4) + QByteArray(996, 'p'));
+    };
     const MediaOutcome first = fetchMedia(*cache, QStringLiteral("a"), QStringLiteral("image/png"), url("/a"));
     ASSERT_TRUE(first.ok());
     const QString folder = cache->accountFolder();

@@ -111,7 +111,8 @@ protected:
 // decoded once, however often its tile is made.
 TEST_F(MediaTilesOverCacheTest, EachPictureIsDecodedOnceAcrossItsTilesMadeAgain)
 {
-    const QList<Media> pictures{remote(QStringLiteral("pic-1"), "image/png"), remote(QStringLiteral("pic-2"), "image/jpeg"),
+    const QList<Media> pictures{remote(QStringLiteral("pic-1"), "image/png"),
+                                remote(QStringLiteral("pic-2"), "image/jpeg"),
                                 remote(QStringLiteral("pic-3"), "image/png")};
     const int decodedBefore = PictureDecoder::decodeCount();
     for (int round = 0; round < 3; ++round) {
@@ -282,6 +283,7 @@ TEST_F(MediaTilesOverCacheTest, AMessageWithThousandsOfAttachmentsMakesTilesOnly
     EXPECT_GT(own.indexOf(middle.front()->media()), 100) << "the tiles of the cells in view";
     list->setOffsetFromNewest(list->maximumOffset());
     checkBounded("oldest end");
+    ASSERT_FALSE(list->mediaTilesOf(1).empty());
     EXPECT_TRUE(list->mediaTilesOf(1).front()->media() == own.first());
 
     // Selected, the listing shows tiles only for what the overlay shows.
@@ -324,7 +326,8 @@ TEST(MediaCacheAtTheEnd, Child)
     const auto parts = [](const MediaManagerImpl& cache) {
         return filesUnder(cache.accountFolder()).filter(QStringLiteral(".part"));
     };
-    const Media picture{QStringLiteral("pic"), QStringLiteral("image/png"), host.origin() + QStringLiteral("/pic"), false};
+    const Media picture{QStringLiteral("pic"), QStringLiteral("image/png"), host.origin() + QStringLiteral("/pic"),
+                        false};
 
     // A cache that goes mid-transfer.
     {
