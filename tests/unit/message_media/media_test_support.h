@@ -71,7 +71,6 @@ public:
         QString id, type, url;
         Done done;
         bool askedByUser = false;
-        const void* requester = nullptr;
     };
 
     void getCachedResource(const QString& id, const QString&, PathAnswer answer) override
@@ -81,12 +80,11 @@ public:
         QTimer::singleShot(0, [answer, path] { answer(path); });
     }
     void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done,
-                          bool askedByUser = false, const void* requester = nullptr) override
+                          bool askedByUser = false, const void* = nullptr) override
     {
-        fetches.push_back({id, type, url, std::move(done), askedByUser, requester});
+        fetches.push_back({id, type, url, std::move(done), askedByUser});
         if (autoAnswer) answerNext(*autoAnswer);
     }
-    void withdraw(const void* requester) override { withdrawn.push_back(requester); }
     // Answers the oldest waiting fetch.
     void answerNext(const Result<QString>& result)
     {
@@ -99,7 +97,6 @@ public:
 
     QHash<QString, QString> cached;
     std::vector<Fetch> fetches;
-    std::vector<const void*> withdrawn;
     std::optional<Result<QString>> autoAnswer;
     int cachedAsked = 0;
     int answered = 0;
