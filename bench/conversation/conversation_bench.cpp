@@ -10,9 +10,9 @@
 // frame under 150 ms, the growth under 60 MB. The repository answers from
 // memory at once, so the figures are the screen's own.
 //
-// BM_ScrollLargePictures: 120 pictures of 5600 x 5600 scrolled through and
-// back; goals: the event loop never stands still over 50 ms, and each
-// picture is decoded once.
+// BM_ScrollLargePictures: 120 pictures of 5600 x 5600, in the program's own
+// attachment cache, scrolled through and back; goals: the event loop never
+// stands still over 50 ms, and each picture is decoded once.
 
 #include "di/injector.h"
 #include "domain/repository/call_repository.h"
@@ -22,12 +22,15 @@
 #include "ui/message/conversation/conversation_page.h"
 #include "ui/media_manager/media_bloc.h"
 #include "ui/media_manager/media_manager.h"
+#include "ui/media_manager/media_manager_impl.h"
 #include "ui/media_manager/media_widget.h"
 #include "ui/media_manager/picture_decoder.h"
 #include "ui/message/conversation/message_list_view.h"
 #include "utils/logger.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -36,6 +39,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -118,17 +122,8 @@ public:
 // cached file, on the event loop.
 class CachedPictures : public MediaManager {
 public:
-    // `large`: every picture a flat 5600 x 5600 PNG with a palette (about
-    // 90 KB on disk, 31 megapixels decoded), one file per message.
-    explicit CachedPictures(bool large = false) : large_(large)
+    CachedPictures()
     {
-        if (large_) {
-            QImage flat(5600, 5600, QImage::Format_Indexed8);
-            flat.setColorTable({qRgb(135, 206, 235), qRgb(20, 20, 20)});
-            flat.fill(0);
-            flatPath_ = dir_.filePath(QStringLiteral("flat.png"));
-            flat.save(flatPath_, "PNG");
-        }
         QImage photo(1600, 1200, QImage::Format_RGB32);
         QPainter p(&photo);
         QLinearGradient sky(0, 0, 0, photo.height());
@@ -146,24 +141,58 @@ public:
     {
         QTimer::singleShot(0, [answer, path = path_] { answer(path); });
     }
-    void getAwsS3Resource(const QString& id, const QString&, const QString&, Done done, bool = false) override
+    void getAwsS3Resource(const QString&, const QString&, const QString&, Done done, bool = false,
+                          const void* = nullptr) override
     {
-        QTimer::singleShot(0, [done, path = large_ ? largeCopy(id) : path_] { done(Result<QString>::success(path)); });
+        QTimer::singleShot(0, [done, path = path_] { done(Result<QString>::success(path)); });
     }
 
 private:
-    // A file of its own for each media: each is a picture never decoded yet.
-    QString largeCopy(const QString& id)
-    {
-        const QString path = dir_.filePath(id + QStringLiteral(".png"));
-        if (!QFileInfo::exists(path)) QFile::copy(flatPath_, path);
-        return path;
-    }
-
-    bool large_;
     QTemporaryDir dir_;
     QString path_;
-    QString flatPath_;
+};
+
+// The program's own attachment cache (MediaManagerImpl) of one account, in a
+// data folder of this run, every picture already fetched into it: a flat
+// 5600 x 5600 PNG with a palette (about 90 KB on disk, 31 megapixels
+// decoded), a file of its own for each of the messages' "md-<n>" pictures.
+class FetchedLargePictures {
+public:
+    explicit FetchedLargePictures(int count) : previousName_(QCoreApplication::applicationName())
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setApplicationName(QStringLiteral("QuorvixBench-%1").arg(QCoreApplication::applicationPid()));
+        data_ = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        cache_ = std::make_shared<MediaManagerImpl>(
+            [] { return std::optional<QString>(QStringLiteral("bench\nbench.example")); });
+        QImage flat(5600, 5600, QImage::Format_Indexed8);
+        flat.setColorTable({qRgb(135, 206, 235), qRgb(20, 20, 20)});
+        flat.fill(0);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        flat.save(&buffer, "PNG");
+        for (int n = 0; n < count; ++n) {
+            QFile file(cache_->cachePath(QStringLiteral("md-%1").arg(n), QStringLiteral("image/jpeg")));
+            if (file.open(QIODevice::WriteOnly)) file.write(png);
+        }
+    }
+    ~FetchedLargePictures()
+    {
+        cache_.reset();
+        QDir(data_).removeRecursively();
+        QCoreApplication::setApplicationName(previousName_);
+        QStandardPaths::setTestModeEnabled(false);
+    }
+    FetchedLargePictures(const FetchedLargePictures&) = delete;
+    FetchedLargePictures& operator=(const FetchedLargePictures&) = delete;
+
+    std::shared_ptr<MediaManager> cache() const { return cache_; }
+
+private:
+    QString previousName_;
+    QString data_;
+    std::shared_ptr<MediaManagerImpl> cache_;
 };
 
 // Answers, tiles made and dropped.
@@ -174,8 +203,11 @@ void settle()
 }
 
 struct Registry {
+    // `largePictures`: over the program's own cache (FetchedLargePictures)
+    // instead of the stand-in.
     explicit Registry(int count = kMessages, int pictureEvery = kPictureEvery, bool largePictures = false)
     {
+        if (largePictures) large = std::make_unique<FetchedLargePictures>(count);
         Injector::setInstanceForTesting(std::make_unique<Injector>());
         Injector& i = *Injector::instance();
         i.registerSingleton<Logger>([](Injector&) { return std::make_shared<QuietLogger>(); });
@@ -184,11 +216,13 @@ struct Registry {
                                                       std::make_shared<FavouriteOnly>(), nullptr, nullptr, nullptr,
                                                       std::make_shared<PaintedListBench::AllRoles>(), nullptr, nullptr);
         });
-        auto pictures = std::make_shared<CachedPictures>(largePictures);
+        std::shared_ptr<MediaManager> pictures = large ? large->cache() : std::make_shared<CachedPictures>();
         i.registerSingleton<MediaManager>([pictures](Injector&) { return pictures; });
         i.registerFactory<MediaBloC>([pictures](Injector&) { return std::make_shared<MediaBloC>(pictures); });
     }
     ~Registry() { Injector::setInstanceForTesting(nullptr); }
+
+    std::unique_ptr<FetchedLargePictures> large;
 };
 
 ConversationPage::Arguments arguments()
@@ -306,17 +340,19 @@ double threadCpuMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// 120 messages, each with a 5600 x 5600 picture never decoded before,
+// Messages (as many as the argument says), each with a 5600 x 5600
+// picture never decoded before, in the program's own attachment cache,
 // scrolled a third of a screen at a time, down and back up: the longest the
 // event loop stood still (a 2 ms heartbeat's longest gap) while the tiles
-// were made, dropped and made again, and how many decodings it took. The
-// gap's own CPU time on the window's thread is counted beside it: on a busy
-// machine a gap is mostly the thread waiting for a processor, and the CPU
-// figure is the part the screen itself spent.
+// were made, dropped and made again; the gap's own CPU time on the window's
+// thread beside it (on a busy machine a gap is mostly the thread waiting for
+// a processor, and the CPU figure is the part the screen itself spent); and,
+// once every decoding asked for on the way has ended, how many decodings each
+// picture took.
 void BM_ScrollLargePictures(benchmark::State& state)
 {
-    constexpr int kCount = 120;
-    Registry registry(kCount, 1, true);
+    const int count = static_cast<int>(state.range(0));
+    Registry registry(count, 1, true);
     double longest = 0;
     double longestCpu = 0;
     double decodes = 0;
@@ -327,7 +363,7 @@ void BM_ScrollLargePictures(benchmark::State& state)
         page->show();
         settle();
         MessageListView* list = page->list();
-        while (list->items().size() < kCount) {
+        while (list->items().size() < count) {
             list->setOffsetFromNewest(list->maximumOffset());
             settle();
         }
@@ -363,11 +399,21 @@ void BM_ScrollLargePictures(benchmark::State& state)
             list->setOffsetFromNewest(offset);
             run(16);
         }
-        // Whatever is still being decoded ends before the screen goes.
-        run(200);
         heartbeat.stop();
         longest = static_cast<double>(worst);
         longestCpu = worstCpu;
+        // The decodings asked for on the way end in the background: counted
+        // once none has ended for a few seconds (one takes well under one).
+        int seen = PictureDecoder::decodeCount();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 4000) {
+            run(100);
+            if (PictureDecoder::decodeCount() != seen) {
+                seen = PictureDecoder::decodeCount();
+                quiet.restart();
+            }
+        }
         decodes = PictureDecoder::decodeCount() - decodedBefore;
         delete page;
         settle();
@@ -375,7 +421,8 @@ void BM_ScrollLargePictures(benchmark::State& state)
     state.counters["longest_stall_ms"] = longest;
     state.counters["longest_stall_cpu_ms"] = longestCpu;
     state.counters["decodes"] = decodes;
-    state.counters["pictures"] = kCount;
+    state.counters["pictures"] = count;
+    state.counters["decodes_per_picture"] = decodes / count;
 }
 
 }  // namespace
@@ -387,7 +434,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_FirstFrame", BM_FirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PageToTheOldest", BM_PageToTheOldest)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_TwoHundredPictures", BM_TwoHundredPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ScrollLargePictures", BM_ScrollLargePictures)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScrollLargePictures", BM_ScrollLargePictures)
+        ->Arg(120)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -74,7 +74,7 @@ void MediaBloC::getData(const Media& media, Answer answer, bool askedByUser)
         const QString text = failureText(result.getError(), askedByUser);
         if (!text.isEmpty()) sinkAdd(failures_, text);
         if (answer) answer(std::nullopt);
-    }, askedByUser);
+    }, askedByUser, this);
 }
 
 QString MediaBloC::failureText(const AppError& error, bool askedByUser)
@@ -100,6 +100,9 @@ QString MediaBloC::failureText(const AppError& error, bool askedByUser)
 
 void MediaBloC::dispose()
 {
+    // The tile went away: a fetch it still waits for the turn of is not made
+    // for it.
+    if (mediaManager_) mediaManager_->withdraw(this);
     alive_.reset();
     media_.close();
     failures_.close();

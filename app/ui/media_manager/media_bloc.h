@@ -48,6 +48,8 @@ public:
     // is not told of.
     static QString failureText(const AppError& error, bool askedByUser);
 
+    // Withdraws the fetches still waiting for their turn (see
+    // MediaManager::withdraw) and closes the streams.
     void dispose() override;
 
 private:

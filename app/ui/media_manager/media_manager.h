@@ -25,6 +25,12 @@ public:
     // GET without the service's credentials) and saved. Errors carry a
     // MediaFetchError. A large file is fetched only when `askedByUser`;
     // otherwise it fails with waitsForUser and its size where known.
+    // `requester` stands for who asks (a tile's controller), for withdraw.
     virtual void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done,
-                                  bool askedByUser = false) = 0;
+                                  bool askedByUser = false, const void* requester = nullptr) = 0;
+    // The requests of `requester` are no longer wanted (its tile went away):
+    // those still waiting for their turn are never answered, and a fetch
+    // that nobody else waits for and the user did not ask for leaves the
+    // queue. A transfer already running goes on and keeps its file.
+    virtual void withdraw(const void* /*requester*/) {}
 };

@@ -7,6 +7,7 @@
 #include "utils/media_path_memory.h"
 #include "utils/private_files.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTimer>
 
 #include <exception>
@@ -73,6 +75,20 @@ public:
         connect(reply_, &QNetworkReply::finished, this, [this] { finish(); });
     }
 
+    // Gone before its end (the cache itself goes, or the program quits): the
+    // transfer stops without an answer and its part file goes with it.
+    ~MediaTransfer() override
+    {
+        if (stopped_) return;
+        stopped_ = true;
+        reply_->disconnect(this);
+        if (reply_->isRunning()) reply_->abort();
+        dropPart();
+    }
+
+    // The part file being written; empty before the first byte.
+    QString partPath() const { return part_.isOpen() ? part_.fileName() : QString(); }
+
 private:
     int status() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
@@ -108,7 +124,11 @@ private:
             return;
         }
         if (!part_.isOpen() && !openPart()) return;
-        if (part_.write(chunk) != chunk.size()) stop(Kind::file, QStringLiteral("cannot write the media file"));
+        // On disk as it comes: the part file's size and time are those of
+        // what arrived (the cache bound counts it, and tells a part file
+        // being written from one left behind by its time).
+        if (part_.write(chunk) != chunk.size() || !part_.flush())
+            stop(Kind::file, QStringLiteral("cannot write the media file"));
     }
 
     bool openPart()
@@ -216,6 +236,10 @@ MediaManagerImpl::MediaManagerImpl(AccountKey accountKey, SslSource sslSource, R
     : accountKey_(std::move(accountKey)), sslSource_(std::move(sslSource)), rules_(rules),
       context_(std::make_unique<QObject>())
 {
+    // The cache lives as long as the process, past the application's end:
+    // what is on its way stops when the program quits, leaving no part file.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, context_.get(), [this] { stopAll(); });
 }
 
 MediaManagerImpl::MediaManagerImpl(AccountKey accountKey, SslSource sslSource)
@@ -226,7 +250,7 @@ MediaManagerImpl::MediaManagerImpl(AccountKey accountKey, SslSource sslSource)
 MediaManagerImpl::~MediaManagerImpl()
 {
     // Transfers still running are children of the context: they go with it,
-    // and their answers are never delivered.
+    // with their part files, and their answers are never delivered.
     context_.reset();
     network_.reset();
 }
@@ -289,22 +313,48 @@ QNetworkAccessManager& MediaManagerImpl::network()
 namespace {
 
 // A file found in the cache was used now: the last to go when the cache
-// passes its bound.
+// passes its bound. The use is its access time; its modification time (which
+// the decoded pictures are kept by) stays that of its download.
 void markUsed(const QString& path)
 {
     QFile file(path);
-    if (file.open(QIODevice::ReadWrite)) file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    if (file.open(QIODevice::ReadOnly)) file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileAccessTime);
+}
+
+QDateTime lastUse(const QFileInfo& file)
+{
+    const QDateTime read = file.lastRead();
+    return read.isValid() ? read : file.lastModified();
 }
 
 }  // namespace
 
 struct MediaManagerImpl::Fetch {
+    struct Waiter {
+        Done done;
+        const void* requester = nullptr;
+    };
     QString target;
     QUrl address;
     bool askedByUser = false;
     bool running = false;
-    std::vector<Done> waiting;
+    std::vector<Waiter> waiting;
+    QPointer<MediaTransfer> transfer;
 };
+
+void MediaManagerImpl::stopAll()
+{
+    queue_.clear();
+    const std::map<QString, std::shared_ptr<Fetch>> fetches = std::move(fetches_);
+    fetches_.clear();
+    for (const auto& [target, fetch] : fetches) {
+        fetch->waiting.clear();
+        delete fetch->transfer.data();
+    }
+    running_ = 0;
+    // The network goes while the application is still there to see it go.
+    network_.reset();
+}
 
 void MediaManagerImpl::getCachedResource(const QString& id, const QString& type, PathAnswer answer)
 {
@@ -323,7 +373,7 @@ void MediaManagerImpl::getCachedResource(const QString& id, const QString& type,
 }
 
 void MediaManagerImpl::getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done,
-                                        bool askedByUser)
+                                        bool askedByUser, const void* requester)
 {
     const auto answerLater = [this, &done](Result<QString> result) {
         later([done = std::move(done), result] {
@@ -342,7 +392,14 @@ void MediaManagerImpl::getAwsS3Resource(const QString& id, const QString& type, 
     }
     if (QFileInfo(target).isFile()) {
         markUsed(target);
+        waitsForUser_.erase(target);
         answerLater(Result<QString>::success(target));
+        return;
+    }
+    // Found large before: a tile's own request is told so again, without
+    // fetching the first megabytes once more.
+    if (const auto large = waitsForUser_.find(target); !askedByUser && large != waitsForUser_.end()) {
+        answerLater(failure(Kind::waitsForUser, QStringLiteral("large, found before"), large->second));
         return;
     }
     const QUrl address(url, QUrl::StrictMode);
@@ -353,7 +410,7 @@ void MediaManagerImpl::getAwsS3Resource(const QString& id, const QString& type, 
     // The same file on its way already: this request waits for that one.
     if (const auto it = fetches_.find(target); it != fetches_.end()) {
         const std::shared_ptr<Fetch>& fetch = it->second;
-        fetch->waiting.push_back(std::move(done));
+        fetch->waiting.push_back({std::move(done), requester});
         fetch->askedByUser = fetch->askedByUser || askedByUser;
         if (!fetch->running) {
             // Asked again: its turn comes first.
@@ -366,10 +423,28 @@ void MediaManagerImpl::getAwsS3Resource(const QString& id, const QString& type, 
     fetch->target = target;
     fetch->address = address;
     fetch->askedByUser = askedByUser;
-    fetch->waiting.push_back(std::move(done));
+    fetch->waiting.push_back({std::move(done), requester});
     fetches_[target] = fetch;
     queue_.push_front(fetch);
     pump();
+}
+
+void MediaManagerImpl::withdraw(const void* requester)
+{
+    if (!requester) return;
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        const std::shared_ptr<Fetch> fetch = *it;
+        auto& waiting = fetch->waiting;
+        waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                     [requester](const Fetch::Waiter& w) { return w.requester == requester; }),
+                      waiting.end());
+        if (waiting.empty() && !fetch->askedByUser) {
+            fetches_.erase(fetch->target);
+            it = queue_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void MediaManagerImpl::pump()
@@ -403,11 +478,13 @@ void MediaManagerImpl::start(const std::shared_ptr<Fetch>& fetch)
                                            if (const std::shared_ptr<Fetch> f = weak.lock()) finished(f, result);
                                        });
     transfer->setParent(context_.get());
+    fetch->transfer = transfer;
 }
 
 void MediaManagerImpl::finished(const std::shared_ptr<Fetch>& fetch, const Result<QString>& result)
 {
     fetch->running = false;
+    fetch->transfer.clear();
     --running_;
     if (waitsForUser(result) && fetch->askedByUser) {
         // The user asked while a tile's own fetch was on its way: fetched
@@ -417,22 +494,54 @@ void MediaManagerImpl::finished(const std::shared_ptr<Fetch>& fetch, const Resul
         return;
     }
     fetches_.erase(fetch->target);
-    if (result.isSuccess()) holdCacheBound(fetch->target);
-    for (Done& done : fetch->waiting)
-        if (done) done(result);
+    if (waitsForUser(result)) waitsForUser_[fetch->target] = result.getError().as<MediaFetchError>()->bytes();
+    if (result.isSuccess()) {
+        waitsForUser_.erase(fetch->target);
+        holdCacheBound(fetch->target);
+    }
+    for (Fetch::Waiter& waiter : fetch->waiting)
+        if (waiter.done) waiter.done(result);
     later([this] { pump(); });
+}
+
+QSet<QString> MediaManagerImpl::partsBeingWritten() const
+{
+    QSet<QString> parts;
+    for (const auto& [target, fetch] : fetches_) {
+        const QString part = fetch->transfer ? fetch->transfer->partPath() : QString();
+        if (!part.isEmpty()) parts.insert(QFileInfo(part).absoluteFilePath());
+    }
+    return parts;
 }
 
 void MediaManagerImpl::holdCacheBound(const QString& kept)
 {
     const QDir folder(QFileInfo(kept).absolutePath());
-    QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+    const QString keptPath = QFileInfo(kept).absoluteFilePath();
+    const QSet<QString> writing = partsBeingWritten();
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addMSecs(-qint64(rules_.stallTimeoutMs));
+    // Every file counts, hidden ones too. A hidden file is a part file: one
+    // being written (here, or by another instance of the program, which
+    // writes to it at least once a stall time) stays; one left behind by a
+    // program that ended without its clean-up goes at once.
     qint64 total = 0;
-    for (const QFileInfo& file : files) total += file.size();
-    // Oldest use first; hidden files are transfers on their way.
-    for (const QFileInfo& file : files) {
+    QFileInfoList cached;
+    for (const QFileInfo& file :
+         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (file.isHidden()) {
+            const bool leftOver = !writing.contains(file.absoluteFilePath()) && file.lastModified() < stale;
+            if (leftOver && QFile::remove(file.absoluteFilePath())) continue;
+        } else {
+            cached.append(file);
+        }
+        total += file.size();
+    }
+    // The files used least recently go first.
+    std::stable_sort(cached.begin(), cached.end(),
+                     [](const QFileInfo& a, const QFileInfo& b) { return lastUse(a) < lastUse(b); });
+    for (const QFileInfo& file : cached) {
         if (total <= rules_.cacheMaxBytes) break;
-        if (file.absoluteFilePath() == QFileInfo(kept).absoluteFilePath()) continue;
+        if (file.absoluteFilePath() == keptPath) continue;
         if (QFile::remove(file.absoluteFilePath())) {
             total -= file.size();
             MediaPathMemory::forgetPath(file.absoluteFilePath());

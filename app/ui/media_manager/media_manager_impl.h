@@ -2,6 +2,7 @@
 
 #include "ui/media_manager/media_manager.h"
 
+#include <QSet>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -30,16 +31,22 @@ class UserDao;
 // it), every redirect checked the same way; stopped when no byte arrives for
 // the stall time or the whole transfer passes its time, and when it announces
 // or reaches more than the size limit. The body is written as it arrives to
-// a hidden owner-only file beside the final one, which takes the final name
-// only once complete and not empty; a failed transfer leaves nothing behind.
+// a hidden owner-only part file beside the final one, which takes the final
+// name only once complete and not empty; a failed transfer, one still on its
+// way when the program quits and one of a cache that goes leave nothing
+// behind.
 //
 // Bounds: the requests for one file share one transfer; at most maxRunning
 // transfers run at once, the others wait, the latest asked first (the tiles
-// just shown are the ones in view); a file announced or reaching more than
-// askAboveBytes is fetched only when the user asked for it (a tile's own
-// request stops there with waitsForUser and the announced size); the
-// account's folder is held to cacheMaxBytes by removing the files used least
-// recently (a file found in the cache counts as used).
+// just shown are the ones in view), and a waiting request whose tile went
+// away is withdrawn; a file announced or reaching more than askAboveBytes is
+// fetched only when the user asked for it (a tile's own request stops there
+// with waitsForUser and the announced size, and later ones of the process
+// are told so without a request); the account's folder, every file in it
+// counted (part files too), is held to cacheMaxBytes by removing the files
+// used least recently. A file found in the cache counts as used: its access
+// time tells its last use, while its modification time stays that of its
+// download (decoded pictures are kept by it).
 class MediaManagerImpl : public MediaManager {
 public:
     struct Rules {
@@ -77,7 +84,8 @@ public:
 
     void getCachedResource(const QString& id, const QString& type, PathAnswer answer) override;
     void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done,
-                          bool askedByUser = false) override;
+                          bool askedByUser = false, const void* requester = nullptr) override;
+    void withdraw(const void* requester) override;
 
     const Rules& rules() const { return rules_; }
     // Transfers running now, and waiting for their turn.
@@ -93,8 +101,12 @@ private:
     void pump();
     void start(const std::shared_ptr<Fetch>& fetch);
     void finished(const std::shared_ptr<Fetch>& fetch, const Result<QString>& result);
-    // Removes the files used least recently until the folder of `kept`
-    // fits the bound; `kept` itself stays.
+    // Stops every transfer (their part files go) and forgets every request,
+    // answering none: the program quits.
+    void stopAll();
+    QSet<QString> partsBeingWritten() const;
+    // Removes part files left behind, then the files used least recently
+    // until the folder of `kept` fits the bound; `kept` itself stays.
     void holdCacheBound(const QString& kept);
 
     AccountKey accountKey_;
@@ -107,4 +119,7 @@ private:
     std::map<QString, std::shared_ptr<Fetch>> fetches_;
     std::deque<std::shared_ptr<Fetch>> queue_;  // waiting, next first
     int running_ = 0;
+    // Files found too large for a tile to fetch by itself, by target path,
+    // with the size announced (-1: none).
+    std::map<QString, qint64> waitsForUser_;
 };

@@ -29,7 +29,8 @@ public:
         const std::optional<QString> found = QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;
         QTimer::singleShot(0, [answer, found] { answer(found); });
     }
-    void getAwsS3Resource(const QString& id, const QString& type, const QString&, Done done, bool = false) override
+    void getAwsS3Resource(const QString& id, const QString& type, const QString&, Done done, bool = false,
+                          const void* = nullptr) override
     {
         ++requests;
         const QString path = pathOf(id, type);

@@ -271,6 +271,23 @@ int main(int argc, char** argv)
     close();
     messages->timeouts = {};
 
+    // A message of 400 pictures and the answer quoting them: the newest end,
+    // the middle of the listing and its first pictures.
+    {
+        const MessageThread many = thread("cv-many", "Bruno Baker", {"sms"}, {"bandwidth"}, "sms");
+        ConversationPage* manyPage = open(many, QSize(900, 1000), true);
+        ok &= saveShot(&navigator, dir.filePath(QStringLiteral("many-pictures-newest") + suffix));
+        MessageListView* list = manyPage->list();
+        list->setOffsetFromNewest(list->geometryOf(0).height + list->geometryOf(1).height / 2);
+        spinFor(400);
+        ok &= saveShot(&navigator, dir.filePath(QStringLiteral("many-pictures-middle") + suffix));
+        list->setOffsetFromNewest(list->maximumOffset());
+        spinFor(400);
+        ok &= saveShot(&navigator, dir.filePath(QStringLiteral("many-pictures-oldest") + suffix));
+        AppToast::dismiss();
+        close();
+    }
+
     Injector::setInstanceForTesting(nullptr);
     return ok ? 0 : 1;
 }

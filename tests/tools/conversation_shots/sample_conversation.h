@@ -17,9 +17,11 @@ public:
     Objects timeouts;
 
     void cleanCache() override {}
-    void getMessagesFromConversation(const QString&, MessagePageQuery query, Answer<Messages> answer) override
+    void getMessagesFromConversation(const QString& conversation, MessagePageQuery query, Answer<Messages> answer) override
     {
-        const Messages out = query.lastMessageUuid ? Messages() : sample();
+        const Messages out = query.lastMessageUuid                        ? Messages()
+                             : conversation == QLatin1String("cv-many") ? manyPictures()
+                                                                        : sample();
         QTimer::singleShot(0, [answer, out] { answer(Result<Messages>::success(out)); });
     }
     // A message written now is shown, and its send fails without a connection.
@@ -52,6 +54,9 @@ public:
     // Newest first: yesterday's and today's messages on both sides, every
     // delivery state, a failed send, an undelivered and a scheduled message,
     // a reply, a link, attachments, a sender's name and a long text.
+    // A message of many pictures and the answer quoting it.
+    static Messages manyPictures();
+
     static Messages sample()
     {
         const QDateTime now = QDateTime::currentDateTime();
@@ -104,6 +109,35 @@ public:
         return out;
     }
 };
+
+// A message listing 400 pictures, and the answer to it quoting them.
+inline SampleConversation::Messages SampleConversation::manyPictures()
+{
+    const QDateTime today(QDate::currentDate(), QTime(9, 0));
+    QList<Media> pictures;
+    for (int n = 0; n < 400; ++n)
+        pictures.append({QStringLiteral("shelf-%1").arg(n), QStringLiteral("image/jpeg"),
+                         QStringLiteral("https://media.example.com/shelf-%1.jpeg").arg(n), false});
+    Message listing;
+    listing.id = QStringLiteral("many-1");
+    listing.direction = QStringLiteral("inbound");
+    listing.status = QStringLiteral("received");
+    listing.messageText = QStringLiteral("Photos of every shelf");
+    listing.clientDate = today;
+    listing.channel = QStringLiteral("sms");
+    listing.medias = pictures;
+    Message answer;
+    answer.id = QStringLiteral("many-2");
+    answer.direction = QStringLiteral("outbound");
+    answer.status = QStringLiteral("read");
+    answer.messageText = QStringLiteral("Got them, thanks.");
+    answer.clientDate = today.addSecs(300);
+    answer.channel = QStringLiteral("sms");
+    auto quoted = std::make_shared<Message>(listing);
+    quoted->username = QStringLiteral("Bruno Baker");
+    answer.messageReply = quoted;
+    return Messages{answer, listing};
+}
 
 // The favourite texting number, known.
 class SampleCalls : public CallRepository {

@@ -44,7 +44,8 @@ public:
         const std::optional<QString> path = files_.contains(id) ? std::optional<QString>(files_.value(id)) : std::nullopt;
         QTimer::singleShot(0, [answer, path] { answer(path); });
     }
-    void getAwsS3Resource(const QString& id, const QString&, const QString&, Done done, bool = false) override
+    void getAwsS3Resource(const QString& id, const QString&, const QString&, Done done, bool = false,
+                          const void* = nullptr) override
     {
         if (id.startsWith(QLatin1String("wait"))) return;
         const Result<QString> result = files_.contains(id) ? Result<QString>::success(files_.value(id))

@@ -346,7 +346,8 @@ TEST_F(MediaManagerTest, ALargeFileIsFetchedOnlyWhenTheUserAsks)
 }
 
 // The cache keeps to its bound: a new file pushes out the files used least
-// recently; a file found in the cache counts as used.
+// recently; a file found in the cache counts as used, while its modification
+// time (which decoded pictures are kept by) stays that of its download.
 TEST_F(MediaManagerTest, TheCacheKeepsItsBoundDroppingTheLeastRecentlyUsed)
 {
     MediaManagerImpl::Rules rules;
@@ -360,17 +361,24 @@ TEST_F(MediaManagerTest, TheCacheKeepsItsBoundDroppingTheLeastRecentlyUsed)
         ASSERT_TRUE(fetched.ok());
         path[QString::fromLatin1(id)] = fetched.path();
     }
-    // Used an hour apart, a first.
+    // Used an hour apart, a first; fetched in the opposite order.
     int hoursAgo = 4;
     for (const char* id : {"a", "b", "c"}) {
         QFile file(path[QString::fromLatin1(id)]);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo--),
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo),
+                                     QFileDevice::FileAccessTime));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * (8 - hoursAgo)),
                                      QFileDevice::FileModificationTime));
+        --hoursAgo;
     }
-    // a is shown again, then d arrives: b goes, and its remembered path.
+    const QDateTime fetchedAt = QFileInfo(path["a"]).lastModified();
+    // a is shown again (by a tile's fetch and by a look in the cache), then
+    // d arrives: b goes, and its remembered path.
     MediaPathMemory::remember(QStringLiteral("b"), path["b"]);
+    EXPECT_EQ(fetchMedia(*cache, QStringLiteral("a"), QStringLiteral("image/png"), url("/a")).path(), path["a"]);
     EXPECT_EQ(cachedMedia(*cache, QStringLiteral("a"), QStringLiteral("image/png")), path["a"]);
+    EXPECT_EQ(QFileInfo(path["a"]).lastModified(), fetchedAt) << "a use is not a change of the file";
     const MediaOutcome d = fetchMedia(*cache, QStringLiteral("d"), QStringLiteral("image/png"), url("/d"));
     ASSERT_TRUE(d.ok());
     EXPECT_TRUE(QFileInfo::exists(path["a"]));
@@ -381,6 +389,45 @@ TEST_F(MediaManagerTest, TheCacheKeepsItsBoundDroppingTheLeastRecentlyUsed)
     MediaPathMemory::clear();
     qint64 total = 0;
     for (const QString& file : filesUnder(cache->accountFolder())) total += QFileInfo(file).size();
+    EXPECT_LE(total, rules.cacheMaxBytes);
+}
+
+// Every file of the folder counts in the bound, hidden part files too: one
+// being written stays, one left behind by a program that ended without its
+// clean-up goes.
+TEST_F(MediaManagerTest, EveryFileCountsInTheBoundAndPartFilesLeftBehindGo)
+{
+    MediaManagerImpl::Rules rules;
+    rules.cacheMaxBytes = 5000;
+    rules.stallTimeoutMs = 60000;
+    auto cache = manager(QStringLiteral("user-1\ndomain-1"), rules);
+    answer = [](const LoopbackHttpsServer::Request&) {
+        return bodyAnswer(QByteArray("\x89PNG", 4) + QByteArray(996, 'p'));
+    };
+    const MediaOutcome first = fetchMedia(*cache, QStringLiteral("a"), QStringLiteral("image/png"), url("/a"));
+    ASSERT_TRUE(first.ok());
+    const QString folder = cache->accountFolder();
+    const auto part = [&](const char* name, qint64 bytes, qint64 secondsAgo) {
+        QFile file(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+        return file.fileName();
+    };
+    // Left behind an hour ago, and one being written (by another instance of
+    // the program) now.
+    const QString leftOver = part(".media-00000000000000aa.part", 100000, 3600);
+    const QString writing = part(".media-00000000000000bb.part", 3500, 0);
+
+    const MediaOutcome second = fetchMedia(*cache, QStringLiteral("b"), QStringLiteral("image/png"), url("/b"));
+    ASSERT_TRUE(second.ok());
+    EXPECT_FALSE(QFileInfo::exists(leftOver));
+    EXPECT_TRUE(QFileInfo::exists(writing));
+    // 1000 + 1000 + 3500 is over the bound: the file used least recently goes.
+    EXPECT_FALSE(QFileInfo::exists(first.path()));
+    EXPECT_TRUE(QFileInfo::exists(second.path()));
+    qint64 total = 0;
+    for (const QString& file : filesUnder(folder)) total += QFileInfo(file).size();
     EXPECT_LE(total, rules.cacheMaxBytes);
 }
 

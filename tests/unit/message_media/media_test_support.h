@@ -80,7 +80,7 @@ public:
         QTimer::singleShot(0, [answer, path] { answer(path); });
     }
     void getAwsS3Resource(const QString& id, const QString& type, const QString& url, Done done,
-                          bool askedByUser = false) override
+                          bool askedByUser = false, const void* = nullptr) override
     {
         fetches.push_back({id, type, url, std::move(done), askedByUser});
         if (autoAnswer) answerNext(*autoAnswer);

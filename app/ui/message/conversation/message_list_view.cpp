@@ -269,18 +269,21 @@ void MessageListView::syncTiles()
     if (!liveTiles_) return;
     const int page = viewport()->height();
     const auto [first, last] = rowsBetween(-page / 2, page + page / 2);
-    syncTileSet(tiles_, first, last, [](const Message& m) { return m.medias ? &*m.medias : nullptr; },
+    // Only the cells of those rows in the same band get a tile: a message
+    // with thousands of attachments makes the few near the view.
+    const QRect reach(0, -page / 2, viewport()->width(), 2 * page);
+    syncTileSet(tiles_, first, last, reach, [](const Message& m) { return m.medias ? &*m.medias : nullptr; },
                 [](const MessageRowGeometry& g) -> const QList<QRect>& { return g.medias; });
     // The attachments of the messages answered, each a tile of its own.
     syncTileSet(
-        replyTiles_, first, last,
+        replyTiles_, first, last, reach,
         [](const Message& m) -> const QList<Media>* {
             return m.messageReply && m.messageReply->medias ? &*m.messageReply->medias : nullptr;
         },
         [](const MessageRowGeometry& g) -> const QList<QRect>& { return g.replyMedias; });
 }
 
-void MessageListView::syncTileSet(TileMap& tiles, qsizetype first, qsizetype last,
+void MessageListView::syncTileSet(TileMap& tiles, qsizetype first, qsizetype last, const QRect& reach,
                                   const std::function<const QList<Media>*(const Message&)>& mediasOf,
                                   const std::function<const QList<QRect>&(const MessageRowGeometry&)>& cellsOf)
 {
@@ -297,11 +300,11 @@ void MessageListView::syncTileSet(TileMap& tiles, qsizetype first, qsizetype las
         if (it != tiles.end() && it->second->fits(*medias, cells)) {
             row = std::move(it->second);
             tiles.erase(it);
-            row->place(cells, top);
+            row->place(cells, top, reach);
         } else {
             QList<QRect> placed = cells;
             for (QRect& cell : placed) cell.translate(0, top);
-            row = std::make_unique<MessageMediaTiles>(*medias, placed, viewport());
+            row = std::make_unique<MessageMediaTiles>(*medias, placed, viewport(), reach);
         }
         kept.emplace(key, std::move(row));
     }

@@ -27,10 +27,10 @@ class QPropertyAnimation;
 // A press held on a bubble (or its context menu) selects that row; a click
 // on a link preview hands its address over, one on a styled piece of the
 // text hands that piece over. Rows are painted, only those in
-// view. The attachments of the rows in view (and of those within half a view
-// of it) are live tiles (MediaWidget) over the painted rows: made as a row
-// comes near, moved with it, and dropped once it has gone further; a click
-// on a tile is the tile's own.
+// view. The attachments in view (and those within half a view of it) are
+// live tiles (MediaWidget) over the painted rows: made as they come near,
+// moved with their row, and dropped once they have gone further; a click on
+// a tile is the tile's own.
 class MessageListView : public QAbstractScrollArea {
 public:
     static constexpr int kNewestEndSpace = 100;
@@ -75,8 +75,9 @@ public:
     // Where row `index` (newest first) lies in the viewport.
     QRect rowRect(int index) const;
     const MessageRowGeometry& geometryOf(int index) const;
-    // The live attachment tiles of row `index`, in the order of its medias;
-    // empty while the row is out of reach of the view.
+    // The live attachment tiles of row `index`, in the order of its medias:
+    // those of its cells within half a view of the visible rows; empty while
+    // the row is out of reach of the view.
     std::vector<MediaWidget*> mediaTilesOf(int index) const;
     // The live tiles of the attachments of the message row `index` answers.
     std::vector<MediaWidget*> replyTilesOf(int index) const;
@@ -108,8 +109,9 @@ private:
     // Makes, moves and drops the attachment tiles for the rows near the view.
     void syncTiles();
     // The same for one set of tiles: the medias `mediasOf` gives a row's
-    // message, in the cells `cellsOf` gives its geometry.
-    void syncTileSet(TileMap& tiles, qsizetype first, qsizetype last,
+    // message, in the cells `cellsOf` gives its geometry; only the cells
+    // reaching into `reach` (viewport coordinates) have a tile.
+    void syncTileSet(TileMap& tiles, qsizetype first, qsizetype last, const QRect& reach,
                      const std::function<const QList<Media>*(const Message&)>& mediasOf,
                      const std::function<const QList<QRect>&(const MessageRowGeometry&)>& cellsOf);
 

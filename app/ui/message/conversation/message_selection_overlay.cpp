@@ -137,12 +137,13 @@ void MessageSelectionOverlay::relayout()
     }
     const std::optional<QList<Media>>& medias = selected_->message.medias;
     if (medias && !medias->isEmpty() && MessageMediaTiles::available()) {
+        // Tiles only for the attachments the overlay shows.
         if (tiles_ && tiles_->fits(*medias, geometry_.medias)) {
-            tiles_->place(geometry_.medias, rowTop_);
+            tiles_->place(geometry_.medias, rowTop_, rect());
         } else {
             QList<QRect> cells = geometry_.medias;
             for (QRect& cell : cells) cell.translate(0, rowTop_);
-            tiles_ = std::make_unique<MessageMediaTiles>(*medias, cells, this);
+            tiles_ = std::make_unique<MessageMediaTiles>(*medias, cells, this, rect());
         }
     } else {
         tiles_.reset();
