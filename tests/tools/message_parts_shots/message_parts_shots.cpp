@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     const QString suffix = look.suffix();
     bool ok = true;
     AppNavigator navigator;
-    navigator.resize(760, 1000);
+    navigator.resize(760, 1260);
     navigator.show();
 
     const QuorvixColors& c = QuorvixColorsX::colors();
@@ -202,6 +202,8 @@ int main(int argc, char** argv)
                "between eight and eleven. Please leave the side door open so the ladder can go through. "
                "Call us at (305) 555-0100 if anything changes.")),
            true, std::nullopt, true, "whatsapp");
+    // Every bubble at its own height, from the top.
+    column->addStretch(1);
     navigator.push(area);
     spinFor(700);
     ok &= saveShot(&navigator, dir.filePath(QStringLiteral("bubbles") + suffix));
