@@ -5,8 +5,10 @@
 #include "home_registry.h"
 
 #include "res/strings/custom_localizations_delegate.h"
+#include "support/shot_look.h"
 #include "support/wait.h"
 #include "ui/base/notices/app_toast.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/home/home_tab.h"
 #include "ui/home/service_banner.h"
@@ -16,6 +18,8 @@
 #include "ui/settings/settings_header.h"
 #include "ui/settings/settings_page.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -106,6 +110,54 @@ TEST_F(ServiceLostTest, TheSignInPageAfterARejectedSessionSaysItEndedAndKeepsThe
     LoginPage plain;
     EXPECT_TRUE(plain.notice()->isHidden());
     EXPECT_TRUE(plain.emailField()->lineEdit()->text().isEmpty());
+}
+
+// The banner over the settings page and the sign-in page after the service
+// ended the session, in both themes and languages: each whole inside the
+// window, in the language in force. With QUORVIX_SHOTS_DIR set the pictures
+// are saved there to be looked at.
+TEST_F(ServiceLostTest, PicturesOfTheBannerAndOfTheEndedSession)
+{
+    const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
+    if (!dir.isEmpty()) QDir().mkpath(dir);
+    const auto save = [&](const QString& name, const QString& suffix) {
+        // What the fakes' failures said is not what these pictures are of.
+        while (SnackBarView* said = SnackBarView::shownIn(nav)) {
+            said->dismiss();
+            spinFor(400);
+        }
+        const QImage picture = nav->grab().toImage();
+        if (!dir.isEmpty()) picture.save(QDir(dir).filePath(name + QStringLiteral("-") + suffix + ".png"));
+    };
+    page->onPageSelected(kSettings);
+    registry.services.quality->publish(NetworkQuality::critical, false);
+    ShotLook::forEachLook([&](const QString& suffix) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(nav, &change);
+        spinFor(50);
+        ServiceBanner* banner = page->serviceBanner();
+        ASSERT_TRUE(banner->isVisible());
+        EXPECT_EQ(banner->text(), CustomLocalizationsDelegate::stringsBase->serviceUnreachableForCalls());
+        EXPECT_TRUE(nav->rect().contains(inWindow(banner)));
+        save(QStringLiteral("service-banner"), suffix);
+    });
+
+    User user;
+    user.email = QStringLiteral("ann@acme.test");
+    registry.services.users->user = Result<User>::success(user);
+    registry.services.globalStatus->invokeLogoutRequest();
+    LoginPage* signIn = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (signIn = qobject_cast<LoginPage*>(nav->top())) != nullptr; }));
+    spinFor(800);  // the page change's transition, for the pictures
+    ShotLook::forEachLook([&](const QString& suffix) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(nav, &change);
+        spinFor(50);
+        ASSERT_TRUE(signIn->notice()->isVisible());
+        EXPECT_EQ(signIn->notice()->text(), CustomLocalizationsDelegate::stringsBase->sessionEnded());
+        EXPECT_TRUE(nav->rect().contains(inWindow(signIn->notice())));
+        save(QStringLiteral("session-ended"), suffix);
+    });
 }
 
 }  // namespace
