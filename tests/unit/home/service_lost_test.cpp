@@ -56,6 +56,19 @@ protected:
 
     QRect inWindow(const QWidget* widget) const { return QRect(widget->mapTo(nav, QPoint(0, 0)), widget->size()); }
 
+    // The sign-in page the home shell goes to when the service ended the
+    // session of ann@acme.test (none if it never came).
+    LoginPage* signInAfterTheServiceEndedTheSession()
+    {
+        User user;
+        user.email = QStringLiteral("ann@acme.test");
+        registry.services.users->user = Result<User>::success(user);
+        registry.services.globalStatus->invokeLogoutRequest();
+        LoginPage* signIn = nullptr;
+        waitUntil([&] { return (signIn = qobject_cast<LoginPage*>(nav->top())) != nullptr; });
+        return signIn;
+    }
+
     HomeRegistry registry;
     AppNavigator* nav = nullptr;
     QPointer<HomePage> page;
@@ -92,12 +105,8 @@ TEST_F(ServiceLostTest, TheBannerStandsAboveThePagesWhileTheServiceCannotBeReach
 
 TEST_F(ServiceLostTest, TheSignInPageAfterARejectedSessionSaysItEndedAndKeepsTheAddress)
 {
-    User user;
-    user.email = QStringLiteral("ann@acme.test");
-    registry.services.users->user = Result<User>::success(user);
-    registry.services.globalStatus->invokeLogoutRequest();
-    LoginPage* signIn = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (signIn = qobject_cast<LoginPage*>(nav->top())) != nullptr; }));
+    LoginPage* signIn = signInAfterTheServiceEndedTheSession();
+    ASSERT_NE(signIn, nullptr);
     EXPECT_EQ(signIn->emailField()->lineEdit()->text(), QStringLiteral("ann@acme.test"));
     ASSERT_FALSE(signIn->notice()->isHidden());
     EXPECT_EQ(signIn->notice()->text(), CustomLocalizationsDelegate::stringsBase->sessionEnded());
@@ -142,12 +151,8 @@ TEST_F(ServiceLostTest, PicturesOfTheBannerAndOfTheEndedSession)
         save(QStringLiteral("service-banner"), suffix);
     });
 
-    User user;
-    user.email = QStringLiteral("ann@acme.test");
-    registry.services.users->user = Result<User>::success(user);
-    registry.services.globalStatus->invokeLogoutRequest();
-    LoginPage* signIn = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (signIn = qobject_cast<LoginPage*>(nav->top())) != nullptr; }));
+    LoginPage* signIn = signInAfterTheServiceEndedTheSession();
+    ASSERT_NE(signIn, nullptr);
     spinFor(800);  // the page change's transition, for the pictures
     ShotLook::forEachLook([&](const QString& suffix) {
         QEvent change(QEvent::LanguageChange);
