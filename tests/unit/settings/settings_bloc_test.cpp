@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -85,6 +86,11 @@ std::shared_ptr<SettingsBloC> poisonedOnFreeBloc(SettingsNeighbours& n)
 // the process.
 void poisonHeld(std::shared_ptr<SettingsBloC> bloc)
 {
+    // What the controller pointed to stays reachable through a copy of its
+    // words, so a leak check at the end of the process does not count it.
+    static auto* const words = new std::vector<std::vector<std::uintptr_t>>();
+    std::vector<std::uintptr_t>& copy = words->emplace_back(sizeof(SettingsBloC) / sizeof(std::uintptr_t));
+    std::memcpy(copy.data(), static_cast<const void*>(bloc.get()), copy.size() * sizeof(std::uintptr_t));
     std::memset(static_cast<void*>(bloc.get()), 0xA5, sizeof(SettingsBloC));
     static auto* const held = new std::vector<std::shared_ptr<SettingsBloC>>();
     held->push_back(std::move(bloc));
