@@ -105,13 +105,16 @@ void CallContactsBloC::businessFailed(const AppError& error)
 {
     // Without rows the table's place says why; rows shown stay, with the
     // message over them.
-    if (business_.value().isEmpty()) {
+    const bool noRows = business_.value().isEmpty();
+    if (noRows) {
         logger_->log(error.describe());
         sinkAdd(businessFailure_, std::optional<AppError>(error));
     } else {
         onError(error);
     }
-    if (!reachability_) return;
+    // A further page that failed leaves the pages loaded as they are: the
+    // list reloads from its start only when nothing of it could load.
+    if (!reachability_ || !noRows) return;
     std::weak_ptr<int> alive = lifetime_;
     reachability_->whenNextAnswered([this, alive] {
         if (alive.expired()) return;
