@@ -136,12 +136,7 @@ QString DocumentUtil::downloadDirectory()
 
 bool DocumentUtil::removeDownloads()
 {
-    const QString path = downloadDirectoryPath();
-    const QFileInfo info(path);
-    // A link in its place is removed itself: what it points at is not ours.
-    if (info.isSymLink()) return QFile::remove(path);
-    if (!info.exists()) return true;
-    return QDir(path).removeRecursively();
+    return PrivateFiles::removeFolder(downloadDirectoryPath());
 }
 
 QString DocumentUtil::getDocumentDownloadPath(const DocumentModel& document, const QString& folder)

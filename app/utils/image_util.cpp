@@ -150,12 +150,7 @@ bool ImageUtil::removePrepared(const QString& path)
 
 bool ImageUtil::sweepPrepared()
 {
-    const QString folder = DocumentUtil::downloadDirectoryPath() + QStringLiteral("/prepared");
-    const QFileInfo info(folder);
-    // A link in its place is removed itself: what it points at is not ours.
-    if (info.isSymLink()) return QFile::remove(folder);
-    if (!info.exists()) return true;
-    return QDir(folder).removeRecursively();
+    return PrivateFiles::removeFolder(DocumentUtil::downloadDirectoryPath() + QStringLiteral("/prepared"));
 }
 
 QString ImageUtil::prepareImageToMMS(const QString& path)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 bool PrivateFiles::makeFolder(const QString& folder)
 {
@@ -12,4 +13,12 @@ bool PrivateFiles::makeFolder(const QString& folder)
 bool PrivateFiles::restrictFile(const QString& path)
 {
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool PrivateFiles::removeFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isSymLink()) return QFile::remove(folder);
+    if (!info.exists()) return true;
+    return QDir(folder).removeRecursively();
 }

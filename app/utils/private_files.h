@@ -12,4 +12,8 @@ public:
     static bool makeFolder(const QString& folder);
     // Makes the existing file `path` readable and writable by its owner only.
     static bool restrictFile(const QString& path);
+    // Removes the folder `folder` with all it holds; a link in its place is
+    // removed itself (what it points at is not ours). True when nothing is
+    // left there.
+    static bool removeFolder(const QString& folder);
 };

@@ -6,10 +6,8 @@ ServiceReachability::ServiceReachability(std::shared_ptr<NetworkQualityMonitor> 
 {
     if (!monitor_) return;
     // The monitor's stream hands over its latest sample at once: it sets the
-    // state, but a check that answered before now wakes nobody.
-    replaying_ = true;
+    // state (nothing waits yet).
     samples_ = monitor_->qualityStream().listen([this](const NetworkQualityInfo& sample) { onSample(sample); });
-    replaying_ = false;
 }
 
 void ServiceReachability::stop()
@@ -23,7 +21,7 @@ void ServiceReachability::onSample(const NetworkQualityInfo& sample)
     if (unanswered(sample) && reachable_.value()) reachable_.add(false);
     if (!answered(sample)) return;
     if (!reachable_.value()) reachable_.add(true);
-    if (replaying_ || !waiting_) return;
+    if (!waiting_) return;
     auto then = std::move(waiting_);
     waiting_ = nullptr;
     then();

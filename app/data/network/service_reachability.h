@@ -29,12 +29,10 @@ public:
     // Replays; true until a sample finds the service unreachable, from the
     // monitor's latest sample on.
     BehaviorSubject<bool>& reachableStream() { return reachable_; }
-    bool isReachable() const { return reachable_.value(); }
 
     // Runs `then` once, at the first sample published from now on in which a
     // check answered; replaces a `then` still waiting.
     void whenNextAnswered(std::function<void()> then) { waiting_ = std::move(then); }
-    bool isWaiting() const { return static_cast<bool>(waiting_); }
 
     // Stops following the monitor; nothing waits any more.
     void stop();
@@ -53,6 +51,5 @@ private:
     std::shared_ptr<NetworkQualityMonitor> monitor_;
     BehaviorSubject<bool> reachable_{true};
     std::function<void()> waiting_;
-    bool replaying_ = false;
     Subscription samples_;
 };

@@ -14,7 +14,6 @@
 #include "ui/media_manager/media_widget.h"
 #include "ui/media_manager/picture_decoder.h"
 #include "utils/document_util.h"
-#include "utils/quorvix_open_file.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -324,10 +323,8 @@ void PhotoViewWidget::pressOpen()
     const std::optional<Media> current = bloc->currentMedia();
     const QString path = !shownPath_.isEmpty() ? shownPath_ : current ? current->url : QString();
     if (sourceOf(path) != Source::local) return;
-    const std::optional<OpenResult> opened = QuorvixOpenFile::open(path);
-    if (opened && opened->type == OpenResult::Type::done) return;
-    MediaShareSheet::show(this, path, DocumentUtil::safeFileName(current ? current->id : QString(), QFileInfo(path).suffix()),
-                          DesktopLauncher::fileNotOpenedNote(opened, path));
+    DesktopLauncher::openFile(this, path,
+                              DocumentUtil::safeFileName(current ? current->id : QString(), QFileInfo(path).suffix()));
 }
 
 void PhotoViewWidget::pressShare()

@@ -100,14 +100,6 @@ qint64 wholeBytes(QSize size, QImage::Format format)
     return qint64(size.width()) * size.height() * bits / 8;
 }
 
-// Whether the PNG at the device's position is interlaced (its header's
-// interlace method, the 29th byte of the file).
-bool isInterlaced(QIODevice* device)
-{
-    const QByteArray head = device->peek(29);
-    return head.size() == 29 && head.at(28) != 0;
-}
-
 Picture decodeFrom(QIODevice* device, int size, Fit fit)
 {
     Picture out;
@@ -152,9 +144,10 @@ Picture decodeFrom(QIODevice* device, int size, Fit fit)
     QImage image;
     if (format == "png") {
         device->seek(0);
-        if (!isInterlaced(device)) {
+        PngScaledReader::Outcome read = PngScaledReader::Outcome::broken;
+        image = PngScaledReader::read(device, target, &read, &stopping);
+        if (read != PngScaledReader::Outcome::interlaced) {
             ++decodes;
-            image = PngScaledReader::read(device, target, nullptr, &stopping);
         } else {
             // Its rows come in passes: only a decoding of the whole picture
             // reads it.
@@ -163,12 +156,12 @@ Picture decodeFrom(QIODevice* device, int size, Fit fit)
                 return out;
             }
             ++decodes;
+            device->seek(0);
             QImageReader whole(device, "png");
             whole.setAutoTransform(false);
             image = whole.read();
             if (!image.isNull() && image.size() != target)
-                image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                            .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
     } else {
         // JPEG is decoded straight to the smaller size.

@@ -118,11 +118,6 @@ QString desktopRelativeDate(const QDateTime& dateTime, const QDateTime& now, con
     return text;
 }
 
-QString desktopDayLabel(const QWidget* context, const QDateTime& dateTime)
-{
-    return desktopDayLabel(dateTime, QDateTime::currentDateTime(), desktopLanguageOf(context), localZone());
-}
-
 QString desktopDayLabel(const QDateTime& dateTime, const QDateTime& now, const QString& language, const QTimeZone& zone)
 {
     const QDateTime t = toZone(dateTime, zone);

@@ -32,7 +32,6 @@ QString desktopRelativeDate(const QDateTime& dateTime, const QDateTime& now, con
 
 // The label of a conversation's day header: the word for today, else the
 // day with its month's name ("Jun 02, 2024"; in Spanish "2 jun 2024").
-QString desktopDayLabel(const QWidget* context, const QDateTime& dateTime);
 QString desktopDayLabel(const QDateTime& dateTime, const QDateTime& now, const QString& language, const QTimeZone& zone);
 
 // The time label of a message: the time today, else date and time.
