@@ -42,10 +42,14 @@ TEST_F(ServiceReturnTest, TheBannerStaysWhileTheServiceCannotBeReachedAndGoesWhe
         ASSERT_TRUE(bannerShown(home));
         // Over the settings page, in room of its own: the profile card lies
         // wholly below it.
-        spinFor(50);
-        const QRect banner(home->serviceBanner()->mapTo(&navigator, QPoint(0, 0)), home->serviceBanner()->size());
-        const QRect card(settings->header()->mapTo(&navigator, QPoint(0, 0)), settings->header()->size());
-        EXPECT_GE(card.top(), banner.bottom()) << "the banner covers the profile card";
+        const auto banner = [&] {
+            return QRect(home->serviceBanner()->mapTo(&navigator, QPoint(0, 0)), home->serviceBanner()->size());
+        };
+        const auto card = [&] {
+            return QRect(settings->header()->mapTo(&navigator, QPoint(0, 0)), settings->header()->size());
+        };
+        EXPECT_TRUE(waitUntil([&] { return banner().height() > 0 && card().top() >= banner().bottom(); }))
+            << "the banner covers the profile card";
         EXPECT_EQ(home->serviceBanner()->text(), CustomLocalizationsDelegate::stringsBase->serviceUnreachableForCalls());
         // Minutes of further unanswered samples: it stays.
         for (int more = 0; more < 12; ++more) {

@@ -18,11 +18,17 @@ namespace {
 
 using Kind = SocketException::Kind;
 
+// What Qt said of sending before the failure: nothing, that the whole
+// request went out, or only that some of its body was uploaded. Either of the
+// two alone marks it as gone out.
+enum class Sent { nothing, request, someOfTheBody };
+constexpr Sent no = Sent::nothing;
+
 struct KindCase {
     const char* name;
     QNetworkReply::NetworkError error;
     QString errorText;        // Qt's own text of the failure
-    bool sent;                // Qt said the request went out before it failed
+    Sent sent;
     QString message;          // what the failure is called in the log
     Kind kind;
 };
@@ -46,10 +52,8 @@ protected:
             [&failure](const AppError& e) { failure = e; }, options);
         FakeReply* reply = requests->last();
         if (!reply) return std::nullopt;
-        if (c.sent) {
-            emit reply->uploadProgress(2, 2);
-            emit reply->requestSent();
-        }
+        if (c.sent == Sent::someOfTheBody) emit reply->uploadProgress(1, 2);
+        if (c.sent == Sent::request) emit reply->requestSent();
         reply->breakOff(c.error, c.errorText);
         return failure;
     }
@@ -57,30 +61,30 @@ protected:
     static std::vector<KindCase> cases()
     {
         return {
-            {"no such host", QNetworkReply::HostNotFoundError, QStringLiteral("Host not found"), false,
+            {"no such host", QNetworkReply::HostNotFoundError, QStringLiteral("Host not found"), no,
              QStringLiteral("Failed host lookup: 'api.quorvix.test'"), Kind::neverConnected},
-            {"refused", QNetworkReply::ConnectionRefusedError, QStringLiteral("Connection refused"), false,
+            {"refused", QNetworkReply::ConnectionRefusedError, QStringLiteral("Connection refused"), no,
              QStringLiteral("Connection refused"), Kind::neverConnected},
-            {"TLS refused", QNetworkReply::SslHandshakeFailedError, QStringLiteral("handshake"), false,
+            {"TLS refused", QNetworkReply::SslHandshakeFailedError, QStringLiteral("handshake"), no,
              QStringLiteral("TLS handshake failed: the server's certificate is not trusted"), Kind::neverConnected},
             {"host unreachable", QNetworkReply::UnknownNetworkError,
-             QCoreApplication::translate("QNativeSocketEngine", "Host unreachable"), false,
+             QCoreApplication::translate("QNativeSocketEngine", "Host unreachable"), no,
              QStringLiteral("No route to host"), Kind::neverConnected},
             {"network unreachable", QNetworkReply::UnknownNetworkError,
-             QCoreApplication::translate("QNativeSocketEngine", "Network unreachable"), false,
+             QCoreApplication::translate("QNativeSocketEngine", "Network unreachable"), no,
              QStringLiteral("No route to host"), Kind::neverConnected},
             {"sent, then refused when sent again", QNetworkReply::ConnectionRefusedError,
-             QStringLiteral("Connection refused"), true, QStringLiteral("Connection refused"), Kind::cut},
+             QStringLiteral("Connection refused"), Sent::request, QStringLiteral("Connection refused"), Kind::cut},
             {"sent, then no such host when sent again", QNetworkReply::HostNotFoundError,
-             QStringLiteral("Host not found"), true, QStringLiteral("Failed host lookup: 'api.quorvix.test'"),
+             QStringLiteral("Host not found"), Sent::someOfTheBody, QStringLiteral("Failed host lookup: 'api.quorvix.test'"),
              Kind::cut},
-            {"closed by the service", QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed"), true,
+            {"closed by the service", QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed"), Sent::request,
              QStringLiteral("Connection closed by the server"), Kind::cut},
             {"closed, nothing said of sending", QNetworkReply::RemoteHostClosedError,
-             QStringLiteral("Connection closed"), false, QStringLiteral("Connection closed by the server"), Kind::cut},
-            {"timed out", QNetworkReply::TimeoutError, QStringLiteral("timed out"), false,
+             QStringLiteral("Connection closed"), no, QStringLiteral("Connection closed by the server"), Kind::cut},
+            {"timed out", QNetworkReply::TimeoutError, QStringLiteral("timed out"), no,
              QStringLiteral("Connection timed out"), Kind::cut},
-            {"another network failure", QNetworkReply::UnknownNetworkError, QStringLiteral("Broken pipe"), false,
+            {"another network failure", QNetworkReply::UnknownNetworkError, QStringLiteral("Broken pipe"), no,
              QStringLiteral("Network error 99"), Kind::cut},
         };
     }

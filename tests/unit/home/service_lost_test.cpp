@@ -80,19 +80,20 @@ TEST_F(ServiceLostTest, TheBannerStandsAboveThePagesWhileTheServiceCannotBeReach
     auto* settings = qobject_cast<SettingsPage*>(page->pageAt(kSettings));
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(page->serviceBanner()->isHidden());
-    spinFor(50);
+    ASSERT_TRUE(waitUntil([&] { return settings->header()->height() > 0; }));
     const QRect cardBefore = inWindow(settings->header());
 
     registry.services.quality->publish(NetworkQuality::critical, false);
     ASSERT_FALSE(page->serviceBanner()->isHidden());
-    spinFor(50);
+    // Laid out once the page has moved down.
+    ASSERT_TRUE(waitUntil([&] { return inWindow(settings->header()).top() != cardBefore.top(); }));
     const QRect banner = inWindow(page->serviceBanner());
     const QRect card = inWindow(settings->header());
     EXPECT_GE(card.top(), banner.bottom()) << "the banner covers the profile card";
     EXPECT_EQ(card.top() - cardBefore.top(), banner.height()) << "the page moves down by the banner";
     EXPECT_EQ(banner.left(), inWindow(page->pagesStack()).left());
     EXPECT_EQ(banner.right(), inWindow(page->pagesStack()).right());
-    EXPECT_TRUE(AppToast::current() == nullptr) << "no toast besides";
+    EXPECT_TRUE(registry.services.toasts.isEmpty()) << "no toast besides";
 
     const QString english = page->serviceBanner()->text();
     switchLanguage(AppLocale::spanish());
