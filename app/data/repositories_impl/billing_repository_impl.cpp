@@ -319,8 +319,12 @@ bool BillingRepositoryImpl::outcomeUnknown(const AppError& error)
     }
     // Only a connection that never came up is sure to have sent nothing.
     if (const auto* socket = error.as<SocketException>()) return socket->kind() != SocketException::Kind::neverConnected;
-    // An answer cut short or refused on the way, or anything unforeseen.
-    return !error.isText() || error.text() == CustomLocalizationsDelegate::stringsBase->answerCutShort();
+    // An answer cut short, too large or sent elsewhere came after the
+    // service took the request; so may anything unforeseen.
+    if (!error.isText()) return true;
+    const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+    return error.text() == s.answerCutShort() || error.text() == s.answerTooLarge()
+        || error.text() == s.redirectRefused();
 }
 
 void BillingRepositoryImpl::settlePending(const QList<InvoiceModel>& shown, quint64 since)

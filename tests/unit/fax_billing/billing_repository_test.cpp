@@ -414,6 +414,10 @@ TEST_F(BillingRepositoryTest, APaymentThatMayHaveBeenMadeLeavesItsInvoicePending
         {"service error", AppError::of(ServerException::fromJson(502, {}, QStringLiteral("/x"))), true,
          s().paymentOutcomeUnknown()},
         {"answer cut short", AppError(s().answerCutShort()), true, s().paymentOutcomeUnknown()},
+        // The service answered, but its answer was too large or sent the
+        // client elsewhere: it may have taken the payment.
+        {"answer too large", AppError(s().answerTooLarge()), true, s().paymentOutcomeUnknown()},
+        {"redirect refused", AppError(s().redirectRefused()), true, s().paymentOutcomeUnknown()},
         {"no longer open", server(400, "The invoice is not open"), true, s().invoiceNotOpen()},
         {"sent before", server(400, "This payment was already sent"), true, s().paymentAlreadySent()},
         {"card refused", server(400, "Card number is invalid"), false, s().invalidCardNumber()},
