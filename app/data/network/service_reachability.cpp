@@ -1,6 +1,8 @@
 #include "data/network/service_reachability.h"
 
 #include "data/network/network_quality_monitor.h"
+#include "domain/exceptions/app_error.h"
+#include "domain/exceptions/server_exception.h"
 
 ServiceReachability::ServiceReachability(std::shared_ptr<NetworkQualityMonitor> monitor) : monitor_(std::move(monitor))
 {
@@ -25,4 +27,10 @@ void ServiceReachability::onSample(const NetworkQualityInfo& sample)
     auto then = std::move(waiting_);
     waiting_ = nullptr;
     then();
+}
+
+bool ServiceReachability::passesWhenServiceAnswers(const AppError& error)
+{
+    const auto* answered = error.as<ServerException>();
+    return !(answered && answered->hasCode() && answered->code() >= 400 && answered->code() < 500);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class AppError;
 class NetworkQualityMonitor;
 
 // Whether the service answers, as the quality monitor's connectivity checks
@@ -39,6 +40,10 @@ public:
 
     // A check answered in the sample.
     static bool answered(const NetworkQualityInfo& sample) { return sample.latency.has_value(); }
+    // Whether a list that failed with `error` may load once the service
+    // answers: anything but the service refusing the request (4xx), which
+    // asking again would only repeat.
+    static bool passesWhenServiceAnswers(const AppError& error);
     // No check answered in a measured sample.
     static bool unanswered(const NetworkQualityInfo& sample)
     {

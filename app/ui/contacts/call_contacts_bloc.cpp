@@ -114,7 +114,7 @@ void CallContactsBloC::businessFailed(const AppError& error)
     }
     // A further page that failed leaves the pages loaded as they are: the
     // list reloads from its start only when nothing of it could load.
-    if (!reachability_ || !noRows) return;
+    if (!reachability_ || !noRows || !ServiceReachability::passesWhenServiceAnswers(error)) return;
     std::weak_ptr<int> alive = lifetime_;
     reachability_->whenNextAnswered([this, alive] {
         if (alive.expired()) return;

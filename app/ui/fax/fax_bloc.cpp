@@ -155,6 +155,7 @@ void FaxBloC::firstPageFailed(Box& box, const AppError& error)
     } else {
         onError(error);
     }
+    if (!ServiceReachability::passesWhenServiceAnswers(error)) return;
     box.waitsForService = true;
     waitForService();
 }
@@ -173,6 +174,7 @@ void FaxBloC::configurationsFailed(const AppError& error)
     } else {
         onError(error);
     }
+    if (!ServiceReachability::passesWhenServiceAnswers(error)) return;
     linesWaitForService_ = true;
     waitForService();
 }

@@ -12,6 +12,12 @@
 #include <vector>
 #include <QJsonDocument>
 
+#include "domain/exceptions/server_exception.h"
+#include "ui/base/list_view/list_load_failure_state.h"
+#include "res/strings/custom_localizations_delegate.h"
+
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -518,6 +524,29 @@ TEST_F(MessageBloCTest, ConversationsThatCouldNotLoadLoadAgainOnceTheServiceAnsw
     EXPECT_EQ(shown(), (QStringList{"w1", "w2"}));
     EXPECT_FALSE(bloc->loadFailureStream().value());
     EXPECT_EQ(fullScreen, (std::vector<bool>{true, false}));
+}
+
+// A list the service refused (a 4xx answer) is not asked again at each
+// answered sample, and its place does not promise that it loads by itself.
+TEST_F(MessageBloCTest, AListTheServiceRefusedIsNotAskedAgainByItself)
+{
+    auto monitor = std::make_shared<SampleQualityMonitor>();
+    bloc->reloadWhenServiceAnswers(monitor);
+    bloc->messageConversationEntriesByChannel(MessageFilterType::whatsapp);
+    const AppError refused = AppError::of(
+        ServerException::validationError(403, QJsonObject{{QStringLiteral("detail"), QStringLiteral("Not allowed")}}));
+    repo->answerOldest(Result<Threads>::error(refused));
+    ASSERT_TRUE(bloc->loadFailureStream().value());
+    monitor->serviceAnswers();
+    monitor->serviceAnswers();
+    EXPECT_TRUE(repo->requests.empty()) << "asked again though the service refused it";
+
+    ListLoadFailureState state;
+    state.setFailure(bloc->loadFailureStream().value());
+    EXPECT_FALSE(state.infoText().contains(CustomLocalizationsDelegate::stringsBase->listLoadsWhenServiceAnswers()))
+        << state.infoText().toStdString();
+    state.setFailure(AppError(QStringLiteral("service down")));
+    EXPECT_TRUE(state.infoText().contains(CustomLocalizationsDelegate::stringsBase->listLoadsWhenServiceAnswers()));
 }
 
 // The user's own message becomes its conversation's last one: the list is

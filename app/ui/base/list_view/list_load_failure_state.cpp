@@ -1,5 +1,6 @@
 #include "ui/base/list_view/list_load_failure_state.h"
 
+#include "data/network/service_reachability.h"
 #include "res/strings/custom_localizations_delegate.h"
 #include "res/theme/quorvix_colors_x.h"
 #include "ui/base/bloc/error_handler_bloc.h"
@@ -93,6 +94,11 @@ void ListLoadFailureState::retext()
     if (!why.isEmpty() && !why.endsWith(QLatin1Char('.')) && !why.endsWith(QLatin1Char('!')) &&
         !why.endsWith(QLatin1Char('?')))
         why += QLatin1Char('.');
+    // A refusal is not asked again: nothing is promised.
+    if (failure_ && !ServiceReachability::passesWhenServiceAnswers(*failure_) && !why.isEmpty()) {
+        info_->setText(why);
+        return;
+    }
     info_->setText(why.isEmpty() ? s.listLoadsWhenServiceAnswers()
                                  : why + QStringLiteral("\n") + s.listLoadsWhenServiceAnswers());
 }

@@ -271,7 +271,7 @@ private:
         } else {
             logger_->log(error.describe());
         }
-        if (!reachability_) return;
+        if (!reachability_ || !ServiceReachability::passesWhenServiceAnswers(error)) return;
         std::weak_ptr<char> alive = alive_;
         reachability_->whenNextAnswered([this, alive] {
             if (alive.lock()) reloadFirstPage();
