@@ -12,7 +12,7 @@
 MediaPathWatch::MediaPathWatch(MediaSessionSupport& support, MediaDevices& devices)
     : support_(support), devices_(devices)
 {
-    watchdog_.setInterval(250);
+    watchdog_.setInterval(kTickMs);
     QObject::connect(&watchdog_, &QTimer::timeout, support_.owner, [this] { tick(); });
 }
 
@@ -43,6 +43,9 @@ void MediaPathWatch::start()
 void MediaPathWatch::tick()
 {
     if (support_.disposed) return;
+    const qint64 now = MediaSessionHub::nowMs();
+    const qint64 sinceTick = lastTickMs_ < 0 ? 0 : now - lastTickMs_;
+    lastTickMs_ = now;
     const bool up = ice_ == IceState::Connected || ice_ == IceState::Completed;
     devices_.noteUnheardAudio();
     // Only a call that is active both ways is watched. Held by either side
@@ -56,10 +59,21 @@ void MediaPathWatch::tick()
         }
         return;
     }
-    const qint64 now = MediaSessionHub::nowMs();
     if (armedMs_ < 0) armedMs_ = now;
+    // Silence is the time since the last packet (or since the watch was
+    // armed) that this process spent running. A tick far later than its
+    // interval means the process was stopped or starved of the processor:
+    // none of its threads could receive a packet meanwhile, so that time
+    // counts for one late tick at most. A packet queued meanwhile may still
+    // be on its way through the pipeline when this tick runs.
     const qint64 last = std::max<qint64>(support_.hub->lastPacketMs.load(), armedMs_);
-    const qint64 silent = now - last;
+    if (last != silenceFromMs_) {
+        silenceFromMs_ = last;
+        silentMs_ = std::min<qint64>(now - last, kLongestTickMs);
+    } else {
+        silentMs_ += std::min<qint64>(sinceTick, kLongestTickMs);
+    }
+    const qint64 silent = silentMs_;
     const bool wasDisconnected = silenceDisconnected_, wasFailed = silenceFailed_;
     if (silent >= support_.config.rtpFailMs) silenceFailed_ = true;
     silenceDisconnected_ = silent >= support_.config.rtpSilenceMs;

@@ -12,7 +12,9 @@ class MediaDevices;
 // The state the session reports: the ICE agent's, made worse by an RTP
 // watchdog that notices a dead relay long before the agent does. Only a
 // call active both ways is watched; no RTP for the silence bound reports
-// the path disconnected, for the failure bound failed (for good).
+// the path disconnected, for the failure bound failed (for good). Silence
+// is counted while the process runs: a moment in which it was stopped or
+// starved (the watchdog's tick came late) counts as one late tick at most.
 class MediaPathWatch {
 public:
     using IceState = MediaSession::IceState;
@@ -43,8 +45,17 @@ private:
     IceState ice_ = IceState::New;
     IceState reported_ = IceState::New;
     std::function<void(IceState)> listener_;
+    static constexpr int kTickMs = 250;
+    // The most a single tick adds to the silence, however late it comes.
+    static constexpr int kLongestTickMs = 2 * kTickMs;
+
     QTimer watchdog_;
     qint64 armedMs_ = -1;
+    qint64 lastTickMs_ = -1;
+    // The packet (or arming) the silence is counted from, and the silence
+    // counted since then.
+    qint64 silenceFromMs_ = -1;
+    qint64 silentMs_ = 0;
     bool sending_ = false;
     bool receiving_ = false;
     bool silenceDisconnected_ = false;

@@ -1,5 +1,6 @@
 #include "media_test_env.h"
 #include "private_coturn.h"
+#include "support/process_stall.h"
 #include "support/time_scale.h"
 #include "support/wait.h"
 
@@ -342,6 +343,50 @@ TEST(HoldWatchdogTest, ResumeWatchesThePathAgain)
     EXPECT_TRUE(waitUntil([&] { return reportsLoss(statesA, from); }, scaledMs(3000)))
         << "silence after resume went unnoticed";
     a.dispose();
+}
+
+// The whole process stops for longer than the failure bound, as on a
+// machine starved of the processor or paused for a moment: its threads could
+// neither receive nor count a packet meanwhile, so that time is no silence of
+// the path. Once the process runs again the call carries audio both ways and
+// was never reported lost (a failed path ends the call).
+TEST(StallWatchdogTest, ACallOutlivesAStopOfItsOwnProcess)
+{
+    const MediaTestEnv env = MediaTestEnv::read();
+    ASSERT_TRUE(env.missing.isEmpty()) << env.missing.toStdString();
+    MediaConfig configA = env.config(env.udpUrl(), 440.0);
+    MediaConfig configB = env.config(env.udpUrl(), 880.0);
+    for (MediaConfig* c : {&configA, &configB}) {
+        c->rtpSilenceMs = scaledMs(1000);
+        c->rtpFailMs = scaledMs(2000);
+    }
+    MediaSessionImpl a(configA);
+    MediaSessionImpl b(configB);
+    QList<IceState> statesA, statesB;
+    a.setIceStateListener([&](IceState s) { statesA << s; });
+    b.setIceStateListener([&](IceState s) { statesB << s; });
+    ASSERT_TRUE(negotiate(a, b, MediaSession::Direction::SendRecv).error.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return a.receivedLevel() > 0.05 && b.receivedLevel() > 0.05; }, 20000))
+        << "levels " << a.receivedLevel() << " " << b.receivedLevel();
+
+    const qsizetype fromA = statesA.size(), fromB = statesB.size();
+    const int stallMs = configA.rtpFailMs + 1000;
+    ASSERT_GE(stallThisProcess(stallMs), stallMs) << "the process was not stopped";
+
+    const quint64 packetsA = a.receivedPackets(), packetsB = b.receivedPackets();
+    EXPECT_TRUE(waitUntil([&] { return a.receivedPackets() > packetsA + 20 && b.receivedPackets() > packetsB + 20; },
+                          scaledMs(3000)))
+        << "no audio after the stop: " << a.receivedPackets() - packetsA << " and " << b.receivedPackets() - packetsB
+        << " packets";
+    // A report that comes late has the silence bound to show.
+    spinFor(configA.rtpSilenceMs);
+    EXPECT_FALSE(reportsLoss(statesA, fromA)) << "A reported its path lost";
+    EXPECT_FALSE(reportsLoss(statesB, fromB)) << "B reported its path lost";
+    EXPECT_TRUE(isUp(a.iceState()) && isUp(b.iceState())) << int(a.iceState()) << " " << int(b.iceState());
+    EXPECT_TRUE(waitUntil([&] { return a.receivedLevel() > 0.05 && b.receivedLevel() > 0.05; }, 5000))
+        << "levels " << a.receivedLevel() << " " << b.receivedLevel();
+    a.dispose();
+    b.dispose();
 }
 
 // The call manager may end the call, and so dispose of its media, from the
