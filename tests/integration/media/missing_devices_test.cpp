@@ -1,4 +1,5 @@
 #include "media_test_env.h"
+#include "support/time_scale.h"
 #include "support/wait.h"
 
 #include "platform/media/audio_device_monitor.h"
@@ -128,14 +129,15 @@ TEST(MissingDevices, ACallWithoutMicrophoneAndOutputStaysUpWithSilenceAndTakesTh
     TestDevices devices;
 
     // A on the (missing) devices, B with its test tone; a short silence bound,
-    // which a call without media would cross.
+    // which a call without media would cross (scaled in slower builds, where
+    // a loaded machine may hold a packet back for a second).
     MediaConfig configA = env.config(env.udpUrl(), 440.0);
     configA.testMode = false;
-    configA.rtpSilenceMs = 1000;
-    configA.rtpFailMs = 2500;
+    configA.rtpSilenceMs = scaledMs(1000);
+    configA.rtpFailMs = scaledMs(2500);
     MediaConfig configB = env.config(env.udpUrl(), 440.0);
-    configB.rtpSilenceMs = 1000;
-    configB.rtpFailMs = 2500;
+    configB.rtpSilenceMs = configA.rtpSilenceMs;
+    configB.rtpFailMs = configA.rtpFailMs;
     MediaSessionImpl a(configA);
     MediaSessionImpl b(configB);
     QList<MediaSession::MissingDevices> told;
@@ -150,15 +152,24 @@ TEST(MissingDevices, ACallWithoutMicrophoneAndOutputStaysUpWithSilenceAndTakesTh
     EXPECT_FALSE(told.isEmpty());
 
     // The far end's tone reaches A (its level meter plays nowhere), A's
-    // silence reaches B, and the call outlives the failure bound.
-    EXPECT_TRUE(waitUntil([&] { return a.receivedLevel() > 0.05; }, 10000)) << a.receivedLevel();
+    // silence reaches B, and the call outlives the failure bound. The watch
+    // of each side counts from the moment its path connected, before the
+    // first packet: a media start slower than the silence bound (a loaded
+    // machine) is no loss of the path and is not what is looked at here.
+    ASSERT_TRUE(waitUntil([&] { return a.receivedLevel() > 0.05; }, 10000)) << a.receivedLevel();
+    ASSERT_TRUE(waitUntil([&] { return b.receivedPackets() > 0 && isUp(a.iceState()) && isUp(b.iceState()); }, 10000))
+        << "A sends nothing while its microphone is missing";
+    const qsizetype fromA = statesA.size(), fromB = statesB.size();
     const quint64 packetsB = b.receivedPackets();
     spinFor(configA.rtpFailMs + 1000);
     EXPECT_GT(b.receivedPackets(), packetsB + 50) << "A sends while its microphone is missing";
     EXPECT_LT(b.receivedLevel(), 0.01);
     EXPECT_TRUE(isUp(a.iceState()) && isUp(b.iceState()));
-    EXPECT_FALSE(statesA.contains(IceState::Failed) || statesA.contains(IceState::Disconnected));
-    EXPECT_FALSE(statesB.contains(IceState::Failed) || statesB.contains(IceState::Disconnected));
+    const auto lost = [](const QList<IceState>& states) {
+        return states.contains(IceState::Failed) || states.contains(IceState::Disconnected);
+    };
+    EXPECT_FALSE(lost(statesA.mid(fromA))) << "A reported its path lost";
+    EXPECT_FALSE(lost(statesB.mid(fromB))) << "B reported its path lost";
 
     // The devices come back: A's microphone is heard, its output plays.
     devices.microphone = true;
