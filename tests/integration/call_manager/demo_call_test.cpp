@@ -8,12 +8,14 @@
 #include "domain/repository/call_repository.h"
 #include "domain/repository/configs_repository.h"
 #include "domain/repository/user_repository.h"
+#include "sip/ice_connection_state.h"
 #include "sip/sip_call_manager.h"
 #include "support/fakes/call_manager_fakes.h"
 #include "support/fakes/fake_network_status_handler.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/in_memory_secure_store_backend.h"
 #include "support/registry_scope.h"
+#include "support/process_stall.h"
 #include "support/wait.h"
 #include "platform/core/media_config.h"
 #include "platform/media/audio_device_monitor.h"
@@ -114,6 +116,8 @@ struct DemoSession {
     std::optional<SipConfigModel> account;
     QList<CallViewState> views;
     SipCallModelRef model;
+    // Each media-path state the call model showed, in order.
+    QList<IceConnectionState> iceStates;
     Subscription sub;
     SipConnectingStatus status = SipConnectingStatus::NONE;
     Subscription statusSub;
@@ -162,7 +166,11 @@ void callTheDemo(DemoSession& s, ProbeProcess& farEnd)
 
     s.manager = injector.getDependency<SipCallManager>();
     s.manager->setViewCallAction([&s](CallViewState v) { s.views << v; });
-    s.sub = s.manager->getCallStream().listen([&s](const SipCallModelRef& m) { s.model = m; });
+    s.sub = s.manager->getCallStream().listen([&s](const SipCallModelRef& m) {
+        s.model = m;
+        if (m && m->iceState && (s.iceStates.isEmpty() || s.iceStates.last() != *m->iceState))
+            s.iceStates << *m->iceState;
+    });
     s.manager->registerAccount();
     s.statusSub = s.manager->getConnectionStream().listen([&s](const SipConnectingStatus& v) { s.status = v; });
     ASSERT_TRUE(waitUntil([&] { return s.status == SipConnectingStatus::CONNECTING; }, 20000));
@@ -211,6 +219,41 @@ TEST_F(DemoCall, SignInRegisterCallTheDemoExtensionWithRelayedAudioAndHangUp)
     }
     EXPECT_GT(levels.received, 0.05);
     EXPECT_GT(levels.sent, 0.05);
+
+    ASSERT_NO_FATAL_FAILURE(hangUp(session, farEnd));
+}
+
+// The program stops for a moment in the middle of the call, longer than the
+// silence after which a media path counts as lost (a machine starved of the
+// processor, or paused): nothing arrived because nothing ran, so the call
+// stays up, its media path is never shown as lost, and the far end hears us
+// again once the program runs.
+TEST_F(DemoCall, ACallOutlivesAShortStopOfTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(startFarEnd(1));
+    DemoSession session;
+    ASSERT_NO_FATAL_FAILURE(callTheDemo(session, farEnd));
+    ASSERT_TRUE(waitUntil([&] { return levelsOf(farEnd).received > 0.05; }, 10000));
+    const qsizetype from = session.iceStates.size();
+
+    const int stallMs = MediaConfig().rtpSilenceMs + 1000;
+    ASSERT_GE(stallThisProcess(stallMs), stallMs) << "the program was not stopped";
+
+    const quint64 before = levelsOf(farEnd).packets;
+    EXPECT_TRUE(waitUntil([&] { return levelsOf(farEnd).packets > before + 50; }, 10000))
+        << "the far end receives our packets again";
+    // A report that comes late has the silence bound to show.
+    spinFor(MediaConfig().rtpSilenceMs);
+    QStringList shown;
+    bool lost = false;
+    for (IceConnectionState state : session.iceStates.mid(from)) {
+        shown << iceConnectionStateText(state);
+        lost = lost || state == IceConnectionState::disconnected || state == IceConnectionState::failed;
+    }
+    EXPECT_FALSE(lost) << "the media path was shown as " << shown.join(QStringLiteral(", ")).toStdString()
+                       << " after the stop";
+    EXPECT_EQ(session.model->state, CallState::OUTGOING_PROGRESS_IN);
+    EXPECT_GT(levelsOf(farEnd).received, 0.05) << "the far end hears our tone";
 
     ASSERT_NO_FATAL_FAILURE(hangUp(session, farEnd));
 }
