@@ -12,12 +12,19 @@
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QUuid>
 
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <utility>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +93,95 @@ int roundHalfAway(double value)
     return static_cast<int>(std::lround(value));
 }
 
+const QString kLockSuffix = QStringLiteral(".lock");
+
+// An open file held under an exclusive flock: the system releases the lock
+// when the process ends, however it ends.
+class HeldLock {
+public:
+    explicit HeldLock(int fd = -1) : fd_(fd) {}
+    ~HeldLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    HeldLock(HeldLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    HeldLock& operator=(HeldLock&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+
+    bool held() const { return fd_ >= 0; }
+    // Whether `path` is still this very file (not removed, nor replaced).
+    bool isAt(const QString& path) const
+    {
+        struct stat mine {};
+        struct stat there {};
+        return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::lstat(QFile::encodeName(path).constData(), &there) == 0 &&
+               mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+    }
+
+    // The lock of the file at `path` when no one holds it; an empty lock
+    // when someone does or it cannot be opened.
+    static HeldLock take(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return HeldLock();
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return HeldLock();
+        }
+        return HeldLock(fd);
+    }
+
+private:
+    int fd_;
+};
+
+// This process's folder inside the prepared folder, <prepared>/<id>, and its
+// lock <prepared>/<id>.lock, held while the process runs (put in place
+// already held, before the folder is made): another copy of the program
+// starting meanwhile leaves the folder alone. Made anew when the prepared
+// folder was emptied (sign-out, domain change) or moved (another data
+// folder).
+QString ownFolder()
+{
+    static std::mutex mutex;
+    static HeldLock lock;
+    static QString folder;
+    const std::lock_guard<std::mutex> guard(mutex);
+    const QString prepared = ImageUtil::preparedFolder();
+    if (QFileInfo(folder).absolutePath() == prepared && lock.isAt(folder + kLockSuffix) &&
+        QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
+        return folder;
+    lock = HeldLock();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString candidate = prepared + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::Id128);
+        // Made and locked under a passing name, then renamed: a lock file
+        // under its own name is held from its first moment. One that a
+        // start-up removed meanwhile (not held yet) is not renamed.
+        QByteArray passing = QFile::encodeName(candidate + QStringLiteral(".new-XXXXXX"));
+        const int fd = ::mkostemp(passing.data(), O_CLOEXEC);
+        if (fd < 0) continue;
+        HeldLock taken(fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+            ::rename(passing.constData(), QFile::encodeName(candidate + kLockSuffix).constData()) != 0) {
+            ::unlink(passing.constData());
+            continue;
+        }
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0700) != 0) continue;
+        lock = std::move(taken);
+        folder = candidate;
+        return folder;
+    }
+    fail(QStringLiteral("[ImageUtil] cannot create this process's prepared folder"));
+}
+
 } // namespace
 
 std::optional<ImageUtil::Compression> ImageUtil::mmsCompression(qint64 sizeBytes)
@@ -120,7 +216,7 @@ QString ImageUtil::temporaryPath(const QString& source, const QString& suffix)
     base.remove(lastExtension);
     // mkdtemp makes the folder new (never an existing one, never through a
     // link) and owner-only.
-    QByteArray pattern = QFile::encodeName(preparedFolder() + QStringLiteral("/XXXXXX"));
+    QByteArray pattern = QFile::encodeName(ownFolder() + QStringLiteral("/XXXXXX"));
     if (!::mkdtemp(pattern.data())) fail(QStringLiteral("[ImageUtil] cannot create a folder for a prepared copy"));
     return QDir(QFile::decodeName(pattern)).filePath(base + suffix + QStringLiteral(".jpg"));
 }
@@ -131,7 +227,8 @@ bool ImageUtil::isPrepared(const QString& path)
     try {
         const QString folder = QDir::cleanPath(DocumentUtil::downloadDirectoryPath() + QStringLiteral("/prepared"));
         const QString own = QFileInfo(QDir::cleanPath(path)).absolutePath();
-        return QFileInfo(own).absolutePath() == folder;
+        const QString process = QFileInfo(own).absolutePath();
+        return QFileInfo(process).absolutePath() == folder;
     } catch (...) {
         return false;
     }
@@ -150,7 +247,33 @@ bool ImageUtil::removePrepared(const QString& path)
 
 bool ImageUtil::sweepPrepared()
 {
-    return PrivateFiles::removeFolder(DocumentUtil::downloadDirectoryPath() + QStringLiteral("/prepared"));
+    const QString prepared = DocumentUtil::downloadDirectoryPath() + QStringLiteral("/prepared");
+    const QFileInfo info(prepared);
+    if (info.isSymLink() || !info.exists()) return PrivateFiles::removeFolder(prepared);
+    bool allGone = true;
+    const QStringList names =
+        QDir(prepared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString path = prepared + QLatin1Char('/') + name;
+        if (name.endsWith(kLockSuffix) && !QFileInfo(path).isSymLink()) {
+            // Taken only when the process that held it has ended: its folder
+            // goes, then the lock.
+            const HeldLock lock = HeldLock::take(path);
+            if (!lock.held()) continue;
+            if (!PrivateFiles::removeFolder(path.chopped(kLockSuffix.size())) || !QFile::remove(path)) allGone = false;
+            continue;
+        }
+        // A folder with a lock beside it is its lock's to decide; anything
+        // else (a folder whose lock is gone, a lock file never put in place,
+        // a copy of an earlier layout) is no one's.
+        if (QFileInfo::exists(path + kLockSuffix)) continue;
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+            if (!PrivateFiles::removeFolder(path)) allGone = false;
+        } else if (!QFile::remove(path)) {
+            allGone = false;
+        }
+    }
+    return allGone;
 }
 
 QString ImageUtil::prepareImageToMMS(const QString& path)

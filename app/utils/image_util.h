@@ -8,11 +8,13 @@
 // Shrinks picked images before they are sent: under the size limit of a
 // message attachment, and to the fixed width of a fax page. Prepared images
 // are JPEG files named after the source with "_compressed" or "_resized",
-// each alone in an owner-only folder of its own inside the signed-in
-// account's prepared folder (<downloads>/prepared, removed with the downloads
-// at sign-out and at a domain change): two sources of the same name, picked
-// in two conversations or in one message, never share a copy, and a copy
-// never replaces anything. Whoever asked for a copy removes it with
+// each alone in an owner-only folder of its own inside the folder of the
+// process that made it, <downloads>/prepared/<id> (the prepared folder is
+// removed with the downloads at sign-out and at a domain change): two
+// sources of the same name, picked in two conversations or in one message,
+// never share a copy, and a copy never replaces anything. The process holds
+// the lock <downloads>/prepared/<id>.lock while it runs, so that another
+// copy of the program started meanwhile leaves its copies alone. Whoever asked for a copy removes it with
 // removePrepared once it is no longer needed. Read and write failures are
 // thrown as std::runtime_error; an image that cannot be decoded is passed on
 // as it is.
@@ -52,13 +54,15 @@ public:
     static QString temporaryPath(const QString& source, const QString& suffix);
     // <downloads>/prepared, created owner-only. Throws without a data folder.
     static QString preparedFolder();
-    // Whether `path` is a copy made here (inside preparedFolder()).
+    // Whether `path` is a copy made here (in a copy's folder inside a
+    // process's folder inside preparedFolder()).
     static bool isPrepared(const QString& path);
     // Removes a copy made here with its folder; anything else is left alone.
     // True when it is gone.
     static bool removePrepared(const QString& path);
-    // Removes every copy made here, with the prepared folder: at start, when
-    // no draft and no sending of an earlier run holds one. True when none is
-    // left.
+    // Removes every copy whose process has ended (at start: no draft and no
+    // sending of an earlier run holds one), with its process's folder; the
+    // copies of a process still running (another copy of the program, this
+    // one) stay. True when none of an ended process is left.
     static bool sweepPrepared();
 };

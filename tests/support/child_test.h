@@ -25,6 +25,24 @@ inline bool isChildTestRun()
 #define QUORVIX_CHILD_ONLY() \
     if (!isChildTestRun()) return
 
+// The environment of a child that shares this process's application data
+// folder: the child's test calls useParentDataFolder() first (each test
+// process otherwise has a data folder of its own).
+inline QProcessEnvironment parentDataFolderEnvironment(
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    env.insert(QStringLiteral("QUORVIX_PARENT_APPLICATION_NAME"), QCoreApplication::applicationName());
+    return env;
+}
+
+// In a child started with parentDataFolderEnvironment(): the parent's
+// application data folder is this process's from now on.
+inline void useParentDataFolder()
+{
+    const QString name = qEnvironmentVariable("QUORVIX_PARENT_APPLICATION_NAME");
+    if (!name.isEmpty()) QCoreApplication::setApplicationName(name);
+}
+
 struct ChildTestRun {
     bool started = false;
     bool ended = false;

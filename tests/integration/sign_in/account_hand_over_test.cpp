@@ -4,6 +4,7 @@
 // signing in one after the other, and what the last run left at a start.
 #include "sign_in_fixture.h"
 
+#include "support/child_test.h"
 #include "support/wait.h"
 #include "ui/home/home_page.h"
 #include "ui/login/login_field.h"
@@ -16,11 +17,19 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,19 +120,67 @@ TEST_F(AccountHandOverTest, AnUnsentDraftStaysWithTheAccountItWasTypedIn)
     EXPECT_TRUE(QFileInfo::exists(quote)) << "the user's own file stays";
 }
 
-// The prepared picture copies a run still held when it ended (a draft's, one
-// being sent at quit) are gone once the program has started again.
-TEST_F(AccountHandOverTest, ThePreparedCopiesOfTheLastRunGoWhenTheProgramStarts)
+// A run that prepared a picture to be sent and was killed before it ended:
+// its lock is left behind. It says where the copy is.
+TEST_F(AccountHandOverTest, ChildPreparesAPictureAndIsKilled)
 {
-    const QString copy =
-        ImageUtil::temporaryPath(QStringLiteral("/picked/IMG_0001.png"), QStringLiteral("_compressed"));
-    {
-        QFile f(copy);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("jpeg");
-    }
+    QUORVIX_CHILD_ONLY();
+    useParentDataFolder();
+    const QString copy = ImageUtil::compressImage(qEnvironmentVariable("QUORVIX_PICTURE"), 50);
+    ASSERT_TRUE(ImageUtil::isPrepared(copy));
+    std::printf("prepared: %s\n", qPrintable(copy));
+    std::fflush(stdout);
+    ::kill(::getpid(), SIGKILL);
+}
+
+// Another copy of the program is started on this computer and shows the
+// sign-in page.
+TEST_F(AccountHandOverTest, ChildAnotherCopyStarts)
+{
+    QUORVIX_CHILD_ONLY();
+    useParentDataFolder();
     start();
     ASSERT_NE(waitForPage<LoginPage>(), nullptr);
-    EXPECT_FALSE(QFileInfo::exists(copy));
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
+}
+
+// The prepared picture copies a run still held when it ended (a draft's, one
+// being sent when it was killed) are gone once the program has started
+// again; those of a copy of the program still running, about to be sent,
+// stay.
+TEST_F(AccountHandOverTest, AtStartTheCopiesOfAnEndedRunGoAndThoseOfARunningCopyStay)
+{
+    QTemporaryDir picked;
+    ASSERT_TRUE(picked.isValid());
+    const QString picture = picked.filePath(QStringLiteral("IMG_0001.png"));
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(picture));
+    }
+    // This process is a running copy with a picture prepared to be sent.
+    const QString mine = ImageUtil::compressImage(picture, 50);
+    ASSERT_TRUE(ImageUtil::isPrepared(mine));
+
+    QProcessEnvironment env = parentDataFolderEnvironment();
+    env.insert(QStringLiteral("QUORVIX_PICTURE"), picture);
+    const ChildTestRun killed = runChildTest(QStringLiteral("AccountHandOverTest.ChildPreparesAPictureAndIsKilled"),
+                                             kPageWaitMs, env);
+    const QRegularExpressionMatch said = QRegularExpression(QStringLiteral("prepared: (.+)")).match(killed.output);
+    ASSERT_TRUE(said.hasMatch()) << killed.output.toStdString();
+    const QString left = said.captured(1).trimmed();
+    ASSERT_TRUE(QFileInfo::exists(left));
+
+    const ChildTestRun other = runChildTest(QStringLiteral("AccountHandOverTest.ChildAnotherCopyStarts"),
+                                            3 * kPageWaitMs, parentDataFolderEnvironment());
+    ASSERT_TRUE(other.ended && other.exitCode == 0) << other.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(left).absolutePath()));
+    EXPECT_TRUE(QFileInfo::exists(mine)) << "the running copy's picture was removed under it";
+
+    // This copy of the program starts again: its own copy stays too.
+    start();
+    ASSERT_NE(waitForPage<LoginPage>(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(mine));
+    EXPECT_EQ(QImage(mine).size(), QSize(32, 24));
+    EXPECT_TRUE(ImageUtil::removePrepared(mine));
 }

@@ -11,6 +11,8 @@
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
 #include "ui/base/desktop/desktop_filter_menu_button.h"
+#include "ui/base/desktop/desktop_format.h"
+#include "ui/base/desktop/desktop_ui.h"
 #include "ui/contacts/call_contacts_page.h"
 #include "ui/contacts/contact_detail_page.h"
 #include "ui/contacts/contact_filter_bar.h"
@@ -21,6 +23,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QWidgetAction>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +166,99 @@ TEST(ContactPagesPictures, TheContactsPageAfterALanguageSwitch)
 }
 
 }  // namespace
+
+namespace {
+
+// The rightmost column of `row` in `picture` that differs from the row's
+// own background (its last column); -1 when none does.
+int inkRight(const QImage& picture, const QRect& row)
+{
+    const QColor background = picture.pixelColor(row.right(), row.center().y());
+    for (int x = row.right(); x >= row.left(); --x)
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) > 60)
+                return x;
+        }
+    return -1;
+}
+
+}  // namespace
+
+// The filter menu of the Contacts page, whose button stands at the right end
+// of the window, opens whole inside the window, in each language and theme:
+// every choice reads in full, none cut at the window's edge. With
+// QUORVIX_SHOTS_DIR set the window with its open menu is saved there to be
+// looked at.
+TEST(ContactPagesPictures, TheFilterMenuOpensWholeInsideTheWindow)
+{
+    const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
+    if (!dir.isEmpty()) QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        for (const bool spanish : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(dark ? "dark" : "light", spanish ? "es" : "en").toStdString());
+            lookAs(dark, spanish ? AppLocale::spanish() : AppLocale::english());
+            ContactPagesRegistry registry;
+            AppNavigator nav;
+            ContactsDesktopPage* contacts = showContacts(registry, nav);
+            // A window with room on its screen to its right, where a menu
+            // opened at the button's left edge would run.
+            const QRect screen = nav.screen()->availableGeometry();
+            nav.setGeometry(QRect(screen.topLeft(), QSize(screen.width() - 120, std::min(screen.height(), 600))));
+            settle();
+            DesktopFilterMenuButton* button = contacts->body()->filterBar()->button();
+            const QRect window(nav.mapToGlobal(QPoint(0, 0)), nav.size());
+            ASSERT_LT(window.right(), screen.right());
+            const QRect buttonArea(button->mapToGlobal(QPoint(0, 0)), button->size());
+            ASSERT_GT(buttonArea.right(), window.right() - 120) << "the button stands at the window's right end";
+
+            QTest::mouseClick(button, Qt::LeftButton);
+            QMenu* menu = button->menu();
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+            settle();
+            const QRect opened = menu->geometry();
+            EXPECT_TRUE(window.contains(opened)) << "menu " << opened.x() << "," << opened.y() << " "
+                                                  << opened.width() << "x" << opened.height() << " in window "
+                                                  << window.x() << "," << window.y() << " " << window.width() << "x"
+                                                  << window.height();
+            EXPECT_GE(opened.top(), buttonArea.bottom()) << "under the button";
+
+            // Each choice's words drawn in full, with the row's margin after them.
+            const StringsBase& s = *CustomLocalizationsDelegate::stringsBase;
+            const QStringList labels{desktopFilterLabel(s.businessContacts()), desktopFilterLabel(s.extensionsFilter())};
+            const QImage picture = menu->grab().toImage();
+            const QList<QAction*> actions = menu->actions();
+            ASSERT_EQ(actions.size(), labels.size());
+            for (int i = 0; i < labels.size(); ++i) {
+                SCOPED_TRACE(labels[i].toStdString());
+                const auto* action = qobject_cast<QWidgetAction*>(actions[i]);
+                ASSERT_NE(action, nullptr);
+                const QWidget* row = action->defaultWidget();
+                const QRect rowArea(row->mapTo(menu, QPoint(0, 0)), row->size());
+                EXPECT_TRUE(QRect(QPoint(0, 0), opened.size()).contains(rowArea));
+                const int right = inkRight(picture, rowArea);
+                const int words = QFontMetrics(DesktopUI::font(13, 400)).horizontalAdvance(labels[i]);
+                // The words start after the check slot (22) from the row's
+                // 12-pixel margin.
+                EXPECT_GE(right - (rowArea.left() + 12 + 22), words - 4) << "the words are cut";
+                EXPECT_LT(right, rowArea.right() - 4) << "the words run to the row's edge";
+            }
+            if (!dir.isEmpty()) {
+                QImage shot = nav.grab().toImage();
+                QPainter painter(&shot);
+                painter.drawImage(opened.topLeft() - window.topLeft(), picture);
+                painter.end();
+                shot.save(QDir(dir).filePath(
+                    QStringLiteral("contacts-filter-menu-%1-%2.png").arg(dark ? "dark" : "light", spanish ? "es" : "en")));
+            }
+            menu->close();
+            settle();
+        }
+    }
+    lookAs(false, AppLocale::english());
+}
 
 // Every contact screen draws in both themes and both languages. With
 // QUORVIX_SHOTS_DIR set the pictures are saved there to be looked at.

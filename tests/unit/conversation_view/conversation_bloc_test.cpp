@@ -785,12 +785,16 @@ protected:
     {
         return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
     }
-    // Every file left in the prepared folder.
+    // Every file left in the prepared folder but the lock this process
+    // holds while it runs.
     QStringList leftOver() const
     {
         QStringList out;
         QDirIterator it(data.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) out << it.next();
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.endsWith(QStringLiteral(".lock"))) out << path;
+        }
         return out;
     }
     std::shared_ptr<ConversationBloC> another()

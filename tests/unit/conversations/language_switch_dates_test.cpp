@@ -12,7 +12,6 @@
 #include "support/fakes/fake_preferences.h"
 #include "support/fakes/fake_sip_call_manager.h"
 #include "support/registry_scope.h"
-#include "support/save_shot.h"
 #include "support/wait.h"
 #include "ui/base/desktop/desktop_format.h"
 #include "ui/base/list_view/row_list_view.h"
@@ -171,38 +170,57 @@ TEST_F(LanguageSwitchDatesTest, TheListAndTheOpenConversationFollowTheLanguageAt
     EXPECT_EQ(messages->geometryOf(0).chip.width(), englishChip);
 }
 
-// The conversations page with its open conversation, in English and then
-// switched to Spanish, in both themes. With QUORVIX_SHOTS_DIR set the
-// pictures are saved there to be looked at.
-TEST_F(LanguageSwitchDatesTest, PicturesBeforeAndAfterTheSwitch)
+// The conversations page with its open conversation, built in English and
+// switched to Spanish, in both themes, draws the same picture as one built
+// in Spanish: the list's dates, the day headers and the message times read
+// as they do in the language. With QUORVIX_SHOTS_DIR set the pictures are
+// saved there to be looked at.
+TEST_F(LanguageSwitchDatesTest, PicturesAfterTheSwitchAreThoseOfAPageBuiltInTheLanguage)
 {
     const QString dir = qEnvironmentVariable("QUORVIX_SHOTS_DIR");
     if (!dir.isEmpty()) QDir().mkpath(dir);
+    MessageThread thread = conversation(QStringLiteral("t1"));
+    thread.externalName = QStringLiteral("Alice Archer");
+    thread.lastMessageText = QStringLiteral("Hello");
+    thread.lastMessageDate = QDateTime::currentDateTime().addDays(-1);
+    MessageThread older = conversation(QStringLiteral("t2"));
+    older.externalName = QStringLiteral("Bruno Baker");
+    older.lastMessageText = QStringLiteral("See you on Monday");
+    older.lastMessageDate = QDateTime(QDate(QDate::currentDate().year(), 1, 15), QTime(9, 30));
+    // The page's picture once laid out.
+    const auto picture = [&](QuorvixApp& root) {
+        spinFor(300);
+        return root.grab().toImage();
+    };
     for (const bool dark : {false, true}) {
-        LanguageController::instance().resetForTesting();
+        SCOPED_TRACE(dark ? "dark" : "light");
         ThemeController::instance().resetForTesting();
         ThemeController::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light);
+        QImage builtInSpanish;
+        QImage english;
+        {
+            LanguageController::instance().setLanguage(QStringLiteral("es"));
+            repo->requests.clear();
+            QuorvixApp root;
+            ASSERT_NE(openList(root, {thread, older}), nullptr);
+            builtInSpanish = picture(root);
+        }
+        LanguageController::instance().setLanguage(QStringLiteral("en"));
         repo->requests.clear();
-        MessageThread thread = conversation(QStringLiteral("t1"));
-        thread.externalName = QStringLiteral("Alice Archer");
-        thread.lastMessageText = QStringLiteral("Hello");
-        thread.lastMessageDate = QDateTime::currentDateTime().addDays(-1);
-        MessageThread older = conversation(QStringLiteral("t2"));
-        older.externalName = QStringLiteral("Bruno Baker");
-        older.lastMessageText = QStringLiteral("See you on Monday");
-        older.lastMessageDate = QDateTime(QDate(QDate::currentDate().year(), 1, 15), QTime(9, 30));
         QuorvixApp root;
         ASSERT_NE(openList(root, {thread, older}), nullptr);
-        const auto shoot = [&](const QString& language) {
-            spinFor(300);
-            const QImage picture = root.grab().toImage();
-            EXPECT_GT(shotColourCount(picture), 3);
-            const QString name = QStringLiteral("conversations-switched-%1-%2.png").arg(dark ? "dark" : "light", language);
-            if (!dir.isEmpty()) picture.save(QDir(dir).filePath(name));
-        };
-        shoot(QStringLiteral("en"));
+        english = picture(root);
+        ASSERT_NE(english, builtInSpanish) << "the page reads otherwise in each language";
         LanguageController::instance().setLanguage(QStringLiteral("es"));
-        shoot(QStringLiteral("es"));
+        QImage switched;
+        EXPECT_TRUE(waitUntil([&] { return (switched = root.grab().toImage()) == builtInSpanish; }))
+            << "the switched page draws otherwise than one built in Spanish";
+        if (!dir.isEmpty()) {
+            const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            english.save(QDir(dir).filePath(QStringLiteral("conversations-switched-%1-en.png").arg(look)));
+            switched.save(QDir(dir).filePath(QStringLiteral("conversations-switched-%1-es.png").arg(look)));
+            builtInSpanish.save(QDir(dir).filePath(QStringLiteral("conversations-built-%1-es.png").arg(look)));
+        }
     }
     ThemeController::instance().resetForTesting();
     AnimatedAppTheme::instance().setMode(ThemeMode::light, false);

@@ -224,7 +224,9 @@ TEST_F(ImageUtilTest, LinkPlantedWhereCopiesAreWrittenIsReplacedNotWrittenThroug
     EXPECT_TRUE(QFileInfo(prepared).isDir());
     EXPECT_TRUE(ImageUtil::isPrepared(copy));
     EXPECT_EQ(sizeOf(copy), QSize(200, 100));
-    EXPECT_EQ(QFileInfo(QFileInfo(copy).absolutePath()).canonicalPath(), QFileInfo(prepared).canonicalFilePath());
+    // <prepared>/<this process>/<the copy's folder>/<the copy>
+    const QString process = QFileInfo(QFileInfo(copy).absolutePath()).absolutePath();
+    EXPECT_EQ(QFileInfo(process).canonicalPath(), QFileInfo(prepared).canonicalFilePath());
     EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         << "written through the link";
     EXPECT_EQ(QFileInfo(elsewhere.path()).permissions(), modes);

@@ -1,11 +1,23 @@
 #include "sign_in_fakes.h"
+#include "support/child_test.h"
 #include "support/own_data_folder.h"
+#include "support/png_test_file.h"
 #include "ui/splash/splash_bloc.h"
 #include "utils/document_util.h"
 #include "utils/image_util.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -123,27 +135,94 @@ TEST(SplashBlocTest, FirstRunDeletesTheCacheDatabaseAndGoesOnWhateverHappens)
     }
 }
 
-// No draft and no sending outlives its run: the prepared picture copies the
-// last run still held (a draft's, one being sent at quit) go at the next
-// start, before anything else is decided.
-TEST(SplashBlocTest, ThePreparedCopiesTheLastRunLeftGoAtStart)
+// A copy of the program that prepares a picture (QUORVIX_PICTURE) to be
+// sent and ends: normally, or killed (QUORVIX_ENDING=killed) with its lock
+// left behind. It says where the copy is.
+TEST(PreparedCopiesChild, PreparesAPictureAndEnds)
 {
-    OwnDataFolder data;
-    QStringList copies;
-    for (const char* name : {"IMG_0001.png", "scan.jpeg"}) {
-        copies << ImageUtil::temporaryPath(QStringLiteral("/picked/") + QString::fromLatin1(name),
-                                           QStringLiteral("_compressed"));
-        QFile copy(copies.last());
-        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write("jpeg");
-    }
+    QUORVIX_CHILD_ONLY();
+    useParentDataFolder();
+    const QString copy = ImageUtil::compressImage(qEnvironmentVariable("QUORVIX_PICTURE"), 50);
+    ASSERT_TRUE(ImageUtil::isPrepared(copy));
+    std::printf("prepared: %s\n", qPrintable(copy));
+    std::fflush(stdout);
+    if (qEnvironmentVariable("QUORVIX_ENDING") == QLatin1String("killed")) ::kill(::getpid(), SIGKILL);
+}
+
+// Another copy of the program starts: its start-up decision.
+TEST(PreparedCopiesChild, AnotherCopyStarts)
+{
+    QUORVIX_CHILD_ONLY();
+    useParentDataFolder();
     auto bloc = std::make_shared<SplashBloC>(std::make_shared<StubUserRepository>(),
                                              std::make_shared<FakeConfigsRepository>(),
                                              std::make_shared<RecordingLogger>());
     bloc->initConfigs();
-    for (const QString& copy : copies) EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(DocumentUtil::downloadDirectoryPath() + QStringLiteral("/prepared")));
     ASSERT_TRUE(bloc->initialDataStream().hasValue()) << "the decision goes on";
+}
+
+// No draft and no sending outlives its run: at start, the prepared picture
+// copies of runs that ended (a draft's, one being sent at quit, a run that
+// was killed) go, before anything else is decided. The copies of a run that
+// is still going (another copy of the program, about to send them) stay.
+TEST(SplashBlocTest, AtStartTheCopiesOfEndedRunsGoAndThoseOfARunningOneStay)
+{
+    OwnDataFolder data;
+    QTemporaryDir picked;
+    ASSERT_TRUE(picked.isValid());
+    const QString picture = picked.filePath(QStringLiteral("IMG_0001.png"));
+    ASSERT_TRUE(PngTestFile::disc(picture, {QSize(64, 48)}));
+
+    // This process runs and holds a copy it is about to send.
+    const QString mine = ImageUtil::compressImage(picture, 50);
+    ASSERT_TRUE(ImageUtil::isPrepared(mine));
+
+    // Two runs that prepared a copy each and ended.
+    QStringList ended;
+    for (const char* ending : {"normally", "killed"}) {
+        QProcessEnvironment env = parentDataFolderEnvironment();
+        env.insert(QStringLiteral("QUORVIX_PICTURE"), picture);
+        env.insert(QStringLiteral("QUORVIX_ENDING"), QString::fromLatin1(ending));
+        const ChildTestRun run = runChildTest(QStringLiteral("PreparedCopiesChild.PreparesAPictureAndEnds"), 60000, env);
+        ASSERT_TRUE(run.ended) << run.output.toStdString();
+        const QRegularExpressionMatch said = QRegularExpression(QStringLiteral("prepared: (.+)")).match(run.output);
+        ASSERT_TRUE(said.hasMatch()) << run.output.toStdString();
+        ended << said.captured(1).trimmed();
+        ASSERT_TRUE(QFileInfo::exists(ended.last())) << ending;
+        const auto process = [](const QString& copy) { return QFileInfo(QFileInfo(copy).absolutePath()).absolutePath(); };
+        ASSERT_NE(process(ended.last()), process(mine)) << "each run prepares in a folder of its own";
+    }
+    // A copy of an earlier version, in a folder of its own with no lock.
+    const QString earlier = ImageUtil::preparedFolder() + QStringLiteral("/a1b2c3/scan_resized.jpg");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).absolutePath()));
+    {
+        QFile copy(earlier);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("jpeg");
+    }
+
+    // Another copy of the program starts while this one runs.
+    const ChildTestRun start =
+        runChildTest(QStringLiteral("PreparedCopiesChild.AnotherCopyStarts"), 60000, parentDataFolderEnvironment());
+    ASSERT_TRUE(start.ended && start.exitCode == 0) << start.output.toStdString();
+
+    EXPECT_TRUE(QFileInfo::exists(mine)) << "the running copy's picture was removed under it";
+    EXPECT_EQ(QImage(mine).size(), QSize(32, 24));
+    for (const QString& copy : ended) {
+        EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
+        const QString owner = QFileInfo(QFileInfo(copy).absolutePath()).absolutePath();
+        EXPECT_FALSE(QFileInfo::exists(owner)) << owner.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(owner + QStringLiteral(".lock"))) << owner.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(earlier).absolutePath()));
+
+    // This process's own start-up leaves its own copies too.
+    auto bloc = std::make_shared<SplashBloC>(std::make_shared<StubUserRepository>(),
+                                             std::make_shared<FakeConfigsRepository>(),
+                                             std::make_shared<RecordingLogger>());
+    bloc->initConfigs();
+    EXPECT_TRUE(QFileInfo::exists(mine));
+    EXPECT_TRUE(ImageUtil::removePrepared(mine));
 }
 
 // Something unexpected (a store that throws) leads to the sign-in page

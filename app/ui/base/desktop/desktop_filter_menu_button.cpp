@@ -9,7 +9,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -102,7 +105,31 @@ void DesktopFilterMenuButton::openMenu()
     }
     if (initial) menu->setActiveAction(initial);
     menu_ = menu;
-    menu->popup(mapToGlobal(QPoint(0, height())));
+    menu->ensurePolished();
+    menu->popup(menuPosition(menu->sizeHint()));
+}
+
+QPoint DesktopFilterMenuButton::menuPosition(const QSize& menuSize) const
+{
+    // The window's area on its screen: the menu opens whole inside both.
+    QRect bounds(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    if (const QScreen* shown = screen()) {
+        const QRect onScreen = bounds.intersected(shown->availableGeometry());
+        bounds = onScreen.isEmpty() ? shown->availableGeometry() : onScreen;
+    }
+    const QRect button(mapToGlobal(QPoint(0, 0)), size());
+    QPoint at(button.left(), button.bottom() + 1);
+    // Where it would run past the window's right edge: its right edge on
+    // the button's, then further left as its width needs, never past the
+    // window's left edge.
+    if (at.x() + menuSize.width() > bounds.right() + 1) {
+        at.setX(std::min(button.right() + 1, bounds.right() + 1) - menuSize.width());
+        at.setX(std::max(at.x(), bounds.left()));
+    }
+    // Above the button when there is no room under it.
+    if (at.y() + menuSize.height() > bounds.bottom() + 1 && button.top() - menuSize.height() >= bounds.top())
+        at.setY(button.top() - menuSize.height());
+    return at;
 }
 
 void DesktopFilterMenuButton::choose(int index)

@@ -11,7 +11,8 @@
 
 #include <QMenu>
 
-// A 32 x 32 filter button that opens a menu of options directly under it.
+// A 32 x 32 filter button that opens a menu of options under it, whole
+// inside the window.
 // While the selected value differs from the neutral one (a filter is on) the
 // button is tinted primary and carries a dot. Choosing an option reports its
 // value, also when it is the selected one.
@@ -46,7 +47,9 @@ public:
     void setSelected(const QVariant& value);
     // The open menu, or null.
     QMenu* menu() const { return menu_; }
-    // Opens the menu under the button.
+    // Opens the menu under the button, moved left (or over the button) as
+    // far as needed for the whole menu to lie inside the window and its
+    // screen.
     void openMenu();
     // Chooses the option at `index` as a click in the menu does.
     void choose(int index);
@@ -56,6 +59,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where a menu of `menuSize` opens (its top left, on the screen).
+    QPoint menuPosition(const QSize& menuSize) const;
+
     std::vector<Option> options_;
     QVariant selected_;
     QVariant neutral_;
