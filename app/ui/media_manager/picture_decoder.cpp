@@ -15,6 +15,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <vector>
 
@@ -93,11 +94,115 @@ QSize shrunk(QSize stored, qreal factor)
     return {std::max(1, qRound(stored.width() * factor)), std::max(1, qRound(stored.height() * factor))};
 }
 
+qint64 pixelsOf(QSize size)
+{
+    return qint64(size.width()) * size.height();
+}
+
 // The bytes a picture of `size` takes decoded whole in `format`.
 qint64 wholeBytes(QSize size, QImage::Format format)
 {
     const int bits = format == QImage::Format_Invalid ? 64 : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
-    return qint64(size.width()) * size.height() * bits / 8;
+    return pixelsOf(size) * bits / 8;
+}
+
+// What a PNG read row by row holds for each pixel of its width: libpng's
+// row and the one before it (up to 8 bytes a pixel each, 16-bit colour with
+// transparency), the row handed over and the column each pixel goes to.
+constexpr qint64 kRowBytesPerPixel = 24;
+
+// What is decoded, in the file's own orientation: the part of the picture
+// shown, the size it is decoded at, and the size it is shown at (a cover's
+// square, when the part is smaller).
+struct Plan {
+    QRect region;
+    QSize target;
+    QSize shown;
+};
+
+// The plan for showing `stored` (upright: `upright`) as `fit` says at `size`,
+// its pixels kept to kMaxShownPixels; none when it cannot be.
+std::optional<Plan> planFor(QSize stored, QSize upright, int size, Fit fit)
+{
+    const qint64 most = PictureDecoder::kMaxShownPixels;
+    Plan plan{QRect(QPoint(0, 0), stored), stored, stored};
+    if (size <= 0) {
+        if (pixelsOf(stored) > most) return std::nullopt;
+        return plan;
+    }
+    switch (fit) {
+    case Fit::width:
+        plan.target = shrunk(stored, qreal(size) / upright.width());
+        break;
+    case Fit::side: {
+        // Neither side over the size; made smaller again when that still
+        // holds too many pixels.
+        qreal factor = qreal(size) / std::max(stored.width(), stored.height());
+        factor = std::min(factor, std::sqrt(qreal(most) / qreal(pixelsOf(stored))));
+        plan.target = shrunk(stored, factor);
+        while (pixelsOf(plan.target) > most) {
+            factor *= 0.99;
+            plan.target = shrunk(stored, factor);
+        }
+        break;
+    }
+    case Fit::cover: {
+        // The middle square of the picture, scaled to the square's side (a
+        // smaller one enlarged once decoded).
+        const int side = std::min(stored.width(), stored.height());
+        plan.region = QRect((stored.width() - side) / 2, (stored.height() - side) / 2, side, side);
+        plan.target = QSize(std::min(size, side), std::min(size, side));
+        plan.shown = QSize(size, size);
+        if (pixelsOf(plan.shown) > most) return std::nullopt;
+        return plan;
+    }
+    }
+    if (pixelsOf(plan.target) > most) return std::nullopt;
+    plan.shown = plan.target;
+    return plan;
+}
+
+// What is done once the picture is decoded: the cover's square enlarged and
+// the picture turned upright, each a copy.
+qint64 finishingBytes(const Plan& plan, QImageIOHandler::Transformations transformation)
+{
+    qint64 bytes = 0;
+    if (plan.shown != plan.target) bytes += pixelsOf(plan.shown) * 4;
+    if (transformation != QImageIOHandler::TransformationNone) bytes += pixelsOf(plan.shown) * 4;
+    return bytes;
+}
+
+// The size Qt's JPEG reader decodes `stored` at before it scales it to
+// `target` smoothly: libjpeg's nearest size of eighths at least as large.
+QSize jpegDecodedSize(QSize stored, QSize target)
+{
+    const double factor = std::min(double(stored.width()) / target.width(), double(stored.height()) / target.height());
+    const int eighths = std::clamp(int(std::ceil(8 / factor)), 1, 8);
+    return {(stored.width() * eighths + 7) / 8, (stored.height() * eighths + 7) / 8};
+}
+
+// The same for the part `region` (Qt's reader scales a part by a half, a
+// quarter or an eighth, only where the part's edges fall on that many
+// pixels).
+QSize jpegDecodedSize(QRect region, QSize target)
+{
+    int denominator = std::min(region.width() / target.width(), region.height() / target.height());
+    denominator = denominator >= 8 ? 8 : denominator >= 4 ? 4 : denominator >= 2 ? 2 : 1;
+    while (denominator > 1 && (region.x() % denominator || region.y() % denominator || region.width() % denominator
+                               || region.height() % denominator))
+        denominator /= 2;
+    return region.size() / denominator;
+}
+
+// `region` moved and made smaller by a few pixels so that its edges fall on
+// eight pixels: Qt's JPEG reader then decodes it at an eighth where it can.
+QRect onEights(QRect region)
+{
+    if (region.width() < 64 || region.height() < 64) return region;
+    const int width = region.width() & ~7;
+    const int height = region.height() & ~7;
+    return {(region.x() + (region.width() - width) / 2) & ~7, (region.y() + (region.height() - height) / 2) & ~7, width,
+            height};
 }
 
 Picture decodeFrom(QIODevice* device, int size, Fit fit)
@@ -113,74 +218,67 @@ Picture decodeFrom(QIODevice* device, int size, Fit fit)
     const bool turned = transformation & QImageIOHandler::TransformationRotate90;
     out.stored = turned ? stored.transposed() : stored;
     // Read from the header: nothing of a picture too large is decoded.
-    if (qint64(stored.width()) * stored.height() > PictureDecoder::kMaxPixels) {
+    if (pixelsOf(stored) > PictureDecoder::kMaxPixels) {
         out.tooLarge = true;
         return out;
     }
-
-    // The size it is decoded at, in the file's own orientation, and for a
-    // cover the part kept.
-    QSize target = stored;
-    QRect keep;
-    if (size > 0) {
-        switch (fit) {
-        case Fit::width:
-            target = shrunk(stored, qreal(size) / out.stored.width());
-            break;
-        case Fit::side:
-            target = shrunk(stored, qreal(size) / std::max(stored.width(), stored.height()));
-            break;
-        case Fit::cover: {
-            // Its shorter side scaled to the square's (never enlarged here),
-            // then the middle square of that.
-            target = shrunk(stored, qreal(size) / std::min(stored.width(), stored.height()));
-            const int side = std::min({size, target.width(), target.height()});
-            keep = QRect((target.width() - side) / 2, (target.height() - side) / 2, side, side);
-            break;
-        }
-        }
+    const std::optional<Plan> planned = planFor(stored, out.stored, size, fit);
+    if (!planned) {
+        out.tooLarge = true;
+        return out;
     }
+    const Plan& plan = *planned;
+    const bool whole = plan.region.size() == stored;
+    const qint64 finishing = finishingBytes(plan, transformation);
+    // Whether what the decoding would hold at its peak is within the bound.
+    const auto within = [&](qint64 bytes) {
+        if (bytes + finishing <= PictureDecoder::kMaxDecodeBytes) return true;
+        out.tooLarge = true;
+        return false;
+    };
 
     QImage image;
     if (format == "png") {
+        if (!within(stored.width() * kRowBytesPerPixel + pixelsOf(plan.target) * 4)) return out;
         device->seek(0);
         PngScaledReader::Outcome read = PngScaledReader::Outcome::broken;
-        image = PngScaledReader::read(device, target, &read, &stopping);
+        image = PngScaledReader::read(device, plan.region, plan.target, &read, &stopping);
         if (read != PngScaledReader::Outcome::interlaced) {
             ++decodes;
         } else {
             // Its rows come in passes: only a decoding of the whole picture
-            // reads it.
-            if (wholeBytes(stored, reader.imageFormat()) > PictureDecoder::kMaxWholeBytes) {
-                out.tooLarge = true;
-                return out;
-            }
+            // reads it, then copied as a picture that scales well, then the
+            // part shown scaled.
+            const QImage::Format decoded = reader.imageFormat();
+            if (!within(wholeBytes(stored, decoded) + pixelsOf(stored) * 4 + pixelsOf(plan.target) * 4)) return out;
             ++decodes;
             device->seek(0);
-            QImageReader whole(device, "png");
-            whole.setAutoTransform(false);
-            image = whole.read();
-            if (!image.isNull() && image.size() != target)
-                image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QImageReader all(device, "png");
+            all.setAutoTransform(false);
+            image = all.read();
+            if (!whole && !image.isNull()) image = image.copy(plan.region);
+            if (!image.isNull() && image.size() != plan.target)
+                image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
     } else {
-        // JPEG is decoded straight to the smaller size.
-        if (target == stored && wholeBytes(stored, QImage::Format_RGB32) > PictureDecoder::kMaxWholeBytes) {
-            out.tooLarge = true;
-            return out;
-        }
+        // JPEG: the part shown is decoded straight to a smaller size (the
+        // nearest eighth, or for a part a half, a quarter or an eighth), then
+        // scaled to the size asked. A part is read row by row.
+        const QRect region = whole ? plan.region : onEights(plan.region);
+        const bool scaled = plan.target != region.size();
+        const qint64 decoded = !scaled ? pixelsOf(region)
+                               : whole ? pixelsOf(jpegDecodedSize(stored, plan.target))
+                                       : pixelsOf(jpegDecodedSize(region, plan.target));
+        if (!within(decoded * 4 + (scaled ? pixelsOf(plan.target) * 4 : 0) + stored.width() * qint64(4))) return out;
         ++decodes;
-        if (target != stored) reader.setScaledSize(target);
+        if (!whole) reader.setClipRect(region);
+        if (scaled) reader.setScaledSize(plan.target);
         image = reader.read();
     }
     if (image.isNull()) return out;
-    if (image.size() != target) image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!keep.isEmpty()) {
-        image = image.copy(keep);
-        // A picture smaller than the square is enlarged to fill it.
-        if (image.size() != QSize(size, size))
-            image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    if (image.size() != plan.target) image = image.scaled(plan.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A part smaller than the square is enlarged to fill it.
+    if (plan.shown != plan.target) image = image.scaled(plan.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     out.image = upright(std::move(image), transformation);
     return out;
 }
