@@ -205,6 +205,70 @@ QRect onEights(QRect region)
             height};
 }
 
+// What libjpeg keeps of the whole picture while it decodes a progressive
+// JPEG (every component's coefficients, two bytes each, at the component's
+// own sampling), read from its frame header; 0 for one decoded a few rows at
+// a time. `device` is left where it was.
+qint64 jpegWholeBytes(QIODevice* device)
+{
+    const qint64 at = device->pos();
+    const auto byte = [&](int* value) {
+        char c = 0;
+        if (!device->getChar(&c)) return false;
+        *value = quint8(c);
+        return true;
+    };
+    qint64 bytes = 0;
+    int a = 0;
+    int b = 0;
+    if (device->seek(0) && byte(&a) && byte(&b) && a == 0xFF && b == 0xD8) {
+        for (int segments = 0; segments < 4096; ++segments) {
+            int kind = 0;
+            if (!byte(&a) || a != 0xFF || !byte(&kind)) break;
+            while (kind == 0xFF)
+                if (!byte(&kind)) break;
+            if (kind == 0x01 || (kind >= 0xD0 && kind <= 0xD8)) continue;
+            int high = 0;
+            int low = 0;
+            if (kind == 0xD9 || kind == 0xDA || !byte(&high) || !byte(&low)) break;
+            const int length = (high << 8 | low) - 2;
+            if (length < 0) break;
+            const bool frame = kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
+            if (!frame) {
+                if (!device->seek(device->pos() + length)) break;
+                continue;
+            }
+            if (kind != 0xC2 && kind != 0xC6 && kind != 0xCA && kind != 0xCE) break;
+            const QByteArray body = device->read(length);
+            if (body.size() < 6) break;
+            const auto at16 = [&](int i) { return quint8(body[i]) << 8 | quint8(body[i + 1]); };
+            const qint64 height = at16(1);
+            const qint64 width = at16(3);
+            const int count = quint8(body[5]);
+            if (body.size() < 6 + 3 * count) break;
+            int most = 1;
+            int mostDown = 1;
+            for (int i = 0; i < count; ++i) {
+                const int sampling = quint8(body[6 + 3 * i + 1]);
+                most = std::max(most, sampling >> 4);
+                mostDown = std::max(mostDown, sampling & 15);
+            }
+            for (int i = 0; i < count; ++i) {
+                const int sampling = quint8(body[6 + 3 * i + 1]);
+                const qint64 across = std::max(1, sampling >> 4);
+                const qint64 down = std::max(1, sampling & 15);
+                // Blocks of 8 x 8, whole units of the component's sampling.
+                const qint64 blocksAcross = ((width * across + most - 1) / most + 8 * across - 1) / (8 * across) * across;
+                const qint64 blocksDown = ((height * down + mostDown - 1) / mostDown + 8 * down - 1) / (8 * down) * down;
+                bytes += blocksAcross * blocksDown * 64 * 2;
+            }
+            break;
+        }
+    }
+    device->seek(at);
+    return bytes;
+}
+
 Picture decodeFrom(QIODevice* device, int size, Fit fit)
 {
     Picture out;
@@ -222,24 +286,50 @@ Picture decodeFrom(QIODevice* device, int size, Fit fit)
         out.tooLarge = true;
         return out;
     }
-    const std::optional<Plan> planned = planFor(stored, out.stored, size, fit);
+    std::optional<Plan> planned = planFor(stored, out.stored, size, fit);
     if (!planned) {
+        out.tooLarge = true;
+        return out;
+    }
+    const bool png = format == "png";
+    const qint64 jpegWhole = png ? 0 : jpegWholeBytes(device);
+    // What a decoding by `plan` holds at its peak, counted from the header.
+    // PNG: a row, the picture made. JPEG: the picture decoded (its part, at
+    // the nearest eighth, or for a part a half, a quarter or an eighth), with
+    // the whole picture's coefficients when progressive, then that picture
+    // and the one scaled from it. Then what is done to the picture made.
+    const auto peakOf = [&](const Plan& plan) {
+        qint64 bytes = 0;
+        if (png) {
+            bytes = stored.width() * kRowBytesPerPixel + pixelsOf(plan.target) * 4;
+        } else {
+            const bool whole = plan.region.size() == stored;
+            const QRect region = whole ? plan.region : onEights(plan.region);
+            const bool scaled = plan.target != region.size();
+            const qint64 decoded = 4 * (!scaled ? pixelsOf(region.size())
+                                        : whole ? pixelsOf(jpegDecodedSize(stored, plan.target))
+                                                : pixelsOf(jpegDecodedSize(region, plan.target)));
+            bytes = std::max(jpegWhole + decoded + stored.width() * qint64(4),
+                             decoded + (scaled ? pixelsOf(plan.target) * 4 : 0));
+        }
+        return bytes + finishingBytes(plan, transformation);
+    };
+    // Within a side the picture may be shown smaller to keep to the bound.
+    while (fit == Fit::side && size > 0 && peakOf(*planned) > PictureDecoder::kMaxDecodeBytes
+           && pixelsOf(planned->target) > 1) {
+        const QSize smaller = shrunk(planned->target, 0.9);
+        planned = planFor(stored, out.stored, std::max(smaller.width(), smaller.height()), fit);
+        if (!planned || smaller == planned->target) break;
+    }
+    if (!planned || peakOf(*planned) > PictureDecoder::kMaxDecodeBytes) {
         out.tooLarge = true;
         return out;
     }
     const Plan& plan = *planned;
     const bool whole = plan.region.size() == stored;
-    const qint64 finishing = finishingBytes(plan, transformation);
-    // Whether what the decoding would hold at its peak is within the bound.
-    const auto within = [&](qint64 bytes) {
-        if (bytes + finishing <= PictureDecoder::kMaxDecodeBytes) return true;
-        out.tooLarge = true;
-        return false;
-    };
 
     QImage image;
-    if (format == "png") {
-        if (!within(stored.width() * kRowBytesPerPixel + pixelsOf(plan.target) * 4)) return out;
+    if (png) {
         device->seek(0);
         PngScaledReader::Outcome read = PngScaledReader::Outcome::broken;
         image = PngScaledReader::read(device, plan.region, plan.target, &read, &stopping);
@@ -247,10 +337,14 @@ Picture decodeFrom(QIODevice* device, int size, Fit fit)
             ++decodes;
         } else {
             // Its rows come in passes: only a decoding of the whole picture
-            // reads it, then copied as a picture that scales well, then the
-            // part shown scaled.
-            const QImage::Format decoded = reader.imageFormat();
-            if (!within(wholeBytes(stored, decoded) + pixelsOf(stored) * 4 + pixelsOf(plan.target) * 4)) return out;
+            // reads it, then its part copied, made a picture that scales
+            // well, and scaled.
+            const qint64 peak = wholeBytes(stored, reader.imageFormat()) + pixelsOf(stored) * 4
+                + pixelsOf(plan.target) * 4 + finishingBytes(plan, transformation);
+            if (peak > PictureDecoder::kMaxDecodeBytes) {
+                out.tooLarge = true;
+                return out;
+            }
             ++decodes;
             device->seek(0);
             QImageReader all(device, "png");
@@ -261,18 +355,12 @@ Picture decodeFrom(QIODevice* device, int size, Fit fit)
                 image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
     } else {
-        // JPEG: the part shown is decoded straight to a smaller size (the
-        // nearest eighth, or for a part a half, a quarter or an eighth), then
-        // scaled to the size asked. A part is read row by row.
+        // JPEG: the part shown decoded straight to a smaller size, then
+        // scaled to the size asked; a part is read row by row.
         const QRect region = whole ? plan.region : onEights(plan.region);
-        const bool scaled = plan.target != region.size();
-        const qint64 decoded = !scaled ? pixelsOf(region)
-                               : whole ? pixelsOf(jpegDecodedSize(stored, plan.target))
-                                       : pixelsOf(jpegDecodedSize(region, plan.target));
-        if (!within(decoded * 4 + (scaled ? pixelsOf(plan.target) * 4 : 0) + stored.width() * qint64(4))) return out;
         ++decodes;
         if (!whole) reader.setClipRect(region);
-        if (scaled) reader.setScaledSize(plan.target);
+        if (plan.target != region.size()) reader.setScaledSize(plan.target);
         image = reader.read();
     }
     if (image.isNull()) return out;

@@ -67,7 +67,7 @@ QRect partOf(const QByteArray& file, quint8 pick)
         w += 1;
         h += pick & 0x40 ? 0 : 1;
     }
-    if (x > 0x7fffffff || y > 0x7fffffff || w > 0x7fffffff || h > 0x7fffffff) return {};
+    if (x + w > 0x7fffffff || y + h > 0x7fffffff) return {};
     return QRect(int(x), int(y), int(w), int(h));
 }
 

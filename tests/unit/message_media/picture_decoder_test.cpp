@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -323,7 +324,7 @@ const char* nameOf(Fit fit)
 // viewer fits them at its largest. Each is decoded by the real decoder in a
 // process of its own, its peak memory measured there; one that cannot be
 // shown within the bound (fifty pixels wide and a million high, kept fifty
-// wide) is refused for its size.
+// wide; a large progressive JPEG) is refused for its size.
 TEST(PictureDecoderPeak, EveryShapeAndFitDecodesWithinTheBound)
 {
     QTemporaryDir dir;
@@ -336,17 +337,22 @@ TEST(PictureDecoderPeak, EveryShapeAndFitDecodesWithinTheBound)
             << name;
         return path;
     };
-    const auto jpeg = [&](const char* name, QSize size) {
+    const auto jpeg = [&](const char* name, QSize size, bool progressive = false) {
         QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::black);
+        image.fill(Qt::darkCyan);
         const QString path = dir.filePath(QString::fromLatin1(name));
-        EXPECT_TRUE(image.save(path, "JPEG")) << name;
+        QImageWriter writer(path, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        EXPECT_TRUE(writer.write(image)) << name;
         return path;
     };
     struct Shape {
         const char* what;
         QString path;
         QSize size;
+        // Refused for its size whatever the fit: libjpeg would hold the
+        // whole of this progressive JPEG, 140 MB, while decoding it.
+        bool refused = false;
     };
     const Shape shapes[] = {
         {"a PNG 1,000,000 x 50", png("wide.png", {1'000'000, 50}), {1'000'000, 50}},
@@ -354,7 +360,9 @@ TEST(PictureDecoderPeak, EveryShapeAndFitDecodesWithinTheBound)
         {"a PNG photo 4000 x 3000", png("photo.png", {4000, 3000}), {4000, 3000}},
         {"a JPEG 65000 x 50", jpeg("wide.jpeg", {65000, 50}), {65000, 50}},
         {"a JPEG 50 x 65000", jpeg("tall.jpeg", {50, 65000}), {50, 65000}},
-        {"a JPEG photo 4000 x 3000", jpeg("photo.jpeg", {4000, 3000}), {4000, 3000}},
+        {"a JPEG photo 8000 x 6000", jpeg("photo.jpeg", {8000, 6000}), {8000, 6000}},
+        {"a progressive JPEG 4000 x 3000", jpeg("progressive.jpeg", {4000, 3000}, true), {4000, 3000}},
+        {"a progressive JPEG 8000 x 6000", jpeg("large-progressive.jpeg", {8000, 6000}, true), {8000, 6000}, true},
     };
     struct Fitting {
         Fit fit;
@@ -387,7 +395,7 @@ TEST(PictureDecoderPeak, EveryShapeAndFitDecodesWithinTheBound)
             // Shown as asked, or refused for its size only where it cannot be.
             const bool narrowAndLong = fitting.fit == Fit::width && shape.size.width() < fitting.size
                 && qint64(shape.size.width()) * shape.size.height() > PictureDecoder::kMaxShownPixels;
-            EXPECT_EQ(tooLarge, narrowAndLong);
+            EXPECT_EQ(tooLarge, narrowAndLong || shape.refused);
             if (tooLarge) continue;
             switch (fitting.fit) {
             case Fit::cover:
