@@ -165,13 +165,19 @@ TEST_F(PictureDecoderTest, PicturesAreFittedAsAsked)
         {"a square covered", wide, 57, Fit::cover, {57, 57}},
         {"a small picture covers its square", small, 57, Fit::cover, {57, 57}},
         {"a small picture is not enlarged to a side", small, 57, Fit::side, {10, 10}},
-        {"whole", wide, 0, Fit::side, {6000, 3000}},
+        {"whole", small, 0, Fit::side, {10, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Picture picture = PictureDecoder::read(c.path, c.size, c.fit);
         ASSERT_EQ(picture.image.size(), c.expected);
     }
+    // Whole, only within the bound on the pixels shown: beyond it, refused
+    // for its size.
+    const Picture whole = PictureDecoder::read(wide, 0, Fit::side);
+    EXPECT_TRUE(whole.image.isNull());
+    EXPECT_TRUE(whole.tooLarge);
+    EXPECT_EQ(whole.stored, QSize(6000, 3000));
     // The square is the middle of the wide picture: green to its edges.
     const QImage square = PictureDecoder::read(wide, 57, Fit::cover).image;
     for (const QPoint at : {QPoint(1, 28), QPoint(28, 28), QPoint(55, 28)})
