@@ -106,6 +106,11 @@ qint64 wholeBytes(QSize size, QImage::Format format)
     return pixelsOf(size) * bits / 8;
 }
 
+// What the plans below count may take this much of the bound; the rest is
+// left for what the libraries hold besides (their tables, the allocator's
+// own).
+constexpr qint64 kPlannedBytes = PictureDecoder::kMaxDecodeBytes / 8 * 7;
+
 // What a PNG read row by row holds for each pixel of its width: libpng's
 // row and the one before it (up to 8 bytes a pixel each, 16-bit colour with
 // transparency), the row handed over and the column each pixel goes to.
@@ -315,13 +320,13 @@ Picture decodeFrom(QIODevice* device, int size, Fit fit)
         return bytes + finishingBytes(plan, transformation);
     };
     // Within a side the picture may be shown smaller to keep to the bound.
-    while (fit == Fit::side && size > 0 && peakOf(*planned) > PictureDecoder::kMaxDecodeBytes
+    while (fit == Fit::side && size > 0 && peakOf(*planned) > kPlannedBytes
            && pixelsOf(planned->target) > 1) {
         const QSize smaller = shrunk(planned->target, 0.9);
         planned = planFor(stored, out.stored, std::max(smaller.width(), smaller.height()), fit);
         if (!planned || smaller == planned->target) break;
     }
-    if (!planned || peakOf(*planned) > PictureDecoder::kMaxDecodeBytes) {
+    if (!planned || peakOf(*planned) > kPlannedBytes) {
         out.tooLarge = true;
         return out;
     }
@@ -341,7 +346,7 @@ Picture decodeFrom(QIODevice* device, int size, Fit fit)
             // well, and scaled.
             const qint64 peak = wholeBytes(stored, reader.imageFormat()) + pixelsOf(stored) * 4
                 + pixelsOf(plan.target) * 4 + finishingBytes(plan, transformation);
-            if (peak > PictureDecoder::kMaxDecodeBytes) {
+            if (peak > kPlannedBytes) {
                 out.tooLarge = true;
                 return out;
             }

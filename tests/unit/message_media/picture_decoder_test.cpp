@@ -387,6 +387,11 @@ TEST(PictureDecoderPeak, EveryShapeAndFitDecodesWithinTheBound)
             env.insert(QStringLiteral("QUORVIX_TEST_PICTURE"), shape.path);
             env.insert(QStringLiteral("QUORVIX_TEST_FIT"), QString::fromLatin1(nameOf(fitting.fit)));
             env.insert(QStringLiteral("QUORVIX_TEST_SIZE"), QString::number(fitting.size));
+            // Under AddressSanitizer, memory freed is not kept aside: it
+            // would count as held.
+            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
             const ChildTestRun run = runChildTest(QStringLiteral("PictureDecoderPeakChild.DecodesOnePicture"), 120000, env);
             ASSERT_TRUE(run.ended) << run.output.toStdString();
             ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
