@@ -18,22 +18,29 @@
 //
 // Only JPEG and PNG are pictures here, told by their content (a file's name
 // says little: cached files are named by the type the sender claimed). A
-// picture is decoded at the size it is shown, never whole first: JPEG scaled
-// while it is decoded, PNG averaged down row by row as it is read. A picture
-// whose header announces more than kMaxPixels, or one that could only be
-// decoded whole (an interlaced PNG) and would take more than kMaxWholeBytes
-// so, is refused for its size before any of it is decoded. Quitting waits
-// only for the decodings under way, which stop at their next row.
+// picture is decoded at the size it is shown, never whole first, and only
+// the part of it shown: JPEG scaled while it is decoded, PNG averaged down
+// row by row as it is read. What a decoding holds at its peak is bounded,
+// whatever the picture's shape: the picture shown has at most
+// kMaxShownPixels (one fitted within a side is made smaller to keep to it),
+// and what the readers hold on the way, counted from the header, stays
+// within kMaxDecodeBytes. A picture whose header announces more than
+// kMaxPixels, one that cannot be shown as asked within those bounds (a width
+// or a square that would take more pixels, an interlaced PNG, which only a
+// decoding of the whole picture reads, larger than the bound whole) is
+// refused for its size before any of it is decoded. Quitting waits only for
+// the decodings under way, which stop at their next row.
 class PictureDecoder {
 public:
     static constexpr qint64 kMaxPixels = 50'000'000;
-    static constexpr qint64 kMaxWholeBytes = qint64(64) << 20;
+    static constexpr qint64 kMaxShownPixels = qint64(2048) * 2048;
+    static constexpr qint64 kMaxDecodeBytes = qint64(64) << 20;
     static constexpr qint64 kCacheBytes = qint64(64) << 20;
 
     // How the picture is fitted to the size asked (never enlarged unless said).
     enum class Fit {
-        width,  // that many pixels wide
-        side,   // neither side over it
+        width,  // that many pixels wide; refused when that takes more than kMaxShownPixels
+        side,   // neither side over it, and no more than kMaxShownPixels
         cover,  // a square of that side: the middle of the picture, scaled to fill it (enlarged if need be)
     };
 
@@ -51,7 +58,8 @@ public:
     using Done = std::function<void(const Picture& picture)>;
 
     // The picture at `path` (or in `bytes`) fitted to `size` as `fit` says;
-    // whole when `size` <= 0. Runs on the calling thread.
+    // whole when `size` <= 0 (refused past kMaxShownPixels). Runs on the
+    // calling thread.
     static Picture read(const QString& path, int size, Fit fit = Fit::width);
     static Picture read(const QByteArray& bytes, int size, Fit fit = Fit::width);
     // The picture kept for `path` at `size`, if any.

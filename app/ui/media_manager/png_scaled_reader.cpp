@@ -70,28 +70,42 @@ bool readHeader(png_structp png, png_infop info, Header* header)
     return true;
 }
 
-using TakeRow = bool (*)(void* sink, png_const_bytep row);
+// What a row's taker answers: read on, the rows wanted were all taken, or
+// stop (asked from outside).
+enum class Next { more, done, stop };
 
-// Hands each row to `take`: 1 when all were read, 0 when `take` stopped the
-// reading, -1 when the file is broken.
+using TakeRow = Next (*)(void* sink, png_const_bytep row);
+
+// Hands each row to `take`: 1 when all it wanted were read, 0 when it was
+// stopped, -1 when the file is broken.
 int readRows(png_structp png, png_bytep row, png_uint_32 height, TakeRow take, void* sink)
 {
     if (setjmp(png_jmpbuf(png))) return -1;
     for (png_uint_32 y = 0; y < height; ++y) {
         png_read_row(png, row, nullptr);
-        if (!take(sink, row)) return 0;
+        switch (take(sink, row)) {
+        case Next::more:
+            break;
+        case Next::done:
+            return 1;
+        case Next::stop:
+            return 0;
+        }
     }
     return 1;
 }
 
-// Averages rows of 8-bit RGBA into a smaller picture: each pixel of the
-// result is the mean of the block of the picture it stands for (its colours
-// weighted by their opacity).
+// Averages a part of rows of 8-bit RGBA into a smaller picture: each pixel
+// of the result is the mean of the block of the part it stands for (its
+// colours weighted by their opacity). The result is made in its final
+// format, so it is never copied.
 class Averager {
 public:
-    Averager(QSize source, QSize target, bool alpha, const std::atomic<bool>* stop)
-        : width_(source.width()),
-          height_(source.height()),
+    Averager(QRect region, QSize target, bool alpha, const std::atomic<bool>* stop)
+        : left_(region.left()),
+          top_(region.top()),
+          width_(region.width()),
+          height_(region.height()),
           targetWidth_(target.width()),
           targetHeight_(target.height()),
           alpha_(alpha),
@@ -99,7 +113,7 @@ public:
           column_(static_cast<size_t>(width_)),
           columnCount_(static_cast<size_t>(targetWidth_), 0),
           sums_(static_cast<size_t>(targetWidth_) * 4, 0),
-          image_(target, alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888)
+          image_(target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
     {
         for (int x = 0; x < width_; ++x) {
             const int tx = static_cast<int>(qint64(x) * targetWidth_ / width_);
@@ -109,23 +123,24 @@ public:
     }
 
     bool valid() const { return !image_.isNull(); }
-    QImage result() const
-    {
-        return image_.convertToFormat(alpha_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    }
+    QImage result() const { return image_; }
 
-    static bool take(void* self, png_const_bytep row) { return static_cast<Averager*>(self)->add(row); }
+    static Next take(void* self, png_const_bytep row) { return static_cast<Averager*>(self)->add(row); }
 
 private:
-    bool add(png_const_bytep row)
+    Next add(png_const_bytep row)
     {
-        const int targetRow = static_cast<int>(qint64(y_) * targetHeight_ / height_);
+        const bool stopped = stop_ && stop_->load(std::memory_order_relaxed);
+        const int y = y_++ - top_;
+        if (y < 0) return stopped ? Next::stop : Next::more;
+        const int targetRow = static_cast<int>(qint64(y) * targetHeight_ / height_);
         if (targetRow != row_) {
             flush();
             row_ = targetRow;
         }
         const int* column = column_.data();
         quint64* sums = sums_.data();
+        row += size_t(left_) * 4;
         if (alpha_) {
             for (int x = 0; x < width_; ++x, row += 4) {
                 quint64* s = sums + 4 * column[x];
@@ -144,33 +159,39 @@ private:
             }
         }
         ++rows_;
-        if (++y_ == height_) flush();
-        return !(stop_ && stop_->load(std::memory_order_relaxed));
+        if (y + 1 == height_) {
+            flush();
+            return Next::done;
+        }
+        return stopped ? Next::stop : Next::more;
     }
 
     void flush()
     {
         if (rows_ == 0) return;
-        uchar* line = image_.scanLine(row_);
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row_));
         quint64* sums = sums_.data();
-        for (int tx = 0; tx < targetWidth_; ++tx, line += 4) {
+        for (int tx = 0; tx < targetWidth_; ++tx) {
             quint64* s = sums + 4 * tx;
             const quint64 n = quint64(columnCount_[static_cast<size_t>(tx)]) * rows_;
+            int c[3];
             if (alpha_) {
                 // Premultiplied: a colour is never above the opacity.
                 const quint64 weight = n * 255;
                 const quint64 opacity = (s[3] + n / 2) / n;
-                for (int c = 0; c < 3; ++c) line[c] = static_cast<uchar>(std::min(opacity, (s[c] + weight / 2) / weight));
-                line[3] = static_cast<uchar>(opacity);
+                for (int i = 0; i < 3; ++i) c[i] = static_cast<int>(std::min(opacity, (s[i] + weight / 2) / weight));
+                line[tx] = qRgba(c[0], c[1], c[2], static_cast<int>(opacity));
             } else {
-                for (int c = 0; c < 3; ++c) line[c] = static_cast<uchar>((s[c] + n / 2) / n);
-                line[3] = 0xFF;
+                for (int i = 0; i < 3; ++i) c[i] = static_cast<int>((s[i] + n / 2) / n);
+                line[tx] = qRgb(c[0], c[1], c[2]);
             }
             s[0] = s[1] = s[2] = s[3] = 0;
         }
         rows_ = 0;
     }
 
+    const int left_;
+    const int top_;
     const int width_;
     const int height_;
     const int targetWidth_;
@@ -188,7 +209,8 @@ private:
 
 }  // namespace
 
-QImage PngScaledReader::read(QIODevice* device, QSize target, Outcome* outcome, const std::atomic<bool>* stop)
+QImage PngScaledReader::read(QIODevice* device, QRect region, QSize target, Outcome* outcome,
+                             const std::atomic<bool>* stop)
 {
     Outcome ignored;
     if (!outcome) outcome = &ignored;
@@ -208,16 +230,19 @@ QImage PngScaledReader::read(QIODevice* device, QSize target, Outcome* outcome, 
             *outcome = Outcome::interlaced;
         } else if (header.width > 0 && header.height > 0 && header.width <= 0x7fffffffu
                    && header.height <= 0x7fffffffu && header.rowBytes == size_t(header.width) * 4) {
-            const QSize source(static_cast<int>(header.width), static_cast<int>(header.height));
-            Averager averager(source, target.boundedTo(source).expandedTo(QSize(1, 1)), header.alpha, stop);
-            std::vector<png_byte> row(header.rowBytes);
-            if (averager.valid()) {
-                const int rows = readRows(png, row.data(), header.height, &Averager::take, &averager);
-                if (rows > 0) {
-                    out = averager.result();
-                    *outcome = Outcome::read;
-                } else if (rows == 0) {
-                    *outcome = Outcome::stopped;
+            const QRect source(0, 0, static_cast<int>(header.width), static_cast<int>(header.height));
+            const QRect part = region.isNull() ? source : region;
+            if (!part.isEmpty() && source.contains(part)) {
+                Averager averager(part, target.boundedTo(part.size()).expandedTo(QSize(1, 1)), header.alpha, stop);
+                std::vector<png_byte> row(header.rowBytes);
+                if (averager.valid()) {
+                    const int rows = readRows(png, row.data(), header.height, &Averager::take, &averager);
+                    if (rows > 0) {
+                        out = averager.result();
+                        *outcome = Outcome::read;
+                    } else if (rows == 0) {
+                        *outcome = Outcome::stopped;
+                    }
                 }
             }
         }

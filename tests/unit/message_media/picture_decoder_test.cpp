@@ -1,12 +1,15 @@
 #include "support/child_test.h"
 #include "support/png_test_file.h"
 #include "support/wait.h"
+#include "ui/media_manager/photo_view_widget.h"
 #include "ui/media_manager/picture_decoder.h"
+#include "ui/message/conversation/file_carousel.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -160,13 +165,19 @@ TEST_F(PictureDecoderTest, PicturesAreFittedAsAsked)
         {"a square covered", wide, 57, Fit::cover, {57, 57}},
         {"a small picture covers its square", small, 57, Fit::cover, {57, 57}},
         {"a small picture is not enlarged to a side", small, 57, Fit::side, {10, 10}},
-        {"whole", wide, 0, Fit::side, {6000, 3000}},
+        {"whole", small, 0, Fit::side, {10, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Picture picture = PictureDecoder::read(c.path, c.size, c.fit);
         ASSERT_EQ(picture.image.size(), c.expected);
     }
+    // Whole, only within the bound on the pixels shown: beyond it, refused
+    // for its size.
+    const Picture whole = PictureDecoder::read(wide, 0, Fit::side);
+    EXPECT_TRUE(whole.image.isNull());
+    EXPECT_TRUE(whole.tooLarge);
+    EXPECT_EQ(whole.stored, QSize(6000, 3000));
     // The square is the middle of the wide picture: green to its edges.
     const QImage square = PictureDecoder::read(wide, 57, Fit::cover).image;
     for (const QPoint at : {QPoint(1, 28), QPoint(28, 28), QPoint(55, 28)})
@@ -293,6 +304,171 @@ TEST_F(PictureDecoderTest, DecodingsAreSharedKeptAndAnsweredWhileTheirContextLiv
     EXPECT_FALSE(PictureDecoder::cached(path, 300, Fit::cover).has_value());
     settle();
     EXPECT_FALSE(goneAnswered);
+}
+
+// A figure of this process's memory in /proc/self/status, in kB.
+long statusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        long value = 0;
+        if (word == key && status >> value) return value;
+    }
+    return -1;
+}
+
+const char* nameOf(Fit fit)
+{
+    return fit == Fit::cover ? "cover" : fit == Fit::width ? "width" : "side";
+}
+
+// Whatever the picture's shape and its fit, a decoding holds at its peak no
+// more than the bound: pictures a million pixels long one way and fifty the
+// other (the most PNG allows; JPEG stops at 65500) and ordinary photos,
+// fitted as the picked files' tiles (a square), to a width, and as the
+// viewer fits them at its largest. Each is decoded by the real decoder in a
+// process of its own, its peak memory measured there; one that cannot be
+// shown within the bound (fifty pixels wide and a million high, kept fifty
+// wide; a large progressive JPEG) is refused for its size.
+TEST(PictureDecoderPeak, EveryShapeAndFitDecodesWithinTheBound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto png = [&](const char* name, QSize size) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(size.width() > 10000 || size.height() > 10000
+                        ? PngTestFile::flat(path, {size, Samples::rgb, 8}, qRgb(0, 0, 0))
+                        : PngTestFile::disc(path, {size, Samples::rgb, 8}))
+            << name;
+        return path;
+    };
+    const auto jpeg = [&](const char* name, QSize size, bool progressive = false) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QImageWriter writer(path, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        EXPECT_TRUE(writer.write(image)) << name;
+        return path;
+    };
+    struct Shape {
+        const char* what;
+        QString path;
+        QSize size;
+        // Refused for its size whatever the fit: libjpeg would hold the
+        // whole of this progressive JPEG, 140 MB, while decoding it.
+        bool refused = false;
+    };
+    const Shape shapes[] = {
+        {"a PNG 1,000,000 x 50", png("wide.png", {1'000'000, 50}), {1'000'000, 50}},
+        {"a PNG 50 x 1,000,000", png("tall.png", {50, 1'000'000}), {50, 1'000'000}},
+        {"a PNG photo 4000 x 3000", png("photo.png", {4000, 3000}), {4000, 3000}},
+        {"a JPEG 65000 x 50", jpeg("wide.jpeg", {65000, 50}), {65000, 50}},
+        {"a JPEG 50 x 65000", jpeg("tall.jpeg", {50, 65000}), {50, 65000}},
+        {"a JPEG photo 8000 x 6000", jpeg("photo.jpeg", {8000, 6000}), {8000, 6000}},
+        {"a progressive JPEG 4000 x 3000", jpeg("progressive.jpeg", {4000, 3000}, true), {4000, 3000}},
+        {"a progressive JPEG 8000 x 6000", jpeg("large-progressive.jpeg", {8000, 6000}, true), {8000, 6000}, true},
+    };
+    struct Fitting {
+        Fit fit;
+        int size;
+    };
+    const Fitting fittings[] = {
+        {Fit::cover, FileCarouselTile::kTile * 2},
+        {Fit::width, 300},
+        {Fit::side, PhotoViewWidget::kMaxSide},
+    };
+    const qint64 boundKb = PictureDecoder::kMaxDecodeBytes / 1024;
+    for (const Shape& shape : shapes) {
+        for (const Fitting& fitting : fittings) {
+            SCOPED_TRACE(std::string(shape.what) + ", " + nameOf(fitting.fit) + " " + std::to_string(fitting.size));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QUORVIX_TEST_PICTURE"), shape.path);
+            env.insert(QStringLiteral("QUORVIX_TEST_FIT"), QString::fromLatin1(nameOf(fitting.fit)));
+            env.insert(QStringLiteral("QUORVIX_TEST_SIZE"), QString::number(fitting.size));
+            // Under AddressSanitizer, memory freed is not kept aside: it
+            // would count as held.
+            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
+            const ChildTestRun run = runChildTest(QStringLiteral("PictureDecoderPeakChild.DecodesOnePicture"), 120000, env);
+            ASSERT_TRUE(run.ended) << run.output.toStdString();
+            ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+            const QRegularExpressionMatch found =
+                QRegularExpression(QStringLiteral("peak growth: (\\d+) kB, shown: (\\d+) x (\\d+), too large: (\\d)"))
+                    .match(run.output);
+            ASSERT_TRUE(found.hasMatch()) << run.output.toStdString();
+            const qint64 growthKb = found.captured(1).toLongLong();
+            const QSize shown(found.captured(2).toInt(), found.captured(3).toInt());
+            const bool tooLarge = found.captured(4) == QLatin1String("1");
+            EXPECT_LT(growthKb, boundKb);
+            // Shown as asked, or refused for its size only where it cannot be.
+            const bool narrowAndLong = fitting.fit == Fit::width && shape.size.width() < fitting.size
+                && qint64(shape.size.width()) * shape.size.height() > PictureDecoder::kMaxShownPixels;
+            EXPECT_EQ(tooLarge, narrowAndLong || shape.refused);
+            if (tooLarge) continue;
+            switch (fitting.fit) {
+            case Fit::cover:
+                EXPECT_EQ(shown, QSize(fitting.size, fitting.size));
+                break;
+            case Fit::width:
+                EXPECT_EQ(shown.width(), std::min(fitting.size, shape.size.width()));
+                break;
+            case Fit::side: {
+                EXPECT_LE(std::max(shown.width(), shown.height()), fitting.size);
+                EXPECT_LE(qint64(shown.width()) * shown.height(), PictureDecoder::kMaxShownPixels);
+                // The shape kept (to a pixel), as large as asked unless the
+                // bound on pixels made it smaller.
+                const bool across = shape.size.width() >= shape.size.height();
+                const int longer = across ? shown.width() : shown.height();
+                const int shorter = across ? shown.height() : shown.width();
+                const qreal factor = qreal(longer) / std::max(shape.size.width(), shape.size.height());
+                EXPECT_NEAR(shorter, std::max(1.0, std::min(shape.size.width(), shape.size.height()) * factor), 1.0);
+                EXPECT_TRUE(longer == std::min(fitting.size, std::max(shape.size.width(), shape.size.height()))
+                            || qint64(shown.width()) * shown.height() > PictureDecoder::kMaxShownPixels * 9 / 10)
+                    << longer;
+                break;
+            }
+            }
+        }
+    }
+}
+
+TEST(PictureDecoderPeakChild, DecodesOnePicture)
+{
+    QUORVIX_CHILD_ONLY();
+    const QString path = qEnvironmentVariable("QUORVIX_TEST_PICTURE");
+    const QString fitName = qEnvironmentVariable("QUORVIX_TEST_FIT");
+    const Fit fit = fitName == QLatin1String("cover") ? Fit::cover
+                    : fitName == QLatin1String("width") ? Fit::width
+                                                        : Fit::side;
+    const int size = qEnvironmentVariableIntValue("QUORVIX_TEST_SIZE");
+    // The readers loaded and warmed first: their one-time cost is not the
+    // decoding's.
+    for (const char* format : {"PNG", "JPEG"}) {
+        QImage small(64, 64, QImage::Format_RGB32);
+        small.fill(Qt::gray);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(small.save(&buffer, format));
+        ASSERT_FALSE(PictureDecoder::read(bytes, 32, fit).image.isNull());
+    }
+    // The peak of the resident memory set back to what is in use now.
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+    }
+    const long before = statusKb("VmRSS:");
+    ASSERT_GT(before, 0);
+    ASSERT_LE(statusKb("VmHWM:"), before + 512) << "the peak could not be set back";
+    const Picture picture = PictureDecoder::read(path, size, fit);
+    const long peak = statusKb("VmHWM:");
+    std::printf("peak growth: %ld kB, shown: %d x %d, too large: %d\n", peak - before, picture.image.width(),
+                picture.image.height(), picture.tooLarge ? 1 : 0);
+    std::fflush(stdout);
+    EXPECT_TRUE(picture.tooLarge || !picture.image.isNull());
 }
 
 // Quitting does not wait for the decodings still waiting their turn: they are
