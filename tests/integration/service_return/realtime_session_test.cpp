@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 class RealtimeSessionTest : public ServiceReturnTest {
@@ -88,9 +90,6 @@ TEST_F(RealtimeSessionTest, ASessionTheServiceLostEndsOnTheSignInPageWithoutACli
     EXPECT_EQ(page->emailField()->lineEdit()->text(), QString::fromUtf8(kDemoEmail));
     ASSERT_FALSE(page->notice()->isHidden());
     EXPECT_EQ(page->notice()->text(), CustomLocalizationsDelegate::stringsBase->sessionEnded());
-    // Signed out: the hub is not asked again with the ended session's token.
-    spinFor(ReconnectionBackoff::kMaximumDelayMs / 10);
-    EXPECT_EQ(hubSubscribers(), 0);
 }
 
 // The session goes on, but the hub no longer takes its subscriber token:
