@@ -94,13 +94,29 @@ void Injector::registerProd()
     });
     registerSingleton<MercureRTManager>([](Injector& i) {
         auto userDao = i.getDependency<UserDao>();
+        MercureRTManagerImpl::Refusals refusals;
+        // A refused subscription asks the service by entering the current
+        // domain again, which renews the token when it can, stores the
+        // real-time configuration of now, and raises the sign-out when the
+        // session is gone. The user repository is itself built from this
+        // manager: looked up at each use.
+        refusals.sessionCheck = [](std::function<void(bool)> answer) {
+            const auto users = Injector::currentOptional<UserRepository>();
+            if (!users) {
+                answer(false);
+                return;
+            }
+            users->refreshTokenInfo([answer](Result<std::optional<Token>> result) {
+                answer(result.isSuccess() && result.value().has_value());
+            });
+        };
         return std::make_shared<MercureRTManagerImpl>(
             userDao, i.getLogger(),
             [](const RealTimeConfiguration& config, const QString& lastEventId) {
                 return std::make_shared<MercureHubClientImpl>(config, ServiceSettings::current().sslConfiguration(),
                                                               lastEventId);
             },
-            std::make_unique<OneShotTimerImpl>());
+            std::make_unique<OneShotTimerImpl>(), std::move(refusals));
     });
     // Call media: relay entries and authorities of the service settings (the
     // QUORVIX_CONFIG override included); turns: entries get their TLS tunnel

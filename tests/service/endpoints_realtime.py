@@ -27,6 +27,11 @@ Test controls:
                               bytes in all, as fast as the client takes
                               them), then the connection is held; "" as
                               usual.
+    POST /_test/hub/expire    {"token"}: the subscriber token expires while
+                              its session goes on: the hub refuses it (401)
+                              from now on and ends its open streams; the
+                              session's next sign-in, second-factor or
+                              domain-change answer carries a new one.
     POST /_test/connectivity  {"scope"?, "delay_ms"?, "status"?, "drop"?}:
                               how /generate_204?scope=... answers from now on
                               (defaults: no delay, 204, no drop; the scope ""
@@ -201,6 +206,19 @@ def test_hub_restart(request):
     if not isinstance(down, (int, float)) or down < 0:
         raise BadRequest("down_seconds must be a number of seconds")
     ended = HUB.restart(body.get("token"), down)
+    return Reply(200, {"ended": ended})
+
+
+@route("POST", None, "/_test/hub/expire", auth=False)
+def test_hub_expire(request):
+    token = json_body(request).get("token")
+    with STATE().lock:
+        session = STATE().subscriber.pop(token, None) if isinstance(token, str) else None
+        if session is None:
+            return error(404, "Unknown subscriber token")
+        if session.subscriber_token == token:
+            session.subscriber_token = None
+    ended = HUB.restart(token, 0)
     return Reply(200, {"ended": ended})
 
 

@@ -182,7 +182,8 @@ class State:
             self.access[access] = {"session": session, "exp": now + self.token_ttl}
             self.refresh[refresh] = session
             if session.subscriber_token is None:
-                session.subscriber_token = self._jwt({"mercure": {"subscribe": ["*"]}, "sid": session.id})
+                session.subscriber_token = self._jwt({"mercure": {"subscribe": ["*"]}, "sid": session.id,
+                                                     "jti": secrets.token_hex(8)})
                 self.subscriber[session.subscriber_token] = session
             session.tokens += [access, refresh]
             self.sessions[session.id] = session
@@ -446,8 +447,9 @@ def test_expire(request):
 @route("POST", None, "/_test/tokens/revoke", auth=False)
 def test_revoke(request):
     """Ends the session of an access token, as a service that lost it: the
-    next request with the token gets "Invalid JWT Token", and the session's
-    refresh tokens are refused."""
+    next request with the token gets "Invalid JWT Token", the session's
+    refresh tokens are refused, and the hub refuses its subscriber token
+    (401) from its next subscription on."""
     token = json_body(request).get("token")
     with STATE.lock:
         entry = STATE.access.pop(token, None)
@@ -457,6 +459,7 @@ def test_revoke(request):
         for t in session.tokens:
             STATE.access.pop(t, None)
             STATE.refresh.pop(t, None)
+        STATE.subscriber.pop(session.subscriber_token, None)
     return Reply(200, {})
 
 

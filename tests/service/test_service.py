@@ -222,6 +222,32 @@ class TokenControls(ServiceCase):
                 status, _ = service.ask("POST", "/auth/api/token/refresh", {"refresh_token": login["refresh_token"]})
                 self.assertEqual(status, 200 if renews else 401)
 
+    def test_the_hub_refuses_the_subscriber_token_of_a_revoked_session_or_one_that_expired(self):
+        service = self.start()
+
+        # Without a topic the hub answers 400 to a token it accepts, and never streams.
+        def hub(token):
+            return service.ask("GET", "/.well-known/mercure", token=token)[0]
+
+        login = self.sign_in(service)
+        subscriber = login["realtime"]["token"]
+        self.assertEqual(hub(subscriber), 400)
+        self.assertEqual(service.ask("POST", "/_test/tokens/revoke", {"token": login["token"]})[0], 200)
+        self.assertEqual(hub(subscriber), 401)
+
+        # An expired subscriber token: the session goes on, and its next
+        # domain answer carries a new token the hub accepts.
+        login = self.sign_in(service)
+        subscriber = login["realtime"]["token"]
+        self.assertEqual(service.ask("POST", "/_test/hub/expire", {"token": subscriber})[0], 200)
+        self.assertEqual(hub(subscriber), 401)
+        self.assertEqual(service.ask("GET", "/auth/api/users/me", token=login["token"])[0], 200)
+        status, answer = service.ask("POST", "/auth/api/domains/change/" + DOMAIN, token=login["token"])
+        self.assertEqual(status, 200)
+        self.assertNotEqual(answer["realtime"]["token"], subscriber)
+        self.assertEqual(hub(answer["realtime"]["token"]), 400)
+        self.assertEqual(service.ask("POST", "/_test/hub/expire", {"token": subscriber})[0], 404)
+
 
 class ReportedCalls(ServiceCase):
     def test_an_answered_call_between_two_extensions_enters_both_histories(self):

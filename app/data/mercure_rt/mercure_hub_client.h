@@ -13,19 +13,32 @@
 // subscribing fails, the client subscribes again by itself after a wait that
 // grows while attempts keep failing or streams keep ending soon (sending the
 // id of the last event received, so the hub can replay what was missed).
-// Only an address it cannot subscribe to, or a hub that sends it to another
-// origin, ends it.
+// Only an address it cannot subscribe to, a hub that sends it to another
+// origin, or (for a listener that takes refusals) a hub that refuses the
+// subscriber token, ends it.
 class MercureHubClient {
 public:
+    // The hub refused the subscriber token (401 or 403).
+    struct Refusal {
+        int status = 0;
+        // A subscription of this client was accepted before: the token
+        // worked until now.
+        bool afterAcceptance = false;
+    };
+
     using OnEvent = std::function<void(const RealTimeEvent&)>;
     using OnError = std::function<void(const QString& reason)>;
+    using OnRefused = std::function<void(const Refusal&)>;
 
     virtual ~MercureHubClient() = default;
 
     // Subscribes. Events reach `onEvent` in order; `onError` gets the reason
-    // each subscription could not be made (never a credential). Both run on
-    // the event loop, never inside this call.
-    virtual void listen(OnEvent onEvent, OnError onError) = 0;
+    // each subscription could not be made (never a credential). With
+    // `onRefused`, a subscription the hub refuses for its token ends the
+    // client and reaches `onRefused` alone, since trying the same token again
+    // cannot help; without it, it is an error tried again like the others.
+    // All run on the event loop, never inside this call.
+    virtual void listen(OnEvent onEvent, OnError onError, OnRefused onRefused = {}) = 0;
 
     // Ends the subscription at once; nothing is delivered afterwards.
     virtual void cancel() = 0;

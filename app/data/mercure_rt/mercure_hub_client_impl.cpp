@@ -60,10 +60,11 @@ QUrl MercureHubClientImpl::subscriptionUrl(const RealTimeConfiguration& config, 
     return url;
 }
 
-void MercureHubClientImpl::listen(OnEvent onEvent, OnError onError)
+void MercureHubClientImpl::listen(OnEvent onEvent, OnError onError, OnRefused onRefused)
 {
     onEvent_ = std::move(onEvent);
     onError_ = std::move(onError);
+    onRefused_ = std::move(onRefused);
     QString error;
     url_ = subscriptionUrl(config_, &error);
     if (url_.isEmpty()) {
@@ -80,6 +81,7 @@ void MercureHubClientImpl::cancel()
     reconnect_->cancel();
     onEvent_ = nullptr;
     onError_ = nullptr;
+    onRefused_ = nullptr;
     releaseReply();
 }
 
@@ -127,6 +129,10 @@ bool MercureHubClientImpl::checkAnswer()
     if (accepted_) return true;
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString type = reply_->header(QNetworkRequest::ContentTypeHeader).toString();
+    if ((status == 401 || status == 403) && onRefused_) {
+        refuse(status);
+        return false;
+    }
     if (status != 200) {
         retryLater(QStringLiteral("the hub answered status ") + QString::number(status));
         return false;
@@ -136,6 +142,7 @@ bool MercureHubClientImpl::checkAnswer()
         return false;
     }
     accepted_ = true;
+    everAccepted_ = true;
     acceptedAtMs_ = nowMs_();
     return true;
 }
@@ -211,4 +218,14 @@ void MercureHubClientImpl::fail(const QString& reason)
     OnError onError = std::move(onError_);
     cancel();
     if (onError) onError(reason);
+}
+
+void MercureHubClientImpl::refuse(int status)
+{
+    if (ended_) return;
+    const auto self = weak_from_this().lock();
+    OnRefused onRefused = std::move(onRefused_);
+    const Refusal refusal{status, everAccepted_};
+    cancel();
+    if (onRefused) onRefused(refusal);
 }

@@ -22,7 +22,8 @@ class QNetworkReply;
 // breaks or goes over the parser's limits, and a subscription that fails (no
 // connection, TLS refused, another status or content type), is opened again
 // after the wait ReconnectionBackoff gives; the wait grows while attempts
-// keep failing. The reply reads at most kReadBufferBytes ahead of the events
+// keep failing. A 401 or 403 ends the client when its listener takes
+// refusals. The reply reads at most kReadBufferBytes ahead of the events
 // handled.
 class MercureHubClientImpl : public MercureHubClient, public std::enable_shared_from_this<MercureHubClientImpl> {
 public:
@@ -44,7 +45,7 @@ public:
     // Unread bytes of the stream Qt holds before it stops reading the connection.
     static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
-    void listen(OnEvent onEvent, OnError onError) override;
+    void listen(OnEvent onEvent, OnError onError, OnRefused onRefused = {}) override;
     void cancel() override;
     bool recovering() const override;
     QString lastEventId() const override { return parser_.lastEventId(); }
@@ -62,6 +63,8 @@ private:
     // Reports a failed subscription and plans the next one.
     void retryLater(const QString& reason);
     void fail(const QString& reason);
+    // Ends the client for a token the hub refused.
+    void refuse(int status);
 
     RealTimeConfiguration config_;
     QSslConfiguration ssl_;
@@ -70,9 +73,11 @@ private:
     NetworkFactory networkFactory_;
     bool resubscribing_ = false;
     bool accepted_ = false;
+    bool everAccepted_ = false;
     bool ended_ = false;
     OnEvent onEvent_;
     OnError onError_;
+    OnRefused onRefused_;
     ServerSentEventParser parser_;
     std::unique_ptr<QNetworkAccessManager> nam_;
     QPointer<QNetworkReply> reply_;

@@ -3,23 +3,31 @@
 #include "data/dao/user_dao.h"
 #include "domain/exceptions/app_error.h"
 #include "utils/logger.h"
+#include "utils/one_shot_timer_impl.h"
 
 #include <QDebug>
 #include <QMetaObject>
+#include <QPointer>
 
 MercureRTManagerImpl::MercureRTManagerImpl(std::shared_ptr<UserDao> userDao, std::shared_ptr<Logger> logger,
                                            MercureHubClientFactory clientFactory,
-                                           std::unique_ptr<OneShotTimer> rebuildTimer)
+                                           std::unique_ptr<OneShotTimer> rebuildTimer, Refusals refusals)
     : userDao_(std::move(userDao)),
       logger_(std::move(logger)),
       clientFactory_(std::move(clientFactory)),
-      rebuildTimer_(std::move(rebuildTimer))
+      rebuildTimer_(std::move(rebuildTimer)),
+      sessionCheck_(std::move(refusals.sessionCheck)),
+      refusalTimer_(std::move(refusals.timer)),
+      random_(std::move(refusals.random)),
+      refusalBackoff_(random_)
 {
+    if (!refusalTimer_) refusalTimer_ = std::make_unique<OneShotTimerImpl>();
 }
 
 MercureRTManagerImpl::~MercureRTManagerImpl()
 {
     rebuildTimer_->cancel();
+    refusalTimer_->cancel();
     if (current_) current_->cancel();
 }
 
@@ -40,6 +48,7 @@ void MercureRTManagerImpl::subscribeTopics(std::function<void(bool)> done)
         scheduleRebuild();
     }
     if (ready) {
+        endRefusals();
         cancelCurrent();
         listenTo(std::move(built_));
     }
@@ -49,6 +58,7 @@ void MercureRTManagerImpl::subscribeTopics(std::function<void(bool)> done)
 void MercureRTManagerImpl::changeDomain(std::function<void()> done)
 {
     if (setUp()) {
+        endRefusals();
         cancelCurrent();
         listenTo(std::move(built_));
     }
@@ -94,7 +104,100 @@ void MercureRTManagerImpl::listenTo(std::shared_ptr<MercureHubClient> client)
         },
         [this, self](const QString& reason) {
             if (current_.get() == self) logger_->log(QStringLiteral("[Mercure] subscription failed: ") + reason);
+        },
+        [this, self](const MercureHubClient::Refusal& refusal) {
+            if (current_.get() == self) onRefused(refusal);
         });
+}
+
+void MercureRTManagerImpl::onRefused(const MercureHubClient::Refusal& refusal)
+{
+    // The refused client has ended; its last event id is kept for the next one.
+    cancelCurrent();
+    // The token worked until now: whatever refused before is over.
+    if (refusal.afterAcceptance) endRefusals();
+    if (refusals_++ == 0) {
+        logger_->log(QStringLiteral("[Mercure] the hub refused the subscription (status %1): asking the service "
+                                    "whether the session goes on")
+                         .arg(refusal.status));
+        checkSession();
+        return;
+    }
+    // Refused again with what the service gave after its answer.
+    if (!saidRefusing_) {
+        saidRefusing_ = true;
+        logger_->log(QStringLiteral("[Mercure] the hub keeps refusing the subscription (status %1) of a session the "
+                                    "service keeps: asking again at growing waits")
+                         .arg(refusal.status));
+    }
+    checkSessionLater();
+}
+
+void MercureRTManagerImpl::checkSession()
+{
+    if (!sessionCheck_) {
+        subscribeAgainAfterCheck();
+        return;
+    }
+    checking_ = true;
+    const quint64 generation = generation_;
+    const QPointer<QObject> guard(&context_);
+    auto answer = [this, guard, generation](bool alive) {
+        if (!guard || generation != generation_ || !checking_) return;
+        checking_ = false;
+        // A session the service ended is being signed out; one it could
+        // not answer about is asked again later.
+        if (alive) subscribeAgainAfterCheck();
+        else checkSessionLater();
+    };
+    try {
+        sessionCheck_([guard, answer](bool alive) {
+            // Answered on the event loop, never inside the check's call.
+            if (guard) QMetaObject::invokeMethod(guard.data(), [answer, alive] { answer(alive); }, Qt::QueuedConnection);
+        });
+    } catch (...) {
+        logger_->log(QStringLiteral("[Mercure] the session could not be checked: ") + AppError::current().describe());
+        checking_ = false;
+        checkSessionLater();
+    }
+}
+
+void MercureRTManagerImpl::checkSessionLater()
+{
+    refusalTimer_->start(refusalBackoff_.nextDelay(std::nullopt, 0), [this] { checkSession(); });
+}
+
+void MercureRTManagerImpl::subscribeAgainAfterCheck()
+{
+    std::optional<RealTimeConfiguration> stored;
+    try {
+        stored = userDao_->getRealTimeConfiguration();
+    } catch (...) {
+        logger_->error(QStringLiteral("[Mercure] set-up failed: ") + AppError::current().describe());
+    }
+    if (!stored) {
+        // Signed out meanwhile: nothing to subscribe with.
+        config_.reset();
+        return;
+    }
+    stored->topics = messageTopics(stored->topics);
+    config_ = std::move(*stored);
+    try {
+        // The same session: it continues from the last event received.
+        listenTo(clientFactory_(*config_, lastEventId_));
+    } catch (...) {
+        logger_->log(QStringLiteral("[Mercure] subscribing again failed: ") + AppError::current().describe());
+    }
+}
+
+void MercureRTManagerImpl::endRefusals()
+{
+    ++generation_;
+    checking_ = false;
+    refusalTimer_->cancel();
+    refusals_ = 0;
+    saidRefusing_ = false;
+    refusalBackoff_ = ReconnectionBackoff(random_);
 }
 
 void MercureRTManagerImpl::cancelCurrent()
@@ -117,7 +220,8 @@ void MercureRTManagerImpl::rebuild()
 {
     // A client backing off from a hub that keeps failing is left to its
     // wait: a new one would contact the hub at once and start the wait again.
-    if (current_ && current_->recovering()) {
+    // Nor is a refused subscription waiting for the service's word.
+    if (refusalPending() || (current_ && current_->recovering())) {
         scheduleRebuild();
         return;
     }
@@ -198,6 +302,7 @@ void MercureRTManagerImpl::stop()
 {
     loopStarted_ = false;
     rebuildTimer_->cancel();
+    endRefusals();
     cancelCurrent();
     built_.reset();
     config_.reset();

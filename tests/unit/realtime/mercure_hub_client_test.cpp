@@ -319,6 +319,61 @@ TEST_F(MercureHubClientTest, AFailedSubscriptionIsReportedAndTriedAgainAfterAGro
     }
 }
 
+// Before: a hub that refused the token was asked again with it at each
+// wait, however long, and no one learned that the token was no good.
+TEST_F(MercureHubClientTest, ARefusedTokenEndsTheClientOfAListenerThatTakesRefusals)
+{
+    struct Case {
+        const char* name;
+        int status;
+        bool afterStream;  // refused when subscribing again after a stream
+    };
+    for (const Case& k : {Case{"unauthorized", 401, false}, Case{"forbidden", 403, false},
+                          Case{"unauthorized after a stream", 401, true}}) {
+        SCOPED_TRACE(k.name);
+        log = std::make_shared<FakeRequests>();
+        errors.clear();
+        events.clear();
+        std::vector<MercureHubClient::Refusal> refusals;
+        MercureHubClientImpl::Reconnection reconnection;
+        auto timer = std::make_unique<ManualOneShotTimer>(clock);
+        reconnectTimer = timer.get();
+        reconnection.timer = std::move(timer);
+        reconnection.nowMs = [clock = clock] { return qint64(clock->now()); };
+        auto c = std::make_shared<MercureHubClientImpl>(
+            config, QSslConfiguration(), QString(), [this] { return std::make_unique<FakeNetwork>(log); },
+            std::move(reconnection));
+        c->listen([this](const RealTimeEvent& e) { events.push_back(e); },
+                  [this](const QString& reason) { errors << reason; },
+                  [&](const MercureHubClient::Refusal& r) { refusals.push_back(r); });
+        size_t n = 1;
+        if (k.afterStream) {
+            FakeReply* up = request(n++);
+            ASSERT_TRUE(up);
+            up->respond(200);
+            up->push("id: e1\ndata: a\n\n");
+            up->end();
+            reconnect();
+        }
+        FakeReply* refused = request(n);
+        ASSERT_TRUE(refused);
+        refused->respond(k.status, "application/json");
+        refused->push("{\"message\":\"JWT Token not found\"}");
+        refused->end();
+        ASSERT_TRUE(waitUntil([&] { return !refusals.empty(); }));
+        EXPECT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(refusals[0].status, k.status);
+        EXPECT_EQ(refusals[0].afterAcceptance, k.afterStream);
+        EXPECT_TRUE(errors.isEmpty()) << "a refusal is said once, as a refusal";
+        EXPECT_FALSE(reconnectTimer->isActive()) << "the same token is not tried again";
+        EXPECT_FALSE(c->recovering());
+        clock->advance(ReconnectionBackoff::kMaximumDelayMs * 4);
+        spinFor(20);
+        EXPECT_EQ(log->replies.size(), n);
+        EXPECT_EQ(c->lastEventId(), k.afterStream ? QStringLiteral("e1") : QString());
+    }
+}
+
 // Qt reads no more than this ahead of the events handled, and reading goes
 // on once they are: a flood arrives whole, in order.
 TEST_F(MercureHubClientTest, TheStreamIsReadWithABoundedBuffer)

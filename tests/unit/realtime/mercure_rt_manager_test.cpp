@@ -18,10 +18,11 @@ class FakeHubClient : public MercureHubClient {
 public:
     FakeHubClient(RealTimeConfiguration c, QString id) : config(std::move(c)), startId(std::move(id)) {}
 
-    void listen(OnEvent e, OnError err) override
+    void listen(OnEvent e, OnError err, OnRefused refused) override
     {
         onEvent = std::move(e);
         onError = std::move(err);
+        onRefused = std::move(refused);
         listening = true;
     }
     void cancel() override { cancelled = true; }
@@ -35,10 +36,19 @@ public:
         if (!cancelled && onEvent) onEvent(e);
     }
 
+    // The hub refused the token: the real client ends and says so.
+    void refuse(int status, bool afterAcceptance)
+    {
+        OnRefused refused = std::move(onRefused);
+        cancelled = true;
+        if (refused) refused(Refusal{status, afterAcceptance});
+    }
+
     RealTimeConfiguration config;
     QString startId;
     OnEvent onEvent;
     OnError onError;
+    OnRefused onRefused;
     bool listening = false;
     bool cancelled = false;
     bool backingOff = false;
@@ -61,6 +71,10 @@ protected:
     std::vector<std::shared_ptr<FakeHubClient>> clients;
     bool factoryThrows = false;
     std::unique_ptr<MercureRTManagerImpl> manager;
+    // The session checks asked, each waiting for the test's answer; the
+    // wait before a further check runs on `clock` (without its random part).
+    std::vector<std::function<void(bool)>> checks;
+    ManualOneShotTimer* refusalTimer = nullptr;
 
     const RealTimeConfiguration accountA{
         QStringLiteral("https://hub.test/.well-known/mercure"), QStringLiteral("token-a"),
@@ -79,7 +93,18 @@ protected:
                 clients.push_back(std::make_shared<FakeHubClient>(c, id));
                 return clients.back();
             },
-            std::make_unique<ManualOneShotTimer>(clock));
+            std::make_unique<ManualOneShotTimer>(clock), refusals());
+    }
+
+    MercureRTManagerImpl::Refusals refusals()
+    {
+        MercureRTManagerImpl::Refusals r;
+        r.sessionCheck = [this](std::function<void(bool)> answer) { checks.push_back(std::move(answer)); };
+        auto timer = std::make_unique<ManualOneShotTimer>(clock);
+        refusalTimer = timer.get();
+        r.timer = std::move(timer);
+        r.random = [] { return 0.0; };
+        return r;
     }
 
     bool subscribe()
@@ -281,6 +306,144 @@ TEST_F(MercureRTManagerTest, AFailingSubscriptionIsOnlyLogged)
     current().onError(QStringLiteral("the hub answered status 401"));
     EXPECT_EQ(logger->logs.filter("401").size(), 1);
     EXPECT_TRUE(logger->errors.isEmpty());
+}
+
+// Before: a refused subscription was only retried with the same token, and a
+// session the service had ended went unnoticed until the user clicked.
+TEST_F(MercureRTManagerTest, ARefusedSubscriptionAsksTheServiceAtOnceAndAnEndedSessionIsLeftToTheSignOut)
+{
+    userDao->saveRealTimeConfiguration(accountA);
+    subscribe();
+    current().deliver(event("e1"));
+    current().refuse(401, true);
+    ASSERT_EQ(checks.size(), 1u) << "the service is asked at once";
+    EXPECT_TRUE(manager->refusalPending());
+    EXPECT_EQ(logger->logs.filter(QStringLiteral("refused")).size(), 1);
+    EXPECT_TRUE(logger->logs.filter(QStringLiteral("subscription failed")).isEmpty());
+
+    // The rebuild does not go to the hub with the refused token meanwhile.
+    clock->advance(MercureRTManagerImpl::kRebuildIntervalMs);
+    EXPECT_EQ(clients.size(), 1u);
+    EXPECT_EQ(checks.size(), 1u);
+
+    // The service ended the session: its answer raised the sign-out, which stops the manager.
+    checks[0](false);
+    spinFor(20);
+    EXPECT_EQ(clients.size(), 1u) << "nothing subscribes with the ended session's token";
+    manager->stop();
+    clock->advance(ReconnectionBackoff::kMaximumDelayMs * 10);
+    spinFor(20);
+    EXPECT_EQ(checks.size(), 1u);
+    EXPECT_EQ(clients.size(), 1u);
+    EXPECT_FALSE(manager->refusalPending());
+}
+
+TEST_F(MercureRTManagerTest, ALiveSessionIsSubscribedAgainWithWhatTheServiceGivesNow)
+{
+    for (const int status : {401, 403}) {
+        SCOPED_TRACE(status);
+        clients.clear();
+        checks.clear();
+        userDao->saveRealTimeConfiguration(accountA);
+        subscribe();
+        QStringList got;
+        Subscription s = manager->eventGlobalStream().listen([&](const RealTimeEvent& e) { got << e.id; });
+        current().deliver(event("e1"));
+        current().refuse(status, true);
+        ASSERT_EQ(checks.size(), 1u);
+
+        // The check stored the configuration of now, with a new token.
+        RealTimeConfiguration renewed = accountA;
+        renewed.token = QStringLiteral("token-a2");
+        userDao->saveRealTimeConfiguration(renewed);
+        checks[0](true);
+        ASSERT_TRUE(waitUntil([&] { return clients.size() == 2; }));
+        EXPECT_EQ(clients[1]->config.token, QStringLiteral("token-a2"));
+        EXPECT_EQ(clients[1]->config.topics, manager->configuration()->topics);
+        EXPECT_EQ(clients[1]->config.topics.size(), 2) << "message topics only";
+        EXPECT_EQ(clients[1]->startId, QStringLiteral("e1")) << "the same session continues from its last event";
+        EXPECT_TRUE(clients[1]->listening);
+        EXPECT_FALSE(manager->refusalPending());
+        clients[1]->deliver(event("e2"));
+        EXPECT_EQ(got, (QStringList{"e1", "e2"}));
+        // The rebuild goes on with the new token.
+        clock->advance(MercureRTManagerImpl::kRebuildIntervalMs);
+        EXPECT_EQ(clients.back()->config.token, QStringLiteral("token-a2"));
+        manager->stop();
+    }
+}
+
+TEST_F(MercureRTManagerTest, AHubThatKeepsRefusingALiveSessionIsAskedAtGrowingWaitsAndSaidOnce)
+{
+    userDao->saveRealTimeConfiguration(accountA);
+    subscribe();
+    current().refuse(401, true);
+    ASSERT_EQ(checks.size(), 1u);
+    checks.back()(true);
+    ASSERT_TRUE(waitUntil([&] { return clients.size() == 2; }));
+
+    std::vector<long> waits;
+    for (int round = 0; round < 7; ++round) {
+        const size_t before = checks.size();
+        current().refuse(401, false);
+        ASSERT_TRUE(refusalTimer->isActive()) << "refused again with the token just given: the next check waits";
+        waits.push_back(refusalTimer->remainingMs());
+        clock->advance(waits.back() - 1);
+        EXPECT_EQ(checks.size(), before) << "nothing is asked before the wait is over";
+        clock->advance(1);
+        ASSERT_EQ(checks.size(), before + 1);
+        const size_t built = clients.size();
+        checks.back()(true);
+        ASSERT_TRUE(waitUntil([&] { return clients.size() == built + 1; }));
+    }
+    EXPECT_EQ(waits, (std::vector<long>{3000, 6000, 12000, 24000, 48000, 60000, 60000}));
+    EXPECT_EQ(logger->logs.filter(QStringLiteral("keeps refusing")).size(), 1) << logger->logs.join('\n').toStdString();
+    EXPECT_EQ(logger->logs.filter(QStringLiteral("refus")).size(), 2);
+    EXPECT_EQ(listening(), 1);
+
+    // A service that cannot be asked is asked again later, without a word more.
+    current().refuse(401, false);
+    clock->advance(refusalTimer->remainingMs());
+    ASSERT_FALSE(checks.empty());
+    const size_t built = clients.size();
+    checks.back()(false);
+    spinFor(20);
+    EXPECT_EQ(clients.size(), built);
+    EXPECT_TRUE(refusalTimer->isActive());
+    clock->advance(refusalTimer->remainingMs());
+    checks.back()(true);
+    ASSERT_TRUE(waitUntil([&] { return clients.size() == built + 1; }));
+    EXPECT_EQ(logger->logs.filter(QStringLiteral("refus")).size(), 2);
+
+    // Accepted for a while, then refused: the service is asked at once again.
+    const size_t asked = checks.size();
+    current().refuse(401, true);
+    EXPECT_EQ(checks.size(), asked + 1);
+    EXPECT_EQ(logger->logs.filter(QStringLiteral("refus")).size(), 3);
+    EXPECT_TRUE(logger->logs.last().contains(QStringLiteral("asking the service")));
+}
+
+TEST_F(MercureRTManagerTest, ACheckAnsweredAfterANewSubscriptionOrASignOutIsIgnored)
+{
+    userDao->saveRealTimeConfiguration(accountA);
+    subscribe();
+    current().refuse(401, true);
+    ASSERT_EQ(checks.size(), 1u);
+    // The domain changed meanwhile: its subscription stands.
+    userDao->saveRealTimeConfiguration(accountB);
+    manager->changeDomain();
+    ASSERT_EQ(clients.size(), 2u);
+    checks[0](true);
+    spinFor(20);
+    EXPECT_EQ(clients.size(), 2u);
+    EXPECT_EQ(listening(), 1);
+
+    current().refuse(401, true);
+    ASSERT_EQ(checks.size(), 2u);
+    manager->stop();
+    checks[1](true);
+    spinFor(20);
+    EXPECT_EQ(clients.size(), 2u) << "nothing subscribes after the sign-out";
 }
 
 TEST_F(MercureRTManagerTest, SignOutStopsEveryRealTimeDelivery)
