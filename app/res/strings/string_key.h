@@ -72,6 +72,8 @@
     X(sendEmailAction) X(shareAction) X(textMessage) X(useTemplateAction) X(viewOnMapAction) X(yesDeleteIt) \
     X(linkNotOpened) X(openAction) X(openLinkQuestion) X(selectAllAction) \
     X(linkNamesAUser) \
+    X(mailLinkMalformed) X(mailLinkHasFragment) X(mailLinkNotOneAddress) X(mailLinkOtherFields) \
+    X(mailLinkControlCharacter) \
     X(copySaved) X(mediaAddressRefused) X(mediaTimedOut) X(saveCopyAction) X(showInFolderAction) \
     X(folderNotShown) \
     X(pictureTooLarge) X(pictureOpenOrSave) \

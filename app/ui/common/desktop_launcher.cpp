@@ -33,15 +33,11 @@ bool isWebAddress(const QUrl& url)
         && !url.authority(QUrl::FullyEncoded).contains(QLatin1Char('@'));
 }
 
-bool isMailAddress(const QUrl& url)
+bool holdsControlCharacter(const QString& text)
 {
-    if (!url.host().isEmpty() || !TXValidator::isEmail(url.path(QUrl::FullyDecoded))) return false;
-    if (!url.hasQuery()) return true;
-    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        Q_UNUSED(value);
-        if (key != QLatin1String("subject") && key != QLatin1String("body")) return false;
-    }
-    return true;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control) return true;
+    return false;
 }
 
 bool isDialable(const QUrl& url)
@@ -70,10 +66,48 @@ bool DesktopLauncher::mayOpen(const QUrl& url)
     if (!url.isValid()) return false;
     const QString scheme = url.scheme();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return isWebAddress(url);
-    if (scheme == QLatin1String("mailto")) return isMailAddress(url);
+    if (scheme == QLatin1String("mailto")) return mailFault(url) == MailFault::none;
     if (scheme == QLatin1String("tel") || scheme == QLatin1String("sms")) return isDialable(url);
     if (scheme == QLatin1String("file")) return isLocalFileOrFolder(url);
     return false;
+}
+
+DesktopLauncher::MailFault DesktopLauncher::mailFault(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("mailto")) return MailFault::malformed;
+    // What follows "#" is no part of a mail link, but a mail program may
+    // read it as more fields ("?subject=x#&cc=...").
+    if (url.hasFragment()) return MailFault::fragment;
+    const QString address = url.path(QUrl::FullyDecoded);
+    if (holdsControlCharacter(address)) return MailFault::controlCharacter;
+    if (!url.host().isEmpty() || !url.userInfo().isEmpty() || !TXValidator::isEmail(address))
+        return MailFault::address;
+    if (!url.hasQuery()) return MailFault::none;
+    // Once decoded: "%0D%0ABcc:" in a subject would be a header of its own.
+    int subjects = 0;
+    int bodies = 0;
+    bool control = false;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (key.compare(QLatin1String("subject"), Qt::CaseInsensitive) == 0) ++subjects;
+        else if (key.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0) ++bodies;
+        else return MailFault::otherFields;
+        if (subjects > 1 || bodies > 1) return MailFault::otherFields;
+        control = control || holdsControlCharacter(value);
+    }
+    return control ? MailFault::controlCharacter : MailFault::none;
+}
+
+QString DesktopLauncher::mailFaultText(MailFault fault)
+{
+    switch (fault) {
+    case MailFault::none: return {};
+    case MailFault::malformed: return strings().mailLinkMalformed();
+    case MailFault::fragment: return strings().mailLinkHasFragment();
+    case MailFault::address: return strings().mailLinkNotOneAddress();
+    case MailFault::otherFields: return strings().mailLinkOtherFields();
+    case MailFault::controlCharacter: return strings().mailLinkControlCharacter();
+    }
+    return {};
 }
 
 DesktopLauncher::Outcome DesktopLauncher::open(const QUrl& url)
@@ -111,7 +145,11 @@ bool DesktopLauncher::openLink(QWidget* context, const QUrl& url)
 {
     const Outcome outcome = open(url);
     if (outcome == Outcome::opened) return true;
-    showSnackBar(linkFailureText(outcome), context);
+    // A mail link refused says which part of it is refused.
+    const QString why = outcome == Outcome::refused && url.scheme() == QLatin1String("mailto")
+                            ? mailFaultText(mailFault(url))
+                            : QString();
+    showSnackBar(why.isEmpty() ? linkFailureText(outcome) : why, context);
     return false;
 }
 

@@ -15,7 +15,8 @@ class QWidget;
 // received file or the folder that holds it. It decides what may be opened:
 // - web addresses (http, https) with a host and no user name or password;
 // - "mailto:" with one address that passes the e-mail rule, with at most a
-//   subject and a body;
+//   subject and a body, no control character in any of them (once decoded)
+//   and no fragment (mailFault);
 // - "tel:" and "sms:" with a dialable number;
 // - local files of the types QuorvixOpenFile opens, and local folders.
 // Anything else never reaches the desktop. The screens' openLink and
@@ -26,7 +27,21 @@ public:
     // Hands the address to the desktop; true when something took it.
     using Opener = std::function<bool(const QUrl& url)>;
 
+    // Why a mail link is not handed on.
+    enum class MailFault {
+        none,
+        malformed,         // not a valid address as written
+        fragment,          // a part after "#": the mail program may read fields there
+        address,           // not exactly one address that passes the e-mail rule
+        otherFields,       // a field besides one subject and one body (copies, attachments...)
+        controlCharacter,  // a line break or another control character, once decoded
+    };
+
     static bool mayOpen(const QUrl& url);
+    // The fault of a "mailto:" link; none when it may be handed on.
+    static MailFault mailFault(const QUrl& url);
+    // The words for a mail link refused for `fault`; empty for none.
+    static QString mailFaultText(MailFault fault);
     // Never throws.
     static Outcome open(const QUrl& url);
 
@@ -36,7 +51,8 @@ public:
     static QUrl mailAddress(const QString& address);
 
     // Opens `url`; when it could not be, the window of `context` shows why
-    // (a snackbar). True when opened.
+    // (a snackbar; for a mail link refused, its mailFaultText). True when
+    // opened.
     static bool openLink(QWidget* context, const QUrl& url);
     // Opens a saved file with its application (QuorvixOpenFile). When none
     // opened it, a sheet says where the file is, with "Show in folder" and

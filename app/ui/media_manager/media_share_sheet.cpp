@@ -108,7 +108,9 @@ MediaShareSheet::MediaShareSheet(const QString& path, const QString& suggestedNa
 void MediaShareSheet::retranslate()
 {
     const StringsBase& s = shareStrings();
-    title_->setText(suggestedName_);
+    // The name of the file that is there, not the name a copy would take:
+    // the words and the folder shown agree.
+    title_->setText(QFileInfo(path_).fileName());
     if (folderNotShown_) note_->setText(s.folderNotShown());
     else note_->setText(givenNote_.isEmpty() ? s.fileTypeNotAllowed() : givenNote_);
     copyFolder_->setText(s.copyAction());
@@ -186,6 +188,11 @@ bool MediaShareSheet::show(QWidget* context, const QString& path, const QString&
 {
     // As high as its content: a note and the folder's path may come later.
     return showDesktopDialog(context, new MediaShareSheet(path, suggestedName, nullptr, note), QSize(420, 520));
+}
+
+QString MediaShareSheet::title() const
+{
+    return title_->text();
 }
 
 QString MediaShareSheet::note() const

@@ -9,13 +9,15 @@ class QLineEdit;
 class TXButton;
 class TXText;
 
-// The desktop's share sheet for a file: "Save a copy as…" (a save dialog,
-// then a copy the user owns) and "Show in folder" (the file manager on the
-// file's folder). A file of a type the client does not open says so above
-// the choices, and so does the note the sheet is opened with (why the file
-// was not opened, where it is). The copy is written without ever replacing a file, and a
-// toast tells how it went. When nothing shows the folder the sheet stays
-// open, says so, and shows the folder's path to be selected or copied.
+// The desktop's share sheet for a file, titled with the name the file has
+// on disk (the name "Show in folder" shows there): "Save a copy as…" (a save
+// dialog offering the suggested name, then a copy the user owns) and "Show
+// in folder" (the file manager on the file's folder). A file of a type the
+// client does not open says so above the choices, and so does the note the
+// sheet is opened with (why the file was not opened, where it is). The copy
+// is written without ever replacing a file, and a toast tells how it went.
+// When nothing shows the folder the sheet stays open, says so, and shows the
+// folder's path to be selected or copied.
 class MediaShareSheet : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +47,8 @@ public:
     void pressCancel();
     void pressCopyFolder();
     QString path() const { return path_; }
+    // The sheet's title: the file's name in its folder.
+    QString title() const;
     // The text above the choices; empty when none is shown.
     QString note() const;
     // The folder's path as shown after it could not be shown in the file

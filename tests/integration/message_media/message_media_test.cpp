@@ -12,9 +12,11 @@
 #include "ui/media_manager/media_share_sheet.h"
 #include "ui/media_manager/media_widget.h"
 #include "ui/media_manager/photo_view_widget.h"
+#include "utils/document_util.h"
 #include "utils/media_path_memory.h"
 #include "utils/quorvix_open_file.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -240,6 +242,65 @@ TEST_F(MessageMediaTest, LargePicturesShowAndThoseTooLargeSaySoAndStillOpen)
     auto* sheet = nav.findChild<MediaShareSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->path(), refused->model()->url);
+}
+
+// Where no program opens a file, the sheet names the file that is there:
+// its title and the folder in its words are a file on disk, the one "Show in
+// folder" shows. For a document received through the real cache (its cached
+// copy carries a name of its own, not the upload id) and for a picture the
+// user sent that is too large to show (the user's original, not a file named
+// after the upload).
+TEST_F(MessageMediaTest, AFileNothingOpenedIsNamedAsItIsOnDisk)
+{
+    QuorvixOpenFile::setLauncher([](const QUrl&) { return false; });
+    // The sheet's name, in the folder its words give, is the file it offers.
+    auto namesTheFileOnDisk = [this](const QString& uploadName) {
+        auto* sheet = nav.findChild<MediaShareSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        const QStringList lines = sheet->note().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << sheet->note().toStdString();
+        const QString folder = QDir::fromNativeSeparators(lines[1]);
+        EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + sheet->title()).isFile())
+            << folder.toStdString() << " / " << sheet->title().toStdString();
+        EXPECT_EQ(QFileInfo(folder + QLatin1Char('/') + sheet->title()).canonicalFilePath(),
+                  QFileInfo(sheet->path()).canonicalFilePath());
+        EXPECT_NE(sheet->title(), uploadName);
+        QString shown;
+        MediaShareSheet::setFolderOpener([&shown](const QString& opened) {
+            shown = opened;
+            return true;
+        });
+        sheet->pressShowInFolder();
+        MediaShareSheet::setFolderOpener({});
+        EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+        ASSERT_TRUE(waitUntil([&] { return nav.findChild<MediaShareSheet*>() == nullptr; }));
+    };
+
+    const Media pdf = findType(mediasOf("cv-sms-0001") + mediasOf("cv-wa-0002"), "application/pdf");
+    auto* document = new MediaWidget(pdf, 200, 60, &nav);
+    ASSERT_TRUE(waitUntil([&] { return document->tile() == Tile::pdf; }, 20000));
+    document->tap();
+    namesTheFileOnDisk(DocumentUtil::safeFileName(pdf.id, QStringLiteral("pdf")));
+
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    const QString huge = pictures.filePath(QStringLiteral("holiday.png"));
+    ASSERT_TRUE(PngTestFile::headerOnly(huge, {{12000, 12000}, PngTestFile::Samples::grey, 1}));
+    const Result<Message> local = repo->sendMessageSmsLocal(QStringLiteral("sms"), {huge}, QStringLiteral("Look"));
+    ASSERT_TRUE(local.isSuccess());
+    ASSERT_TRUE(local.value().medias);
+    ASSERT_EQ(local.value().medias->size(), 1);
+    const Media sent = local.value().medias->first();
+    ASSERT_TRUE(sent.isLocal);
+    auto* tile = new MediaWidget(sent, 200, 60, &nav);
+    ASSERT_TRUE(waitUntil([&] { return tile->tile() == Tile::picture && !tile->decoding(); }, 20000));
+    ASSERT_TRUE(tile->pictureTooLarge());
+    tile->tap();
+    auto* viewer = nav.findChild<PhotoViewWidget*>();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return viewer->tooLarge(); }));
+    viewer->pressOpen();
+    namesTheFileOnDisk(DocumentUtil::safeFileName(sent.id, QStringLiteral("png")));
 }
 
 TEST_F(MessageMediaTest, AnAddressServedTooSlowlyTimesOutWithAClearMessage)

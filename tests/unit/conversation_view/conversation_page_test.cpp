@@ -6,6 +6,8 @@
 #include "support/registry_scope.h"
 #include "support/snack_bar_log.h"
 #include "support/wait.h"
+#include "ui/base/notices/app_toast.h"
+#include "ui/base/notices/toast_view.h"
 #include "ui/common/desktop_launcher.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/common/navigation/navigation_utils.h"
@@ -562,6 +564,65 @@ TEST_F(ConversationPageTest, AClickOnAMailLinkInAMessageOpensMail)
     EXPECT_EQ(handed[0].scheme(), QStringLiteral("mailto"));
     EXPECT_TRUE(handed[0].host().isEmpty());
     EXPECT_EQ(handed[0].toString(QUrl::FullyEncoded), link);
+}
+
+// A mail link in a received message that would hand the mail program more
+// than an address, a subject and a body, clicked in the painted row: the
+// real launcher's rule refuses it, nothing reaches the desktop, and the
+// window says why once, in words.
+TEST_F(ConversationPageTest, AClickOnAMailLinkThatSmugglesFieldsOpensNothingAndSaysWhy)
+{
+    struct Case {
+        const char* link;
+        QString why;
+    };
+    const Case cases[] = {
+        {"mailto:a@b.co?subject=x#&cc=evil@x.co&attach=/etc/passwd", s().mailLinkHasFragment()},
+        {"mailto:a@b.co?subject=x%0D%0ABcc:%20evil@x.co", s().mailLinkControlCharacter()},
+    };
+    QList<QUrl> handed;
+    DesktopLauncher::setOpener([&handed](const QUrl& url) {
+        handed << url;
+        return true;
+    });
+    Messages messages = conversationMessages(QStringLiteral("m"), 2);
+    for (int i = 0; i < 2; ++i) messages[i].messageText = QString::fromUtf8(cases[i].link);
+    openThread(messages);
+    MessageListView* list = page->list();
+    SnackBarLog snackBars;
+    int clicked = 0;
+    for (int row = 0; row < list->items().size(); ++row) {
+        const MessageRowGeometry& g = list->geometryOf(row);
+        if (!g.textLayout || g.textLayout->spans().isEmpty()) continue;
+        ASSERT_EQ(g.textLayout->spans().size(), 1);
+        const ParsedTextSpan& span = g.textLayout->spans().first();
+        const Case* c = nullptr;
+        for (const Case& each : cases)
+            if (span.text == QString::fromUtf8(each.link)) c = &each;
+        ASSERT_NE(c, nullptr) << span.text.toStdString();
+        SCOPED_TRACE(c->link);
+        ++clicked;
+        EXPECT_EQ(span.type, EntityType::email);
+        // The end of the link: the part a mail program would read as more.
+        const QRectF last = g.textLayout->spanRects(0).last();
+        const QPoint at = g.text.topLeft() + QPoint(int(last.right()) - 3, int(last.center().y()))
+                          + QPoint(0, list->rowRect(row).top());
+        AppToast::dismiss();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        auto* sheet = qobject_cast<EntityActionSheet*>(nav.top());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->header(), span.text);
+        sheet->press(0);
+        settle();
+        EXPECT_TRUE(handed.isEmpty());
+        ASSERT_NE(AppToast::current(), nullptr);
+        EXPECT_EQ(AppToast::current()->message(), c->why);
+        EXPECT_TRUE(snackBars.messages().isEmpty()) << "said once";
+    }
+    EXPECT_EQ(clicked, 2);
+    DesktopLauncher::setOpener({});
+    AppToast::dismiss();
 }
 
 // The conversation's attachments as live tiles, over a cache that "fetches"

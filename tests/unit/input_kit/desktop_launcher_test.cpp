@@ -198,8 +198,13 @@ TEST_F(SavedFileTest, AFolderNothingShowedKeepsItsPathInView)
     sheet->pressShowInFolder();
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(handed.first(), QUrl::fromLocalFile(QFileInfo(invoice).absolutePath()));
-    QCoreApplication::processEvents();
+    // Whatever would close the sheet has had its turn: a close queued or
+    // deferred, the deletion after it. A closing sheet leaves the top of the
+    // navigator at once, while its closing transition still shows it.
+    settle();
     ASSERT_EQ(nav.findChild<MediaShareSheet*>(), sheet) << "the sheet stays";
+    EXPECT_EQ(nav.top(), sheet) << "the sheet stays open";
+    EXPECT_EQ(nav.topKind(), AppNavigator::RouteKind::Dialog);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(SnackBarView::shownIn(&nav), nullptr) << "no word of a link";
     EXPECT_EQ(sheet->note(), launcherStrings().folderNotShown());
@@ -234,16 +239,19 @@ TEST_F(SavedFileTest, AFolderNothingShowedKeepsItsPathInView)
     ASSERT_TRUE(waitUntil([&] { return nav.findChild<MediaShareSheet*>() == nullptr; }));
 }
 
-// A saved file nothing opened: a sheet says so and where it is, with "Show in
-// folder"; a file gone is said.
+// A saved file nothing opened: a sheet says so and where it is, named as it
+// is there (not by the name offered for a copy), with "Show in folder"; a
+// file gone is said.
 TEST_F(SavedFileTest, ASavedFileNothingOpenedSaysWhereItIs)
 {
-    EXPECT_FALSE(DesktopLauncher::openFile(page, invoice));
+    EXPECT_FALSE(DesktopLauncher::openFile(page, invoice, QStringLiteral("5563765f-upload.pdf")));
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(handed.first().toLocalFile(), QFileInfo(invoice).canonicalFilePath());
     auto* sheet = nav.findChild<MediaShareSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->note(), launcherStrings().noProgramForFile() + QStringLiteral("\n") + QDir::toNativeSeparators(dir.path()));
+    EXPECT_EQ(sheet->title(), QStringLiteral("invoice_7.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(sheet->title())));
     QString shown;
     MediaShareSheet::setFolderOpener([&](const QString& folder) {
         shown = folder;

@@ -14,6 +14,7 @@
 #include "utils/media_path_memory.h"
 #include "utils/quorvix_open_file.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -343,6 +344,9 @@ TEST_F(MediaWidgetTest, AFileTheDesktopCannotOpenGoesToTheShareSheet)
     widget->tap();
     auto* sheet = nav.findChild<MediaShareSheet*>();
     ASSERT_NE(sheet, nullptr);
+    // Named as the file is in that folder, not after the attachment's id.
+    EXPECT_EQ(sheet->title(), QStringLiteral("m.mp4"));
+    EXPECT_TRUE(sheet->note().endsWith(QDir::toNativeSeparators(dir.path())));
     QString shown;
     MediaShareSheet::setFolderOpener([&](const QString& folder) {
         shown = folder;

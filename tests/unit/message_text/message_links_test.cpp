@@ -74,41 +74,83 @@ TEST(MessageLinksTest, ASchemeIsALetterThenLettersDigitsPlusMinusOrDotsBeforeACo
         EXPECT_FALSE(MessageLinks::hasScheme(QString::fromUtf8(without))) << without;
 }
 
+using Fault = DesktopLauncher::MailFault;
+
 struct MailCase {
     const char* name;
     const char* text;
     // The mail link handed to the desktop, or "" when refused.
     const char* link;
+    // Why it is refused.
+    Fault fault = Fault::none;
 };
 
 class MailLinkTable : public ::testing::TestWithParam<MailCase> {};
 
-// A "mailto:" text is the link as written, checked as the launcher checks
-// every mail link; a bare address is built into one.
-TEST_P(MailLinkTable, AMailPieceBecomesAMailLinkOrNothing)
+// A "mailto:" text is checked as the launcher checks every mail link and
+// then built again from its parts, so that the mail program reads what was
+// checked; a bare address is built into one. A refused one says why.
+TEST_P(MailLinkTable, AMailPieceBecomesAMailLinkOrSaysWhyNot)
 {
     const MailCase& c = GetParam();
-    const QUrl url = MessageLinks::mailAddress(QString::fromUtf8(c.text));
+    const QString text = QString::fromUtf8(c.text);
+    const QUrl url = MessageLinks::mailAddress(text);
     EXPECT_EQ(url.toString(QUrl::FullyEncoded).toStdString(), c.link) << c.text;
+    EXPECT_EQ(MessageLinks::mailFault(text), c.fault) << c.text;
     if (!url.isEmpty()) {
         EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
         EXPECT_TRUE(url.host().isEmpty());
+        EXPECT_TRUE(DesktopLauncher::mayOpen(url));
+    } else {
+        EXPECT_FALSE(DesktopLauncher::mailFaultText(c.fault).isEmpty());
     }
+    // The link as written reaches the desktop only when it is accepted.
+    if (MessageLinks::isMailLink(text.trimmed()))
+        EXPECT_EQ(DesktopLauncher::mayOpen(QUrl(text.trimmed(), QUrl::StrictMode)), c.fault == Fault::none) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Mail, MailLinkTable,
-    ::testing::Values(MailCase{"bare", "ana.b+c@example.org", "mailto:ana.b+c@example.org"},
-                      MailCase{"link", "mailto:x@example.com", "mailto:x@example.com"},
-                      MailCase{"link_with_subject_and_body", "mailto:x@example.com?subject=hi&body=x",
-                               "mailto:x@example.com?subject=hi&body=x"},
-                      MailCase{"blanks_around", " mailto:x@example.com ", "mailto:x@example.com"},
-                      MailCase{"scheme_in_capitals", "MAILTO:x@example.com?subject=hi",
-                               "mailto:x@example.com?subject=hi"},
-                      MailCase{"copy_to_another", "mailto:x@example.com?cc=y@example.com", ""},
-                      MailCase{"two_addresses", "mailto:x@example.com,y@example.com", ""},
-                      MailCase{"no_address", "mailto:not-an-address", ""},
-                      MailCase{"bare_with_query", "ana@example.org?subject=x", ""}),
+    ::testing::Values(
+        MailCase{"bare", "ana.b+c@example.org", "mailto:ana.b+c@example.org"},
+        MailCase{"link", "mailto:x@example.com", "mailto:x@example.com"},
+        MailCase{"link_with_subject_and_body", "mailto:x@example.com?subject=hi&body=x",
+                 "mailto:x@example.com?subject=hi&body=x"},
+        MailCase{"blanks_around", " mailto:x@example.com ", "mailto:x@example.com"},
+        MailCase{"scheme_in_capitals", "MAILTO:x@example.com?subject=hi", "mailto:x@example.com?subject=hi"},
+        // Field names are read in any case; the link handed on writes them
+        // in small letters, the subject first.
+        MailCase{"field_names_in_capitals", "mailto:x@example.com?Body=b&SUBJECT=s",
+                 "mailto:x@example.com?subject=s&body=b"},
+        // Spaces and accents in a subject stay the subject's.
+        MailCase{"encoded_subject", "mailto:x@example.com?subject=Hola%20se%C3%B1or",
+                 "mailto:x@example.com?subject=Hola%20se%C3%B1or"},
+        // A "?" in a subject stays in it: no second query for a mail program
+        // to read.
+        MailCase{"question_mark_in_subject", "mailto:x@example.com?subject=x?cc=y@example.com",
+                 "mailto:x@example.com?subject=x%3Fcc%3Dy%40example.com"},
+        // A fragment: the mail program may read more fields after the "#".
+        MailCase{"fields_after_a_fragment", "mailto:a@b.co?subject=x#&cc=evil@x.co&attach=/etc/passwd", "",
+                 Fault::fragment},
+        MailCase{"empty_fragment", "mailto:a@b.co#", "", Fault::fragment},
+        // A line break in a subject or body makes a header of its own.
+        MailCase{"line_break_in_subject", "mailto:a@b.co?subject=x%0D%0ABcc:%20evil@x.co", "",
+                 Fault::controlCharacter},
+        MailCase{"line_feed_in_body", "mailto:a@b.co?body=hi%0Athere", "", Fault::controlCharacter},
+        MailCase{"tab_in_subject", "mailto:a@b.co?subject=a%09b", "", Fault::controlCharacter},
+        MailCase{"nul_in_body", "mailto:a@b.co?body=a%00b", "", Fault::controlCharacter},
+        MailCase{"line_break_in_address", "mailto:a%0D%0A@b.co", "", Fault::controlCharacter},
+        // Any field besides one subject and one body.
+        MailCase{"attachment", "mailto:a@b.co?attach=/etc/passwd", "", Fault::otherFields},
+        MailCase{"copy_to_another", "mailto:x@example.com?cc=y@example.com", "", Fault::otherFields},
+        MailCase{"encoded_field_name", "mailto:x@example.com?%62cc=y@example.com", "", Fault::otherFields},
+        MailCase{"two_subjects", "mailto:x@example.com?subject=a&subject=b", "", Fault::otherFields},
+        MailCase{"another_recipient", "mailto:x@example.com?to=y@example.com", "", Fault::otherFields},
+        MailCase{"two_addresses", "mailto:x@example.com,y@example.com", "", Fault::address},
+        MailCase{"no_address", "mailto:not-an-address", "", Fault::address},
+        MailCase{"nothing_after_the_scheme", "mailto:", "", Fault::address},
+        MailCase{"bare_with_query", "ana@example.org?subject=x", "", Fault::address},
+        MailCase{"bad_escape", "mailto:x@example.com?subject=%zz", "", Fault::malformed}),
     [](const ::testing::TestParamInfo<MailCase>& info) { return std::string(info.param.name); });
 
 TEST(MessageLinksTest, OtherSchemesAreNeverOpenedInTheBrowser)

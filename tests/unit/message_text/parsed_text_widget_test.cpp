@@ -2,6 +2,7 @@
 #include "support/wait.h"
 #include "ui/base/desktop/desktop_action_button.h"
 #include "ui/base/notices/app_toast.h"
+#include "ui/base/notices/snack_bar_view.h"
 #include "ui/base/notices/toast_view.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "ui/message/conversation/entity_action_sheet.h"
@@ -168,6 +169,55 @@ TEST_F(ParsedTextWidgetTest, ALinkNamingAUserIsRefusedAndSaysWhy)
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_NE(AppToast::current(), nullptr);
     EXPECT_EQ(AppToast::current()->message(), s().linkNamesAUser());
+}
+
+// A mail link in a message that asks for more than an address, a subject
+// and a body, hides fields after a "#", or breaks a line in a subject, is
+// one piece all the same; tapped, it reaches no mail program, and the reason
+// is said once, in words (a toast, no snackbar beside it), whether "Send
+// email" or "Open link" (a link preview) was used.
+TEST_F(ParsedTextWidgetTest, AMailLinkThatSmugglesFieldsIsRefusedAndSaysWhy)
+{
+    struct Case {
+        const char* link;
+        QString why;
+    };
+    const Case cases[] = {
+        {"mailto:a@b.co?subject=x#&cc=evil@x.co&attach=/etc/passwd", s().mailLinkHasFragment()},
+        {"mailto:a@b.co?subject=x%0D%0ABcc:%20evil@x.co", s().mailLinkControlCharacter()},
+        {"mailto:a@b.co?attach=/etc/passwd", s().mailLinkOtherFields()},
+    };
+    for (const Case& c : cases) {
+        const QString link = QString::fromUtf8(c.link);
+        SCOPED_TRACE(c.link);
+        EXPECT_FALSE(c.why.isEmpty());
+        SmsParsedTextWidget* w = make(QStringLiteral("Write to ") + link + QStringLiteral(" now"));
+        w->resize(600, w->heightForWidth(600));
+        ASSERT_EQ(w->recognizers().size(), 1);
+        EXPECT_EQ(w->recognizers()[0].type, EntityType::email);
+        EXPECT_EQ(w->recognizers()[0].text, link) << "the whole link is one piece";
+
+        AppToast::dismiss();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->recognizerPoint(0));
+        ASSERT_NE(sheet(), nullptr);
+        EXPECT_EQ(sheet()->header(), link);
+        sheet()->press(0);
+        settle();
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_NE(AppToast::current(), nullptr);
+        EXPECT_EQ(AppToast::current()->message(), c.why);
+        EXPECT_EQ(SnackBarView::shownIn(&nav), nullptr) << "said once";
+
+        AppToast::dismiss();
+        w->openLink(link);
+        settle();
+        EXPECT_EQ(question(), nullptr);
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_NE(AppToast::current(), nullptr);
+        EXPECT_EQ(AppToast::current()->message(), c.why);
+        EXPECT_EQ(SnackBarView::shownIn(&nav), nullptr) << "said once";
+        delete w;
+    }
 }
 
 TEST_F(ParsedTextWidgetTest, TheRowsOfEachKind)

@@ -73,7 +73,8 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // read, or that is named as a picture and is none.
     // Two more: a picture too large to show, and what can still be done
     // with it (pictureTooLarge, pictureOpenOrSave).
-    ASSERT_EQ(allKeys().size(), 498u);
+    // Five more: why a mail link in a message is refused (mailLink...).
+    ASSERT_EQ(allKeys().size(), 503u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;

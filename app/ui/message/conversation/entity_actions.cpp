@@ -60,7 +60,7 @@ QList<SheetAction> EntityActions::entityActions(EntityType type, const QString& 
         break;
     case EntityType::email:
         rows.append({EntityActionSheet::mail(), strings().sendEmailAction(), [host, trimmed] {
-                         if (host) DesktopLauncher::openLink(host, MessageLinks::mailAddress(trimmed));
+                         if (host) openMailOver(host, trimmed);
                      }});
         break;
     case EntityType::phone:
@@ -110,7 +110,7 @@ void EntityActions::openLinkOver(QWidget* host, const QString& text)
 {
     // A "mailto:" link is a mail link, checked as every mail link is.
     if (MessageLinks::isMailLink(text.trimmed())) {
-        DesktopLauncher::openLink(host, MessageLinks::mailAddress(text));
+        openMailOver(host, text);
         return;
     }
     const std::optional<QUrl> url = MessageLinks::webAddress(text);
@@ -126,6 +126,19 @@ void EntityActions::openLinkOver(QWidget* host, const QString& text)
     OpenLinkConfirmation::ask(host, address, [guard, address] {
         if (guard) DesktopLauncher::openLink(guard, address);
     });
+}
+
+void EntityActions::openMailOver(QWidget* host, const QString& text)
+{
+    const QUrl link = MessageLinks::mailAddress(text);
+    if (!link.isEmpty()) {
+        DesktopLauncher::openLink(host, link);
+        return;
+    }
+    AppToast::Options options;
+    options.toastLength = AppToast::Length::longLength;
+    const QString why = DesktopLauncher::mailFaultText(MessageLinks::mailFault(text));
+    AppToast::showToast(why.isEmpty() ? strings().addressNotOpened() : why, options);
 }
 
 void EntityActions::copyText(const QString& text)

@@ -39,6 +39,9 @@ public:
 
 private:
     static void openLinkOver(QWidget* host, const QString& text);
+    // Opens an e-mail piece as a mail link (MessageLinks::mailAddress); one
+    // refused opens nothing and says why in a toast.
+    static void openMailOver(QWidget* host, const QString& text);
 
     QPointer<QWidget> host_;
     NumberAction onCall_;

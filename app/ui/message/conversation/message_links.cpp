@@ -4,6 +4,8 @@
 
 #include "ui/common/desktop_launcher.h"
 
+#include <QUrlQuery>
+
 namespace {
 
 bool isAsciiLetter(QChar c)
@@ -69,7 +71,27 @@ QUrl MessageLinks::mailAddress(const QString& text)
     const QString trimmed = text.trimmed();
     if (!isMailLink(trimmed)) return DesktopLauncher::mailAddress(trimmed);
     const QUrl url(trimmed, QUrl::StrictMode);
-    return DesktopLauncher::mayOpen(url) ? url : QUrl();
+    if (DesktopLauncher::mailFault(url) != DesktopLauncher::MailFault::none) return {};
+    // Every "&", "=", "?" or "#" inside a part stays inside it.
+    QByteArray link = "mailto:" + QUrl::toPercentEncoding(url.path(QUrl::FullyDecoded), "@");
+    const char* separator = "?";
+    for (const char* field : {"subject", "body"}) {
+        const QUrlQuery query(url);
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+            if (key.compare(QLatin1String(field), Qt::CaseInsensitive) != 0) continue;
+            link += separator + QByteArray(field) + '=' + QUrl::toPercentEncoding(value);
+            separator = "&";
+        }
+    }
+    return QUrl::fromEncoded(link, QUrl::StrictMode);
+}
+
+DesktopLauncher::MailFault MessageLinks::mailFault(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (isMailLink(trimmed)) return DesktopLauncher::mailFault(QUrl(trimmed, QUrl::StrictMode));
+    return DesktopLauncher::mailAddress(trimmed).isEmpty() ? DesktopLauncher::MailFault::address
+                                                           : DesktopLauncher::MailFault::none;
 }
 
 QString MessageLinks::mapsBaseAddress()

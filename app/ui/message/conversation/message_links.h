@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "ui/common/desktop_launcher.h"
+
 #include <functional>
 #include <optional>
 
@@ -29,12 +31,17 @@ public:
     static bool isOpenableWebAddress(const QUrl& url);
     // Whether `text` is a "mailto:" link (in any case).
     static bool isMailLink(const QString& text);
-    // The mail link of an e-mail piece: for a "mailto:" text, the link as
-    // written when DesktopLauncher may open it (one address that passes the
-    // e-mail rule, at most a subject and a body); for a bare address,
-    // "mailto:" with the address when it passes the e-mail rule, built from
-    // its parts (DesktopLauncher::mailAddress). An empty QUrl otherwise.
+    // The mail link of an e-mail piece, built again from its checked parts
+    // (the address, then the subject and the body, each encoded whole), so
+    // that the mail program reads exactly what was checked: for a "mailto:"
+    // text, when DesktopLauncher may open the link as written (one address
+    // that passes the e-mail rule, at most a subject and a body, no control
+    // character, no fragment); for a bare address, when it passes the
+    // e-mail rule (DesktopLauncher::mailAddress). An empty QUrl otherwise.
     static QUrl mailAddress(const QString& text);
+    // Why an e-mail piece gives no mail link (mailAddress); none when it
+    // gives one.
+    static DesktopLauncher::MailFault mailFault(const QString& text);
     // The map service's search page for a street address: the build's map
     // base address, "/maps/search/" and "?api=1&query=" with the text
     // encoded as a URI component.
