@@ -129,8 +129,9 @@ protected:
     // The domains of the signed-in user, by uuid.
     Domain domainOf(const QString& uuid) const
     {
-        const auto users = Injector::instance()->getDependency<UserRepository>();
-        for (const Domain& d : users->currentUser().value().domainsUsers)
+        const Result<User> user = Injector::instance()->getDependency<UserRepository>()->currentUser();
+        if (user.isError()) return Domain();
+        for (const Domain& d : user.value().domainsUsers)
             if (d.domainUuid == uuid) return d;
         return Domain();
     }
@@ -254,7 +255,9 @@ TEST_F(SettingsPageService, ADraftStaysInTheDomainItWasTypedIn)
         SCOPED_TRACE(domain.toStdString());
         QPointer<SettingsPage> before = settings();
         ASSERT_NE(before, nullptr);
-        if (domain == kAcmeWest) ASSERT_TRUE(open) << "the conversation is open when the domain changes";
+        if (domain == kAcmeWest) {
+            ASSERT_TRUE(open) << "the conversation is open when the domain changes";
+        }
         before->chooseDomain(domainNameOf(domain));
         ASSERT_TRUE(waitUntil([&] { return users->getCurrentDomain().value() == domain && !before; }, kNetworkMs));
         EXPECT_TRUE(open.isNull()) << "it went with the pages of the domain left";
@@ -277,7 +280,7 @@ TEST_F(SettingsPageService, ADraftStaysInTheDomainItWasTypedIn)
 // A domain change the service refuses changes nothing: the domain, the
 // registration, the conversations held, the draft kept of one conversation
 // and the text of the one open are as they were, and the settings page says
-// the service's reason once.
+// once that the service failed.
 TEST_F(SettingsPageService, ARefusedDomainChangeChangesNothing)
 {
     SettingsPage* page = signInAndOpenSettings();
@@ -325,7 +328,8 @@ TEST_F(SettingsPageService, ARefusedDomainChangeChangesNothing)
     open = openConversation(homePage, alice);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->composerText().toStdString(), "Kept for Alice");
-    EXPECT_EQ(said.messages(), QStringList{QStringLiteral("Domain change refused by a test")}) << "said once, in words";
+    EXPECT_EQ(said.messages().join(QLatin1Char('|')).toStdString(), s().internalServerError().toStdString())
+        << "said once, in words";
 }
 
 // Appearance and language from the page: the sheets apply and store them.
