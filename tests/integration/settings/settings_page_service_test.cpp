@@ -319,7 +319,8 @@ TEST_F(SettingsPageService, ARefusedDomainChangeChangesNothing)
     EXPECT_EQ(before->domainCard()->label(),
               SettingsEntryState::domainLabel(domainOf(kAcme), SettingsEntryState::kCardLabelLimit));
     EXPECT_TRUE(registered()) << "the extension registers again";
-    EXPECT_EQ(idsHeld(), held) << "the conversations held are still held";
+    EXPECT_EQ(idsHeld().join(QLatin1Char(' ')).toStdString(), held.join(QLatin1Char(' ')).toStdString())
+        << "the conversations held are still held";
     ASSERT_TRUE(open) << "the open conversation stays";
     EXPECT_EQ(open->composerText().toStdString(), "Typed to the other one");
     const std::optional<ConversationDraft> kept = messages->draftOf(alice);

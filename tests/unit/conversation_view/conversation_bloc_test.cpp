@@ -1046,10 +1046,10 @@ TEST_F(PreparedPictureTest, ADraftStaysWithItsAccountAndDomainWhateverOrderScree
             drafts->cleanCache();
             users->domain = QStringLiteral("acme");
             auto back = screen();
-            EXPECT_EQ(back->restoreDraft(), typedText) << "back in the domain it was typed in";
+            EXPECT_EQ(back->restoreDraft().toStdString(), typedText.toStdString()) << "back in the domain it was typed in";
             QStringList files;
             for (const FileSelectedModel& f : back->attachedFilesStream().value()) files << f.path;
-            EXPECT_EQ(files, (QStringList{copy, pdf}));
+            EXPECT_EQ(files.join(QLatin1Char(' ')).toStdString(), (QStringList{copy, pdf}).join(QLatin1Char(' ')).toStdString());
             back->dispose();
             drafts->cleanCache();
             drafts->forgetDrafts();
