@@ -1,5 +1,11 @@
 """Sign-in, second factor, token refresh, current user, domain change,
-biometric registration, password check, password reset and push-token removal."""
+biometric registration, password check, password reset and push-token removal.
+
+Test controls:
+    POST /_test/domains/refuse  {"token", "status", "times"?}: the next
+                                "times" (1) domain changes of that session
+                                answer "status" and leave it in its domain.
+"""
 
 import json
 import os
@@ -161,10 +167,30 @@ def users_me(request):
 def change_domain(request, uuid):
     session = request.session
     with STATE().lock:
+        refusal = STATE().data.get("domain_refusals", {}).get(session.id)
+        if refusal and refusal["times"] > 0:
+            refusal["times"] -= 1
+            return error(refusal["status"], "Domain change refused by a test")
         if uuid not in session.user["domains"]:
             return error(403, "Access Denied.")
         session.domain = uuid
         return Reply(200, _login_answer(session))
+
+
+@route("POST", None, "/_test/domains/refuse", auth=False)
+def test_refuse_domain_change(request):
+    body = json_body(request)
+    token = body.get("token")
+    status = body.get("status")
+    times = body.get("times", 1)
+    if not isinstance(status, int) or not 400 <= status <= 599 or not isinstance(times, int) or times < 0:
+        raise BadRequest("status must be an HTTP error status and times a count")
+    with STATE().lock:
+        session = STATE().session_of(token) if isinstance(token, str) else None
+        if session is None:
+            raise BadRequest("Unknown token")
+        STATE().data.setdefault("domain_refusals", {})[session.id] = {"status": status, "times": times}
+    return Reply(200, {})
 
 
 @route("POST", "auth", "/api/biometric/register")

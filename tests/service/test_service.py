@@ -25,6 +25,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = {"username": "demo@quorvix.test", "password": "Demo-Passw0rd"}
 DOMAIN = "7d0b1f3e-0c55-4c1e-9a43-2b7a1f0f5a01"
+WEST = "a3c2e0d4-4b9a-4f5e-8f1d-6c3b2a1e0f02"
 
 
 def free_port():
@@ -247,6 +248,20 @@ class TokenControls(ServiceCase):
         self.assertNotEqual(answer["realtime"]["token"], subscriber)
         self.assertEqual(hub(answer["realtime"]["token"]), 400)
         self.assertEqual(service.ask("POST", "/_test/hub/expire", {"token": subscriber})[0], 404)
+
+
+class DomainChanges(ServiceCase):
+    def test_a_refused_change_leaves_the_session_in_its_domain_the_next_one_goes_through(self):
+        service = self.start()
+        login = self.sign_in(service)
+        self.assertEqual(service.ask("POST", "/_test/domains/refuse", {"token": login["token"], "status": 503})[0], 200)
+        status, _ = service.ask("POST", "/auth/api/domains/change/%s" % WEST, {}, token=login["token"])
+        self.assertEqual(status, 503)
+        status, session = service.ask("GET", "/_test/session?token=" + login["token"])
+        self.assertEqual((status, session["domain"]), (200, DOMAIN))
+        status, changed = service.ask("POST", "/auth/api/domains/change/%s" % WEST, {}, token=login["token"])
+        self.assertEqual((status, changed["user"]["domain"]), (200, WEST))
+        self.assertEqual(service.ask("POST", "/_test/domains/refuse", {"token": "none", "status": 503})[0], 400)
 
 
 class ReportedCalls(ServiceCase):

@@ -163,12 +163,8 @@ void MessageRepositoryLSImpl::cleanCache()
     lastSearchTerm_.clear();
     held_.restart();
     scrollPosition_ = 0;
-    // The drafts belong to the account and domain left, and so do the
-    // prepared copies they hold; a screen still open keeps none of it.
-    for (const ConversationDraft& draft : std::as_const(drafts_))
-        for (const QString& file : draft.files) ImageUtil::removePrepared(file);
-    drafts_.clear();
-    ++draftSession_;
+    // The drafts stay, each with the domain it was typed in: a domain change
+    // hides them until the user returns; a sign-out forgets them.
     lastUnread_ = 0;
     // Counts asked before are of the account (or domain) left.
     unreadAnswered_ = unreadAsked_;
@@ -177,19 +173,49 @@ void MessageRepositoryLSImpl::cleanCache()
     campaignDomain_.reset();
 }
 
+void MessageRepositoryLSImpl::forgetDrafts()
+{
+    // The drafts belong to the account leaving, and so do the prepared
+    // copies they hold; a screen still open keeps none of it.
+    for (const QHash<QString, ConversationDraft>& domain : std::as_const(drafts_))
+        for (const ConversationDraft& draft : domain)
+            for (const QString& file : draft.files) ImageUtil::removePrepared(file);
+    drafts_.clear();
+    draftSessions_.clear();
+}
+
+quint64 MessageRepositoryLSImpl::draftSession() const
+{
+    const QString domain = draftDomain();
+    const auto it = draftSessions_.constFind(domain);
+    if (it != draftSessions_.constEnd()) return *it;
+    const quint64 session = ++lastDraftSession_;
+    draftSessions_.insert(domain, session);
+    return session;
+}
+
 std::optional<ConversationDraft> MessageRepositoryLSImpl::draftOf(const QString& key) const
 {
-    const auto it = drafts_.constFind(key);
-    if (it == drafts_.constEnd()) return std::nullopt;
+    const auto domain = drafts_.constFind(draftDomain());
+    if (domain == drafts_.constEnd()) return std::nullopt;
+    const auto it = domain->constFind(key);
+    if (it == domain->constEnd()) return std::nullopt;
     return *it;
 }
 
 bool MessageRepositoryLSImpl::keepDraft(const QString& key, const ConversationDraft& draft, quint64 session)
 {
-    if (key.isEmpty() || session != draftSession_) return false;
-    if (draft.isEmpty()) drafts_.remove(key);
-    else drafts_.insert(key, draft);
-    return true;
+    if (key.isEmpty()) return false;
+    // Kept in the domain it was read in, shown now or not.
+    for (auto it = draftSessions_.constBegin(); it != draftSessions_.constEnd(); ++it) {
+        if (it.value() != session) continue;
+        QHash<QString, ConversationDraft>& domain = drafts_[it.key()];
+        if (draft.isEmpty()) domain.remove(key);
+        else domain.insert(key, draft);
+        if (domain.isEmpty()) drafts_.remove(it.key());
+        return true;
+    }
+    return false;
 }
 
 void MessageRepositoryLSImpl::getConversationEntries(const QString& term, ConversationQuery query,

@@ -47,13 +47,14 @@ public:
     static QString channelProvider(const QString& channel);
 
     void cleanCache() override;
+    void forgetDrafts() override;
 
     void getConversationEntries(const QString& term, ConversationQuery query, Answer<Threads> answer) override;
     Threads getConversationEntriesFromCache() const override { return held_.threads(); }
     QString lastSearchTerm() const override { return lastSearchTerm_; }
     double scrollPosition() const override { return scrollPosition_; }
     void setScrollPosition(double offset) override { scrollPosition_ = offset; }
-    quint64 draftSession() const override { return draftSession_; }
+    quint64 draftSession() const override;
     std::optional<ConversationDraft> draftOf(const QString& key) const override;
     bool keepDraft(const QString& key, const ConversationDraft& draft, quint64 session) override;
 
@@ -100,6 +101,8 @@ private:
     bool canRemoveTexting() const;
     // The current domain; absent when none is stored (or it is empty).
     std::optional<QString> currentDomain() const;
+    // The domain whose drafts are shown now ("" without one).
+    QString draftDomain() const { return currentDomain().value_or(QString()); }
     // Caches the list held; a failure is only logged.
     void writeCache();
     // Changes `flag` of a held conversation to next(its value), caches it,
@@ -150,8 +153,11 @@ private:
     HeldConversations held_;
     QString lastSearchTerm_;
     double scrollPosition_ = 0;
-    QHash<QString, ConversationDraft> drafts_;
-    quint64 draftSession_ = 0;
+    // The signed-in account's drafts by the domain they were typed in, and
+    // the draft session of each domain it showed; both go at sign-out.
+    QHash<QString, QHash<QString, ConversationDraft>> drafts_;
+    mutable QHash<QString, quint64> draftSessions_;
+    mutable quint64 lastDraftSession_ = 0;
     // The service's last unread count, answered while it cannot be asked,
     // and the asks of the count: how many were made, and the latest one
     // answered.

@@ -538,11 +538,14 @@ void UserRepositoryLSImpl::changeDomain(const Domain& domain, Done<bool> done)
         unRegisterPushToken([this, uuid, done, fail] {
             try {
                 if (const auto sip = sipCallManager()) sip->unregister();
-                cleanSideCaches(nullptr);
                 userApi_->changeDomain(
                     uuid,
                     [this, done, fail](LoginModel answer) {
                         try {
+                            // What is held in memory belongs to the domain left,
+                            // now that the service moved to the new one; a change
+                            // it refused leaves all of it as it was.
+                            cleanSideCaches(nullptr);
                             tokenDao_->saveNewToken(answer.token);
                             storeDomainUser(
                                 answer, true,
@@ -612,6 +615,10 @@ void UserRepositoryLSImpl::logOut(Done<bool> done, bool normalBehavior)
             if (neighbours_.realTime) neighbours_.realTime->stop();
         });
         cleanSideCaches(&failures);
+        // The drafts of every domain go with the account.
+        attempt([this] {
+            if (neighbours_.messageRepository) neighbours_.messageRepository->forgetDrafts();
+        });
         attempt([this] {
             if (neighbours_.cacheDatabase) neighbours_.cacheDatabase->clearAccountLists();
         }, Leftover::offlineLists);

@@ -52,6 +52,8 @@ double MessageRepository::scrollPosition() const
 
 void MessageRepository::setScrollPosition(double) {}
 
+void MessageRepository::forgetDrafts() {}
+
 quint64 MessageRepository::draftSession() const
 {
     return 0;

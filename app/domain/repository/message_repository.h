@@ -87,10 +87,13 @@ public:
     virtual ~MessageRepository() = default;
 
     // Sign-out and domain change: forgets the conversation list, the search
-    // text, the scroll offset, the drafts (with the prepared picture copies
-    // they hold), the last unread count and the campaign status held in
-    // memory (the cached copy on disk stays), and starts a new draft session.
+    // text, the scroll offset, the last unread count and the campaign status
+    // held in memory (the cached copy on disk stays). The drafts stay: each
+    // belongs to the domain it was typed in.
     virtual void cleanCache() = 0;
+    // Sign-out: forgets the drafts of every domain, with the prepared picture
+    // copies they hold, and ends the account's draft sessions.
+    virtual void forgetDrafts();
 
     // --- The conversation list
 
@@ -112,14 +115,16 @@ public:
     virtual double scrollPosition() const;
     virtual void setScrollPosition(double offset);
     // Drafts belong to the account and domain they were typed in: the draft
-    // session, which each cleanCache() ends.
+    // session of the domain shown now. Each domain the account shows has its
+    // own, which lasts until forgetDrafts() (sign-out).
     virtual quint64 draftSession() const;
-    // The draft kept under `key` (a conversation's id or number) in this
-    // draft session; none when nothing is kept.
+    // The draft kept under `key` (a conversation's id or number) in the
+    // domain shown now; none when nothing is kept there.
     virtual std::optional<ConversationDraft> draftOf(const QString& key) const;
-    // Keeps `draft` under `key` for the draft session it was read in; an
-    // empty draft forgets what was kept. False, and nothing kept, once that
-    // session is over (its account signed out or its domain changed).
+    // Keeps `draft` under `key` in the domain of the draft session it was
+    // read in, whichever domain is shown now; an empty draft forgets what was
+    // kept. False, and nothing kept, once that session is over (its account
+    // signed out).
     virtual bool keepDraft(const QString& key, const ConversationDraft& draft, quint64 session);
 
     // The number of conversations with unread messages; 0 without the

@@ -74,7 +74,10 @@ public:
     // --- Domain and sign-out
 
     // Moves the signed-in user to `domain`: new token, roles, SIP account and
-    // real-time configuration; SIP registers again.
+    // real-time configuration; SIP registers again. The lists held in memory
+    // are forgotten only once the service accepted the change: one it
+    // refused leaves them, and what is stored, as they were (SIP and the
+    // push token are left for the caller to take back).
     virtual void changeDomain(const Domain& domain, Done<bool> done) = 0;
     // Signs out and removes the user's credentials and cached records.
     // normalBehavior false (the service called the token invalid): the push

@@ -21,6 +21,7 @@
 #include "res/theme/theme_controller.h"
 #include "sip/sip_call_manager.h"
 #include "support/current_strings.h"
+#include "support/snack_bar_log.h"
 #include "support/fakes/call_manager_fakes.h"
 #include "support/wait.h"
 #include "ui/base/notices/app_toast.h"
@@ -125,6 +126,34 @@ protected:
             kNetworkMs);
     }
 
+    // The domains of the signed-in user, by uuid.
+    Domain domainOf(const QString& uuid) const
+    {
+        const Result<User> user = Injector::instance()->getDependency<UserRepository>()->currentUser();
+        if (user.isError()) return Domain();
+        for (const Domain& d : user.value().domainsUsers)
+            if (d.domainUuid == uuid) return d;
+        return Domain();
+    }
+    QString domainNameOf(const QString& uuid) const { return domainOf(uuid).domainName; }
+
+    // The service answers the session's next domain change with `status`.
+    void refuseNextDomainChange(int status)
+    {
+        const auto token = Injector::instance()->getDependency<TokenDao>()->getSavedToken();
+        ASSERT_TRUE(token);
+        QNetworkAccessManager manager;
+        QNetworkRequest request = serviceRequest(QStringLiteral("/_test/domains/refuse"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = manager.post(
+            request,
+            QJsonDocument(QJsonObject{{QStringLiteral("token"), token->token}, {QStringLiteral("status"), status}})
+                .toJson());
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, kNetworkMs));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+    }
+
     QPointer<HomePage> homePage;
 };
 
@@ -174,13 +203,6 @@ TEST_F(SettingsPageService, ChangesDomainAndBack)
     const QStringList names = page->domainCard()->menuTexts();
     ASSERT_EQ(names.size(), 2);
     const auto users = Injector::instance()->getDependency<UserRepository>();
-    const QList<Domain> domains = users->currentUser().value().domainsUsers;
-    const auto domainOf = [&](const QString& uuid) {
-        for (const Domain& d : domains)
-            if (d.domainUuid == uuid) return d;
-        return Domain();
-    };
-    const auto domainNameOf = [&](const QString& uuid) { return domainOf(uuid).domainName; };
     const QString west = domainNameOf(kAcmeWest);
     ASSERT_FALSE(west.isEmpty());
 
@@ -204,12 +226,20 @@ TEST_F(SettingsPageService, ChangesDomainAndBack)
     EXPECT_TRUE(registered()) << "back in the first domain the extension registers again";
 }
 
-// A draft typed in one domain is left behind by a domain change: the
-// conversation, still open behind Settings while the domain changes, keeps
-// nothing of it in the other domain (whose conversations are other ones, or
-// none), nor back in the first.
+// A draft typed in one domain stays with it: the conversation, still open
+// behind Settings while the domain changes, closes with the pages of the
+// domain left and keeps its text and file there; the other domain does not
+// show it, and back in the first the conversation shows it again.
 TEST_F(SettingsPageService, ADraftStaysInTheDomainItWasTypedIn)
 {
+    QTemporaryDir picked;
+    ASSERT_TRUE(picked.isValid());
+    const QString quote = picked.filePath(QStringLiteral("quote.pdf"));
+    {
+        QFile f(quote);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4");
+    }
     SettingsPage* page = signInAndOpenSettings();
     ASSERT_NE(page, nullptr);
     isolateConversations();
@@ -217,29 +247,90 @@ TEST_F(SettingsPageService, ADraftStaysInTheDomainItWasTypedIn)
     QPointer<ConversationPage> open = openConversation(homePage, alice);
     ASSERT_NE(open, nullptr);
     open->setComposerText(QStringLiteral("Typed in Acme"));
+    open->controller().attachFile(quote);
     openSlot(homePage, HomeTab::settings);
     const auto messages = Injector::instance()->getDependency<MessageRepository>();
     const auto users = Injector::instance()->getDependency<UserRepository>();
-    const QList<Domain> domains = users->currentUser().value().domainsUsers;
-    const auto nameOf = [&](const QString& uuid) {
-        for (const Domain& d : domains)
-            if (d.domainUuid == uuid) return d.domainName;
-        return QString();
-    };
     for (const QString& domain : {kAcmeWest, kAcme}) {
         SCOPED_TRACE(domain.toStdString());
         QPointer<SettingsPage> before = settings();
         ASSERT_NE(before, nullptr);
-        if (domain == kAcmeWest) ASSERT_TRUE(open) << "the conversation is open when the domain changes";
-        before->chooseDomain(nameOf(domain));
+        if (domain == kAcmeWest) {
+            ASSERT_TRUE(open) << "the conversation is open when the domain changes";
+        }
+        before->chooseDomain(domainNameOf(domain));
         ASSERT_TRUE(waitUntil([&] { return users->getCurrentDomain().value() == domain && !before; }, kNetworkMs));
         EXPECT_TRUE(open.isNull()) << "it went with the pages of the domain left";
         const std::optional<ConversationDraft> kept = messages->draftOf(alice);
-        EXPECT_FALSE(kept) << kept->text.toStdString();
+        if (domain == kAcmeWest) {
+            EXPECT_FALSE(kept) << "the other domain shows none of it: " << kept->text.toStdString();
+        } else {
+            ASSERT_TRUE(kept) << "back in the domain it was typed in";
+            EXPECT_EQ(kept->text.toStdString(), "Typed in Acme");
+        }
     }
     open = openConversation(homePage, alice);
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->composerText().toStdString(), "");
+    EXPECT_EQ(open->composerText().toStdString(), "Typed in Acme");
+    const QList<FileSelectedModel> files = open->controller().attachedFilesStream().value();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.first().path, quote);
+}
+
+// A domain change the service refuses changes nothing: the domain, the
+// registration, the conversations held, the draft kept of one conversation
+// and the text of the one open are as they were, and the settings page says
+// once that the service failed.
+TEST_F(SettingsPageService, ARefusedDomainChangeChangesNothing)
+{
+    SettingsPage* page = signInAndOpenSettings();
+    ASSERT_NE(page, nullptr);
+    isolateConversations();
+    ASSERT_TRUE(registered());
+    const QString alice = QStringLiteral("cv-sms-0001");
+    const QString other = QStringLiteral("cv-wa-0002");
+    QPointer<ConversationPage> open = openConversation(homePage, alice);
+    ASSERT_NE(open, nullptr);
+    open->setComposerText(QStringLiteral("Kept for Alice"));
+    // Another conversation opened: Alice's draft is kept, no screen holds it.
+    open = openConversation(homePage, other);
+    ASSERT_NE(open, nullptr);
+    open->setComposerText(QStringLiteral("Typed to the other one"));
+    const auto messages = Injector::instance()->getDependency<MessageRepository>();
+    const auto users = Injector::instance()->getDependency<UserRepository>();
+    const auto idsHeld = [&] {
+        QStringList ids;
+        for (const MessageThread& t : messages->getConversationEntriesFromCache()) ids << t.id.value_or(QString());
+        return ids;
+    };
+    const QStringList held = idsHeld();
+    ASSERT_FALSE(held.isEmpty());
+    ASSERT_TRUE(messages->draftOf(alice));
+
+    refuseNextDomainChange(503);
+    openSlot(homePage, HomeTab::settings);
+    QPointer<SettingsPage> before = settings();
+    ASSERT_NE(before, nullptr);
+    SnackBarLog said;
+    before->chooseDomain(domainNameOf(kAcmeWest));
+    ASSERT_TRUE(waitUntil([&] { return !said.messages().isEmpty(); }, kNetworkMs)) << "the refusal is said";
+    EXPECT_EQ(users->getCurrentDomain().value(), kAcme);
+    EXPECT_EQ(before, settings()) << "no domain change announced: the pages stay";
+    EXPECT_EQ(before->domainCard()->label(),
+              SettingsEntryState::domainLabel(domainOf(kAcme), SettingsEntryState::kCardLabelLimit));
+    EXPECT_TRUE(registered()) << "the extension registers again";
+    EXPECT_EQ(idsHeld().join(QLatin1Char(' ')).toStdString(), held.join(QLatin1Char(' ')).toStdString())
+        << "the conversations held are still held";
+    ASSERT_TRUE(open) << "the open conversation stays";
+    EXPECT_EQ(open->composerText().toStdString(), "Typed to the other one");
+    const std::optional<ConversationDraft> kept = messages->draftOf(alice);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->text.toStdString(), "Kept for Alice");
+    open = openConversation(homePage, alice);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->composerText().toStdString(), "Kept for Alice");
+    EXPECT_EQ(said.messages().join(QLatin1Char('|')).toStdString(), s().internalServerError().toStdString())
+        << "said once, in words";
 }
 
 // Appearance and language from the page: the sheets apply and store them.

@@ -4,6 +4,8 @@
 // signing in one after the other, and what the last run left at a start.
 #include "sign_in_fixture.h"
 
+#include "di/injector.h"
+#include "domain/repository/message_repository.h"
 #include "support/child_test.h"
 #include "support/wait.h"
 #include "ui/home/home_page.h"
@@ -43,6 +45,7 @@ struct HandOverAccount {
 const HandOverAccount kHandOverDemo{"demo@quorvix.test", "Demo-Passw0rd", ""};
 const HandOverAccount kHandOverSecure{"secure@quorvix.test", "Secure-Passw0rd", "424242"};
 const char* kAliceConversation = "cv-sms-0001";
+const char* kOtherConversation = "cv-wa-0002";
 
 class AccountHandOverTest : public SignInFixture {
 protected:
@@ -73,7 +76,9 @@ protected:
 // Dana types to Alice Archer and picks a file without sending, signs out in
 // Settings while the conversation is still open in its pane, and Sam signs in
 // in the same run: Alice's conversation shows Sam an empty composer, without
-// Dana's file. Then Sam types, and after his sign-out Dana sees none of it.
+// Dana's file. Then Sam types and picks, and opens another conversation
+// before signing out, so that his draft is kept with no screen holding it:
+// after his sign-out Dana sees none of it.
 TEST_F(AccountHandOverTest, AnUnsentDraftStaysWithTheAccountItWasTypedIn)
 {
     QTemporaryDir picked;
@@ -85,16 +90,20 @@ TEST_F(AccountHandOverTest, AnUnsentDraftStaysWithTheAccountItWasTypedIn)
         f.write("%PDF-1.4");
     }
     start();
+    const auto messages = [] { return Injector::instance()->getDependency<MessageRepository>(); };
+    const QString aliceId = QString::fromLatin1(kAliceConversation);
     struct Turn {
         const HandOverAccount& account;
         const char* typed;
+        bool keptBeforeSignOut;  // another conversation opened: the draft kept, no screen holds it
     };
-    for (const Turn& turn : {Turn{kHandOverDemo, "Dana's unsent words"}, Turn{kHandOverSecure, "Sam's unsent words"},
-                             Turn{kHandOverDemo, ""}}) {
+    for (const Turn& turn : {Turn{kHandOverDemo, "Dana's unsent words", false},
+                             Turn{kHandOverSecure, "Sam's unsent words", true}, Turn{kHandOverDemo, "", false}}) {
         SCOPED_TRACE(turn.account.email);
         HomePage* home = signIn(turn.account);
         ASSERT_NE(home, nullptr);
-        QPointer<ConversationPage> alice = openConversation(home, QString::fromLatin1(kAliceConversation));
+        EXPECT_FALSE(messages()->draftOf(aliceId)) << "nothing kept of the account before";
+        QPointer<ConversationPage> alice = openConversation(home, aliceId);
         ASSERT_NE(alice, nullptr);
         EXPECT_EQ(alice->composerText().toStdString(), "") << "nothing typed by the account before";
         EXPECT_TRUE(alice->controller().attachedFilesStream().value().isEmpty());
@@ -102,8 +111,15 @@ TEST_F(AccountHandOverTest, AnUnsentDraftStaysWithTheAccountItWasTypedIn)
         alice->setComposerText(QString::fromUtf8(turn.typed));
         alice->controller().attachFile(quote);
         ASSERT_EQ(alice->controller().attachedFilesStream().value().size(), 1);
+        if (turn.keptBeforeSignOut) {
+            ASSERT_NE(openConversation(home, QString::fromLatin1(kOtherConversation)), nullptr);
+            ASSERT_TRUE(waitUntil([&] { return alice.isNull(); }, kPageWaitMs)) << "Alice's screen closed";
+            const std::optional<ConversationDraft> kept = messages()->draftOf(aliceId);
+            ASSERT_TRUE(kept) << "the draft is kept for the account";
+            EXPECT_EQ(kept->text.toStdString(), turn.typed);
+        }
 
-        // Settings → Sign out, the conversation still open behind the page.
+        // Settings → Sign out.
         openSlot(home, HomeTab::settings);
         SettingsPage* settings = nullptr;
         ASSERT_TRUE(waitUntil(
@@ -112,7 +128,7 @@ TEST_F(AccountHandOverTest, AnUnsentDraftStaysWithTheAccountItWasTypedIn)
                 return settings && settings->entryRow(SettingsPage::Entry::logout);
             },
             kPageWaitMs));
-        ASSERT_TRUE(alice) << "the conversation is still open when the account signs out";
+        if (!turn.keptBeforeSignOut) ASSERT_TRUE(alice) << "the conversation is still open when the account signs out";
         settings->entryRow(SettingsPage::Entry::logout)->click();
         ASSERT_NE(waitForPage<LoginPage>(), nullptr);
         ASSERT_TRUE(waitUntil([&] { return alice.isNull(); }, kPageWaitMs)) << "the pages went with the home shell";

@@ -7,10 +7,10 @@
 #include <map>
 #include <optional>
 
-// Conversation drafts as the message repository keeps them: an empty draft
-// is forgotten, and a new session (a sign-out or a domain change) forgets
-// them all and refuses what a screen of the session before keeps. The
-// repository fakes answer draftSession, draftOf and keepDraft with it.
+// Conversation drafts as the message repository keeps them in one domain: an
+// empty draft is forgotten, and a new session (a sign-out) forgets them all
+// and refuses what a screen of the session before keeps. The repository
+// fakes answer draftSession, draftOf and keepDraft with it.
 class HeldDrafts {
 public:
     quint64 session() const { return session_; }

@@ -270,6 +270,7 @@ class JournalMessageRepository : public MessageRepository {
 public:
     explicit JournalMessageRepository(Journal journal) : journal_(std::move(journal)) {}
     void cleanCache() override { *journal_ << QStringLiteral("messages.cleanCache"); }
+    void forgetDrafts() override { *journal_ << QStringLiteral("messages.forgetDrafts"); }
 
 private:
     Journal journal_;

@@ -988,24 +988,36 @@ TEST_F(PreparedPictureTest, ASentPictureStaysShownUntilTheServicesCopyTakesItsPl
     }
 }
 
-// A draft belongs to the account and domain it was typed in: once the
-// repository's drafts were forgotten (sign-out, domain change) nothing of it
-// comes back, whether its screen kept it before or closes only after; its
-// prepared copy goes, the user's own file stays.
-TEST_F(PreparedPictureTest, NothingOfADraftOutlivesItsAccountWhateverOrderScreensCloseIn)
+// A draft belongs to the account and domain it was typed in, whether its
+// screen kept it before the account or domain was left or closes only after.
+// After a sign-out nothing of it comes back and its prepared copy goes; after
+// a domain change it is hidden in the other domain and back, files and all,
+// when the user returns; it goes at the sign-out after. The user's own files
+// stay.
+TEST_F(PreparedPictureTest, ADraftStaysWithItsAccountAndDomainWhateverOrderScreensCloseIn)
 {
+    enum class Leave { signOut, domainChange };
     struct Case {
         const char* name;
         bool byNumber;       // a conversation not created yet, kept under its number
-        bool keptBeforeEnd;  // the screen kept the draft before the account left
+        bool keptBeforeEnd;  // the screen kept the draft before the account or domain was left
+        Leave leave;
     };
     const QString red = picture(first, Qt::red);
     const QString pdf = quotePdf(second);
-    for (const Case& c : {Case{"by id, closed after", false, false}, Case{"by id, kept before", false, true},
-                          Case{"by number, closed after", true, false}, Case{"by number, kept before", true, true}}) {
+    const QString typedText = QStringLiteral("demo's unsent words");
+    for (const Case& c : {Case{"sign-out, by id, closed after", false, false, Leave::signOut},
+                          Case{"sign-out, by id, kept before", false, true, Leave::signOut},
+                          Case{"sign-out, by number, closed after", true, false, Leave::signOut},
+                          Case{"sign-out, by number, kept before", true, true, Leave::signOut},
+                          Case{"domain change, by id, closed after", false, false, Leave::domainChange},
+                          Case{"domain change, by id, kept before", false, true, Leave::domainChange},
+                          Case{"domain change, by number, closed after", true, false, Leave::domainChange},
+                          Case{"domain change, by number, kept before", true, true, Leave::domainChange}}) {
         SCOPED_TRACE(c.name);
-        // The real repository's drafts (nothing else of it is asked).
-        auto drafts = std::make_shared<MessageRepositoryLSImpl>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        // The real repository's drafts (nothing but the current domain is asked).
+        auto users = std::make_shared<DomainUserDao>();
+        auto drafts = std::make_shared<MessageRepositoryLSImpl>(nullptr, users, nullptr, nullptr, nullptr, nullptr,
                                                                 [] { return std::shared_ptr<AccessManager>(); });
         const auto screen = [&] {
             auto b = std::make_shared<ConversationBloC>(drafts, std::make_shared<SilentLogger>(), calls, mercure, configs,
@@ -1016,20 +1028,37 @@ TEST_F(PreparedPictureTest, NothingOfADraftOutlivesItsAccountWhateverOrderScreen
         };
         auto typed = screen();
         typed->restoreDraft();
-        typed->setDraftText(QStringLiteral("demo's unsent words"));
+        typed->setDraftText(typedText);
         typed->attachFile(red);
         typed->attachFile(pdf);
         const QString copy = typed->attachedFilesStream().value().first().path;
         if (c.keptBeforeEnd) typed->keepDraft();
 
+        // As the user repository leaves them: the lists go at both, the
+        // drafts at a sign-out; a domain change stores the other domain.
         drafts->cleanCache();
+        if (c.leave == Leave::signOut) drafts->forgetDrafts();
+        else users->domain = QStringLiteral("acme-west");
         typed->dispose();
 
         auto next = screen();
         EXPECT_EQ(next->restoreDraft().toStdString(), "");
         EXPECT_TRUE(next->attachedFilesStream().value().isEmpty());
         next->dispose();
-        EXPECT_FALSE(QFileInfo::exists(copy)) << "the prepared copy went";
+        if (c.leave == Leave::domainChange) {
+            EXPECT_TRUE(QFileInfo::exists(copy)) << "the draft hidden in the other domain keeps its prepared copy";
+            drafts->cleanCache();
+            users->domain = QStringLiteral("acme");
+            auto back = screen();
+            EXPECT_EQ(back->restoreDraft().toStdString(), typedText.toStdString()) << "back in the domain it was typed in";
+            QStringList files;
+            for (const FileSelectedModel& f : back->attachedFilesStream().value()) files << f.path;
+            EXPECT_EQ(files.join(QLatin1Char(' ')).toStdString(), (QStringList{copy, pdf}).join(QLatin1Char(' ')).toStdString());
+            back->dispose();
+            drafts->cleanCache();
+            drafts->forgetDrafts();
+        }
+        EXPECT_FALSE(QFileInfo::exists(copy)) << "the prepared copy went at the sign-out";
         EXPECT_EQ(leftOver().join(QLatin1Char(' ')).toStdString(), "");
         EXPECT_TRUE(QFileInfo::exists(red) && QFileInfo::exists(pdf)) << "the user's own files stay";
     }

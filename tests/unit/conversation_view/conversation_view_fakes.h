@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fakes/held_drafts.h"
+#include "data/dao/user_dao.h"
 #include "domain/models/message_template_model.h"
 #include "domain/repository/message_repository.h"
 #include "support/fakes/call_list_fakes.h"
@@ -26,6 +27,29 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+
+// The signed-in user's store where only the current domain is of use (the
+// real message repository reads the domain whose drafts it shows there).
+class DomainUserDao : public UserDao {
+public:
+    std::optional<User> getUser() override { return std::nullopt; }
+    void saveUser(const User&) override {}
+    void removeStoredUser() override {}
+    std::optional<QString> getCurrentDomain() override { return domain; }
+    void saveCurrentDomain(const QString& uuid) override { domain = uuid; }
+    std::optional<SipConfigModel> getSipConfig() override { return std::nullopt; }
+    bool saveSipConfig(const SipConfigModel&) override { return true; }
+    void removeConfig() override {}
+    std::optional<RealTimeConfiguration> getRealTimeConfiguration() override { return std::nullopt; }
+    void saveRealTimeConfiguration(const RealTimeConfiguration&) override {}
+    void removeRealTimeConfiguration() override {}
+    void markAsLogin() override {}
+    void maskAsLogout() override {}
+    bool getTrustInDevice() override { return false; }
+    void saveTrustInDevice(bool) override {}
+
+    std::optional<QString> domain = QStringLiteral("acme");
+};
 
 // A message repository for one open conversation: message loads and sends
 // wait until the test answers them; the checks answer at once with what the
@@ -65,7 +89,8 @@ public:
     bool localFails = false;
     QDateTime localTime = QDateTime(QDate(2024, 6, 3), QTime(15, 0));
 
-    void cleanCache() override { drafts.newSession(); }
+    void cleanCache() override {}
+    void forgetDrafts() override { drafts.newSession(); }
     void getMessagesFromConversation(const QString& id, MessagePageQuery query, Answer<Messages> answer) override
     {
         loads.push_back({id, query, std::move(answer)});

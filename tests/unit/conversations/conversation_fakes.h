@@ -39,7 +39,8 @@ public:
     int countReads = 0;
     Result<QJsonObject> campaign = Result<QJsonObject>::success(QJsonObject());
 
-    void cleanCache() override { drafts.newSession(); }
+    void cleanCache() override {}
+    void forgetDrafts() override { drafts.newSession(); }
     // Drafts as the repository keeps them for the session.
     HeldDrafts drafts;
     quint64 draftSession() const override { return drafts.session(); }

@@ -363,11 +363,11 @@ TEST_F(DomainChangeTest, StepsInOrderAndTheOldDomainsListsAndRecordsGo)
     EXPECT_EQ(*journal, (QStringList{
                             "push.unregister push-1",
                             "sip.unregister",
+                            "api.changeDomain domain-b",
                             "calls.cleanCache",
                             "messages.cleanCache",
                             "fax.cleanCache",
                             "billing.cleanCache",
-                            "api.changeDomain domain-b",
                             "secure.write TOKEN_KEY",
                             "pref.set user_preferences",
                             "pref.set pbx_domain_id",
@@ -390,6 +390,8 @@ TEST_F(DomainChangeTest, StepsInOrderAndTheOldDomainsListsAndRecordsGo)
     EXPECT_EQ(rows(QStringLiteral("SimPhoneNumber")), 1);
 }
 
+// A change the service refused leaves everything held as it was: the lists
+// in memory too (their caches are emptied only once the service moved).
 TEST_F(DomainChangeTest, RefusedChangeKeepsTheStoredSignInAndTheLists)
 {
     signedIn();
@@ -398,9 +400,7 @@ TEST_F(DomainChangeTest, RefusedChangeKeepsTheStoredSignInAndTheLists)
               {"d1", "3055550100", "voice_default_settings"});
     api->changeDomainAnswer.reset();
     ASSERT_TRUE(changeDomain(kDomainB).isError());
-    EXPECT_EQ(*journal, (QStringList{"push.unregister <none>", "sip.unregister", "calls.cleanCache",
-                                     "messages.cleanCache", "fax.cleanCache", "billing.cleanCache",
-                                     "api.changeDomain domain-b"}));
+    EXPECT_EQ(*journal, (QStringList{"push.unregister <none>", "sip.unregister", "api.changeDomain domain-b"}));
     EXPECT_EQ(repo->getCurrentDomain().value(), kDomainA);
     EXPECT_EQ(tokens->getSavedToken()->token, QStringLiteral("access-1"));
     EXPECT_EQ(rows(QStringLiteral("callTable")), 1);
@@ -444,6 +444,7 @@ TEST_F(SignOutTest, CredentialsGoFirstAndTheAccountsCachedListsAndRecordsGo)
                             "messages.cleanCache",
                             "fax.cleanCache",
                             "billing.cleanCache",
+                            "messages.forgetDrafts",
                             "pref.remove extensionDetails",
                             "sip.unregister",
                             "pref.remove DEVICE_TOKEN",

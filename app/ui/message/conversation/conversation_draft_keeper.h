@@ -13,9 +13,10 @@ class Logger;
 // The draft of one open conversation: the text typed and the files picked
 // and not sent, kept in the message repository under the conversation's id
 // (under its number until it has one). A draft belongs to the account and
-// domain it was typed in: it is kept only in the repository's draft session
-// it was read in, so a screen that closes after a sign-out or a domain change
-// keeps nothing.
+// domain it was typed in: it is kept in the repository's draft session it was
+// read in, so a screen that closes after a domain change keeps it with the
+// domain left (shown again when the user returns there), and one that closes
+// after a sign-out keeps nothing.
 class ConversationDraftKeeper {
 public:
     ConversationDraftKeeper(std::shared_ptr<MessageRepository> repository, std::shared_ptr<Logger> logger);
