@@ -37,6 +37,8 @@
 #include "utils/logger_impl.h"
 #include "utils/quorvix_open_file.h"
 
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QJsonArray>
@@ -273,6 +275,8 @@ TEST_F(BillingPagesIntegrationTest, EscapeWhileAPaymentIsOnItsWayLosesNotItsOutc
         const QString balanceBefore = page->balanceText();
         pay = startPayment(page, number);
         ASSERT_NE(pay, nullptr);
+        // Opened: the sheet shows it.
+        ASSERT_TRUE(waitUntil([&] { return pay->isVisible(); }));
         pay->methodSection()->findChildren<StoredMethodRow*>().first()->actionButton()->click();
         ASSERT_TRUE(waitUntil([&] { return pay->confirmButton()->isEnabled(); }));
         controlCall("POST", ApiRoute("/_test/billing/payments"),

@@ -31,6 +31,8 @@
 #include "ui/common/navigation/app_navigator.h"
 #include "utils/quorvix_open_file.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -367,8 +369,6 @@ TEST_F(BillingPageTest, WhatTheServiceDidNotGiveIsNeverShownAsZeroOrAsAnEmptyLis
         EXPECT_EQ(page->invoiceTab()->rows().rows().size(), 2);
         EXPECT_FALSE(page->invoiceTab()->frame()->loadFailureShown());
         EXPECT_EQ(page->balanceText(), QStringLiteral("$ 178.50"));
-        navigator.pop();
-        settle();
     }
 }
 
@@ -427,6 +427,8 @@ TEST_F(BillingPageTest, AskedToCloseWhileAPaymentIsOnItsWayItSaysSoOnceAndCloses
         tab->pressButton(row, static_cast<int>(BillingRowButton::pay));
         pay = topAs<PaymentPage>();
         ASSERT_TRUE(pay);
+        // Opened: the sheet shows it.
+        ASSERT_TRUE(waitUntil([&] { return pay->isVisible(); }));
         pay->controller().selectExistPaymentMethod(pay->controller().model().paymentMethods.first());
         api->paid.hold = true;
         pay->pressConfirm();

@@ -6,7 +6,6 @@
 #include "ui/base/text/tx_text.h"
 
 #include <QPainter>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 
 LoadingFullPageWidget::LoadingFullPageWidget(BehaviorSubject<bool>& loading, QWidget* parent, const QString& text,
@@ -17,20 +16,8 @@ LoadingFullPageWidget::LoadingFullPageWidget(BehaviorSubject<bool>& loading, QWi
     column->setSpacing(0);
     column->addStretch();
     column->addWidget(new CircularProgress(48, 4, [this] { return QuorvixColorsX::colors(this).primary; }, this), 0, Qt::AlignHCenter);
-    TXText::Style style;
-    style.size = 18;
-    style.alignment = Qt::AlignCenter;
-    style.themeColor = &QuorvixColors::primary;
-    style.maxLines = 4;
-    // Room on the sides for a text that wraps.
-    column->setContentsMargins(24, 0, 24, 0);
-    // The gap under the spinner, while there is a text.
-    gap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    column->addSpacerItem(gap_);
-    label_ = new TXText(QString(), style, this);
-    column->addWidget(label_);
-    showText();
     column->addStretch();
+    showText();
     setVisible(false);
     subscription_ = loading.listen([this](const bool& value) { setVisible(value); });
 }
@@ -43,10 +30,22 @@ void LoadingFullPageWidget::setText(const QString& text)
 
 void LoadingFullPageWidget::showText()
 {
+    if (!label_) {
+        if (text_.isEmpty()) return;
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        // Under the spinner, above the closing stretch.
+        const int at = column->count() - 1;
+        column->insertSpacing(at, 18);
+        TXText::Style style;
+        style.size = 18;
+        style.alignment = Qt::AlignCenter;
+        style.themeColor = &QuorvixColors::primary;
+        style.maxLines = 4;
+        label_ = new TXText(QString(), style, this);
+        column->insertWidget(at + 1, label_);
+    }
     label_->setText(text_);
     label_->setVisible(!text_.isEmpty());
-    gap_->changeSize(0, text_.isEmpty() ? 0 : 18, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    if (layout()) layout()->invalidate();
 }
 
 void LoadingFullPageWidget::paintEvent(QPaintEvent*)

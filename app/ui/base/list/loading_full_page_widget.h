@@ -8,7 +8,6 @@
 
 #include <optional>
 
-class QSpacerItem;
 class TXText;
 
 // The full-page loading layer laid over its parent while its stream says
@@ -34,7 +33,6 @@ private:
 
     QString text_;
     TXText* label_ = nullptr;
-    QSpacerItem* gap_ = nullptr;
     std::optional<QColor> color_;
     Subscription subscription_;
 };
