@@ -5,6 +5,7 @@
 #include "service_return_fixture.h"
 
 #include "domain/repository/billing_repository.h"
+#include "data/network/network_status_handler.h"
 #include "support/current_strings.h"
 #include "ui/base/list_view/list_load_failure_state.h"
 #include "ui/base/list_view/paged_list_frame.h"
@@ -42,7 +43,11 @@ TEST_F(ServiceReturnTest, TheBillingPageShowsNoFigureItCouldNotGetAndLoadsOnceTh
     ASSERT_TRUE(startService(true));
     ASSERT_TRUE(signIn(kSecureEmail, kSecurePassword, kSecureCode));
     ASSERT_TRUE(sample());
-    // The settings row's balance, while the service answers.
+    // The settings row's balance, while the service answers (once the
+    // connection's state is known, as at start-up).
+    bool connectivity = false;
+    app.injector().getDependency<NetworkStatusHandler>()->initConnectivity([&] { connectivity = true; });
+    ASSERT_TRUE(waitUntil([&] { return connectivity; }, kNetworkMs));
     const std::shared_ptr<BillingRepository> billing = app.injector().getDependency<BillingRepository>();
     std::optional<double> balance;
     billing->getBalanceDueFromApi([&](double b) { balance = b; });
