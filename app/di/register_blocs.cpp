@@ -269,7 +269,9 @@ void Injector::registerBloCs()
     });
     // Billing: the billing page, paying an invoice, adding a card.
     registerFactory<BillingBloC>([](Injector& i) {
-        return std::make_shared<BillingBloC>(i.getDependency<BillingRepository>(), i.getLogger());
+        auto bloc = std::make_shared<BillingBloC>(i.getDependency<BillingRepository>(), i.getLogger());
+        bloc->reloadWhenServiceAnswers(i.getOptionalDependency<NetworkQualityMonitor>());
+        return bloc;
     });
     registerFactory<PaymentBloC>([](Injector& i) {
         return std::make_shared<PaymentBloC>(i.getLogger(), i.getDependency<BillingRepository>());

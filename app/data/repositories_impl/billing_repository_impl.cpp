@@ -148,7 +148,10 @@ void BillingRepositoryImpl::paged(Paged<T>& list, bool refresh, bool isPaginate,
                                       // A first page the service answered sets the balance, also
                                       // to nothing when it holds no open invoice (an empty list
                                       // would otherwise keep the last balance).
-                                      if (page == 1) self->balanceDue_ = openTotal(fetched);
+                                      if (page == 1) {
+                                          self->balanceDue_ = openTotal(fetched);
+                                          self->balanceKnown_ = true;
+                                      }
                                       self->settlePending(fetched, since);
                                   }
                               }
@@ -202,7 +205,10 @@ void BillingRepositoryImpl::getBalanceDueFromApi(std::function<void(double)> don
                 *domain, BillingApi::kPageSize, 1,
                 [self, generation, done](const QList<InvoiceModel>& firstPage) {
                     // No invoice at all is a balance of nothing, not the last one read.
-                    if (generation == self->generation_) self->balanceDue_ = openTotal(firstPage);
+                    if (generation == self->generation_) {
+                        self->balanceDue_ = openTotal(firstPage);
+                        self->balanceKnown_ = true;
+                    }
                     done(self->balanceDue_);
                 },
                 [self, done](const AppError& error) {
@@ -412,5 +418,6 @@ void BillingRepositoryImpl::cleanCache()
     payments_ = Paged<PaymentMadeModel>();
     methods_.clear();
     balanceDue_ = 0.0;
+    balanceKnown_ = false;
     pending_.clear();
 }

@@ -36,6 +36,7 @@ public:
     void getInvoices(bool refresh, bool isPaginate, Answer<InvoiceList> done) override;
     void getPaymentsMade(bool refresh, bool isPaginate, Answer<PaymentList> done) override;
     double getBalanceDue() override;
+    bool balanceDueKnown() const override { return balanceKnown_ || !invoices_.items->isEmpty(); }
     void getBalanceDueFromApi(std::function<void(double)> done) override;
     void getPaymentsMethod(Answer<QList<PaymentMethodModel>> done) override;
     QList<PaymentMethodModel> paymentMethods() const override { return methods_; }
@@ -107,6 +108,8 @@ private:
     Paged<PaymentMadeModel> payments_;
     QList<PaymentMethodModel> methods_;
     double balanceDue_ = 0.0;
+    // The service gave balanceDue_ (a first page of invoices it answered).
+    bool balanceKnown_ = false;
     // Invoices whose payment was accepted or has no known outcome, each with
     // the tick of the payment clock at which it became pending.
     QHash<QString, quint64> pending_;

@@ -36,6 +36,10 @@ public:
     virtual void getPaymentsMade(bool refresh, bool isPaginate, Answer<PaymentList> done) = 0;
     // The sum of the open invoices held (the last value when none are held).
     virtual double getBalanceDue() = 0;
+    // Whether getBalanceDue() is a figure the service gave (invoices it
+    // answered are held, or a first page it answered set the balance) since
+    // the last cleanCache(); false while the balance is only the initial 0.
+    virtual bool balanceDueKnown() const = 0;
     // The sum of the open invoices of the service's first page; never fails
     // (the last value on any failure).
     virtual void getBalanceDueFromApi(std::function<void(double)> done) = 0;

@@ -126,6 +126,7 @@
     X(deletePaymentMethodConfirm) X(invalidAccountNumber) X(invalidExpirationDate) X(invalidRoutingNumber) \
     X(invalidSecurityCode) \
     X(invoiceNotOpen) X(paymentAlreadySent) X(paymentOutcomeUnknown) X(paymentAwaitingReload) \
+    X(paymentBeingSent) X(balanceCannotLoad) \
     /* Part of the table, shown by no screen of the desktop program */ \
     X(add) X(call) X(contactTableName) X(contactTablePhone) X(couldNotLaunchUrl) X(location) X(noPage) X(ok) \
     X(speaker)

@@ -500,6 +500,8 @@ constexpr StringEntry kEnglishStrings[] = {
     {StringKey::paymentAlreadySent, u"This payment was already sent."},
     {StringKey::paymentOutcomeUnknown, u"The service did not confirm the payment: it may have gone through. The invoices are reloaded before this one can be paid again."},
     {StringKey::paymentAwaitingReload, u"A payment of this invoice was sent. Refresh the invoices to see its state before paying it again."},
+    {StringKey::paymentBeingSent, u"Your payment is being sent. This page closes when the service answers."},
+    {StringKey::balanceCannotLoad, u"Can't be loaded right now"},
     // Part of the table, shown by no screen of the desktop program
     {StringKey::add, u"Add"},
     {StringKey::call, u"Calls"},

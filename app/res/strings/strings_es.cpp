@@ -500,6 +500,8 @@ constexpr StringEntry kSpanishStrings[] = {
     {StringKey::paymentAlreadySent, u"Este pago ya fue enviado."},
     {StringKey::paymentOutcomeUnknown, u"El servicio no confirmó el pago: es posible que se haya realizado. Las facturas se vuelven a cargar antes de poder pagar esta de nuevo."},
     {StringKey::paymentAwaitingReload, u"Se envió un pago de esta factura. Actualice las facturas para ver su estado antes de volver a pagarla."},
+    {StringKey::paymentBeingSent, u"Su pago se está enviando. Esta página se cierra cuando el servicio responda."},
+    {StringKey::balanceCannotLoad, u"No se puede cargar ahora"},
     // Part of the table, shown by no screen of the desktop program
     {StringKey::add, u"Adicionar"},
     {StringKey::call, u"Llamadas"},

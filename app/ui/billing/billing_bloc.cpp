@@ -10,6 +10,7 @@ BillingBloC::BillingBloC(std::shared_ptr<BillingRepository> repository, std::sha
 
 void BillingBloC::loadInitialData()
 {
+    if (repository_->balanceDueKnown()) getBalanceDue();
     getInvoices(true);
     getPaymentsMade(true);
     getPaymentsMethod();
@@ -73,38 +74,50 @@ void BillingBloC::loadList(ListKind kind, bool forceLoad, bool isPagination, Fla
         state.mayHaveMore = size > state.shown && size % BillingApi::kPageSize == 0;
         state.shown = size;
     };
+    // A first page that failed while no rows show is said in the list's
+    // place; any other failure as a message.
+    auto failed = [this, &state, isPagination](const AppError& error, bool showsRows) {
+        if (isPagination) onError(error);
+        else firstLoadFailed(state.failure, showsRows, state.waitsForService, error);
+    };
+    auto answered = [this, &state, isPagination] {
+        if (!isPagination) firstLoadAnswered(state.failure, state.waitsForService);
+    };
     try {
         if (invoices) {
-            repository_->getInvoices(forceLoad, isPagination,
-                                     [this, settle, current, shown](Result<BillingRepository::InvoiceList> answer) {
-                                         if (current()) {
-                                             if (answer.isError()) {
-                                                 onError(answer.getError());
-                                             } else {
-                                                 const QList<InvoiceModel> list =
-                                                     answer.value() ? *answer.value() : QList<InvoiceModel>();
-                                                 shown(list.size());
-                                                 sinkAdd(invoices_, list);
-                                                 getBalanceDue();
-                                             }
-                                         }
-                                         settle();
-                                     });
+            repository_->getInvoices(
+                forceLoad, isPagination,
+                [this, settle, current, shown, failed, answered](Result<BillingRepository::InvoiceList> answer) {
+                    if (current()) {
+                        if (answer.isError()) {
+                            failed(answer.getError(), invoices_.hasValue() && !invoices_.value().isEmpty());
+                        } else {
+                            answered();
+                            const QList<InvoiceModel> list = answer.value() ? *answer.value() : QList<InvoiceModel>();
+                            shown(list.size());
+                            sinkAdd(invoices_, list);
+                            getBalanceDue();
+                        }
+                    }
+                    settle();
+                });
         } else {
-            repository_->getPaymentsMade(forceLoad, isPagination,
-                                         [this, settle, current, shown](Result<BillingRepository::PaymentList> answer) {
-                                             if (current()) {
-                                                 if (answer.isError()) {
-                                                     onError(answer.getError());
-                                                 } else {
-                                                     const QList<PaymentMadeModel> list =
-                                                         answer.value() ? *answer.value() : QList<PaymentMadeModel>();
-                                                     shown(list.size());
-                                                     sinkAdd(payments_, list);
-                                                 }
-                                             }
-                                             settle();
-                                         });
+            repository_->getPaymentsMade(
+                forceLoad, isPagination,
+                [this, settle, current, shown, failed, answered](Result<BillingRepository::PaymentList> answer) {
+                    if (current()) {
+                        if (answer.isError()) {
+                            failed(answer.getError(), payments_.hasValue() && !payments_.value().isEmpty());
+                        } else {
+                            answered();
+                            const QList<PaymentMadeModel> list =
+                                answer.value() ? *answer.value() : QList<PaymentMadeModel>();
+                            shown(list.size());
+                            sinkAdd(payments_, list);
+                        }
+                    }
+                    settle();
+                });
         }
     } catch (...) {
         unexpected(AppError::current());
@@ -114,7 +127,53 @@ void BillingBloC::loadList(ListKind kind, bool forceLoad, bool isPagination, Fla
 
 void BillingBloC::getBalanceDue()
 {
-    sinkAdd(balanceDue_, repository_->getBalanceDue());
+    // A balance the service never gave is not a zero balance.
+    if (!repository_->balanceDueKnown()) return;
+    sinkAdd(balanceDue_, std::optional<double>(repository_->getBalanceDue()));
+}
+
+void BillingBloC::firstLoadFailed(BehaviorSubject<std::optional<AppError>>& failure, bool showsRows, bool& waits,
+                                  const AppError& error)
+{
+    // Without rows the list itself says why; rows shown stay, with the
+    // message over them.
+    if (showsRows) {
+        onError(error);
+    } else {
+        logger_->log(error.describe());
+        sinkAdd(failure, std::optional<AppError>(error));
+    }
+    if (!ServiceReachability::passesWhenServiceAnswers(error)) return;
+    waits = true;
+    waitForService();
+}
+
+void BillingBloC::firstLoadAnswered(BehaviorSubject<std::optional<AppError>>& failure, bool& waits)
+{
+    waits = false;
+    if (failure.hasValue() && failure.value()) sinkAdd(failure, std::optional<AppError>());
+}
+
+void BillingBloC::waitForService()
+{
+    if (!reachability_) return;
+    std::weak_ptr<char> alive = alive_;
+    reachability_->whenNextAnswered([this, alive] {
+        if (!alive.lock()) return;
+        // What answered since is not asked again.
+        if (invoiceList_.waitsForService) {
+            invoiceList_.waitsForService = false;
+            getInvoices(true);
+        }
+        if (paymentList_.waitsForService) {
+            paymentList_.waitsForService = false;
+            getPaymentsMade(true);
+        }
+        if (methodsWaitForService_) {
+            methodsWaitForService_ = false;
+            getPaymentsMethod();
+        }
+    });
 }
 
 void BillingBloC::getPaymentsMethod(std::function<void()> done)
@@ -128,8 +187,13 @@ void BillingBloC::getPaymentsMethod(std::function<void()> done)
     try {
         repository_->getPaymentsMethod([this, alive, settle](Result<QList<PaymentMethodModel>> answer) {
             if (alive.lock()) {
-                if (answer.isError()) onError(answer.getError());
-                else sinkAdd(methods_, answer.value());
+                if (answer.isError()) {
+                    firstLoadFailed(methodsFailure_, methods_.hasValue() && !methods_.value().isEmpty(),
+                                    methodsWaitForService_, answer.getError());
+                } else {
+                    firstLoadAnswered(methodsFailure_, methodsWaitForService_);
+                    sinkAdd(methods_, answer.value());
+                }
             }
             settle();
         });
@@ -253,6 +317,10 @@ QString BillingBloC::documentFileName(const QString& prefix, const QString& numb
 void BillingBloC::dispose()
 {
     alive_.reset();
+    if (reachability_) reachability_->stop();
+    invoiceList_.failure.close();
+    paymentList_.failure.close();
+    methodsFailure_.close();
     invoices_.close();
     payments_.close();
     methods_.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/network/service_reachability.h"
 #include "domain/models/invoice_model.h"
 #include "domain/models/payment_made_model.h"
 #include "domain/models/payment_method_model.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The billing page's controller: the invoices and the payments made, loaded
 // ten at a time; the balance due; the stored payment methods and their
@@ -24,9 +26,14 @@
 // - A forced load or a refresh starts a list again from its first page; a
 //   further page is asked for only while none of that list is loading, and
 //   its answer is dropped when the list was started again meanwhile.
-// - The balance is published after every invoice load that succeeded.
+// - The balance is a figure the service gave, never one made up: the one
+//   the repository holds from before when it has one (at once), then the
+//   one of every invoice load that succeeded; none until then.
 // - A failure leaves the lists as they were and shows its message, an
-//   unexpected one too.
+//   unexpected one too. A first page (or the methods) that fails while its
+//   list shows no rows leaves no message: the list says why in place of its
+//   rows (its failure stream), and loads again by itself once the service
+//   answers (reloadWhenServiceAnswers), unless the service refused it (4xx).
 class BillingBloC : public BaseBloC, public LoadingBloC, public ErrorHandlerBloC {
 public:
     BillingBloC(std::shared_ptr<BillingRepository> repository, std::shared_ptr<Logger> logger);
@@ -34,7 +41,13 @@ public:
     BehaviorSubject<QList<InvoiceModel>>& invoicesStream() { return invoices_; }
     BehaviorSubject<QList<PaymentMadeModel>>& paymentsMadeStream() { return payments_; }
     BehaviorSubject<QList<PaymentMethodModel>>& paymentsMethodStream() { return methods_; }
-    BehaviorSubject<double>& balanceDueStream() { return balanceDue_; }
+    // None while no figure came from the service.
+    BehaviorSubject<std::optional<double>>& balanceDueStream() { return balanceDue_; }
+    // Why the list's first page could not load while it showed no rows;
+    // none once one answered.
+    BehaviorSubject<std::optional<AppError>>& invoicesFailureStream() { return invoiceList_.failure; }
+    BehaviorSubject<std::optional<AppError>>& paymentsFailureStream() { return paymentList_.failure; }
+    BehaviorSubject<std::optional<AppError>>& paymentsMethodFailureStream() { return methodsFailure_; }
     BehaviorSubject<bool>& invoiceFullScreenLoadingStream() { return invoiceFullScreen_; }
     BehaviorSubject<bool>& invoiceLoadingStream() { return invoiceLoading_; }
     BehaviorSubject<bool>& paymentsFullScreenLoadingStream() { return paymentsFullScreen_; }
@@ -43,7 +56,16 @@ public:
     BehaviorSubject<QString>& downloadInvoiceFileStream() { return invoiceFile_; }
     BehaviorSubject<QString>& downloadPaymentFileStream() { return paymentFile_; }
 
-    // The three first loads at once: invoices, payments, methods.
+    // Once a list failed, the next sample of `monitor` in which the service
+    // answered loads it again (with its loading flag). Without a monitor a
+    // failed list waits for the user's refresh.
+    void reloadWhenServiceAnswers(std::shared_ptr<NetworkQualityMonitor> monitor)
+    {
+        reachability_ = monitor ? std::make_unique<ServiceReachability>(std::move(monitor)) : nullptr;
+    }
+
+    // The balance the repository holds, when the service gave it; then the
+    // three first loads at once: invoices, payments, methods.
     void loadInitialData();
     void getInvoices(bool forceLoad = false, bool isPagination = false);
     void getPaymentsMade(bool forceLoad = false, bool isPagination = false);
@@ -90,6 +112,9 @@ private:
         PagingGuard guard;
         qsizetype shown = 0;
         bool mayHaveMore = false;
+        // Page 1 failed: loaded again once the service answers.
+        bool waitsForService = false;
+        BehaviorSubject<std::optional<AppError>> failure{std::optional<AppError>()};
     };
     enum class ListKind { invoices, payments };
     enum class Flag { none, fullScreen, paging };
@@ -99,6 +124,13 @@ private:
                       const QString& methodId);
     void download(bool invoice, const QString& id, const QString& fileName);
     void setFlag(BehaviorSubject<bool>& flag, bool value) { sinkAdd(flag, value); }
+    // A first page (or the methods) failed / answered; `showsRows`: the
+    // list shows rows now.
+    void firstLoadFailed(BehaviorSubject<std::optional<AppError>>& failure, bool showsRows, bool& waits,
+                         const AppError& error);
+    void firstLoadAnswered(BehaviorSubject<std::optional<AppError>>& failure, bool& waits);
+    // Loads again what waits for the service, once it answers.
+    void waitForService();
     void actionFailed(const AppError& error);
     // A failure nothing foresaw: logged, and said.
     void unexpected(const AppError& error);
@@ -112,7 +144,11 @@ private:
     BehaviorSubject<QList<InvoiceModel>> invoices_;
     BehaviorSubject<QList<PaymentMadeModel>> payments_;
     BehaviorSubject<QList<PaymentMethodModel>> methods_;
-    BehaviorSubject<double> balanceDue_;
+    bool methodsWaitForService_ = false;
+    BehaviorSubject<std::optional<AppError>> methodsFailure_{std::optional<AppError>()};
+    std::unique_ptr<ServiceReachability> reachability_;
+
+    BehaviorSubject<std::optional<double>> balanceDue_;
     BehaviorSubject<bool> invoiceFullScreen_;
     BehaviorSubject<bool> invoiceLoading_;
     BehaviorSubject<bool> paymentsFullScreen_;

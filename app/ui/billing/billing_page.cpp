@@ -80,7 +80,8 @@ BillingPage::BillingPage(QWidget* parent) : QWidget(parent), StateWithBloC<Billi
     TXText::Style amountStyle = labelStyle;
     amountStyle.themeColor = &QuorvixColors::warning;
     amountStyle.weight = 600;
-    balance_ = new TXText(QStringLiteral("$ ") + BillingViewParts::twoDecimals(0), amountStyle, header);
+    // Empty until a figure the service gave arrives.
+    balance_ = new TXText(QString(), amountStyle, header);
     balance_->setObjectName(QStringLiteral("balanceDue"));
     balanceColumn->addWidget(balanceLabel_);
     balanceColumn->addWidget(balance_);
@@ -107,7 +108,8 @@ BillingPage::BillingPage(QWidget* parent) : QWidget(parent), StateWithBloC<Billi
 
     stack_ = new QStackedWidget(this);
     BillingBloC& b = *bloc;
-    invoiceTab_ = new InvoiceTap({b.invoicesStream(), b.invoiceFullScreenLoadingStream(), b.invoiceLoadingStream()},
+    invoiceTab_ = new InvoiceTap({b.invoicesStream(), b.invoiceFullScreenLoadingStream(), b.invoiceLoadingStream(),
+                                  b.invoicesFailureStream()},
                                  {[this](const InvoiceModel& i) { downloadInvoice(i); },
                                   [this](const InvoiceModel& i) { payInvoice(i); },
                                   [this] { bloc->getInvoices(false, true); },
@@ -115,13 +117,14 @@ BillingPage::BillingPage(QWidget* parent) : QWidget(parent), StateWithBloC<Billi
                                   [this](const InvoiceModel& i) { return bloc->invoicePayable(i); }},
                                  stack_);
     paymentsTab_ =
-        new PaymentsMadeTab({b.paymentsMadeStream(), b.paymentsFullScreenLoadingStream(), b.paymentsLoadingStream()},
+        new PaymentsMadeTab({b.paymentsMadeStream(), b.paymentsFullScreenLoadingStream(), b.paymentsLoadingStream(),
+                             b.paymentsFailureStream()},
                             {[this](const PaymentMadeModel& p) { downloadPayment(p); },
                              [this] { bloc->getPaymentsMade(false, true); },
                              [this] { return bloc->paymentsMayHaveMore(); }},
                             stack_);
     methodsTab_ = new PaymentsMethodsTab(
-        {b.paymentsMethodStream(), b.paymentsMethodLoadingStream(), noMethodPaging_},
+        {b.paymentsMethodStream(), b.paymentsMethodLoadingStream(), noMethodPaging_, b.paymentsMethodFailureStream()},
         {[this](const QString& id) { bloc->deletePaymentMethod(id); },
          [this](const QString& id) { bloc->doRecurrentPaymentMethod(id); },
          [this](const QString& id) { bloc->stopRecurrentPaymentMethod(id); }, [this] { addCard(); }},
@@ -134,9 +137,8 @@ BillingPage::BillingPage(QWidget* parent) : QWidget(parent), StateWithBloC<Billi
     retext();
 
     bloc->loadInitialData();
-    balanceSub_ = bloc->balanceDueStream().listen([this](double balance) {
-        balance_->setText(QStringLiteral("$ ") + BillingViewParts::twoDecimals(balance));
-    });
+    balanceSub_ = bloc->balanceDueStream().listen([this](const std::optional<double>&) { showBalance(); });
+    balanceFailureSub_ = bloc->invoicesFailureStream().listen([this](const std::optional<AppError>&) { showBalance(); });
     const auto openDownloaded = [this](const QString& path) {
         if (!path.isEmpty()) DesktopLauncher::openFile(this, path);
     };
@@ -150,6 +152,7 @@ BillingPage::BillingPage(QWidget* parent) : QWidget(parent), StateWithBloC<Billi
 BillingPage::~BillingPage()
 {
     balanceSub_.cancel();
+    balanceFailureSub_.cancel();
     invoiceFileSub_.cancel();
     paymentFileSub_.cancel();
     errorSub_.cancel();
@@ -158,6 +161,19 @@ BillingPage::~BillingPage()
 QString BillingPage::balanceText() const
 {
     return balance_->text();
+}
+
+void BillingPage::showBalance()
+{
+    const std::optional<double> balance = bloc->balanceDueStream().valueOrNull().value_or(std::nullopt);
+    if (balance) {
+        balance_->setText(QStringLiteral("$ ") + BillingViewParts::twoDecimals(*balance));
+        return;
+    }
+    // No figure from the service: said once the invoices could not load,
+    // nothing while they load.
+    const std::optional<AppError> failure = bloc->invoicesFailureStream().valueOrNull().value_or(std::nullopt);
+    balance_->setText(failure ? strings().balanceCannotLoad() : QString());
 }
 
 void BillingPage::refreshCurrentTab(std::function<void()> done)
@@ -207,6 +223,7 @@ void BillingPage::retext()
 {
     title_->setText(strings().billing());
     balanceLabel_->setText(strings().balanceDue());
+    showBalance();
 }
 
 void BillingPage::changeEvent(QEvent* event)

@@ -18,8 +18,9 @@ class QStackedWidget;
 class TabController;
 class TXText;
 
-// The company's bill for an administrator: the balance due in the bar and
-// the tabs Invoices, Payments and Methods. Pays an open invoice, downloads
+// The company's bill for an administrator: the balance due in the bar (a
+// figure the service gave, or words saying it cannot be loaded now; never a
+// made-up zero) and the tabs Invoices, Payments and Methods. Pays an open invoice, downloads
 // and opens the PDFs, adds a card, sets or stops the method of the
 // recurring billing and deletes a method (after a question).
 class BillingPage : public QWidget, public StateWithBloC<BillingBloC>, public DesktopWideSheet {
@@ -48,6 +49,7 @@ protected:
 
 private:
     void retext();
+    void showBalance();
     void refreshCurrentTab(std::function<void()> done);
 
     TabController* tabs_ = nullptr;
@@ -63,6 +65,7 @@ private:
     // The methods are not paged.
     BehaviorSubject<bool> noMethodPaging_{false};
     Subscription balanceSub_;
+    Subscription balanceFailureSub_;
     Subscription invoiceFileSub_;
     Subscription paymentFileSub_;
     Subscription errorSub_;

@@ -8,7 +8,14 @@
 #include "support/current_strings.h"
 #include "support/fakes/fake_preferences.h"
 #include "support/registry_scope.h"
+#include "support/snack_bar_log.h"
 #include "ui/base/buttons/tx_button.h"
+#include "ui/base/desktop/desktop_back_button.h"
+#include "ui/base/desktop/desktop_page_bar.h"
+#include "ui/base/list/loading_full_page_widget.h"
+#include "ui/base/notices/app_toast.h"
+#include "ui/base/text/tx_text.h"
+#include "ui/common/navigation/desktop_modal_overlay.h"
 #include "ui/base/input/text_editing_controller.h"
 #include "ui/base/input/tx_text_field.h"
 #include "ui/billing/billing_page.h"
@@ -29,6 +36,8 @@
 #include "ui/common/navigation/app_navigator.h"
 #include "utils/logger_impl.h"
 #include "utils/quorvix_open_file.h"
+
+#include <algorithm>
 
 #include <QDirIterator>
 #include <QLineEdit>
@@ -214,40 +223,62 @@ TEST_F(BillingPagesIntegrationTest, PayAnInvoiceWithTheRecurrentStoredCard)
     EXPECT_EQ(page->paymentsTab()->rows().rowAt(0).payment_method.last_digits, QStringLiteral("4242"));
 }
 
-// Escape (and back) while a payment is on its way leaves the payment page
-// where it is; its outcome is said there, and once the page is closed the
-// billing page shows the invoice paid and the new balance without a
-// reload of the user's. The service holds each payment until the page has
-// been asked to close; in the second case it then takes the payment and
-// closes the connection without an answer.
+// Asked to close while its payment is on its way (held by the service), the
+// payment page stays and says once, in words, that the payment is being
+// sent and that the page closes when the service answers: Escape, its
+// Cancel and the billing page's Cancel (seen dimmed beside it) alike,
+// however often. With the answer it closes, its outcome said over the
+// window, and the billing page shows the invoice paid and the new balance
+// without a reload of the user's. In the second case the service takes the
+// payment and closes the connection without an answer.
 TEST_F(BillingPagesIntegrationTest, EscapeWhileAPaymentIsOnItsWayLosesNotItsOutcome)
 {
+    BillingPage* page = openBilling();
+    ASSERT_FALSE(HasFailure());
+    PaymentPage* pay = nullptr;
+    // A click on whatever is seen at `at`, a point of the navigator.
+    const auto clickWhereSeen = [&](QPoint at) {
+        QWidget* seen = nav->childAt(at);
+        if (!seen) seen = nav.get();
+        QTest::mouseClick(seen, Qt::LeftButton, {}, seen->mapFrom(nav.get(), at));
+    };
+    const auto escape = [&] { QTest::keyClick(nav->topView(), Qt::Key_Escape); };
+    const auto payCancel = [&] {
+        DesktopBackButton* back = pay->findChild<DesktopPageBar*>()->backButton();
+        clickWhereSeen(back->mapTo(nav.get(), back->rect().center()));
+    };
+    const auto billingCancel = [&] {
+        DesktopBackButton* back = page->findChild<DesktopPageBar*>()->backButton();
+        const QPoint at = back->mapTo(nav.get(), back->rect().center());
+        auto* sheet = qobject_cast<DesktopModalOverlay*>(nav->topView());
+        ASSERT_TRUE(sheet);
+        ASSERT_FALSE(sheet->card()->geometry().contains(at)) << "seen beside the payment page";
+        clickWhereSeen(at);
+    };
     struct Case {
         const char* what;
         const char* invoice;
         bool cut;
-        QString said;  // on the payment page; none when the success popup shows
+        std::function<void()> ask;
+        QString said;  // over the window once closed; none: the thanks
     };
     const std::vector<Case> cases{
-        {"accepted", "24001", false, {}},
-        {"taken, and the connection cut", "24002", true, s().paymentOutcomeUnknown()},
+        {"Escape, accepted", "24001", false, escape, {}},
+        {"the billing page's Cancel, taken and the connection cut", "24002", true, billingCancel,
+         s().paymentOutcomeUnknown()},
     };
-    BillingPage* page = openBilling();
-    ASSERT_FALSE(HasFailure());
-    const auto escape = [&] { QTest::keyClick(nav->topView(), Qt::Key_Escape); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString number = QString::fromLatin1(c.invoice);
         ASSERT_TRUE(waitUntil([&] { return page->invoiceTab()->rows().rowAt(invoiceRow(page, number)).status
                                            == InvoiceStatus::OPEN; }, kNetworkMs));
         const QString balanceBefore = page->balanceText();
-        PaymentPage* pay = startPayment(page, number);
+        pay = startPayment(page, number);
         ASSERT_NE(pay, nullptr);
+        // Opened: the sheet shows it.
+        ASSERT_TRUE(waitUntil([&] { return pay->isVisible(); }));
         pay->methodSection()->findChildren<StoredMethodRow*>().first()->actionButton()->click();
         ASSERT_TRUE(waitUntil([&] { return pay->confirmButton()->isEnabled(); }));
-        std::optional<QString> said;
-        Subscription errors = pay->controller().errorMessageStream().listen(
-            [&](const std::optional<QString>& message) { said = message; });
         controlCall("POST", ApiRoute("/_test/billing/payments"),
                     QJsonObject{{QStringLiteral("token"), token()}, {QStringLiteral("hold"), true},
                                 {QStringLiteral("cut"), c.cut}});
@@ -255,25 +286,36 @@ TEST_F(BillingPagesIntegrationTest, EscapeWhileAPaymentIsOnItsWayLosesNotItsOutc
         pay->pressConfirm();
         ASSERT_TRUE(waitUntil([&] { return billingState().value(QStringLiteral("payments_held")).toInt() == 1; },
                               kNetworkMs));
-        escape();
-        nav->maybePop();
+        SnackBarLog said(nav.get());
+        c.ask();
         EXPECT_EQ(nav->top(), pay);
         EXPECT_TRUE(pay->controller().sending());
+        EXPECT_TRUE(pay->sendingLayer()->isVisible());
+        EXPECT_EQ(pay->sendingLayer()->text(), s().paymentBeingSent());
+        for (int again = 0; again < 3; ++again) {
+            escape();
+            payCancel();
+            billingCancel();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nav->top(), pay);
+        EXPECT_TRUE(said.messages().isEmpty()) << said.messages().join(QLatin1Char('|')).toStdString();
+        const auto texts = pay->findChildren<TXText*>();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const TXText* t) { return t->text() == s().paymentBeingSent(); }),
+                  1);
         controlCall("POST", ApiRoute("/_test/billing/release"), tokenBody());
 
+        // The answer closes the page; how it went is said over the window.
+        ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }, kNetworkMs));
+        EXPECT_NE(nav->topKind(), AppNavigator::RouteKind::BottomSheet);
         if (c.said.isEmpty()) {
-            ASSERT_TRUE(waitUntil([&] { return nav->topKind() == AppNavigator::RouteKind::BottomSheet; }, kNetworkMs));
-            EXPECT_TRUE(pay->controller().paid());
-            // The popup closed with Escape: the page goes with it.
+            EXPECT_TRUE(said.messages().isEmpty()) << said.messages().join(QLatin1Char('|')).toStdString();
+            ASSERT_NE(AppToast::current(), nullptr);
+            EXPECT_EQ(AppToast::current()->message(), s().thankYouForPayment());
         } else {
-            ASSERT_TRUE(waitUntil([&] { return !pay->controller().sending(); }, kNetworkMs));
-            EXPECT_EQ(said, c.said);
-            EXPECT_EQ(nav->top(), pay);
-            EXPECT_FALSE(pay->confirmButton()->isEnabled());
+            EXPECT_EQ(said.messages(), QStringList{c.said});
         }
-        errors.cancel();
-        escape();
-        ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }, 5000));
         EXPECT_TRUE(waitUntil([&] { return invoicePaid(page, number); }, kNetworkMs));
         EXPECT_TRUE(waitUntil([&] { return page->balanceText() != balanceBefore; }, kNetworkMs));
         EXPECT_FALSE(billingRepo->paymentPending(page->invoiceTab()->rows().rowAt(invoiceRow(page, number)).id));

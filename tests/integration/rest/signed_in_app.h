@@ -30,8 +30,9 @@ struct SignedInApp {
     std::optional<LoginModel> login;
 
     // `prepare` may change the registry before anything is built from it.
+    // An account with a second factor passes it with `code`.
     ::testing::AssertionResult signIn(const char* email, const char* password, int timeoutMs,
-                                      const std::function<void(Injector&)>& prepare = {})
+                                      const std::function<void(Injector&)>& prepare = {}, const char* code = nullptr)
     {
         registry = std::make_unique<RegistryScope>(true);
         if (prepare) prepare(registry->injector());
@@ -47,6 +48,14 @@ struct SignedInApp {
         if (!waitUntil([&] { return answer.has_value(); }, timeoutMs))
             return ::testing::AssertionFailure() << "no answer to the sign-in";
         if (!answer->isSuccess()) return ::testing::AssertionFailure() << "sign-in refused";
+        if (code && answer->value().twoFaEnabled && !answer->value().authCompleted) {
+            answer.reset();
+            injector.getDependency<UserRepository>()->twoFactorCheckCode(
+                QString::fromUtf8(code), false, [&](Result<LoginModel> r) { answer = std::move(r); });
+            if (!waitUntil([&] { return answer.has_value(); }, timeoutMs))
+                return ::testing::AssertionFailure() << "no answer to the code";
+            if (!answer->isSuccess()) return ::testing::AssertionFailure() << "code refused";
+        }
         login = answer->value();
         injector.getDependency<AccessManager>()->determinateAppAccess();
         injector.getDependency<ConfigsRepository>()->setSIPCallConfig(true);

@@ -57,9 +57,10 @@ protected:
     }
 
     // The production registry with every base address on the test's service,
-    // signed in as the sign-in page leaves it, but with VoIP off: no
-    // registration on the shared Kamailio.
-    ::testing::AssertionResult signIn()
+    // signed in (the demo account unless told) as the sign-in page leaves it,
+    // but with VoIP off: no registration on the shared Kamailio.
+    ::testing::AssertionResult signIn(const char* email = kDemoEmail, const char* password = kDemoPassword,
+                                      const char* code = nullptr)
     {
         const QString url = service->url();
         const auto prepare = [this, url](Injector& injector) {
@@ -80,7 +81,7 @@ protected:
                 return monitor;
             });
         };
-        const ::testing::AssertionResult signedIn = app.signIn(kDemoEmail, kDemoPassword, kNetworkMs, prepare);
+        const ::testing::AssertionResult signedIn = app.signIn(email, password, kNetworkMs, prepare, code);
         if (!signedIn) return signedIn;
         app.injector().getDependency<ConfigsRepository>()->setSIPCallConfig(false);
         // The monitor is built (and starts measuring) with its first user.

@@ -308,6 +308,7 @@ public:
     void getInvoices(bool, bool, Answer<InvoiceList> done) override { done(refused<InvoiceList>()); }
     void getPaymentsMade(bool, bool, Answer<PaymentList> done) override { done(refused<PaymentList>()); }
     double getBalanceDue() override { return 0; }
+    bool balanceDueKnown() const override { return true; }
     void getBalanceDueFromApi(std::function<void(double)> done) override { done(0); }
     void getPaymentsMethod(Answer<QList<PaymentMethodModel>> done) override { done(refused<QList<PaymentMethodModel>>()); }
     QList<PaymentMethodModel> paymentMethods() const override { return {}; }

@@ -1,7 +1,9 @@
 #include "billing_pages_fakes.h"
 
 #include "domain/exceptions/server_exception.h"
+#include "domain/exceptions/socket_exception.h"
 #include "support/current_strings.h"
+#include "support/fakes/sample_quality_monitor.h"
 
 namespace {
 
@@ -14,7 +16,7 @@ protected:
         subs.push_back(bloc->invoicesStream().listen([this](const QList<InvoiceModel>& l) { shownInvoices = idsOf(l); }));
         subs.push_back(bloc->paymentsMadeStream().listen([this](const QList<PaymentMadeModel>& l) { shownPayments = idsOf(l); }));
         subs.push_back(bloc->paymentsMethodStream().listen([this](const QList<PaymentMethodModel>& l) { shownMethods = idsOf(l); }));
-        subs.push_back(bloc->balanceDueStream().listen([this](double b) { balances << b; }));
+        subs.push_back(bloc->balanceDueStream().listen([this](const std::optional<double>& b) { balances << b.value_or(-1); }));
         subs.push_back(bloc->errorMessageStream().listen([this](const std::optional<QString>& m) {
             if (m) errors << *m;
         }));
@@ -320,6 +322,140 @@ TEST(BillingDocumentName, NumberAndLocalTimeWithNoWayOutOfTheFolder)
     // Two downloads a millisecond apart have two names.
     EXPECT_NE(BillingBloC::documentFileName(QStringLiteral("payment_"), QStringLiteral("7"), at),
               BillingBloC::documentFileName(QStringLiteral("payment_"), QStringLiteral("7"), at.addMSecs(1)));
+}
+
+// A list that could not load while it showed nothing says why in its place
+// (no message besides), and loads again, each list that failed, once the
+// service answers; one the service refused (4xx) is not asked again. No
+// balance is published that the service did not give.
+TEST_F(BillingBlocTest, ListsThatCouldNotLoadSayWhyAndLoadAgainOnceTheServiceAnswers)
+{
+    struct Case {
+        const char* what;
+        AppError error;
+        bool loadsAgain;
+    };
+    const std::vector<Case> cases{
+        {"no connection", AppError::of(SocketException(QStringLiteral("Connection refused"),
+                                                       SocketException::Kind::neverConnected)), true},
+        {"a fault of the service", AppError::of(ServerException(503, QStringLiteral("Unavailable"))), true},
+        {"refused by the service", AppError::of(ServerException(403, QStringLiteral("Forbidden"))), false},
+    };
+    seedInvoices(3, 4.0);  // two open
+    api->payments << payment(QStringLiteral("p1"));
+    api->methods.fallback = QList<PaymentMethodModel>{method(QStringLiteral("m1"), QStringLiteral("VISA"))};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        repo->cleanCache();
+        BillingBloC fresh(repo, logger);
+        auto monitor = std::make_shared<SampleQualityMonitor>();
+        fresh.reloadWhenServiceAnswers(monitor);
+        QStringList said;
+        QList<std::optional<double>> balances;
+        std::vector<Subscription> watch;
+        watch.push_back(fresh.errorMessageStream().listen([&](const std::optional<QString>& m) {
+            if (m) said << *m;
+        }));
+        watch.push_back(fresh.balanceDueStream().listen([&](const std::optional<double>& b) { balances << b; }));
+        const std::vector<BehaviorSubject<std::optional<AppError>>*> failures{
+            &fresh.invoicesFailureStream(), &fresh.paymentsFailureStream(), &fresh.paymentsMethodFailureStream()};
+        api->invoiceScript.push(c.error);
+        api->paymentScript.push(c.error);
+        api->methods.push(c.error);
+        fresh.loadInitialData();
+        settle();
+        EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
+        for (auto* failure : failures) EXPECT_TRUE(failure->value().has_value());
+        EXPECT_TRUE(balances.isEmpty()) << "a balance the service never gave";
+
+        const int asked = api->requests();
+        monitor->serviceSilent();
+        settle();
+        EXPECT_EQ(api->requests(), asked);
+        monitor->serviceAnswers();
+        settle();
+        if (!c.loadsAgain) {
+            EXPECT_EQ(api->requests(), asked);
+            for (auto* failure : failures) EXPECT_TRUE(failure->value().has_value());
+            fresh.dispose();
+            continue;
+        }
+        EXPECT_EQ(api->requests(), asked + 3);
+        EXPECT_EQ(fresh.invoicesStream().value().size(), 3);
+        EXPECT_EQ(fresh.paymentsMadeStream().value().size(), 1);
+        EXPECT_EQ(fresh.paymentsMethodStream().value().size(), 1);
+        for (auto* failure : failures) EXPECT_FALSE(failure->value().has_value());
+        ASSERT_FALSE(balances.isEmpty());
+        EXPECT_EQ(balances.last(), std::optional<double>(8.0));
+        monitor->serviceAnswers();
+        settle();
+        EXPECT_EQ(api->requests(), asked + 3) << "nothing waits any more";
+
+        // A reload that fails over rows keeps them and says why.
+        api->invoiceScript.push(c.error);
+        fresh.refreshInvoices();
+        settle();
+        EXPECT_EQ(said.size(), 1);
+        EXPECT_EQ(fresh.invoicesStream().value().size(), 3);
+        EXPECT_FALSE(fresh.invoicesFailureStream().value().has_value());
+        fresh.dispose();
+    }
+}
+
+// The balance a page shows from the start is one the service gave before
+// (the settings row's, a page opened earlier), kept when the invoices
+// cannot load now; none when the service never gave one.
+TEST_F(BillingBlocTest, TheBalanceShownIsOneTheServiceGave)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::optional<double> shown;
+    };
+    const std::vector<Case> cases{
+        {"nothing asked before", [] {}, std::nullopt},
+        {"the balance the settings row asked for",
+         [this] {
+             std::optional<double> got;
+             repo->getBalanceDueFromApi([&](double b) { got = b; });
+             ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+         },
+         6.0},
+        {"the invoices an earlier page loaded",
+         [this] {
+             BillingBloC earlier(repo, logger);
+             earlier.getInvoices(true);
+             settle();
+             earlier.dispose();
+         },
+         6.0},
+        {"a balance asked for while the service did not answer",
+         [this] {
+             api->invoiceScript.push(AppError::of(ServerException(503, QStringLiteral("Unavailable"))));
+             std::optional<double> got;
+             repo->getBalanceDueFromApi([&](double b) { got = b; });
+             ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+         },
+         std::nullopt},
+    };
+    seedInvoices(5, 2.0);  // three open
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        repo->cleanCache();
+        c.before();
+        BillingBloC fresh(repo, logger);
+        QList<std::optional<double>> balances;
+        Subscription watch = fresh.balanceDueStream().listen([&](const std::optional<double>& b) { balances << b; });
+        api->invoiceScript.push(AppError::of(SocketException(QStringLiteral("Connection refused"),
+                                                             SocketException::Kind::neverConnected)));
+        fresh.loadInitialData();
+        settle();
+        ASSERT_TRUE(fresh.invoicesFailureStream().value().has_value());
+        if (c.shown) EXPECT_EQ(balances, QList<std::optional<double>>{c.shown});
+        else EXPECT_TRUE(balances.isEmpty());
+        watch.cancel();
+        fresh.dispose();
+    }
 }
 
 TEST_F(BillingBlocTest, AnswersAfterThePageClosedAreDropped)

@@ -3,7 +3,14 @@
 #include "domain/exceptions/server_exception.h"
 #include "domain/exceptions/socket_exception.h"
 #include "support/current_strings.h"
+#include "support/snack_bar_log.h"
+#include "ui/base/desktop/desktop_back_button.h"
+#include "ui/base/desktop/desktop_page_bar.h"
 #include "ui/base/desktop/desktop_refresh_button.h"
+#include "ui/base/list/loading_full_page_widget.h"
+#include "ui/base/list_view/list_load_failure_state.h"
+#include "ui/base/list_view/paged_list_frame.h"
+#include "ui/base/notices/app_toast.h"
 #include "ui/base/notices/snack_bar_view.h"
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/input/text_editing_controller.h"
@@ -23,6 +30,8 @@
 #include "ui/common/navigation/desktop_modal_overlay.h"
 #include "ui/common/navigation/app_navigator.h"
 #include "utils/quorvix_open_file.h"
+
+#include <algorithm>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -262,10 +271,6 @@ TEST_F(BillingPageTest, EveryWayOfClosingAfterAPaymentLeavesTheInvoiceUnpayableU
         api->paid.hold = true;
         pay->pressConfirm();
         ASSERT_TRUE(waitUntil([&] { return api->paid.held.size() == 1; }));
-        // On its way: the page stays, whatever asks it to close.
-        escape();
-        back();
-        EXPECT_EQ(navigator.top(), pay);
         EXPECT_TRUE(pay->controller().sending());
         api->paid.hold = false;
         api->paid.release();
@@ -295,6 +300,184 @@ TEST_F(BillingPageTest, EveryWayOfClosingAfterAPaymentLeavesTheInvoiceUnpayableU
         api->invoiceScript.hold = false;
         api->invoiceScript.release();
         ASSERT_TRUE(waitUntil([&] { return offersPay(row); }));
+    }
+}
+
+// A click as the user makes it: on whatever is seen at `at` (a point of
+// `root`), which passes it up when it does not take it.
+void clickWhereSeen(QWidget* root, QPoint at)
+{
+    QWidget* seen = root->childAt(at);
+    if (!seen) seen = root;
+    QTest::mouseClick(seen, Qt::LeftButton, {}, seen->mapFrom(root, at));
+}
+
+// With the service down, neither the balance nor a list poses as data: the
+// balance is the last one the service gave, or says it cannot be loaded
+// now; each tab says it cannot load in place of an empty list, and no
+// message is stacked over them.
+TEST_F(BillingPageTest, WhatTheServiceDidNotGiveIsNeverShownAsZeroOrAsAnEmptyList)
+{
+    struct Case {
+        const char* what;
+        bool balanceAskedBefore;
+        QString balance;
+    };
+    const std::vector<Case> cases{
+        {"no balance known", false, s().balanceCannotLoad()},
+        {"the balance the settings row got", true, QStringLiteral("$ 178.50")},
+    };
+    api->invoices << invoice(QStringLiteral("i1"), 178.5) << invoice(QStringLiteral("i2"), 20.0, InvoiceStatus::PAID);
+    const AppError down =
+        AppError::of(SocketException(QStringLiteral("Connection refused"), SocketException::Kind::neverConnected));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        repo->cleanCache();
+        if (c.balanceAskedBefore) {
+            std::optional<double> got;
+            repo->getBalanceDueFromApi([&](double b) { got = b; });
+            ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+        }
+        SnackBarLog said(&navigator);
+        api->invoiceScript.push(down);
+        api->paymentScript.push(down);
+        api->methods.push(down);
+        auto* page = new BillingPage();
+        navigator.push(page);
+        EXPECT_NE(page->balanceText(), QStringLiteral("$ 0.00"));
+        const std::vector<std::pair<const char*, PagedListFrame*>> tabs{
+            {"invoices", page->invoiceTab()->frame()},
+            {"payments", page->paymentsTab()->frame()},
+            {"methods", page->methodsTab()->frame()}};
+        for (int tab = 0; tab < int(tabs.size()); ++tab) {
+            SCOPED_TRACE(tabs[tab].first);
+            page->tabController()->animateTo(tab);
+            PagedListFrame* frame = tabs[tab].second;
+            ASSERT_TRUE(waitUntil([&] { return frame->loadFailureShown(); }));
+            EXPECT_FALSE(frame->emptyStateShown());
+            EXPECT_FALSE(frame->listShown());
+            EXPECT_EQ(frame->loadFailureState()->titleText(), s().listCannotLoad());
+        }
+        EXPECT_EQ(page->balanceText(), c.balance);
+        EXPECT_TRUE(said.messages().isEmpty()) << said.messages().join(QLatin1Char('|')).toStdString();
+
+        // The user's refresh, once the service answers: rows and the balance.
+        page->tabController()->animateTo(0);
+        QFuture<void> done = page->findChild<DesktopRefreshButton*>()->run();
+        ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
+        settle();
+        EXPECT_EQ(page->invoiceTab()->rows().rows().size(), 2);
+        EXPECT_FALSE(page->invoiceTab()->frame()->loadFailureShown());
+        EXPECT_EQ(page->balanceText(), QStringLiteral("$ 178.50"));
+    }
+}
+
+// Asked to close while its payment is on its way, whichever way (Escape,
+// its Cancel, the billing page's Cancel seen around it), the payment page
+// says once, in words, that the payment is being sent and that it closes
+// when the service answers; however often it is asked, it says no more.
+// With the answer it closes, and its outcome is said over the window.
+TEST_F(BillingPageTest, AskedToCloseWhileAPaymentIsOnItsWayItSaysSoOnceAndClosesWithTheAnswer)
+{
+    using Outcome = std::variant<bool, AppError>;
+    const AppError cut =
+        AppError::of(SocketException(QStringLiteral("Connection closed by the server"), SocketException::Kind::cut));
+    const AppError badCard = AppError::of(ServerException::validationError(
+        400, QJsonObject{{QStringLiteral("detail"), QStringLiteral("Card number is invalid")}}));
+    BillingPage* page = nullptr;
+    PaymentPage* pay = nullptr;
+    const auto escape = [&] { QTest::keyClick(navigator.topView(), Qt::Key_Escape); };
+    const auto payCancel = [&] {
+        DesktopBackButton* back = pay->findChild<DesktopPageBar*>()->backButton();
+        clickWhereSeen(&navigator, back->mapTo(&navigator, back->rect().center()));
+    };
+    const auto billingCancel = [&] {
+        DesktopBackButton* back = page->findChild<DesktopPageBar*>()->backButton();
+        const QPoint at = back->mapTo(&navigator, back->rect().center());
+        auto* sheet = qobject_cast<DesktopModalOverlay*>(navigator.topView());
+        ASSERT_TRUE(sheet);
+        ASSERT_FALSE(sheet->card()->geometry().contains(at)) << "seen beside the payment page";
+        clickWhereSeen(&navigator, at);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        Outcome outcome;
+        QString saidAfter;  // over the window once it closed; none when accepted
+        bool handsBackPaid;
+    };
+    const std::vector<Case> cases{
+        {"Escape, accepted", escape, true, {}, true},
+        {"its Cancel, the answer cut off", payCancel, cut, s().paymentOutcomeUnknown(), true},
+        {"the billing page's Cancel, refused", billingCancel, badCard, s().invalidCardNumber(), false},
+    };
+    for (std::size_t n = 0; n < cases.size(); ++n) api->invoices << invoice(QStringLiteral("i%1").arg(n), 5.0);
+    page = openPage();
+    InvoiceTap* tab = page->invoiceTab();
+    auto* delegate = tab->list()->rowDelegate();
+    const QRect rowRect(0, 0, 800, delegate->rowHeight());
+    const auto offersPay = [&](int row) { return delegate->buttons(tab->rows().index(row), rowRect, nullptr).size() == 2; };
+
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.what);
+        const int row = int(n);
+        if (const bool* accepted = std::get_if<bool>(&c.outcome)) api->paid.push(*accepted);
+        else api->paid.push(std::get<AppError>(c.outcome));
+        tab->pressButton(row, static_cast<int>(BillingRowButton::pay));
+        pay = topAs<PaymentPage>();
+        ASSERT_TRUE(pay);
+        // Opened: the sheet shows it.
+        ASSERT_TRUE(waitUntil([&] { return pay->isVisible(); }));
+        pay->controller().selectExistPaymentMethod(pay->controller().model().paymentMethods.first());
+        api->paid.hold = true;
+        pay->pressConfirm();
+        ASSERT_TRUE(waitUntil([&] { return api->paid.held.size() == 1; }));
+        settle();
+        SnackBarLog said(&navigator);
+
+        c.ask();
+        settle();
+        EXPECT_EQ(navigator.top(), pay);
+        EXPECT_TRUE(pay->closesWhenAnswered());
+        EXPECT_TRUE(pay->sendingLayer()->isVisible());
+        EXPECT_EQ(pay->sendingLayer()->text(), s().paymentBeingSent());
+        // Asked again, every way: nothing more is said.
+        for (int again = 0; again < 3; ++again) {
+            c.ask();
+            escape();
+            payCancel();
+            billingCancel();
+        }
+        settle();
+        EXPECT_EQ(navigator.top(), pay);
+        EXPECT_TRUE(said.messages().isEmpty()) << said.messages().join(QLatin1Char('|')).toStdString();
+        const auto notices = pay->findChildren<TXText*>();
+        EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                                [](const TXText* t) { return t->text() == s().paymentBeingSent(); }),
+                  1);
+
+        // The answer: the page closes, and says how it went.
+        api->invoiceScript.hold = true;
+        api->paid.hold = false;
+        api->paid.release();
+        ASSERT_TRUE(waitUntil([&] { return navigator.top() == page; }));
+        EXPECT_NE(navigator.topKind(), AppNavigator::RouteKind::BottomSheet);
+        if (c.saidAfter.isEmpty()) {
+            EXPECT_TRUE(said.messages().isEmpty()) << said.messages().join(QLatin1Char('|')).toStdString();
+            ASSERT_NE(AppToast::current(), nullptr);
+            EXPECT_EQ(AppToast::current()->message(), s().thankYouForPayment());
+        } else {
+            EXPECT_EQ(said.messages(), QStringList{c.saidAfter});
+        }
+        // A payment that may have been made leaves the invoice unpayable and
+        // reloads the lists; a refused one changes nothing.
+        settle();
+        EXPECT_EQ(api->invoiceScript.held.size(), c.handsBackPaid ? 1u : 0u);
+        EXPECT_EQ(offersPay(row), !c.handsBackPaid);
+        api->invoiceScript.hold = false;
+        api->invoiceScript.release();
+        settle();
     }
 }
 

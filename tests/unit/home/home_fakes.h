@@ -67,6 +67,7 @@ public:
     int serviceReads = 0;
 
     double getBalanceDue() override { return balance; }
+    bool balanceDueKnown() const override { return true; }
     void getBalanceDueFromApi(std::function<void(double)> done) override
     {
         ++serviceReads;

@@ -167,6 +167,7 @@ public:
     double balance = 0;
 
     double getBalanceDue() override { return balance; }
+    bool balanceDueKnown() const override { return true; }
     void getBalanceDueFromApi(std::function<void(double)> done) override
     {
         *journal_ << QStringLiteral("balance");

@@ -16,17 +16,36 @@ LoadingFullPageWidget::LoadingFullPageWidget(BehaviorSubject<bool>& loading, QWi
     column->setSpacing(0);
     column->addStretch();
     column->addWidget(new CircularProgress(48, 4, [this] { return QuorvixColorsX::colors(this).primary; }, this), 0, Qt::AlignHCenter);
-    if (!text_.isEmpty()) {
-        column->addSpacing(18);
+    column->addStretch();
+    showText();
+    setVisible(false);
+    subscription_ = loading.listen([this](const bool& value) { setVisible(value); });
+}
+
+void LoadingFullPageWidget::setText(const QString& text)
+{
+    text_ = text;
+    showText();
+}
+
+void LoadingFullPageWidget::showText()
+{
+    if (!label_) {
+        if (text_.isEmpty()) return;
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        // Under the spinner, above the closing stretch.
+        const int at = column->count() - 1;
+        column->insertSpacing(at, 18);
         TXText::Style style;
         style.size = 18;
         style.alignment = Qt::AlignCenter;
         style.themeColor = &QuorvixColors::primary;
-        column->addWidget(new TXText(text_, style, this));
+        style.maxLines = 4;
+        label_ = new TXText(QString(), style, this);
+        column->insertWidget(at + 1, label_);
     }
-    column->addStretch();
-    setVisible(false);
-    subscription_ = loading.listen([this](const bool& value) { setVisible(value); });
+    label_->setText(text_);
+    label_->setVisible(!text_.isEmpty());
 }
 
 void LoadingFullPageWidget::paintEvent(QPaintEvent*)

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QLabel;
+class TXText;
 
 // The full-page loading layer laid over its parent while its stream says
 // true: a tint (primary at 10 % unless told) with a spinner and an optional
@@ -21,12 +21,18 @@ public:
 
     // Whether the text line is shown under the spinner.
     bool showsText() const { return !text_.isEmpty(); }
+    QString text() const { return text_; }
+    // Replaces the text under the spinner (none: no text line).
+    void setText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showText();
+
     QString text_;
+    TXText* label_ = nullptr;
     std::optional<QColor> color_;
     Subscription subscription_;
 };

@@ -14,8 +14,9 @@
 
 // What the three billing tabs share: the painted list of one stream's
 // models in its frame (the placeholder rows during a first load, the paging
-// bar while a further page or a PDF loads; an empty list shows nothing),
-// and the rows' button clicks.
+// bar while a further page or a PDF loads; an empty list shows nothing; a
+// list whose first load failed says why in place of its rows), and the
+// rows' button clicks.
 template <class Model>
 class BillingListTab {
 public:
@@ -23,6 +24,8 @@ public:
         BehaviorSubject<QList<Model>>& list;
         BehaviorSubject<bool>& fullScreenLoading;
         BehaviorSubject<bool>& paging;
+        // Why the first load failed while no rows showed; none once it loaded.
+        BehaviorSubject<std::optional<AppError>>& failure;
     };
 
     RowListView* list() const { return list_; }
@@ -43,6 +46,7 @@ protected:
         list_->setRowDelegate(delegate);
         auto* blank = new QWidget();
         frame_ = new PagedListFrame(nullptr, list_, blank, streams.fullScreenLoading, streams.paging, 0, owner);
+        frame_->followLoadFailure(streams.failure);
         auto* layout = new QVBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame_);

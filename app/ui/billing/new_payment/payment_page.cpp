@@ -5,6 +5,7 @@
 #include "ui/base/buttons/tx_button.h"
 #include "ui/base/desktop/desktop_ui.h"
 #include "ui/base/list/loading_full_page_widget.h"
+#include "ui/base/notices/app_toast.h"
 #include "ui/base/notices/show_snack_bar.h"
 #include "ui/base/text/tx_text.h"
 #include "ui/base/desktop/desktop_card.h"
@@ -23,6 +24,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -147,7 +149,9 @@ PaymentPage::PaymentPage(const InvoiceModel& invoice, QWidget* parent)
     footerLayout->addStretch(1);
     layout()->addWidget(footer);
 
-    new LoadingFullPageWidget(bloc->isLoadingStream(), this);
+    // Over the content under the bar: its Cancel stays within reach.
+    sendingLayer_ = new LoadingFullPageWidget(bloc->isLoadingStream(),
+                                              findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly));
     retext();
 
     sectionSub_ = bloc->paymentSectionStream().listen([this](const PaymentMethodUIModel* model) {
@@ -155,9 +159,16 @@ PaymentPage::PaymentPage(const InvoiceModel& invoice, QWidget* parent)
     });
     doneSub_ = bloc->paymentDoneStream().listen([this](bool done) {
         refreshConfirm();
-        if (done) showSuccess();
+        if (!done) return;
+        // The page closes with the answer: the thanks go over the window.
+        if (closeWhenAnswered_) AppToast::showToast(strings().thankYouForPayment());
+        else showSuccess();
     });
-    loadingSub_ = bloc->isLoadingStream().listen([this](bool) { refreshConfirm(); });
+    // Lowered once the answer (or the failure) has been published.
+    loadingSub_ = bloc->isLoadingStream().listen([this](bool loading) {
+        refreshConfirm();
+        if (!loading && closeWhenAnswered_ && !bloc->sending()) closeAnswered();
+    });
     errorSub_ = bloc->errorMessageStream().listen([this](const std::optional<QString>& message) {
         if (message && !message->isEmpty()) showSnackBar(*message, this);
     });
@@ -182,6 +193,7 @@ void PaymentPage::retext()
     totalLine_->setText(strings().totalLabel() + QStringLiteral(" $") + BillingViewParts::amountText(invoice_.total));
     methodHeading_->setText(strings().paymentMethod());
     confirm_->setText(strings().confirmPayment());
+    if (closeWhenAnswered_) sendingLayer_->setText(strings().paymentBeingSent());
     if (bloc->paymentSectionStream().hasValue() && bloc->paymentSectionStream().value())
         showSection(*bloc->paymentSectionStream().value());
 }
@@ -319,11 +331,34 @@ void PaymentPage::backToInvoices()
     NavigationUtils::pop(this, true);
 }
 
+void PaymentPage::closeWhenAnswered()
+{
+    // Said once, and it stays said until the answer.
+    if (closeWhenAnswered_) return;
+    closeWhenAnswered_ = true;
+    sendingLayer_->setText(strings().paymentBeingSent());
+}
+
+void PaymentPage::closeAnswered()
+{
+    if (closing_) return;
+    AppNavigator* nav = AppNavigator::of(this);
+    if (!nav || nav->top() != this) return;
+    closing_ = true;
+    nav->pop(bloc->mayHavePaid() ? QVariant(true) : QVariant());
+}
+
+void PaymentPage::barrierClicked()
+{
+    if (bloc->sending()) closeWhenAnswered();
+}
+
 void PaymentPage::closeEvent(QCloseEvent* event)
 {
-    // While a payment is on its way the page stays: its outcome is said here.
+    // While a payment is on its way the page stays until the answer.
     if (bloc->sending()) {
         event->ignore();
+        closeWhenAnswered();
         return;
     }
     // Closed by the back button or Escape: once a payment may have been

@@ -1,6 +1,7 @@
 #include "ui/common/navigation/desktop_modal_overlay.h"
 
 #include "ui/common/navigation/app_navigator.h"
+#include "ui/common/navigation/desktop_barrier_listener.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -104,7 +105,9 @@ void DesktopModalOverlay::mousePressEvent(QMouseEvent* event)
 {
     // The barrier keeps clicks away from the routes below.
     event->accept();
-    if (look_.closesOnBarrierClick && !card_->geometry().contains(event->position().toPoint())) dismiss();
+    if (card_->geometry().contains(event->position().toPoint())) return;
+    if (look_.closesOnBarrierClick) dismiss();
+    else if (auto* listener = dynamic_cast<DesktopBarrierListener*>(page_.data())) listener->barrierClicked();
 }
 
 void DesktopModalOverlay::dismiss()

@@ -13,7 +13,9 @@ class QVariantAnimation;
 // transition (eased, from 0 hidden to 1 open); the view deletes itself
 // after closing. While open it keeps clicks away from the routes below, and
 // Escape (or, where the view allows it, a click on the barrier) closes the
-// top route as the back action does: the page may refuse.
+// top route as the back action does: the page may refuse. Where a click on
+// the barrier closes nothing, a page that is a DesktopBarrierListener hears
+// it.
 class DesktopModalOverlay : public QWidget {
     Q_OBJECT
 public:
