@@ -11,30 +11,11 @@
 #include "data/dao/user_dao.h"
 #include "data/repositories_impl/billing_repository_impl.h"
 #include "data/repositories_impl/fax_repository_ls_impl.h"
+#include "support/fakes/domain_user_dao.h"
 #include "support/fakes/fake_access_manager.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
-class DomainUserDao : public UserDao {
-public:
-    std::optional<User> getUser() override { return std::nullopt; }
-    void saveUser(const User&) override {}
-    void removeStoredUser() override {}
-    std::optional<QString> getCurrentDomain() override { return domain; }
-    void saveCurrentDomain(const QString& uuid) override { domain = uuid; }
-    std::optional<SipConfigModel> getSipConfig() override { return std::nullopt; }
-    bool saveSipConfig(const SipConfigModel&) override { return true; }
-    void removeConfig() override {}
-    std::optional<RealTimeConfiguration> getRealTimeConfiguration() override { return std::nullopt; }
-    void saveRealTimeConfiguration(const RealTimeConfiguration&) override {}
-    void removeRealTimeConfiguration() override {}
-    void markAsLogin() override {}
-    void maskAsLogout() override {}
-    bool getTrustInDevice() override { return false; }
-    void saveTrustInDevice(bool) override {}
-    std::optional<QString> domain;
-};
 
 // The fax and billing clients and repositories on the local test service.
 // Each test signs in afresh and gets its own copy of the service's fax and

@@ -1016,7 +1016,8 @@ TEST_F(PreparedPictureTest, ADraftStaysWithItsAccountAndDomainWhateverOrderScree
                           Case{"domain change, by number, kept before", true, true, Leave::domainChange}}) {
         SCOPED_TRACE(c.name);
         // The real repository's drafts (nothing but the current domain is asked).
-        auto users = std::make_shared<DomainUserDao>();
+        // The real message repository reads the domain whose drafts it shows here.
+        auto users = std::make_shared<DomainUserDao>(QStringLiteral("acme"));
         auto drafts = std::make_shared<MessageRepositoryLSImpl>(nullptr, users, nullptr, nullptr, nullptr, nullptr,
                                                                 [] { return std::shared_ptr<AccessManager>(); });
         const auto screen = [&] {

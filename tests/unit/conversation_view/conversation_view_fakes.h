@@ -6,6 +6,7 @@
 #include "domain/repository/message_repository.h"
 #include "support/fakes/call_list_fakes.h"
 #include "support/fakes/call_start_fakes.h"
+#include "support/fakes/domain_user_dao.h"
 #include "support/fakes/fake_mercure_rt_manager.h"
 #include "utils/app_utils.h"
 #include "utils/contact_utils.h"
@@ -27,29 +28,6 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
-
-// The signed-in user's store where only the current domain is of use (the
-// real message repository reads the domain whose drafts it shows there).
-class DomainUserDao : public UserDao {
-public:
-    std::optional<User> getUser() override { return std::nullopt; }
-    void saveUser(const User&) override {}
-    void removeStoredUser() override {}
-    std::optional<QString> getCurrentDomain() override { return domain; }
-    void saveCurrentDomain(const QString& uuid) override { domain = uuid; }
-    std::optional<SipConfigModel> getSipConfig() override { return std::nullopt; }
-    bool saveSipConfig(const SipConfigModel&) override { return true; }
-    void removeConfig() override {}
-    std::optional<RealTimeConfiguration> getRealTimeConfiguration() override { return std::nullopt; }
-    void saveRealTimeConfiguration(const RealTimeConfiguration&) override {}
-    void removeRealTimeConfiguration() override {}
-    void markAsLogin() override {}
-    void maskAsLogout() override {}
-    bool getTrustInDevice() override { return false; }
-    void saveTrustInDevice(bool) override {}
-
-    std::optional<QString> domain = QStringLiteral("acme");
-};
 
 // A message repository for one open conversation: message loads and sends
 // wait until the test answers them; the checks answer at once with what the

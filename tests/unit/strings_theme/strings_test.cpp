@@ -74,7 +74,9 @@ TEST(StringsTables, EveryKeyHasATextInBothLanguages)
     // Two more: a picture too large to show, and what can still be done
     // with it (pictureTooLarge, pictureOpenOrSave).
     // Five more: why a mail link in a message is refused (mailLink...).
-    ASSERT_EQ(allKeys().size(), 503u);
+    // Two more: a payment on its way asked to close (paymentBeingSent), and a
+    // balance that could not be loaded (balanceCannotLoad).
+    ASSERT_EQ(allKeys().size(), 505u);
     for (const KeyReader& key : allKeys()) {
         EXPECT_FALSE((en.*key.read)().isEmpty()) << "English " << key.name;
         EXPECT_FALSE((es.*key.read)().isEmpty()) << "Spanish " << key.name;
