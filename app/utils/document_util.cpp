@@ -134,9 +134,20 @@ QString DocumentUtil::downloadDirectory()
     return dir;
 }
 
-bool DocumentUtil::removeDownloads()
+bool DocumentUtil::removeDownloads(const QString& kept)
 {
-    return PrivateFiles::removeFolder(downloadDirectoryPath());
+    const QString root = downloadDirectoryPath();
+    if (kept.isEmpty() || !QFileInfo(root).isDir() || QFileInfo(root).isSymLink())
+        return PrivateFiles::removeFolder(root);
+    bool removed = true;
+    const QFileInfoList entries =
+        QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName() == kept && entry.isDir() && !entry.isSymLink()) continue;
+        removed &= entry.isDir() && !entry.isSymLink() ? PrivateFiles::removeFolder(entry.filePath())
+                                                         : QFile::remove(entry.filePath());
+    }
+    return removed;
 }
 
 QString DocumentUtil::getDocumentDownloadPath(const DocumentModel& document, const QString& folder)

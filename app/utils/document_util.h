@@ -29,8 +29,9 @@ public:
     // The same path, neither created nor checked. Throws as downloadDirectory().
     static QString downloadDirectoryPath();
     // Removes downloadDirectory() with everything in it (links are removed,
-    // never followed); true when nothing is left.
-    static bool removeDownloads();
+    // never followed), or everything in it but the folder named `kept`; true
+    // when nothing else is left.
+    static bool removeDownloads(const QString& kept = {});
     // A free path for the document, directly inside `folder` (a folder the
     // user chose) or, when it is empty, inside downloadDirectory(): the safe
     // name, or the first of "name (2).ext", "name (3).ext", … that no file

@@ -147,7 +147,7 @@ private:
 // lock <prepared>/<id>.lock, held while the process runs (put in place
 // already held, before the folder is made): another copy of the program
 // starting meanwhile leaves the folder alone. Made anew when the prepared
-// folder was emptied (sign-out, domain change) or moved (another data
+// folder was emptied (sign-out) or moved (another data
 // folder).
 QString ownFolder()
 {
@@ -174,7 +174,10 @@ QString ownFolder()
             ::unlink(passing.constData());
             continue;
         }
-        if (::mkdir(QFile::encodeName(candidate).constData(), 0700) != 0) continue;
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0700) != 0) {
+            ::unlink(QFile::encodeName(candidate + kLockSuffix).constData());
+            continue;
+        }
         lock = std::move(taken);
         folder = candidate;
         return folder;
@@ -199,7 +202,7 @@ std::optional<int> ImageUtil::faxCompressionPercent(qint64 sizeBytes)
 
 QString ImageUtil::preparedFolder()
 {
-    const QString folder = DocumentUtil::downloadDirectory() + QStringLiteral("/prepared");
+    const QString folder = DocumentUtil::downloadDirectory() + QLatin1Char('/') + kPreparedFolderName;
     // A link in its place is removed itself (what it points at is not ours)
     // and the folder made anew: nothing is written, nor its modes changed,
     // through it.

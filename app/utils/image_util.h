@@ -54,6 +54,8 @@ public:
     static QString temporaryPath(const QString& source, const QString& suffix);
     // <downloads>/prepared, created owner-only. Throws without a data folder.
     static QString preparedFolder();
+    // Its name inside the downloads folder.
+    static constexpr QLatin1StringView kPreparedFolderName{"prepared"};
     // Whether `path` is a copy made here (in a copy's folder inside a
     // process's folder inside preparedFolder()).
     static bool isPrepared(const QString& path);

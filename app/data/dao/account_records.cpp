@@ -5,6 +5,7 @@
 #include "platform/core/platform_services.h"
 #include "platform/core/preferences.h"
 #include "utils/document_util.h"
+#include "utils/image_util.h"
 #include "utils/media_path_memory.h"
 
 #include <exception>
@@ -31,7 +32,9 @@ AccountRecords::AccountRecords(std::shared_ptr<BaseDAO> database, std::shared_pt
 
 void AccountRecords::forgetDomain()
 {
-    forget(domainTables());
+    // The drafts of the domain left stay with the account, their prepared
+    // pictures with them, until the user returns or signs out.
+    forget(domainTables(), ImageUtil::kPreparedFolderName);
 }
 
 void AccountRecords::forgetAccount()
@@ -39,7 +42,7 @@ void AccountRecords::forgetAccount()
     forget(domainTables() + personTables());
 }
 
-void AccountRecords::forget(const QStringList& tables)
+void AccountRecords::forget(const QStringList& tables, const QString& keptDownloads)
 {
     std::exception_ptr first;
     auto attempt = [&first](const std::function<void()>& step) {
@@ -59,10 +62,10 @@ void AccountRecords::forget(const QStringList& tables)
         });
     });
     attempt([&] { prefs()->remove(CallDaoImpl::kExtensionDetailsKey); });
-    attempt([] {
+    attempt([keptDownloads] {
         // The remembered attachment files go with the folder that holds them.
         MediaPathMemory::clear();
-        if (!DocumentUtil::removeDownloads()) throw std::runtime_error("the downloaded files could not all be removed");
+        if (!DocumentUtil::removeDownloads(keptDownloads)) throw std::runtime_error("the downloaded files could not all be removed");
     });
     if (first) std::rethrow_exception(first);
 }

@@ -42,7 +42,7 @@ public:
     static const QString& kSignOutUnfinishedKey();
 
 private:
-    void forget(const QStringList& tables);
+    void forget(const QStringList& tables, const QString& keptDownloads = {});
     Preferences* prefs() const;
 
     std::shared_ptr<BaseDAO> database_;

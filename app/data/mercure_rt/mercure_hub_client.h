@@ -21,9 +21,6 @@ public:
     // The hub refused the subscriber token (401 or 403).
     struct Refusal {
         int status = 0;
-        // A subscription of this client was accepted before: the token
-        // worked until now.
-        bool afterAcceptance = false;
     };
 
     using OnEvent = std::function<void(const RealTimeEvent&)>;
@@ -50,6 +47,10 @@ public:
 
     // The id of the last event received ("" when none).
     virtual QString lastEventId() const = 0;
+
+    // True once the hub accepted a subscription of this client: its token
+    // worked.
+    virtual bool wasAccepted() const = 0;
 };
 
 // Builds a client for a configuration; `lastEventId`, when not empty, is

@@ -225,7 +225,7 @@ void MercureHubClientImpl::refuse(int status)
     if (ended_) return;
     const auto self = weak_from_this().lock();
     OnRefused onRefused = std::move(onRefused_);
-    const Refusal refusal{status, everAccepted_};
+    const Refusal refusal{status};
     cancel();
     if (onRefused) onRefused(refusal);
 }

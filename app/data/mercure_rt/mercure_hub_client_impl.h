@@ -48,6 +48,7 @@ public:
     void listen(OnEvent onEvent, OnError onError, OnRefused onRefused = {}) override;
     void cancel() override;
     bool recovering() const override;
+    bool wasAccepted() const override { return everAccepted_; }
     QString lastEventId() const override { return parser_.lastEventId(); }
 
     // The subscription address, or the reason it cannot be built.

@@ -114,8 +114,6 @@ void MercureRTManagerImpl::onRefused(const MercureHubClient::Refusal& refusal)
 {
     // The refused client has ended; its last event id is kept for the next one.
     cancelCurrent();
-    // The token worked until now: whatever refused before is over.
-    if (refusal.afterAcceptance) endRefusals();
     if (refusals_++ == 0) {
         logger_->log(QStringLiteral("[Mercure] the hub refused the subscription (status %1): asking the service "
                                     "whether the session goes on")
@@ -205,6 +203,9 @@ void MercureRTManagerImpl::cancelCurrent()
     if (!current_) return;
     const QString id = current_->lastEventId();
     if (!id.isEmpty()) lastEventId_ = id;
+    // Its token worked: whatever the hub refused before is over, whichever
+    // client the next refusal comes to.
+    if (current_->wasAccepted()) endRefusals();
     current_->cancel();
     // Dropped on the event loop: this may run inside the client's own delivery.
     later([old = std::move(current_)] {});

@@ -388,8 +388,14 @@ void UserRepositoryLSImpl::refreshTokenInfo(Done<std::optional<Token>> done)
             }
             userApi_->changeDomain(
                 *domain,
-                [this, done, fail](LoginModel answer) {
+                [this, done, fail, asked = *domain](LoginModel answer) {
                     try {
+                        // A domain change made while this was asked stands:
+                        // the answer for the domain left is not stored.
+                        if (userDao_->getCurrentDomain() != asked) {
+                            fail(AppError::of(std::runtime_error("the domain changed while its session was checked")));
+                            return;
+                        }
                         tokenDao_->saveNewToken(answer.token);
                         storeDomainUser(
                             answer, false,

@@ -322,9 +322,10 @@ Picture decodeFrom(QIODevice* device, int size, Fit fit)
     // Within a side the picture may be shown smaller to keep to the bound.
     while (fit == Fit::side && size > 0 && peakOf(*planned) > kPlannedBytes
            && pixelsOf(planned->target) > 1) {
-        const QSize smaller = shrunk(planned->target, 0.9);
+        const QSize before = planned->target;
+        const QSize smaller = shrunk(before, 0.9);
         planned = planFor(stored, out.stored, std::max(smaller.width(), smaller.height()), fit);
-        if (!planned || smaller == planned->target) break;
+        if (!planned || planned->target == before) break;
     }
     if (!planned || peakOf(*planned) > kPlannedBytes) {
         out.tooLarge = true;

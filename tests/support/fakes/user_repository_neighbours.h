@@ -82,6 +82,8 @@ public:
     std::optional<LoginModel> loginAnswer;
     std::optional<LoginModel> twoFactorAnswer;
     std::optional<LoginModel> changeDomainAnswer;
+    // Runs while a domain's answer is on its way (another change landing first).
+    std::function<void()> whileChangeDomainAnswers;
     std::optional<User> fullUser;
     bool trustedDeviceOk = true;
     bool refreshOk = true;
@@ -128,6 +130,7 @@ public:
     {
         *journal_ << QStringLiteral("api.changeDomain ") + domainUuid;
         lastDomain = domainUuid;
+        if (whileChangeDomainAnswers) whileChangeDomainAnswers();
         changeDomainAnswer ? answer(*changeDomainAnswer) : failed(failure);
     }
     void biometricRegister(const QString&, Answer<bool> answer, OnFailure) override { answer(true); }

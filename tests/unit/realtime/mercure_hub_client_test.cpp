@@ -363,7 +363,7 @@ TEST_F(MercureHubClientTest, ARefusedTokenEndsTheClientOfAListenerThatTakesRefus
         ASSERT_TRUE(waitUntil([&] { return !refusals.empty(); }));
         EXPECT_EQ(refusals.size(), 1u);
         EXPECT_EQ(refusals[0].status, k.status);
-        EXPECT_EQ(refusals[0].afterAcceptance, k.afterStream);
+        EXPECT_EQ(c->wasAccepted(), k.afterStream);
         EXPECT_TRUE(errors.isEmpty()) << "a refusal is said once, as a refusal";
         EXPECT_FALSE(reconnectTimer->isActive()) << "the same token is not tried again";
         EXPECT_FALSE(c->recovering());

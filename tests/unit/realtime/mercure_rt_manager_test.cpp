@@ -27,6 +27,7 @@ public:
     }
     void cancel() override { cancelled = true; }
     bool recovering() const override { return backingOff; }
+    bool wasAccepted() const override { return accepted; }
     QString lastEventId() const override { return lastId; }
 
     // Delivers like the real client: nothing once cancelled.
@@ -40,8 +41,9 @@ public:
     void refuse(int status, bool afterAcceptance)
     {
         OnRefused refused = std::move(onRefused);
+        accepted = accepted || afterAcceptance;
         cancelled = true;
-        if (refused) refused(Refusal{status, afterAcceptance});
+        if (refused) refused(Refusal{status});
     }
 
     RealTimeConfiguration config;
@@ -52,6 +54,7 @@ public:
     bool listening = false;
     bool cancelled = false;
     bool backingOff = false;
+    bool accepted = false;  // the hub took a subscription of it
     QString lastId;
 };
 
@@ -336,6 +339,28 @@ TEST_F(MercureRTManagerTest, ARefusedSubscriptionAsksTheServiceAtOnceAndAnEndedS
     EXPECT_EQ(checks.size(), 1u);
     EXPECT_EQ(clients.size(), 1u);
     EXPECT_FALSE(manager->refusalPending());
+}
+
+// The client whose token worked may be one the 120 s rebuild has since
+// replaced: a later refusal, reaching a client the hub never accepted, is a
+// first one again and asks the service at once.
+TEST_F(MercureRTManagerTest, ARefusalAfterARebuiltSubscriptionWorkedAsksAtOnceAgain)
+{
+    userDao->saveRealTimeConfiguration(accountA);
+    subscribe();
+    current().refuse(401, false);
+    ASSERT_EQ(checks.size(), 1u);
+    checks[0](true);
+    ASSERT_TRUE(waitUntil([&] { return clients.size() == 2; }));
+    clients[1]->accepted = true;  // the renewed token works
+    clock->advance(MercureRTManagerImpl::kRebuildIntervalMs);
+    ASSERT_EQ(clients.size(), 3u);
+
+    // The token expires; the rebuilt client is refused before any acceptance.
+    current().refuse(401, false);
+    EXPECT_EQ(checks.size(), 2u) << "the service is asked at once, not after a wait";
+    EXPECT_TRUE(logger->logs.filter(QStringLiteral("keeps refusing")).isEmpty());
+    manager->stop();
 }
 
 TEST_F(MercureRTManagerTest, ALiveSessionIsSubscribedAgainWithWhatTheServiceGivesNow)

@@ -81,7 +81,8 @@ TEST_F(AccountRecordsTest, ADomainChangeKeepsOnlyThePersonsMobileNumber)
     EXPECT_EQ(rows(QStringLiteral("FrequentContact")), 0);
     EXPECT_FALSE(QFileInfo::exists(played));
     EXPECT_FALSE(QFileInfo::exists(invoice));
-    EXPECT_FALSE(QFileInfo::exists(prepared));
+    // A draft kept for the domain left keeps its pictures until sign-out.
+    EXPECT_TRUE(QFileInfo::exists(prepared));
     EXPECT_FALSE(prefs->contains(CallDaoImpl::kExtensionDetailsKey));
     ASSERT_TRUE(calls.getSimPhoneNumber().has_value());
     EXPECT_TRUE(calls.getSimPhoneNumber()->verification);
@@ -96,6 +97,7 @@ TEST_F(AccountRecordsTest, ASignOutLeavesNothingOfTheAccountAndTheDevicesChoices
     for (const QString& table : AccountRecords::domainTables() + AccountRecords::personTables())
         EXPECT_EQ(rows(table), 0) << table.toStdString();
     EXPECT_FALSE(QDir(DocumentUtil::downloadDirectoryPath()).exists());
+    EXPECT_FALSE(QFileInfo::exists(prepared));
     EXPECT_FALSE(prefs->contains(CallDaoImpl::kExtensionDetailsKey));
     EXPECT_EQ(prefs->values.value(QStringLiteral("theme_mode")), QStringLiteral("dark"));
 }

@@ -324,6 +324,21 @@ TEST_F(StartUpTest, OnlineEntersTheStoredDomainAgain)
     EXPECT_FALSE(access->hasCallAccess());
 }
 
+// The session check also runs while signed in (the hub refused its token): a
+// domain change that lands while it is asked stands, and the answer for the
+// domain left is not stored over it.
+TEST_F(StartUpTest, AnAnswerForTheDomainLeftIsNotStored)
+{
+    signedIn();
+    api->changeDomainAnswer = domainAnswer(kDomainA, QStringLiteral("access-r"));
+    api->whileChangeDomainAnswers = [&] { users->saveCurrentDomain(kDomainB); };
+    const auto result = await<std::optional<Token>>([&](auto done) { repo->refreshTokenInfo(done); });
+    EXPECT_FALSE(result.isSuccess());
+    EXPECT_EQ(users->getCurrentDomain(), kDomainB);
+    EXPECT_FALSE(journal->contains(QStringLiteral("secure.write TOKEN_KEY")));
+    EXPECT_FALSE(journal->contains(QStringLiteral("sip.register")));
+}
+
 TEST_F(StartUpTest, RegisteredSipIsLeftAlone)
 {
     signedIn();
