@@ -5,6 +5,7 @@
 #include "data/dao/quorvix_contact_dao.h"
 #include "data/dao/user_dao.h"
 #include "domain/exceptions/database_exception.h"
+#include "support/fakes/domain_user_dao.h"
 #include "support/fakes/fake_network_status_handler.h"
 #include "utils/logger.h"
 
@@ -79,25 +80,9 @@ public:
 };
 
 // Only the current domain is of use here.
-class FakeUserDao : public UserDao {
+class FakeUserDao : public DomainUserDao {
 public:
-    std::optional<User> getUser() override { return std::nullopt; }
-    void saveUser(const User&) override {}
-    void removeStoredUser() override {}
-    std::optional<QString> getCurrentDomain() override { return domain; }
-    void saveCurrentDomain(const QString& uuid) override { domain = uuid; }
-    std::optional<SipConfigModel> getSipConfig() override { return std::nullopt; }
-    bool saveSipConfig(const SipConfigModel&) override { return true; }
-    void removeConfig() override {}
-    std::optional<RealTimeConfiguration> getRealTimeConfiguration() override { return std::nullopt; }
-    void saveRealTimeConfiguration(const RealTimeConfiguration&) override {}
-    void removeRealTimeConfiguration() override {}
-    void markAsLogin() override {}
-    void maskAsLogout() override {}
-    bool getTrustInDevice() override { return false; }
-    void saveTrustInDevice(bool) override {}
-
-    std::optional<QString> domain = QStringLiteral("dom-1");
+    FakeUserDao() : DomainUserDao(QStringLiteral("dom-1")) {}
 };
 
 class RecordingLogger : public Logger {

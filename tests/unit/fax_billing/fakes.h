@@ -4,6 +4,7 @@
 #include "data/api/billing_api.h"
 #include "data/api/fax_api.h"
 #include "data/dao/user_dao.h"
+#include "support/fakes/domain_user_dao.h"
 #include "support/fakes/fake_access_manager.h"
 #include "support/fakes/fake_network_status_handler.h"
 #include "utils/logger.h"
@@ -25,25 +26,9 @@ public:
     void set(NetworkStatus s) { status = platformStatus = s; }
 };
 
-class FakeUserDao : public UserDao {
+class FakeUserDao : public DomainUserDao {
 public:
-    std::optional<User> getUser() override { return std::nullopt; }
-    void saveUser(const User&) override {}
-    void removeStoredUser() override {}
-    std::optional<QString> getCurrentDomain() override { return domain; }
-    void saveCurrentDomain(const QString& uuid) override { domain = uuid; }
-    std::optional<SipConfigModel> getSipConfig() override { return std::nullopt; }
-    bool saveSipConfig(const SipConfigModel&) override { return true; }
-    void removeConfig() override {}
-    std::optional<RealTimeConfiguration> getRealTimeConfiguration() override { return std::nullopt; }
-    void saveRealTimeConfiguration(const RealTimeConfiguration&) override {}
-    void removeRealTimeConfiguration() override {}
-    void markAsLogin() override {}
-    void maskAsLogout() override {}
-    bool getTrustInDevice() override { return false; }
-    void saveTrustInDevice(bool) override {}
-
-    std::optional<QString> domain = QStringLiteral("dom-1");
+    FakeUserDao() : DomainUserDao(QStringLiteral("dom-1")) {}
 };
 
 class CapturingLogger : public Logger {
