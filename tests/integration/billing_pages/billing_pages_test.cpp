@@ -288,6 +288,7 @@ TEST_F(BillingPagesIntegrationTest, EscapeWhileAPaymentIsOnItsWayLosesNotItsOutc
                               kNetworkMs));
         SnackBarLog said(nav.get());
         c.ask();
+        settle();
         EXPECT_EQ(nav->top(), pay);
         EXPECT_TRUE(pay->controller().sending());
         EXPECT_TRUE(pay->sendingLayer()->isVisible());
@@ -297,7 +298,7 @@ TEST_F(BillingPagesIntegrationTest, EscapeWhileAPaymentIsOnItsWayLosesNotItsOutc
             payCancel();
             billingCancel();
         }
-        QCoreApplication::processEvents();
+        settle();
         EXPECT_EQ(nav->top(), pay);
         EXPECT_TRUE(said.messages().isEmpty()) << said.messages().join(QLatin1Char('|')).toStdString();
         const auto texts = pay->findChildren<TXText*>();

@@ -368,7 +368,7 @@ TEST_F(MercureHubClientTest, ARefusedTokenEndsTheClientOfAListenerThatTakesRefus
         EXPECT_FALSE(reconnectTimer->isActive()) << "the same token is not tried again";
         EXPECT_FALSE(c->recovering());
         clock->advance(ReconnectionBackoff::kMaximumDelayMs * 4);
-        spinFor(20);
+        settle();
         EXPECT_EQ(log->replies.size(), n);
         EXPECT_EQ(c->lastEventId(), k.afterStream ? QStringLiteral("e1") : QString());
     }

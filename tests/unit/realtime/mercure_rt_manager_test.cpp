@@ -331,11 +331,11 @@ TEST_F(MercureRTManagerTest, ARefusedSubscriptionAsksTheServiceAtOnceAndAnEndedS
 
     // The service ended the session: its answer raised the sign-out, which stops the manager.
     checks[0](false);
-    spinFor(20);
+    settle();
     EXPECT_EQ(clients.size(), 1u) << "nothing subscribes with the ended session's token";
     manager->stop();
     clock->advance(ReconnectionBackoff::kMaximumDelayMs * 10);
-    spinFor(20);
+    settle();
     EXPECT_EQ(checks.size(), 1u);
     EXPECT_EQ(clients.size(), 1u);
     EXPECT_FALSE(manager->refusalPending());
@@ -432,7 +432,7 @@ TEST_F(MercureRTManagerTest, AHubThatKeepsRefusingALiveSessionIsAskedAtGrowingWa
     ASSERT_FALSE(checks.empty());
     const size_t built = clients.size();
     checks.back()(false);
-    spinFor(20);
+    settle();
     EXPECT_EQ(clients.size(), built);
     EXPECT_TRUE(refusalTimer->isActive());
     clock->advance(refusalTimer->remainingMs());
@@ -459,7 +459,7 @@ TEST_F(MercureRTManagerTest, ACheckAnsweredAfterANewSubscriptionOrASignOutIsIgno
     manager->changeDomain();
     ASSERT_EQ(clients.size(), 2u);
     checks[0](true);
-    spinFor(20);
+    settle();
     EXPECT_EQ(clients.size(), 2u);
     EXPECT_EQ(listening(), 1);
 
@@ -467,7 +467,7 @@ TEST_F(MercureRTManagerTest, ACheckAnsweredAfterANewSubscriptionOrASignOutIsIgno
     ASSERT_EQ(checks.size(), 2u);
     manager->stop();
     checks[1](true);
-    spinFor(20);
+    settle();
     EXPECT_EQ(clients.size(), 2u) << "nothing subscribes after the sign-out";
 }
 
