@@ -118,6 +118,22 @@ int main(int argc, char** argv)
         ok &= saveShot(&navigator, dir.filePath(QString::fromLatin1(name) + suffix));
     };
 
+    // The service cannot be reached at the first load: no figure, and each
+    // list says it cannot be loaded now.
+    const auto unreachable = [] {
+        return AppError::of(SocketException(QStringLiteral("Connection refused"), SocketException::Kind::neverConnected));
+    };
+    api->invoiceScript.push(unreachable());
+    api->paymentScript.push(unreachable());
+    api->methods.push(unreachable());
+    auto* down = new BillingPage();
+    navigator.push(down);
+    shot("billing-unreachable");
+    down->tabController()->animateTo(2);
+    shot("billing-unreachable-methods");
+    navigator.pop();
+    spinFor(300);
+
     // The first load, held.
     api->invoiceScript.hold = true;
     api->paymentScript.hold = true;
@@ -193,6 +209,20 @@ int main(int argc, char** argv)
     shot("payment-unknown");
     navigator.maybePop();
     shot("billing-after-unknown");
+
+    // Asked to close while a payment is on its way: it says why it stays, and
+    // closes with the answer.
+    page->payInvoice(sampleInvoice(1));
+    pay = qobject_cast<PaymentPage*>(navigator.top());
+    if (!pay) return 1;
+    pay->controller().selectExistPaymentMethod(methods[0]);
+    api->paid.hold = true;
+    pay->pressConfirm();
+    pay->close();
+    shot("payment-sending-asked-to-close");
+    api->paid.hold = false;
+    api->paid.release();
+    waitUntil([&] { return navigator.top() == page; }, 5000);
 
     auto* cardPage = new NewCreditCardPage();
     navigator.push(cardPage);

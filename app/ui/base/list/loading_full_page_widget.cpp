@@ -36,6 +36,8 @@ void LoadingFullPageWidget::showText()
         // Under the spinner, above the closing stretch.
         const int at = column->count() - 1;
         column->insertSpacing(at, 18);
+        // Room for the notice's card inside the layer.
+        column->setContentsMargins(40, 0, 40, 0);
         TXText::Style style;
         style.size = 18;
         style.alignment = Qt::AlignCenter;
@@ -51,5 +53,14 @@ void LoadingFullPageWidget::showText()
 void LoadingFullPageWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), color_.value_or(withOpacity(QuorvixColorsX::colors(this).primary, 10)));
+    const QuorvixColors& colors = QuorvixColorsX::colors(this);
+    painter.fillRect(rect(), color_.value_or(withOpacity(colors.primary, 10)));
+    // A notice stands on a card of its own: what is under the layer shows
+    // through, and the words must not run over it.
+    if (label_ && label_->isVisible()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(colors.border);
+        painter.setBrush(colors.cardBackground);
+        painter.drawRoundedRect(QRectF(label_->geometry().adjusted(-16, -12, 16, 12)), 12, 12);
+    }
 }
