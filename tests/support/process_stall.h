@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <sys/types.h>
@@ -15,12 +16,14 @@
 // on, as a machine does that is starved of the processor, swaps or pauses a
 // virtual machine for a moment. A child process sends the stop and the
 // continue while the event loop runs, so every thread, the loop's timers
-// among them, takes up again at once. Answers how long the call took in
-// milliseconds (0 when no child could be made).
+// among them, takes up again at once. Answers the longest time in
+// milliseconds the loop below was away between two of its turns: at least
+// `ms` only when the stop really took (0 when no child could be made).
 inline qint64 stallThisProcess(int ms)
 {
-    QElapsedTimer away;
-    away.start();
+    QElapsedTimer turn;
+    turn.start();
+    qint64 longest = 0;
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) return 0;
@@ -35,8 +38,9 @@ inline qint64 stallThisProcess(int ms)
     }
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
+        longest = std::max(longest, turn.restart());
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
-    return away.elapsed();
+    return std::max(longest, turn.elapsed());
 }
