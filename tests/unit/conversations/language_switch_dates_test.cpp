@@ -106,7 +106,16 @@ protected:
             return page->conversationPane() && page->conversationPane()->list()->items().size() == 2
                 && page->conversationPane()->list()->geometryOf(1).chip.isValid();
         });
-        return shown ? page : nullptr;
+        if (!shown) return nullptr;
+        // The list then asks for the page after these: there is none (the
+        // repository answers the whole list, no longer). Left unanswered, the
+        // list's loading bar would keep running under it.
+        settle();
+        while (!repo->requests.empty()) {
+            repo->answerOldest(Result<MessageRepository::Threads>::success(threads));
+            settle();
+        }
+        return page;
     }
     void TearDown() override
     {
@@ -187,10 +196,16 @@ TEST_F(LanguageSwitchDatesTest, PicturesAfterTheSwitchAreThoseOfAPageBuiltInTheL
     older.externalName = QStringLiteral("Bruno Baker");
     older.lastMessageText = QStringLiteral("See you on Monday");
     older.lastMessageDate = QDateTime(QDate(QDate::currentDate().year(), 1, 15), QTime(9, 30));
-    // The page's picture once laid out.
+    // The page's picture once it stands still: the same over 200 ms.
     const auto picture = [&](QuorvixApp& root) {
-        spinFor(300);
-        return root.grab().toImage();
+        QImage last = root.grab().toImage();
+        for (int round = 0; round < 50; ++round) {
+            spinFor(200);
+            QImage now = root.grab().toImage();
+            if (now == last) break;
+            last = std::move(now);
+        }
+        return last;
     };
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
