@@ -283,13 +283,23 @@ TEST_F(BillingPagesIntegrationTest, EscapeWhileAPaymentIsOnItsWayLosesNotItsOutc
                     QJsonObject{{QStringLiteral("token"), token()}, {QStringLiteral("hold"), true},
                                 {QStringLiteral("cut"), c.cut}});
 
+        SnackBarLog early(nav.get());
+        // What was said and logged so far, should the page not be where it
+        // ought to be.
+        const auto story = [&] {
+            const QStringList lines = screensLog->lines + screensLog->reports + logger->lines + logger->reports;
+            return ("said: " + early.messages().join(QLatin1Char('|')) + "\nlogged:\n"
+                    + lines.mid(std::max(0, int(lines.size()) - 12)).join(QLatin1Char('\n')))
+                .toStdString();
+        };
         pay->pressConfirm();
         ASSERT_TRUE(waitUntil([&] { return billingState().value(QStringLiteral("payments_held")).toInt() == 1; },
                               kNetworkMs));
+        ASSERT_TRUE(pay->controller().sending()) << "answered while the service holds it\n" << story();
         SnackBarLog said(nav.get());
         c.ask();
         settle();
-        EXPECT_EQ(nav->top(), pay);
+        ASSERT_EQ(nav->top(), pay) << story();
         EXPECT_TRUE(pay->controller().sending());
         EXPECT_TRUE(pay->sendingLayer()->isVisible());
         EXPECT_EQ(pay->sendingLayer()->text(), s().paymentBeingSent());
