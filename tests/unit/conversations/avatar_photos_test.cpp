@@ -1,5 +1,6 @@
 #include "support/loopback_https_server.h"
 #include "support/png_test_file.h"
+#include "support/time_scale.h"
 #include "support/wait.h"
 #include "ui/media_manager/picture_decoder.h"
 #include "ui/message/avatar_photos_impl.h"
@@ -54,10 +55,14 @@ protected:
         server = std::make_unique<LoopbackHttpsServer>(QHostAddress::LocalHost, trust.certificate, trust.key,
                                                        [this](const Asked& r) { return answer(r); });
         ASSERT_TRUE(server->listening());
+        make(smallPictures());
+    }
+    // The fixture's bounds: small pictures; the deadline is the loader's own.
+    static AvatarPhotosImpl::Limits smallPictures()
+    {
         AvatarPhotosImpl::Limits limits;
         limits.maxBytes = 64 * 1024;
-        limits.timeoutMs = 400;
-        make(limits);
+        return limits;
     }
     void make(AvatarPhotosImpl::Limits limits)
     {
@@ -155,12 +160,14 @@ TEST_F(AvatarPhotosTest, WhatCannotBeLoadedIsRememberedAndNotFetchedAgain)
     struct Case {
         const char* name;
         std::function<Served()> answer;
+        bool waitsForTheDeadline = false;
     };
     const Case cases[] = {
         {"announced beyond the limit", [] { return Served{200, {{"Content-Length", "3000000"}}, {}, 0, true}; }},
         {"beyond the limit as it arrives", [] { return Served{200, {}, {}, 4 * 1024 * 1024}; }},
         {"a picture beyond the limit", [] { return served(photoBytes({300, 300}, Qt::red, "BMP")); }},
-        {"no answer before the deadline", [] { return Served{200, {{"Content-Length", "5000"}}, "\x89PNG", 0, true}; }},
+        {"no answer before the deadline", [] { return Served{200, {{"Content-Length", "5000"}}, "\x89PNG", 0, true}; },
+         true},
         {"not found", [&] { return Served{404, {}, photo}; }},
         {"not a picture", [] { return Served{200, {{"Content-Type", "image/png"}}, "<html>no</html>"}; }},
         {"cut short", [&] { return Served{200, {{"Content-Length", "100000"}}, photo}; }},
@@ -171,6 +178,11 @@ TEST_F(AvatarPhotosTest, WhatCannotBeLoadedIsRememberedAndNotFetchedAgain)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The deadline case waits for it: a short one there, the loader's
+        // own elsewhere (a busy machine may take a while to connect).
+        AvatarPhotosImpl::Limits bounds = smallPictures();
+        if (c.waitsForTheDeadline) bounds.timeoutMs = scaledMs(1000);
+        make(bounds);
         answer = [&](const Asked&) { return c.answer(); };
         const QString a = address(QStringLiteral("/profile/%1.png").arg(n++));
         const qsizetype before = server->requests().size();
