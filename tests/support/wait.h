@@ -35,10 +35,14 @@ inline void spinFor(int ms)
 // Runs every event already posted or due (zero timers included), and those
 // they post in turn, until none is left: work that only the passing of time
 // would start is not run. Shows that nothing more happens without waiting on
-// the clock.
+// the clock. On a slow machine a timer that repeats (a running spinner) is
+// due again by the time each round ends, so the loop would never find an
+// idle moment and the clock would bring what the caller means to show does
+// not come: it also ends after two seconds.
 inline void settle()
 {
-    for (int round = 0; round < 10000; ++round) {
+    const QDeadlineTimer deadline(2000);
+    for (int round = 0; round < 10000 && !deadline.hasExpired(); ++round) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents)) return;
