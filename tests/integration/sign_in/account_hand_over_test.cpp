@@ -7,6 +7,7 @@
 #include "di/injector.h"
 #include "domain/repository/message_repository.h"
 #include "support/child_test.h"
+#include "support/prepared_copy_child.h"
 #include "support/wait.h"
 #include "ui/home/home_page.h"
 #include "ui/login/login_field.h"
@@ -142,10 +143,8 @@ TEST_F(AccountHandOverTest, ChildPreparesAPictureAndIsKilled)
 {
     QUORVIX_CHILD_ONLY();
     useParentDataFolder();
-    const QString copy = ImageUtil::compressImage(qEnvironmentVariable("QUORVIX_PICTURE"), 50);
-    ASSERT_TRUE(ImageUtil::isPrepared(copy));
-    std::printf("prepared: %s\n", qPrintable(copy));
-    std::fflush(stdout);
+    preparePictureAndSayWhere();
+    if (HasFatalFailure()) return;
     ::kill(::getpid(), SIGKILL);
 }
 
@@ -181,9 +180,8 @@ TEST_F(AccountHandOverTest, AtStartTheCopiesOfAnEndedRunGoAndThoseOfARunningCopy
     env.insert(QStringLiteral("QUORVIX_PICTURE"), picture);
     const ChildTestRun killed = runChildTest(QStringLiteral("AccountHandOverTest.ChildPreparesAPictureAndIsKilled"),
                                              kPageWaitMs, env);
-    const QRegularExpressionMatch said = QRegularExpression(QStringLiteral("prepared: (.+)")).match(killed.output);
-    ASSERT_TRUE(said.hasMatch()) << killed.output.toStdString();
-    const QString left = said.captured(1).trimmed();
+    const QString left = preparedCopyOf(killed);
+    ASSERT_FALSE(left.isEmpty()) << killed.output.toStdString();
     ASSERT_TRUE(QFileInfo::exists(left));
 
     const ChildTestRun other = runChildTest(QStringLiteral("AccountHandOverTest.ChildAnotherCopyStarts"),

@@ -5,6 +5,7 @@
 #include "data/api/voice_mail_api.h"
 #include "data/dao/user_dao.h"
 #include "domain/exceptions/database_exception.h"
+#include "support/fakes/domain_user_dao.h"
 #include "support/fakes/fake_access_manager.h"
 #include "support/fakes/fake_network_status_handler.h"
 #include "utils/logger.h"
@@ -178,13 +179,12 @@ public:
 };
 
 // The signed-in user's stored records, as far as the call side reads them.
-class CallsUserDao : public UserDao {
+class CallsUserDao : public DomainUserDao {
 public:
+    CallsUserDao() : DomainUserDao(QStringLiteral("dom-1")) {}
     std::optional<User> getUser() override { return user; }
     void saveUser(const User& u) override { user = u; }
     void removeStoredUser() override { user.reset(); }
-    std::optional<QString> getCurrentDomain() override { return domain; }
-    void saveCurrentDomain(const QString& uuid) override { domain = uuid; }
     std::optional<SipConfigModel> getSipConfig() override { return sip; }
     bool saveSipConfig(const SipConfigModel& model) override
     {
@@ -192,15 +192,7 @@ public:
         return true;
     }
     void removeConfig() override { sip.reset(); }
-    std::optional<RealTimeConfiguration> getRealTimeConfiguration() override { return std::nullopt; }
-    void saveRealTimeConfiguration(const RealTimeConfiguration&) override {}
-    void removeRealTimeConfiguration() override {}
-    void markAsLogin() override {}
-    void maskAsLogout() override {}
-    bool getTrustInDevice() override { return false; }
-    void saveTrustInDevice(bool) override {}
 
-    std::optional<QString> domain = QStringLiteral("dom-1");
     std::optional<SipConfigModel> sip;
     std::optional<User> user;
 };

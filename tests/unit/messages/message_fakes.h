@@ -6,6 +6,7 @@
 #include "data/dao/token_dao.h"
 #include "data/dao/user_dao.h"
 #include "domain/exceptions/database_exception.h"
+#include "support/fakes/domain_user_dao.h"
 #include "support/fakes/fake_access_manager.h"
 #include "support/fakes/fake_network_status_handler.h"
 #include "support/fakes/memory_token_dao.h"
@@ -233,25 +234,13 @@ public:
 };
 
 // Only the current domain and the stored user are of use here.
-class FakeMessageUserDao : public UserDao {
+class FakeMessageUserDao : public DomainUserDao {
 public:
+    FakeMessageUserDao() : DomainUserDao(QStringLiteral("dom-1")) {}
     std::optional<User> getUser() override { return user; }
     void saveUser(const User& u) override { user = u; }
     void removeStoredUser() override { user.reset(); }
-    std::optional<QString> getCurrentDomain() override { return domain; }
-    void saveCurrentDomain(const QString& uuid) override { domain = uuid; }
-    std::optional<SipConfigModel> getSipConfig() override { return std::nullopt; }
-    bool saveSipConfig(const SipConfigModel&) override { return true; }
-    void removeConfig() override {}
-    std::optional<RealTimeConfiguration> getRealTimeConfiguration() override { return std::nullopt; }
-    void saveRealTimeConfiguration(const RealTimeConfiguration&) override {}
-    void removeRealTimeConfiguration() override {}
-    void markAsLogin() override {}
-    void maskAsLogout() override {}
-    bool getTrustInDevice() override { return false; }
-    void saveTrustInDevice(bool) override {}
 
-    std::optional<QString> domain = QStringLiteral("dom-1");
     std::optional<User> user;
 };
 

@@ -1,6 +1,7 @@
 #include "sign_in_fakes.h"
 #include "support/child_test.h"
 #include "support/own_data_folder.h"
+#include "support/prepared_copy_child.h"
 #include "support/png_test_file.h"
 #include "ui/splash/splash_bloc.h"
 #include "utils/document_util.h"
@@ -142,10 +143,8 @@ TEST(PreparedCopiesChild, PreparesAPictureAndEnds)
 {
     QUORVIX_CHILD_ONLY();
     useParentDataFolder();
-    const QString copy = ImageUtil::compressImage(qEnvironmentVariable("QUORVIX_PICTURE"), 50);
-    ASSERT_TRUE(ImageUtil::isPrepared(copy));
-    std::printf("prepared: %s\n", qPrintable(copy));
-    std::fflush(stdout);
+    preparePictureAndSayWhere();
+    if (HasFatalFailure()) return;
     if (qEnvironmentVariable("QUORVIX_ENDING") == QLatin1String("killed")) ::kill(::getpid(), SIGKILL);
 }
 
@@ -185,9 +184,8 @@ TEST(SplashBlocTest, AtStartTheCopiesOfEndedRunsGoAndThoseOfARunningOneStay)
         env.insert(QStringLiteral("QUORVIX_ENDING"), QString::fromLatin1(ending));
         const ChildTestRun run = runChildTest(QStringLiteral("PreparedCopiesChild.PreparesAPictureAndEnds"), 60000, env);
         ASSERT_TRUE(run.ended) << run.output.toStdString();
-        const QRegularExpressionMatch said = QRegularExpression(QStringLiteral("prepared: (.+)")).match(run.output);
-        ASSERT_TRUE(said.hasMatch()) << run.output.toStdString();
-        ended << said.captured(1).trimmed();
+        ended << preparedCopyOf(run);
+        ASSERT_FALSE(ended.last().isEmpty()) << run.output.toStdString();
         ASSERT_TRUE(QFileInfo::exists(ended.last())) << ending;
         const auto process = [](const QString& copy) { return QFileInfo(QFileInfo(copy).absolutePath()).absolutePath(); };
         ASSERT_NE(process(ended.last()), process(mine)) << "each run prepares in a folder of its own";
